@@ -1,0 +1,22 @@
+// What a file is, from its name alone: extensions, media kinds, camera RAW formats.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/model.h"
+
+namespace fotarium::core {
+
+// "." and the fully lower-cased text after the name's last "."; empty when the name has
+// no ".", when its only "." is its first character (".bashrc"), or when "." ends it.
+std::string file_extension_lower(std::string_view name);
+// Trimmed of Unicode white space, fully lower-cased, one leading "." removed.
+std::string normalize_extension(std::string_view extension);
+// The kind of files with this extension (normalised first); unknown ones are Other.
+MediaKind media_kind_for_extension(std::string_view extension);
+// Whether the extension (with or without a leading ".") names one of the 27 camera RAW
+// formats: ASCII case ignored, at most 15 bytes after trimming.
+bool is_raw_extension(std::string_view extension);
+
+}  // namespace fotarium::core

@@ -1,0 +1,43 @@
+// Unicode text handling shared by the catalogue: case mapping and white space (ICU),
+// lossy UTF-8 decoding and code unit counts.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace fotarium::core {
+
+// Full Unicode lower-casing (root locale: "ẞ" gives "ß", final sigma in context).
+std::string to_lower_full(std::string_view text);
+// Full Unicode upper-casing ("ß" gives "SS").
+std::string to_upper_full(std::string_view text);
+// The simple (one character to one character) lower-case mapping of one code point.
+char32_t simple_lower(char32_t code_point);
+// ASCII letters lower-cased; every other byte unchanged.
+std::string to_lower_ascii(std::string_view text);
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+// Whether a code point has the Unicode White_Space property.
+bool is_white_space(char32_t code_point);
+// The text without Unicode white space at either end.
+std::string_view trim_white_space(std::string_view text);
+std::string_view trim_white_space_start(std::string_view text);
+std::string_view trim_white_space_end(std::string_view text);
+// The text without ASCII white space (space, tab, line feed, form feed, carriage return) at either end.
+std::string_view trim_ascii_white_space(std::string_view text);
+
+// Bytes decoded as UTF-8, each maximal invalid subsequence replaced by U+FFFD.
+std::string decode_utf8_lossy(std::string_view bytes);
+bool is_valid_utf8(std::string_view bytes);
+
+// The code point that starts at `index` of valid UTF-8 text; advances `index` past it.
+char32_t next_code_point(std::string_view text, std::size_t& index);
+void append_code_point(std::string& out, char32_t code_point);
+
+// Number of Unicode scalar values (characters) of valid UTF-8 text.
+std::size_t code_point_count(std::string_view text);
+// Number of UTF-16 code units the text encodes to: 1 per character below U+10000, 2 above.
+std::size_t utf16_unit_count(std::string_view text);
+
+}  // namespace fotarium::core
