@@ -35,8 +35,8 @@ bool has_parent_part(std::string_view path) {
 }
 
 // The canonical form of an absolute path that names an existing folder; none for
-// anything else. ".." parts are refused before the file system is asked, so that a
-// link cannot climb out of a folder it names, even through a link.
+// anything else. ".." parts are refused as written, before the path is resolved: the
+// other program has to name the folder itself, not a way up from another one.
 std::optional<std::filesystem::path> acceptable_folder(std::string_view decoded) {
   std::string_view text = trim_white_space(decoded);
   if (!text.starts_with('/')) return std::nullopt;
