@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/data_folders.h"
+#include "core/model.h"
 #include "core/unicode.h"
 
 namespace fotarium::core {

@@ -19,9 +19,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/model.h"
-
 namespace fotarium::core {
+
+struct MediaProject;
 
 // --- Absolute paths ----------------------------------------------------------
 

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/model.h"
+
 namespace fotarium::core {
 namespace {
 
