@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/phones.h"
 #include "core/unicode.h"
 
 namespace fotarium::core {
@@ -81,6 +82,25 @@ bool is_raw_extension(std::string_view extension) {
     if (equals_ignoring_ascii_case(rest, raw)) return true;
   }
   return false;
+}
+
+std::string raw_format_label(std::string_view extension, std::string_view maker) {
+  std::string label(maker);
+  label += " RAW (";
+  label += to_upper_full(extension);
+  label += ')';
+  return label;
+}
+
+bool device_entry_is_video(const PhoneEntry& entry) {
+  if (entry.is_folder) return false;
+  return media_kind_for_extension(file_extension_lower(entry.name)) == MediaKind::Video;
+}
+
+bool device_entry_is_photo_or_video(const PhoneEntry& entry) {
+  if (entry.is_folder) return false;
+  MediaKind kind = media_kind_for_extension(file_extension_lower(entry.name));
+  return kind == MediaKind::Video || kind == MediaKind::Image;
 }
 
 }  // namespace fotarium::core

@@ -19,4 +19,14 @@ MediaKind media_kind_for_extension(std::string_view extension);
 // formats: ASCII case ignored, at most 15 bytes after trimming.
 bool is_raw_extension(std::string_view extension);
 
+// "{maker} RAW ({EXTENSION})", the extension fully upper-cased: Nikon and nef give
+// "Nikon RAW (NEF)".
+std::string raw_format_label(std::string_view extension, std::string_view maker);
+
+struct PhoneEntry;
+// Whether an entry of a phone's listing is a video, or a photo or a video, by its
+// name's extension; a folder never is. The phones pane picks the entry's icon so.
+bool device_entry_is_video(const PhoneEntry& entry);
+bool device_entry_is_photo_or_video(const PhoneEntry& entry);
+
 }  // namespace fotarium::core

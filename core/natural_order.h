@@ -1,0 +1,28 @@
+// The order in which the library shows names: file names, folder names and the
+// components of folder paths, with runs of digits compared as numbers.
+#pragma once
+
+#include <compare>
+#include <optional>
+#include <string_view>
+
+namespace fotarium::core {
+
+// Walks both texts together. Where both stand at an ASCII digit, the two digit runs are
+// compared as numbers (leading zeros skipped, then more digits is greater, then digit
+// by digit). Otherwise one character of each is compared after folding to lower case:
+// ASCII letters, U+00C0 to U+00DE except U+00D7 (by adding 32), and characters above
+// U+00FF by their simple lower-case mapping. A text that ends first is less. Texts
+// that never differ this way are then ordered byte by byte and by length, so only
+// identical texts are equal ("a01" before "a1", "Img" before "img").
+std::strong_ordering natural_compare(std::string_view a, std::string_view b);
+
+// Orders folder paths relative to a project ("/" between components). An absent path
+// is less than any present one. Present paths are split at every "/" (empty parts
+// kept); parts equal when ASCII case is ignored are passed over and the first other
+// pair decides with natural_compare. When all shared parts pass, fewer parts is less.
+// The project folder itself, the empty path, thus comes before every other folder.
+std::strong_ordering compare_folder_paths(std::optional<std::string_view> a,
+                                          std::optional<std::string_view> b);
+
+}  // namespace fotarium::core
