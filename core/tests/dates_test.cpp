@@ -2,6 +2,7 @@
 
 #include "core/data_folders.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
