@@ -46,8 +46,8 @@ std::expected<SortKey, std::string> sort_key_from_json(const Json& value);
 std::expected<GroupBy, std::string> group_by_from_json(const Json& value);
 std::expected<SendDestination, std::string> send_destination_from_json(const Json& value);
 
-using TextMap = std::map<std::string, std::string, std::less<>>;
-using TextListMap = std::map<std::string, std::vector<std::string>, std::less<>>;
+using SettingsTextMap = std::map<std::string, std::string, std::less<>>;
+using SettingsTextListMap = std::map<std::string, std::vector<std::string>, std::less<>>;
 
 // Fields of every section are in the order the file writes them.
 struct WindowSettings {
@@ -76,9 +76,9 @@ struct LibrarySettings {
   GroupBy group = GroupBy::None;
   ProjectFiltersMap filters;
   std::optional<std::string> last_project;  // id of the project that was current last
-  TextMap last_folder;
-  TextListMap collapsed_folders;  // project id to its collapsed folders
-  TextListMap collapsed_groups;
+  SettingsTextMap last_folder;
+  SettingsTextListMap collapsed_folders;  // project id to its collapsed folders
+  SettingsTextListMap collapsed_groups;
   friend bool operator==(const LibrarySettings&, const LibrarySettings&) = default;
 };
 
@@ -108,7 +108,7 @@ struct ReelSettings {
 
 struct SendSettings {
   SendDestination destination = SendDestination::Discord;
-  TextMap tiers;         // destination name to the id of the size tier chosen for it
+  SettingsTextMap tiers;         // destination name to the id of the size tier chosen for it
   double custom_mb = 25;  // "customMb", kept as read
   friend bool operator==(const SendSettings&, const SendSettings&) = default;
 };
