@@ -272,10 +272,11 @@ Json date_range_to_json(const DateRange& range) {
 DateSpan date_range_span(const DateRange& range, double now) {
   std::int64_t now_whole = whole_ms(now);
   std::int64_t today = floor_div(now_whole, ms_per_day);
-  std::int64_t ms_of_day = now_whole - today * ms_per_day;
+  std::int64_t ms_of_day = 0;
   if (today < first_day || today > last_day) {
     today = 0;
-    ms_of_day = 0;
+  } else {
+    ms_of_day = now_whole - today * ms_per_day;
   }
   std::int64_t now_in_range = today * ms_per_day + ms_of_day;
   CivilDay date = civil_from_days(today);

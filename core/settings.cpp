@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -85,12 +86,24 @@ bool read_value(const Json& value, bool& out) {
   return true;
 }
 
+// A 64-bit float rounded to the nearest 32-bit one; beyond the largest 32-bit float
+// (by half a step or more) it becomes infinite, as the hardware's rounding would make it.
+float nearest_f32(double value) {
+  constexpr double largest = std::numeric_limits<float>::max();
+  constexpr double overflow = largest + 0x1p103;  // half a step above the largest
+  if (value >= overflow) return std::numeric_limits<float>::infinity();
+  if (value <= -overflow) return -std::numeric_limits<float>::infinity();
+  if (value > largest) return std::numeric_limits<float>::max();
+  if (value < -largest) return std::numeric_limits<float>::lowest();
+  return static_cast<float>(value);
+}
+
 // Integers become the nearest float of the field's width; fractions are rounded to it.
 bool read_value(const Json& value, float& out) {
   switch (value.type()) {
     case JsonType::UInt: out = static_cast<float>(value.as_uint()); return true;
     case JsonType::Int: out = static_cast<float>(value.as_int()); return true;
-    case JsonType::Float: out = static_cast<float>(value.as_double()); return true;
+    case JsonType::Float: out = nearest_f32(value.as_double()); return true;
     default: return false;
   }
 }

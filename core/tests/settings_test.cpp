@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -222,6 +223,21 @@ TEST(SettingsFile, SavedSettingsReadBackAndSaveToTheSameBytes) {
   EXPECT_TRUE(first.ends_with("\"\u00e9t\u00e9\": \"summer\"\n}"));
 }
 
+TEST(SettingsFile, NumbersThatAreNotFiniteAreWrittenAsNull) {
+  Settings settings = default_settings();
+  settings.window.width = std::numeric_limits<float>::infinity();
+  settings.library.thumbnail_size = std::numeric_limits<float>::quiet_NaN();
+  settings.reel.length = -std::numeric_limits<double>::infinity();
+  settings.updates.last_check = std::numeric_limits<double>::quiet_NaN();
+  std::string text = settings_to_text(settings);
+  for (const char* member : {"\"width\": null,", "\"thumbnailSize\": null,", "\"length\": null,",
+                             "\"lastCheck\": null,"}) {
+    EXPECT_NE(text.find(member), std::string::npos) << member;
+  }
+  // Each null then reads as that member's default.
+  EXPECT_EQ(settings_from_text(text), default_settings());
+}
+
 TEST(SettingsFromJson, ReadsWholeRecordsOrFails) {
   struct Case {
     const char* json;
@@ -244,6 +260,13 @@ TEST(SettingsFromJson, ReadsWholeRecordsOrFails) {
       {R"({"window": {"width": null}})", [](Settings&) {}},
       {R"({"window": {"width": 16777217}})", [](Settings& s) { s.window.width = 16777216.0f; }},
       {R"({"window": {"x": -40}})", [](Settings& s) { s.window.x = -40.0f; }},
+      {R"({"window": {"x": 0.1, "y": 3.4028235e38, "width": 3.5e38, "height": -1e300}})",
+       [](Settings& s) {
+         s.window.x = 0.1f;
+         s.window.y = std::numeric_limits<float>::max();
+         s.window.width = std::numeric_limits<float>::infinity();
+         s.window.height = -std::numeric_limits<float>::infinity();
+       }},
       {R"({"updates": {"lastCheck": 12}})", [](Settings& s) { s.updates.last_check = 12; }},
       {R"({"updates": {"lastCheck": 12.5}})", [](Settings& s) { s.updates.last_check = 12.5; }},
       {R"({"updates": {"skippedVersion": null}})", [](Settings&) {}},
