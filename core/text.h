@@ -1,12 +1,66 @@
 // Numbers, counts and sizes as every screen shows them, and the typed numbers read back.
+//
+// All of these are pure and English-only. Wherever a floating value is rounded it is
+// rounded half away from zero (2.5 gives 3, -2.5 gives -3), and a floating value made
+// into an integer saturates at the 64-bit limits, not-a-number giving 0.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace fotarium::core {
 
+// What a rating or flag command applies to files.
+enum class MarkChoiceKind : std::uint8_t { Rating, Flag };
+enum class FlagChoice : std::uint8_t { Pick = 0, Reject = 1, Clear = 2 };
+
+struct MarkChoice {
+  MarkChoiceKind kind = MarkChoiceKind::Rating;
+  // A rating 0 to 5 (0 clears the rating), or a FlagChoice value.
+  std::uint8_t value = 0;
+
+  static MarkChoice rating(std::uint8_t stars) { return {MarkChoiceKind::Rating, stars}; }
+  static MarkChoice flag(FlagChoice choice) { return {MarkChoiceKind::Flag, static_cast<std::uint8_t>(choice)}; }
+  friend bool operator==(const MarkChoice&, const MarkChoice&) = default;
+};
+
+// The value truncated toward zero, saturated at the 64-bit limits; not-a-number gives 0.
+std::int64_t saturating_i64(double value);
+
 // Decimal digits with "," every three digits: 1234567 gives 1,234,567; -1234 gives -1,234.
 std::string format_integer_grouped(std::int64_t value);
+
+// "y" after a consonant becomes "ies" (copy, copies); everything else takes "s".
+std::string plural_noun(std::string_view singular);
+
+// The grouped count, a space and the noun in the right number: 12,345 files, 1 file.
+std::string format_count(std::uint64_t count, std::string_view singular);
+
+// Bytes, or KB (no decimals), MB (1), GB, TB, PB (2) in powers of 1000: 1.3 MB.
+std::string format_size(std::int64_t bytes);
+
+// The number with at most `digits` decimals, trailing zeros and point removed: 1.5, 2, 0.
+std::string format_decimal_trimmed(double value, unsigned digits);
+
+// mm:ss below an hour, h:mm:ss from an hour on; not finite or negative gives 00:00.
+std::string format_clock_duration(double seconds);
+
+// A typed decimal number; "," is taken as the point and U+2212 as the minus sign.
+std::optional<double> parse_decimal_text(std::string_view text);
+
+// A typed distance ("2 km", "1,5KM", "500 m", "500") in whole metres, 10 to 100,000.
+std::optional<double> parse_distance_metres(std::string_view text);
+
+// The export menu entry: "Export Image…" or "Export 1,200 Images…".
+std::string export_images_label(std::uint64_t count);
+
+// The action's name in menus and undo labels: "Rate 3 Stars", "Pick", "Clear Flag".
+std::string mark_action_label(MarkChoice choice);
+
+// The character's full upper-case mapping when it keeps the same UTF-16 length, else the
+// character itself (the sharp s stays as it is). Video titles upper-case letter by letter.
+std::string uppercase_char_keeping_width(char32_t character);
 
 }  // namespace fotarium::core

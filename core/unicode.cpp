@@ -91,6 +91,13 @@ char32_t simple_lower(char32_t code_point) { return static_cast<char32_t>(u_tolo
 
 bool is_white_space(char32_t code_point) { return u_isUWhiteSpace(static_cast<UChar32>(code_point)); }
 
+bool is_alphanumeric(char32_t code_point) {
+  auto c = static_cast<UChar32>(code_point);
+  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
+  int8_t category = u_charType(c);
+  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
+}
+
 std::string_view trim_white_space_start(std::string_view text) {
   std::size_t index = 0;
   while (index < text.size()) {

@@ -20,6 +20,9 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 // Whether a code point has the Unicode White_Space property.
 bool is_white_space(char32_t code_point);
+// Whether a code point is a letter or a digit: the Alphabetic property, or a number of
+// category Nd, Nl or No.
+bool is_alphanumeric(char32_t code_point);
 // The text without Unicode white space at either end.
 std::string_view trim_white_space(std::string_view text);
 std::string_view trim_white_space_start(std::string_view text);
