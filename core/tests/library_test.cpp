@@ -1,0 +1,305 @@
+#include "core/library.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/data_folders.h"
+#include "core/model.h"
+
+namespace fotarium::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "fotarium-library-XXXXXX").string();
+    char* made = ::mkdtemp(pattern.data());
+    if (made != nullptr) path_ = fs::canonical(made);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& path() const { return path_; }
+  fs::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+// Points the data and cache folders into a test's own folder and puts them back.
+class StorageFolders {
+ public:
+  StorageFolders(const fs::path& data, const fs::path& cache) {
+    for (const char* name : {"FOTARIUM_DATA_DIR", "FOTARIUM_CACHE_DIR"}) {
+      const char* value = std::getenv(name);
+      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    setenv("FOTARIUM_DATA_DIR", data.c_str(), 1);
+    setenv("FOTARIUM_CACHE_DIR", cache.c_str(), 1);
+  }
+  ~StorageFolders() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+  StorageFolders(const StorageFolders&) = delete;
+  StorageFolders& operator=(const StorageFolders&) = delete;
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+void write_bytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+MediaProject project(std::string id, std::string name = "") {
+  MediaProject made;
+  made.id = std::move(id);
+  made.name = name.empty() ? made.id : std::move(name);
+  made.path = "/photos/" + made.id;
+  return made;
+}
+
+std::vector<std::string> names_of(const Library& library) {
+  std::vector<std::string> names;
+  for (const MediaProject& held : library.projects) names.push_back(held.name);
+  return names;
+}
+
+// A folder tree for adding projects, with the application's storage inside it.
+class AddProjectTest : public ::testing::Test {
+ protected:
+  AddProjectTest() : storage_(root_ / "data", root_ / "cache") {
+    for (const char* folder : {"data/projects", "cache/thumbnails", "Photos/2024", "Other"}) {
+      fs::create_directories(root_ / folder);
+    }
+    write_bytes(root_ / "Photos/a.jpg", "x");
+  }
+  std::string at(std::string_view relative) const { return (root_ / relative).string(); }
+
+  TempFolder root_;
+  StorageFolders storage_;
+  Library library_;
+};
+
+TEST_F(AddProjectTest, MakesAProjectOfTheCanonicalFolder) {
+  fs::create_directory_symlink(root_ / "Photos", root_ / "link");
+  double before = now_ms();
+  auto id = add_project(library_, at("link/2024/../"));
+  ASSERT_TRUE(id) << id.error();
+
+  ASSERT_EQ(library_.projects.size(), 1u);
+  const MediaProject& added = library_.projects[0];
+  EXPECT_EQ(added.id, *id);
+  EXPECT_EQ(added.id.size(), 32u);
+  EXPECT_EQ(added.id.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(added.path, at("Photos"));  // links and ".." resolved
+  EXPECT_EQ(added.name, "Photos");
+  EXPECT_GE(added.created_at, before);
+  EXPECT_LE(added.created_at, now_ms());
+  EXPECT_EQ(added.last_scanned, 0);
+  EXPECT_EQ(added.disk_folders, std::vector<std::string>{""});
+  EXPECT_TRUE(added.files.empty());
+  EXPECT_TRUE(added.excluded_paths.empty());
+  EXPECT_TRUE(added.warnings.empty());
+  EXPECT_TRUE(added.folders.empty());
+  EXPECT_FALSE(added.temporary);
+  EXPECT_EQ(library_.revision, 1u);
+  EXPECT_EQ(library_.structure_revision, 1u);
+}
+
+TEST_F(AddProjectTest, NamesTheProjectFromTheGivenNameOrTheFolder) {
+  struct Case {
+    std::string folder;
+    std::optional<std::string> name;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"Photos", "  Summer  ", "Summer"},
+      {"Photos/2024", " \t ", "2024"},  // a blank name falls back to the folder's
+      {"Other", std::nullopt, "Other"},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string_view> name;
+    if (c.name) name = *c.name;
+    auto id = add_project(library_, at(c.folder), name);
+    ASSERT_TRUE(id) << c.folder << ": " << id.error();
+    EXPECT_EQ(find_project(library_, *id)->name, c.stored);
+  }
+}
+
+TEST_F(AddProjectTest, RefusesWithTheFirstFailingCheck) {
+  const std::string missing = at("Missing");
+  const std::string name_rule = "Enter a name between 1 and 120 characters.";
+  const std::string storage_rule = "Choose a source folder outside the application's library storage.";
+  struct Case {
+    std::string folder;
+    std::optional<std::string> name;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {missing, std::nullopt, "Cannot access source folder " + missing + "."},
+      {"", std::nullopt, "Cannot access source folder ."},
+      {at("Photos/a.jpg"), std::nullopt, "Choose an existing folder."},
+      {at("data"), std::nullopt, storage_rule},
+      {at("data/projects/"), std::nullopt, storage_rule},
+      {at("cache/thumbnails"), std::nullopt, storage_rule},
+      {at("Photos"), std::string(121, 'n'), name_rule},
+      {at("Photos"), "Bad\x01name", name_rule},
+      {"/", std::nullopt, name_rule},  // the root has no folder name
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string_view> name;
+    if (c.name) name = *c.name;
+    auto id = add_project(library_, c.folder, name);
+    ASSERT_FALSE(id) << c.folder;
+    EXPECT_EQ(id.error(), c.failure) << c.folder;
+  }
+  EXPECT_TRUE(add_project(library_, at("Photos"), std::string(120, 'n')));
+  EXPECT_TRUE(add_project(library_, at("Other"), "\u00e9t\u00e9 " + std::string(116, 'n')));  // 120 characters
+}
+
+TEST_F(AddProjectTest, RefusesAFolderThatIsAlreadyAProject) {
+  ASSERT_TRUE(add_project(library_, at("Photos")));
+  Library before = library_;
+  fs::create_directory_symlink(root_ / "Photos", root_ / "link");
+  for (std::string again : {at("Photos"), at("Photos/"), at("Photos//"), at("link"), at("Photos/2024/..")}) {
+    auto id = add_project(library_, again);
+    ASSERT_FALSE(id) << again;
+    EXPECT_EQ(id.error(), "This folder is already a project.");
+  }
+  EXPECT_EQ(library_.projects, before.projects);
+  EXPECT_EQ(library_.revision, before.revision);
+  EXPECT_EQ(library_.structure_revision, before.structure_revision);
+
+  // A folder inside a project, or one holding a project, may be a project of its own.
+  EXPECT_TRUE(add_project(library_, at("Photos/2024")));
+  EXPECT_TRUE(add_project(library_, root_.path().string()));
+  // Paths are exact: a folder spelled in another case is another folder.
+  fs::create_directories(root_ / "photos");
+  EXPECT_TRUE(add_project(library_, at("photos")));
+}
+
+TEST_F(AddProjectTest, HoldsAtMostTwoHundredProjects) {
+  for (int i = 0; i < 200; ++i) library_.projects.push_back(project("p" + std::to_string(i)));
+  auto full = add_project(library_, at("Photos"));
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error(), "The library supports up to 200 projects.");
+  // The checks before the limit still come first.
+  auto missing = add_project(library_, at("Missing"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "Cannot access source folder " + at("Missing") + ".");
+  EXPECT_EQ(library_.projects.size(), 200u);
+  EXPECT_EQ(library_.revision, 0u);
+
+  library_.projects.pop_back();
+  EXPECT_TRUE(add_project(library_, at("Photos")));
+}
+
+TEST(LibraryProjects, TakeReplaceAndPutKeepTheListInOrder) {
+  Library library;
+  library.projects = {project("a", "A"), project("b", "B"), project("c", "C")};
+
+  auto taken = take_project(library, "b");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->name, "B");
+  EXPECT_EQ(names_of(library), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(library.revision, 1u);
+  EXPECT_EQ(library.structure_revision, 1u);
+
+  auto replaced = replace_project(library, project("a", "A2"));
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->name, "A");
+  EXPECT_EQ(names_of(library), (std::vector<std::string>{"A2", "C"}));
+  EXPECT_EQ(library.structure_revision, 2u);
+
+  put_project(library, project("v", "Viewer"));
+  EXPECT_EQ(names_of(library), (std::vector<std::string>{"A2", "C", "Viewer"}));
+  EXPECT_EQ(library.revision, 3u);
+  EXPECT_EQ(library.structure_revision, 3u);
+}
+
+TEST(LibraryProjects, RepeatedIdsUseTheFirstAndPutLeavesOneCopyAtTheEnd) {
+  Library library;
+  library.projects = {project("x", "X1"), project("a", "A"), project("x", "X2"), project("b", "B")};
+  EXPECT_EQ(find_project(library, "x")->name, "X1");
+
+  auto replaced = replace_project(library, project("x", "X3"));
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->name, "X1");
+  EXPECT_EQ(names_of(library), (std::vector<std::string>{"X3", "A", "X2", "B"}));
+
+  put_project(library, project("x", "X4"));
+  EXPECT_EQ(names_of(library), (std::vector<std::string>{"A", "B", "X4"}));
+}
+
+TEST(LibraryProjects, AMissingProjectChangesNothing) {
+  Library library;
+  library.projects = {project("a"), project("b")};
+  const std::vector<MediaProject> before = library.projects;
+
+  auto taken = take_project(library, "A");  // ids are exact
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error(), "Project not found.");
+  auto replaced = replace_project(library, project("zz"));
+  ASSERT_FALSE(replaced);
+  EXPECT_EQ(replaced.error(), "Project not found.");
+
+  EXPECT_EQ(library.projects, before);
+  EXPECT_EQ(library.revision, 0u);
+  EXPECT_EQ(library.structure_revision, 0u);
+  EXPECT_EQ(find_project(library, "zz"), nullptr);
+}
+
+TEST(LibraryProjects, FindsAFileOfTheFirstProjectWithTheId) {
+  Library library;
+  library.projects = {project("a"), project("a")};
+  MediaFile first;
+  first.id = "f";
+  first.name = "first.jpg";
+  MediaFile second = first;
+  second.name = "second.jpg";
+  library.projects[0].files = {first, second};
+  MediaFile other = first;
+  other.id = "g";
+  library.projects[1].files = {other};
+
+  ASSERT_NE(find_project_file(library, "a", "f"), nullptr);
+  EXPECT_EQ(find_project_file(library, "a", "f")->name, "first.jpg");
+  EXPECT_EQ(find_project_file(library, "a", "g"), nullptr);  // only the first project is looked at
+  EXPECT_EQ(find_project_file(library, "b", "f"), nullptr);
+}
+
+}  // namespace
+}  // namespace fotarium::core
