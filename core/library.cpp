@@ -42,6 +42,8 @@ std::expected<std::string, std::string> add_project(Library& library, std::strin
   std::filesystem::path canonical = std::filesystem::canonical(std::filesystem::path(folder_path), error);
   if (error) return std::unexpected(fmt::format("Cannot access source folder {}.", folder_path));
   std::string path = display_path(canonical);
+  // The catalogue keeps the path as text: a folder that cannot be found again under
+  // that text (a name that is not UTF-8) is refused like any other non-folder.
   if (!is_folder(path)) return std::unexpected("Choose an existing folder.");
   if (path_in_app_storage(path)) {
     return std::unexpected("Choose a source folder outside the application's library storage.");

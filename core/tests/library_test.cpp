@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <regex>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -299,6 +302,144 @@ TEST(LibraryProjects, FindsAFileOfTheFirstProjectWithTheId) {
   EXPECT_EQ(find_project_file(library, "a", "f")->name, "first.jpg");
   EXPECT_EQ(find_project_file(library, "a", "g"), nullptr);  // only the first project is looked at
   EXPECT_EQ(find_project_file(library, "b", "f"), nullptr);
+}
+
+
+// --- Loading library.json ---------------------------------------------------
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs `check` as a user other than the owner of the test's files, so that folder
+// permissions bind it; its exit status is `check`'s result. Nothing when there is no
+// other user to be, which takes root.
+std::optional<int> run_as_other_user(const std::function<int()>& check) {
+  if (::geteuid() != 0) return std::nullopt;
+  pid_t child = ::fork();
+  if (child == 0) {
+    constexpr uid_t nobody = 65534;
+    if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(100);
+    ::_exit(check());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+constexpr std::string_view not_json = "{\"version\":1,\"projects\":[\xff";
+constexpr std::string_view not_json_notice_start = "The library couldn’t be read (";
+
+TEST(LibraryParse, AMissingFileStartsAnEmptyLibrarySilently) {
+  TempFolder folder;
+  Library library = library_parse(folder / "library.json");
+  EXPECT_EQ(library.version, 1u);
+  EXPECT_TRUE(library.projects.empty());
+  EXPECT_EQ(library.source_path, folder / "library.json");
+  EXPECT_FALSE(library.load_notice);
+  EXPECT_FALSE(library.keep_source_file);
+  EXPECT_EQ(library.revision, 0u);
+  EXPECT_EQ(library.structure_revision, 0u);
+  EXPECT_TRUE(names_in(folder.path()).empty());
+}
+
+TEST(LibraryParse, ReadsTheLibraryAndStartsItsCountersAtZero) {
+  TempFolder folder;
+  write_bytes(folder / "library.json",
+              "\xEF\xBB\xBF{\"version\":3,\"projects\":[{\"id\":\"p1\",\"name\":\"Trips\",\"path\":\"/photos/trips\","
+              "\"createdAt\":5,\"lastScanned\":0,\"files\":[]}]}");
+  Library library = library_parse(folder / "library.json");
+  EXPECT_EQ(library.version, 3u);
+  ASSERT_EQ(library.projects.size(), 1u);
+  EXPECT_EQ(library.projects[0].name, "Trips");
+  EXPECT_EQ(library.projects[0].disk_folders, std::vector<std::string>{""});
+  EXPECT_FALSE(library.load_notice);
+  EXPECT_FALSE(library.keep_source_file);
+  EXPECT_EQ(library.revision, 0u);
+  EXPECT_EQ(library.structure_revision, 0u);
+}
+
+TEST(LibraryParse, TextThatIsNotJsonIsMovedAsideAndNamedInTheNotice) {
+  TempFolder folder;
+  write_bytes(folder / "library.json", not_json);
+  Library library = library_parse(folder / "library.json");
+
+  EXPECT_EQ(library.version, 1u);
+  EXPECT_TRUE(library.projects.empty());
+  EXPECT_FALSE(library.keep_source_file);
+  std::vector<std::string> names = names_in(folder.path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(std::regex_match(names[0], std::regex("library\\.unreadable-[0-9a-f]+\\.json"))) << names[0];
+  EXPECT_EQ(read_bytes(folder / names[0]), not_json);  // the bytes as they were, invalid ones included
+  ASSERT_TRUE(library.load_notice);
+  EXPECT_EQ(*library.load_notice, "The library couldn’t be read (expected value at line 1 column 26). "
+                                  "It was kept as " + names[0] + " and an empty library was started.");
+}
+
+TEST(LibraryParse, AFileThatCannotBeMovedIsCopiedAside) {
+  // In a sticky folder another user's file cannot be moved, but new files can be made.
+  TempFolder folder;
+  fs::permissions(folder.path(), fs::perms::all | fs::perms::sticky_bit);
+  write_bytes(folder / "library.json", not_json);
+  const fs::path library_file = folder / "library.json";
+  std::optional<int> status = run_as_other_user([&] {
+    Library library = library_parse(library_file);
+    if (!library.load_notice || !library.load_notice->starts_with(not_json_notice_start)) return 1;
+    if (library.load_notice->find("It was kept as library.unreadable-") == std::string::npos) return 2;
+    if (library.keep_source_file || !library.projects.empty()) return 3;
+    return 0;
+  });
+  if (!status) GTEST_SKIP() << "needs root to act as another user";
+  EXPECT_EQ(*status, 0);
+  std::vector<std::string> names = names_in(folder.path());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0], "library.json");
+  EXPECT_EQ(read_bytes(library_file), not_json);
+  EXPECT_EQ(read_bytes(folder / names[1]), not_json);
+}
+
+TEST(LibraryParse, AFileThatCannotBeSetAsideIsKeptWhereItIs) {
+  TempFolder folder;
+  write_bytes(folder / "library.json", not_json);
+  fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const fs::path library_file = folder / "library.json";
+  auto check = [&] {
+    Library library = library_parse(library_file);
+    if (!library.load_notice || !library.load_notice->starts_with(not_json_notice_start)) return 1;
+    if (!library.load_notice->ends_with(" It was kept as library.json and an empty library was started.")) return 2;
+    if (!library.keep_source_file || !library.projects.empty()) return 3;
+    return 0;
+  };
+  // Without root the folder's permissions already bind this process.
+  std::optional<int> status = run_as_other_user(check);
+  EXPECT_EQ(status ? *status : check(), 0);
+  fs::permissions(folder.path(), fs::perms::owner_all);
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"library.json"});
+  EXPECT_EQ(read_bytes(library_file), not_json);
+}
+
+TEST(LibraryParse, AFileThatExistsButCannotBeReadIsKeptSilently) {
+  TempFolder folder;
+  fs::create_directory(folder / "library.json");
+  Library library = library_parse(folder / "library.json");
+  EXPECT_TRUE(library.projects.empty());
+  EXPECT_FALSE(library.load_notice);
+  EXPECT_TRUE(library.keep_source_file);
+  EXPECT_TRUE(fs::is_directory(folder / "library.json"));
+}
+
+TEST(LibraryLoad, ReadsLibraryJsonInTheDataFolder) {
+  TempFolder root;
+  StorageFolders storage(root / "data", root / "cache");
+  fs::create_directories(root / "data");
+  write_bytes(root / "data/library.json", R"({"version":7,"projects":[]})");
+  Library library = library_load();
+  EXPECT_EQ(library.source_path, root / "data/library.json");
+  EXPECT_EQ(library.version, 7u);
 }
 
 }  // namespace
