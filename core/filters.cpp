@@ -39,10 +39,7 @@ FilterKind kind_from_json(const Json& value) {
 
 std::optional<CullFilter> cull_from_json(const Json& value) {
   if (!value.is_string()) return std::nullopt;
-  for (const auto& [text, cull] : cull_names) {
-    if (text == value.as_string()) return cull;
-  }
-  return std::nullopt;
+  return parse_flag_status(value.as_string());
 }
 
 bool flag_or_false(const Json* value) { return value != nullptr && value->is_bool() && value->as_bool(); }
@@ -108,6 +105,13 @@ std::string_view to_string(CullFilter cull) {
     if (value == cull) return text;
   }
   return "picks";
+}
+
+std::optional<CullFilter> parse_flag_status(std::string_view word) {
+  for (const auto& [text, cull] : cull_names) {
+    if (text == word) return cull;
+  }
+  return std::nullopt;
 }
 
 std::expected<ProjectFiltersMap, std::string> filters_from_json(const Json& value) {

@@ -23,4 +23,13 @@ MediaProject* find_project(Library& library, std::string_view project_id) {
   return nullptr;
 }
 
+std::vector<MediaFile> marked_files_outside(std::span<const MediaFile> files,
+                                            const std::unordered_set<std::string>& ids) {
+  std::vector<MediaFile> outside;
+  for (const MediaFile& file : files) {
+    if (file.marked && !ids.contains(file.id)) outside.push_back(file);
+  }
+  return outside;
+}
+
 }  // namespace fotarium::core

@@ -474,6 +474,8 @@ std::expected<SendDestination, std::string> send_destination_from_json(const Jso
 
 Settings default_settings() { return Settings{}; }
 
+ReelSettings reel_settings_default() { return ReelSettings{}; }
+
 std::expected<Settings, std::string> settings_from_json(const Json& value) {
   if (!value.is_object()) return std::unexpected("settings must be an object");
   Settings settings;
