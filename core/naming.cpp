@@ -12,8 +12,8 @@ namespace fotarium::core {
 
 namespace {
 
-// The last candidate tried is "name (10000)"; a folder holding all of them is not one
-// a person made.
+// Candidates "name" to "name (10000)": more than any folder a person fills, and a bound
+// on how often the disk is asked.
 constexpr std::uint32_t candidate_count = 10'000;
 
 std::size_t part_count(std::string_view relative_path) {
