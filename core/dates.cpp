@@ -63,7 +63,7 @@ CalendarDate civil_from_days(std::int64_t days) {
 
 // The calendar the catalogue supports: years -262,143 to 262,142.
 constexpr std::int64_t kFirstDay = days_from_civil(-262'143, 1, 1);
-constexpr std::int64_t kLastDay = days_from_civil(262'142, 12, 31);
+constexpr std::int64_t kLastDay = days_from_civil(kLastCalendarDay.year, kLastCalendarDay.month, kLastCalendarDay.day);
 
 bool is_leap_year(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -236,6 +236,15 @@ std::optional<std::string> format_time_span(std::span<const double> local_times)
     return fmt::format("{}{}{} {}", first.date.day, kEnDash, last.date.day, kShortMonthNames[first.date.month - 1]);
   }
   return fmt::format("{} {} {}", day_and_short_month(first.date), kEnDash, day_and_short_month(last.date));
+}
+
+std::optional<std::int64_t> days_since_1970(const CalendarDate& date) {
+  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > days_in_month(date.year, date.month)) {
+    return std::nullopt;
+  }
+  const std::int64_t days = days_from_civil(date.year, date.month, date.day);
+  if (days < kFirstDay || days > kLastDay) return std::nullopt;
+  return days;
 }
 
 std::optional<double> parse_date_time_text(std::string_view text) {
