@@ -1,6 +1,7 @@
 #include "core/dates.h"
 
 #include "core/data_folders.h"
+#include "core/tests/time_zone.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,40 +22,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr std::int64_t kMsPerDay = 86'400'000;
-
-// Sets the process's time zone for the test's lifetime and puts the previous one back.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* previous = std::getenv("TZ")) previous_ = previous;
-    set(zone);
-  }
-  ~ScopedTimeZone() {
-    if (previous_) {
-      setenv("TZ", previous_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-  static void set(const char* zone) {
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-
- private:
-  std::optional<std::string> previous_;
-};
-
-// The offset cache belongs to its thread and does not notice a change of zone, so every
-// test of conversions runs on a thread of its own, with an empty cache.
-template <typename Body>
-void on_fresh_thread(Body body) {
-  std::thread(body).join();
-}
 
 std::optional<std::string> command_output(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
@@ -279,6 +246,31 @@ TEST(CalendarDateTimes, AgreeWithPythonsCalendar) {
     ASSERT_EQ(local_ms_to_date_time(noon).date, expected) << numbers[i];
     ASSERT_EQ(local_ms_to_date_time(noon - 12 * 3'600'000.0).date, expected) << numbers[i];
     ASSERT_EQ(local_ms_to_date_time(noon + 12 * 3'600'000.0 - 1).date, expected) << numbers[i];
+    ASSERT_EQ(days_since_1970(expected), numbers[i]);
+  }
+}
+
+TEST(CalendarDateTimes, DayNumbersOnlyForRealDaysOfTheCalendar) {
+  struct Case {
+    CalendarDate date;
+    std::optional<std::int64_t> days;
+  };
+  const Case cases[] = {
+      {{1970, 1, 1}, 0},
+      {{1969, 12, 31}, -1},
+      {{2024, 2, 29}, kFeb29of2024},
+      {{2023, 2, 29}, std::nullopt},
+      {{2024, 4, 31}, std::nullopt},
+      {{2024, 0, 1}, std::nullopt},
+      {{2024, 13, 1}, std::nullopt},
+      {{2024, 1, 0}, std::nullopt},
+      {kLastCalendarDay, 95'026'236},
+      {{262'143, 1, 1}, std::nullopt},
+      {{-262'143, 1, 1}, -96'465'292},
+      {{-262'144, 12, 31}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(days_since_1970(c.date), c.days) << c.date.year << "-" << c.date.month << "-" << c.date.day;
   }
 }
 
