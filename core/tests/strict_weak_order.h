@@ -30,7 +30,9 @@ std::vector<std::size_t> expect_strict_weak_order(const std::vector<T>& items, B
   std::vector<std::size_t> run(order.size(), 0);
   for (std::size_t i = 1; i < order.size(); ++i) {
     run[i] = run[i - 1] + (before(items[order[i - 1]], items[order[i]]) ? 1 : 0);
-    if (run[i] == run[i - 1]) EXPECT_LT(order[i - 1], order[i]) << "stable, sorted places " << i - 1 << ", " << i;
+    if (run[i] == run[i - 1]) {
+      EXPECT_LT(order[i - 1], order[i]) << "stable, sorted places " << i - 1 << ", " << i;
+    }
   }
   std::size_t faults = 0;
   for (std::size_t i = 0; i < order.size() && faults < 5; ++i) {
