@@ -83,7 +83,8 @@ bool duplicate_keep_order(const DuplicateCandidate& a, const DuplicateCandidate&
   if (a_copy != b_copy) return b_copy;
 
   // File systems and copy tools keep times only to the second or two, so times closer
-  // than that say nothing about which file came first.
+  // than that say nothing about which file came first. Such near times can chain
+  // (0 s, 0.8 s, 1.6 s): over a chain this step alone is not transitive.
   const double apart = std::fabs(a.modified - b.modified);
   if (apart > 1000) return a.modified < b.modified;
 
