@@ -14,14 +14,9 @@
 #include <string>
 #include <string_view>
 
-namespace fotarium::core {
+#include "core/calendar.h"
 
-struct CalendarDate {
-  std::int32_t year = 1970;
-  std::uint32_t month = 1;  // 1 to 12
-  std::uint32_t day = 1;    // 1 to 31
-  friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
-};
+namespace fotarium::core {
 
 struct CalendarDateTime {
   CalendarDate date;
@@ -51,12 +46,6 @@ std::optional<std::string> format_time_span(std::span<const double> local_times)
 // The calendar reading of local milliseconds (whole milliseconds; not-a-number counts as
 // 0, and a day beyond the years -262,143 to 262,142 reads as 1970-01-01 00:00:00).
 CalendarDateTime local_ms_to_date_time(double local_ms);
-
-// Days from 1970-01-01 to a real day of the supported calendar (negative before 1970);
-// none for a day its month does not have, and for a day outside the years -262,143 to
-// 262,142. The last day of the calendar, 262142-12-31, has no following day.
-std::optional<std::int64_t> days_since_1970(const CalendarDate& date);
-inline constexpr CalendarDate kLastCalendarDay{262'142, 12, 31};
 
 // A date-time text of metadata as local milliseconds: 2024-01-05T10:20:30(.5),
 // 2024:01:05 10:20:30 (Exif) or 2024-01-05 10:20:30, the whole text, no zone.

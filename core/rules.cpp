@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/calendar.h"
 #include "core/dates.h"
 #include "core/kinds.h"
 #include "core/unicode.h"
@@ -9,8 +10,6 @@
 namespace fotarium::core {
 
 namespace {
-
-constexpr double kMsPerDay = 86'400'000.0;
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -52,11 +51,16 @@ std::optional<CalendarDate> read_rule_date(std::string_view text) {
                       static_cast<std::uint32_t>(*day)};
 }
 
-// The day number of a rule's date text, or none when it is no real day.
+// The day number of a rule's date text, or none when it is no real day of the calendar.
 std::optional<std::int64_t> rule_day(std::string_view text) {
   const std::optional<CalendarDate> date = read_rule_date(trim_white_space(text));
-  if (!date) return std::nullopt;
-  return days_since_1970(*date);
+  if (!date || date->month < 1 || date->month > 12 || date->day < 1 ||
+      date->day > days_in_month(date->year, date->month)) {
+    return std::nullopt;
+  }
+  const std::int64_t day = days_from_civil(date->year, date->month, date->day);
+  if (day < first_calendar_day || day > last_calendar_day) return std::nullopt;
+  return day;
 }
 
 std::string_view without_leading_dots(std::string_view text) {
@@ -100,7 +104,7 @@ RuleMatcher compile_folder_rule(const FolderRule& rule) {
   }
   if (rule.date_from) {
     if (const std::optional<std::int64_t> day = rule_day(*rule.date_from)) {
-      matcher.lower_bound = static_cast<double>(*day) * kMsPerDay;
+      matcher.lower_bound = static_cast<double>(*day * ms_per_day);
     } else {
       matcher.matches_nothing = true;
     }
@@ -108,7 +112,7 @@ RuleMatcher compile_folder_rule(const FolderRule& rule) {
   if (rule.date_to) {
     if (const std::optional<std::int64_t> day = rule_day(*rule.date_to)) {
       // The calendar's last day has no following day, so nothing lies after it.
-      if (*day != days_since_1970(kLastCalendarDay)) matcher.upper_bound = static_cast<double>(*day + 1) * kMsPerDay;
+      if (*day != last_calendar_day) matcher.upper_bound = static_cast<double>((*day + 1) * ms_per_day);
     } else {
       matcher.matches_nothing = true;
     }

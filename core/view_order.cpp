@@ -61,26 +61,29 @@ std::strong_ordering from_partial(std::partial_ordering order) {
 }
 
 // The comparison of the sort key alone; equal when the key cannot tell the files apart.
-std::strong_ordering compare_by_key(const MediaFile& a, const MediaFile& b, std::string_view sort) {
-  if (sort == "captured") return from_partial(captured_or_local_modified(a) <=> captured_or_local_modified(b));
-  if (sort == "modified") return from_partial(a.modified <=> b.modified);
-  if (sort == "size") return a.size <=> b.size;
-  if (sort == "kind") {
-    if (auto order = kind_rank(a.kind) <=> kind_rank(b.kind); order != 0) return order;
-    return compare_extensions(a.extension, b.extension);
+std::strong_ordering compare_by_key(const MediaFile& a, const MediaFile& b, SortKey sort) {
+  switch (sort) {
+    case SortKey::Name: return natural_compare(a.name, b.name);
+    case SortKey::Captured:
+      return from_partial(captured_or_local_modified(a) <=> captured_or_local_modified(b));
+    case SortKey::Modified: return from_partial(a.modified <=> b.modified);
+    case SortKey::Size: return a.size <=> b.size;
+    case SortKey::Kind:
+      if (auto order = kind_rank(a.kind) <=> kind_rank(b.kind); order != 0) return order;
+      return compare_extensions(a.extension, b.extension);
+    case SortKey::Rating: return rating_score(a) <=> rating_score(b);
   }
-  if (sort == "rating") return rating_score(a) <=> rating_score(b);
   return natural_compare(a.name, b.name);
 }
 
 }  // namespace
 
-std::strong_ordering compare_media_files(const MediaFile& a, const MediaFile& b, std::string_view sort) {
+std::strong_ordering compare_media_files(const MediaFile& a, const MediaFile& b, SortKey sort) {
   if (auto order = compare_by_key(a, b, sort); order != 0) return order;
   return natural_compare(a.relative_path, b.relative_path);
 }
 
-bool view_file_order(std::span<const MediaFile> files, std::string_view sort, bool ascending, std::uint64_t a,
+bool view_file_order(std::span<const MediaFile> files, SortKey sort, bool ascending, std::uint64_t a,
                      std::uint64_t b) {
   const std::strong_ordering order = compare_media_files(files[a], files[b], sort);
   return ascending ? order < 0 : order > 0;

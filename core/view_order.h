@@ -8,26 +8,25 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 #include "core/model.h"
+#include "core/settings.h"
 
 namespace fotarium::core {
 
-// Compares two files by the library view's sort key: "name" (natural order of the
-// names), "captured" (the capture time, or else the modification time on the local
-// wall clock), "modified", "size", "kind" (audio, document, image, other, video, then
-// the extension without its dots, lower-cased) or "rating" (ten per star, plus 2 for a
-// pick, 1 without a flag, 0 for a reject). Any other key sorts by name. Files that the
-// key finds equal, or whose compared time is not a number, are ordered by the natural
-// order of their relative paths.
-std::strong_ordering compare_media_files(const MediaFile& a, const MediaFile& b, std::string_view sort);
+// Compares two files by the library view's sort key: name (natural order of the names),
+// captured (the capture time, or else the modification time on the local wall clock),
+// modified, size, kind (audio, document, image, other, video, then the extension
+// without its dots, lower-cased) or rating (ten per star, plus 2 for a pick, 1 without
+// a flag, 0 for a reject). Files that the key finds equal, or whose compared time is
+// not a number, are ordered by the natural order of their relative paths.
+std::strong_ordering compare_media_files(const MediaFile& a, const MediaFile& b, SortKey sort);
 
 // Whether the file at position a comes before the file at position b in the library
 // view. Descending order reverses the whole comparison, the relative-path tie-break
 // included.
-bool view_file_order(std::span<const MediaFile> files, std::string_view sort, bool ascending, std::uint64_t a,
+bool view_file_order(std::span<const MediaFile> files, SortKey sort, bool ascending, std::uint64_t a,
                      std::uint64_t b);
 
 // Whether the folder group of key a comes before that of key b: by the folder paths

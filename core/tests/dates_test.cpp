@@ -246,31 +246,6 @@ TEST(CalendarDateTimes, AgreeWithPythonsCalendar) {
     ASSERT_EQ(local_ms_to_date_time(noon).date, expected) << numbers[i];
     ASSERT_EQ(local_ms_to_date_time(noon - 12 * 3'600'000.0).date, expected) << numbers[i];
     ASSERT_EQ(local_ms_to_date_time(noon + 12 * 3'600'000.0 - 1).date, expected) << numbers[i];
-    ASSERT_EQ(days_since_1970(expected), numbers[i]);
-  }
-}
-
-TEST(CalendarDateTimes, DayNumbersOnlyForRealDaysOfTheCalendar) {
-  struct Case {
-    CalendarDate date;
-    std::optional<std::int64_t> days;
-  };
-  const Case cases[] = {
-      {{1970, 1, 1}, 0},
-      {{1969, 12, 31}, -1},
-      {{2024, 2, 29}, kFeb29of2024},
-      {{2023, 2, 29}, std::nullopt},
-      {{2024, 4, 31}, std::nullopt},
-      {{2024, 0, 1}, std::nullopt},
-      {{2024, 13, 1}, std::nullopt},
-      {{2024, 1, 0}, std::nullopt},
-      {kLastCalendarDay, 95'026'236},
-      {{262'143, 1, 1}, std::nullopt},
-      {{-262'143, 1, 1}, -96'465'292},
-      {{-262'144, 12, 31}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(days_since_1970(c.date), c.days) << c.date.year << "-" << c.date.month << "-" << c.date.day;
   }
 }
 

@@ -52,42 +52,41 @@ MediaFile file_with(std::string relative_path, const FileChange& change) {
 
 TEST(MediaFileOrder, EachSortKeyThenRelativePaths) {
   struct Case {
-    const char* sort;
+    SortKey sort;
     MediaFile less;
     MediaFile greater;
   };
   const Case cases[] = {
-      {"name", file_with("z/IMG_2.jpg", {}), file_with("a/IMG_10.jpg", {})},
-      {"name", file_with("a/img.jpg", {}), file_with("b/img.jpg", {})},  // same name: paths
-      {"colour", file_with("z/IMG_2.jpg", {}), file_with("a/IMG_10.jpg", {})},  // unknown keys sort by name
-      {"modified", file_with("z.jpg", {.modified = 1}), file_with("a.jpg", {.modified = 2})},
-      {"modified", file_with("a.jpg", {.modified = kNaN}), file_with("b.jpg", {.modified = 0})},
-      {"size", file_with("z.jpg", {.size = 9}), file_with("a.jpg", {.size = 10})},
-      {"size", file_with("a/img2.jpg", {.size = 5}), file_with("a/img10.jpg", {.size = 5})},
-      {"size", file_with("z.jpg", {.size = 1ULL << 63}), file_with("a.jpg", {.size = ~0ULL})},
-      {"captured", file_with("z.jpg", {.captured = 10}), file_with("a.jpg", {.captured = 20})},
-      {"captured", file_with("a.jpg", {.captured = kNaN}), file_with("b.jpg", {.captured = 0})},
-      {"captured", file_with("a.jpg", {.captured = 5}), file_with("b.jpg", {.captured = 5})},
-      {"kind", file_with("z.mp3", {.kind = MediaKind::Audio}), file_with("a.pdf", {.kind = MediaKind::Document})},
-      {"kind", file_with("z.pdf", {.kind = MediaKind::Document}), file_with("a.jpg", {.kind = MediaKind::Image})},
-      {"kind", file_with("z.jpg", {.kind = MediaKind::Image}), file_with("a.xyz", {.kind = MediaKind::Other})},
-      {"kind", file_with("z.xyz", {.kind = MediaKind::Other}), file_with("a.mov", {.kind = MediaKind::Video})},
-      {"kind", file_with("z.heic", {.extension = ".heic"}), file_with("a.jpg", {.extension = ".JPG"})},
-      {"kind", file_with("z.jpeg", {.extension = ".jpeg"}), file_with("a.jpg", {.extension = "..JPG"})},
-      {"kind", file_with("z.jp", {.extension = ".jp"}), file_with("a.jpg", {.extension = ".jpg"})},
-      {"kind", file_with("z.ext", {.extension = ".\u00e9xt"}), file_with("a.ext", {.extension = ".\u00d6XT"})},
-      {"kind", file_with("a.jpg", {.extension = ".JPG"}), file_with("b.jpg", {.extension = ".jpg"})},
-      {"rating", file_with("z.jpg", {.rating = 3}), file_with("a.jpg", {.rating = 3, .flag = Flag::Pick})},
-      {"rating", file_with("z.jpg", {.rating = 3, .flag = Flag::Reject}), file_with("a.jpg", {.rating = 3})},
-      {"rating", file_with("z.jpg", {.flag = Flag::Pick}), file_with("a.jpg", {.rating = 1, .flag = Flag::Reject})},
-      {"rating", file_with("a.jpg", {.rating = 2}), file_with("b.jpg", {.rating = 2})},
+      {SortKey::Name, file_with("z/IMG_2.jpg", {}), file_with("a/IMG_10.jpg", {})},
+      {SortKey::Name, file_with("a/img.jpg", {}), file_with("b/img.jpg", {})},  // same name: paths
+            {SortKey::Modified, file_with("z.jpg", {.modified = 1}), file_with("a.jpg", {.modified = 2})},
+      {SortKey::Modified, file_with("a.jpg", {.modified = kNaN}), file_with("b.jpg", {.modified = 0})},
+      {SortKey::Size, file_with("z.jpg", {.size = 9}), file_with("a.jpg", {.size = 10})},
+      {SortKey::Size, file_with("a/img2.jpg", {.size = 5}), file_with("a/img10.jpg", {.size = 5})},
+      {SortKey::Size, file_with("z.jpg", {.size = 1ULL << 63}), file_with("a.jpg", {.size = ~0ULL})},
+      {SortKey::Captured, file_with("z.jpg", {.captured = 10}), file_with("a.jpg", {.captured = 20})},
+      {SortKey::Captured, file_with("a.jpg", {.captured = kNaN}), file_with("b.jpg", {.captured = 0})},
+      {SortKey::Captured, file_with("a.jpg", {.captured = 5}), file_with("b.jpg", {.captured = 5})},
+      {SortKey::Kind, file_with("z.mp3", {.kind = MediaKind::Audio}), file_with("a.pdf", {.kind = MediaKind::Document})},
+      {SortKey::Kind, file_with("z.pdf", {.kind = MediaKind::Document}), file_with("a.jpg", {.kind = MediaKind::Image})},
+      {SortKey::Kind, file_with("z.jpg", {.kind = MediaKind::Image}), file_with("a.xyz", {.kind = MediaKind::Other})},
+      {SortKey::Kind, file_with("z.xyz", {.kind = MediaKind::Other}), file_with("a.mov", {.kind = MediaKind::Video})},
+      {SortKey::Kind, file_with("z.heic", {.extension = ".heic"}), file_with("a.jpg", {.extension = ".JPG"})},
+      {SortKey::Kind, file_with("z.jpeg", {.extension = ".jpeg"}), file_with("a.jpg", {.extension = "..JPG"})},
+      {SortKey::Kind, file_with("z.jp", {.extension = ".jp"}), file_with("a.jpg", {.extension = ".jpg"})},
+      {SortKey::Kind, file_with("z.ext", {.extension = ".\u00e9xt"}), file_with("a.ext", {.extension = ".\u00d6XT"})},
+      {SortKey::Kind, file_with("a.jpg", {.extension = ".JPG"}), file_with("b.jpg", {.extension = ".jpg"})},
+      {SortKey::Rating, file_with("z.jpg", {.rating = 3}), file_with("a.jpg", {.rating = 3, .flag = Flag::Pick})},
+      {SortKey::Rating, file_with("z.jpg", {.rating = 3, .flag = Flag::Reject}), file_with("a.jpg", {.rating = 3})},
+      {SortKey::Rating, file_with("z.jpg", {.flag = Flag::Pick}), file_with("a.jpg", {.rating = 1, .flag = Flag::Reject})},
+      {SortKey::Rating, file_with("a.jpg", {.rating = 2}), file_with("b.jpg", {.rating = 2})},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(compare_media_files(c.less, c.greater, c.sort), std::strong_ordering::less)
-        << c.sort << ": " << c.less.relative_path << " before " << c.greater.relative_path;
+        << to_string(c.sort) << ": " << c.less.relative_path << " before " << c.greater.relative_path;
     EXPECT_EQ(compare_media_files(c.greater, c.less, c.sort), std::strong_ordering::greater)
-        << c.sort << ": " << c.less.relative_path << " before " << c.greater.relative_path;
-    EXPECT_EQ(compare_media_files(c.less, c.less, c.sort), std::strong_ordering::equal) << c.sort;
+        << to_string(c.sort) << ": " << c.less.relative_path << " before " << c.greater.relative_path;
+    EXPECT_EQ(compare_media_files(c.less, c.less, c.sort), std::strong_ordering::equal) << to_string(c.sort);
   }
 }
 
@@ -104,8 +103,8 @@ TEST(MediaFileOrder, CaptureTimesMeetLocalModificationTimes) {
     // Modified at 05:00 UTC, 14:00 in Tokyo: after a photo captured at noon there.
     const MediaFile captured = file_with("z.jpg", {.modified = local_noon + 3'600'000.0, .captured = local_noon});
     const MediaFile modified = file_with("a.jpg", {.modified = local_noon - 7 * 3'600'000.0});
-    EXPECT_EQ(compare_media_files(captured, modified, "captured"), std::strong_ordering::less);
-    EXPECT_EQ(compare_media_files(captured, modified, "modified"), std::strong_ordering::greater);
+    EXPECT_EQ(compare_media_files(captured, modified, SortKey::Captured), std::strong_ordering::less);
+    EXPECT_EQ(compare_media_files(captured, modified, SortKey::Modified), std::strong_ordering::greater);
   });
 }
 
@@ -119,7 +118,7 @@ TEST(ViewFileOrder, DescendingReversesTheTieBreakToo) {
   auto sorted = [&](bool ascending) {
     std::vector<std::uint64_t> order{0, 1, 2, 3};
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint64_t a, std::uint64_t b) { return view_file_order(files, "size", ascending, a, b); });
+                     [&](std::uint64_t a, std::uint64_t b) { return view_file_order(files, SortKey::Size, ascending, a, b); });
     return order;
   };
   EXPECT_EQ(sorted(true), (std::vector<std::uint64_t>{3, 1, 0, 2}));
@@ -150,9 +149,10 @@ TEST(ViewFileOrder, StrictWeakOrderForEveryKeyAndDirection) {
   std::vector<std::uint64_t> positions(files.size());
   for (std::uint64_t i = 0; i < positions.size(); ++i) positions[i] = i;
 
-  for (const char* sort : {"name", "captured", "modified", "size", "kind", "rating"}) {
+  for (SortKey sort : {SortKey::Name, SortKey::Captured, SortKey::Modified, SortKey::Size, SortKey::Kind,
+                       SortKey::Rating}) {
     for (bool ascending : {true, false}) {
-      SCOPED_TRACE(std::string(sort) + (ascending ? " ascending" : " descending"));
+      SCOPED_TRACE(std::string(to_string(sort)) + (ascending ? " ascending" : " descending"));
       expect_strict_weak_order(positions, [&](std::uint64_t a, std::uint64_t b) {
         return view_file_order(files, sort, ascending, a, b);
       });
