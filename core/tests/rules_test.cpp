@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/dates.h"
 #include "core/model.h"
 #include "core/tests/time_zone.h"
 
