@@ -668,6 +668,28 @@ Json JsonView::to_json() const {
   return Json();
 }
 
+std::optional<std::string_view> json_choice_name(JsonView value) {
+  if (value.is_string()) return value.as_string();
+  if (!value.is_object() || value.size() == 0) return std::nullopt;
+  std::optional<std::string_view> name;
+  bool last_is_null = false;
+  for (auto [key, member] : value.members()) {
+    if (name && *name != key) return std::nullopt;
+    name = key;
+    last_is_null = member.is_null();
+  }
+  if (!last_is_null) return std::nullopt;
+  return name;
+}
+
+std::optional<std::string_view> json_choice_name(const Json& value) {
+  if (value.is_string()) return value.as_string();
+  if (!value.is_object() || value.as_object().size() != 1) return std::nullopt;
+  const auto& [key, member] = *value.as_object().begin();
+  if (!member.is_null()) return std::nullopt;
+  return key;
+}
+
 // ---------------------------------------------------------------------------
 // Printing
 
