@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/atomic_write.h"
+#include "core/huge_pages.h"
 #include "core/model.h"
 
 namespace fotarium::core {
@@ -165,49 +166,73 @@ std::optional<MediaProject> project_from_array(JsonView array) {
   return project;
 }
 
-// The readable records among `candidates`, in their order.
-std::vector<MediaFile> read_files(JsonView candidates) {
-  std::vector<JsonView> views;
-  views.reserve(candidates.size());
-  for (JsonView candidate : candidates.elements()) views.push_back(candidate);
+// A project read from its object or positional form, before its files are read.
+struct ProjectDraft {
+  MediaProject project;
+  std::optional<JsonView> files;  // the array of file candidates, when there is one
+};
 
-  std::vector<MediaFile> files(views.size());
-  std::vector<unsigned char> read(views.size(), 0);
-  for_each_chunk(views.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      auto file = media_file_from_json(views[i]);
-      if (!file) continue;
-      files[i] = std::move(*file);
-      read[i] = 1;
-    }
-  });
-  if (std::find(read.begin(), read.end(), 0) != read.end()) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      if (!read[i]) continue;
-      if (kept != i) files[kept] = std::move(files[i]);
-      ++kept;
-    }
-    files.erase(files.begin() + static_cast<std::ptrdiff_t>(kept), files.end());
-  }
-  return files;
-}
-
-std::optional<MediaProject> project_from_json(JsonView value) {
+std::optional<ProjectDraft> project_from_json(JsonView value) {
   std::optional<MediaProject> project;
   std::optional<JsonView> files;
   if (value.is_object()) project = project_from_object(value, files);
   else if (value.is_array()) project = project_from_array(value);
   if (!project) return std::nullopt;
 
-  if (files) project->files = read_files(*files);
   // The project folder itself is always one of the project's folders.
-  if (std::find(project->disk_folders.begin(), project->disk_folders.end(), std::string()) ==
-      project->disk_folders.end()) {
-    project->disk_folders.insert(project->disk_folders.begin(), std::string());
+  auto& folders = project->disk_folders;
+  if (std::find(folders.begin(), folders.end(), std::string()) == folders.end()) {
+    folders.insert(folders.begin(), std::string());
   }
   project->temporary = false;
-  return project;
+  return ProjectDraft{std::move(*project), files};
+}
+
+// Reads the file candidates of every project into its `files`, dropping the records
+// that cannot be read. The candidates of all projects are cut into one set of chunks,
+// so that a library of many small projects is read on as many threads as one large one.
+void read_project_files(std::vector<ProjectDraft>& drafts) {
+  std::vector<JsonView> candidates;
+  std::vector<std::size_t> first(drafts.size() + 1, 0);  // each project's first candidate
+  for (std::size_t p = 0; p < drafts.size(); ++p) {
+    first[p] = candidates.size();
+    if (!drafts[p].files) continue;
+    for (JsonView candidate : drafts[p].files->elements()) candidates.push_back(candidate);
+  }
+  first[drafts.size()] = candidates.size();
+
+  for (std::size_t p = 0; p < drafts.size(); ++p) reserve_with_huge_pages(drafts[p].project.files, first[p + 1] - first[p]);
+  // The records' memory is mapped in by all threads at once before it is filled.
+  for_each_chunk(candidates.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t p = 0; p < drafts.size(); ++p) {
+      std::size_t from = std::max(begin, first[p]);
+      std::size_t to = std::min(end, first[p + 1]);
+      if (from < to) populate_pages(drafts[p].project.files.data() + (from - first[p]), (to - from) * sizeof(MediaFile));
+    }
+  });
+  for (std::size_t p = 0; p < drafts.size(); ++p) drafts[p].project.files.resize(first[p + 1] - first[p]);
+  std::vector<unsigned char> read(candidates.size(), 0);
+  for_each_chunk(candidates.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+    std::size_t p = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), begin) - first.begin()) - 1;
+    for (std::size_t i = begin; i < end; ++i) {
+      while (i >= first[p + 1]) ++p;
+      auto file = media_file_from_json(candidates[i]);
+      if (!file) continue;
+      drafts[p].project.files[i - first[p]] = std::move(*file);
+      read[i] = 1;
+    }
+  });
+
+  for (std::size_t p = 0; p < drafts.size(); ++p) {
+    auto& files = drafts[p].project.files;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!read[first[p] + i]) continue;
+      if (kept != i) files[kept] = std::move(files[i]);
+      ++kept;
+    }
+    files.erase(files.begin() + static_cast<std::ptrdiff_t>(kept), files.end());
+  }
 }
 
 // --- writing -----------------------------------------------------------------
@@ -216,26 +241,54 @@ std::optional<MediaProject> project_from_json(JsonView value) {
 // with the whole project; 0 stands for "not known" instead.
 double finite_or_zero(double value) { return std::isfinite(value) ? value : 0.0; }
 
-// The file objects of a list, comma-separated, appended to `out` without brackets.
-void append_file_objects(std::string& out, const std::vector<MediaFile>& files) {
-  std::vector<std::string> chunks(chunk_count(files.size()));
-  for_each_chunk(files.size(), [&](std::size_t chunk, std::size_t begin, std::size_t end) {
-    std::string& text = chunks[chunk];
-    // A writer at the top level writes no separators of its own.
-    JsonWriter writer(text);
-    for (std::size_t i = begin; i < end; ++i) {
-      if (i != begin) text += ',';
-      write_media_file(writer, files[i]);
+// The file objects of a run of one project's files, comma-separated, without brackets.
+struct FileText {
+  std::size_t project;  // index among the projects written
+  std::string text;
+};
+
+// The file objects of every project written, on several threads over chunks of all
+// their files together; in order of project, then of file.
+std::vector<FileText> write_file_objects(const std::vector<const MediaProject*>& projects) {
+  std::vector<std::size_t> first(projects.size() + 1, 0);
+  for (std::size_t p = 0; p < projects.size(); ++p) first[p + 1] = first[p] + projects[p]->files.size();
+  std::size_t count = first.back();
+
+  std::vector<std::vector<FileText>> chunks(chunk_count(count));
+  for_each_chunk(count, [&](std::size_t chunk, std::size_t begin, std::size_t end) {
+    std::size_t p = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), begin) - first.begin()) - 1;
+    for (std::size_t i = begin; i < end; p++) {
+      std::size_t run_end = std::min(end, first[p + 1]);
+      if (i == run_end) continue;
+      FileText& run = chunks[chunk].emplace_back(FileText{p, std::string()});
+      // Room for the usual record; a large recipe makes the text grow.
+      reserve_with_huge_pages(run.text, (run_end - i) * 512);
+      // A writer at the top level writes no separators of its own.
+      JsonWriter writer(run.text);
+      const auto& files = projects[p]->files;
+      for (std::size_t j = i; j < run_end; ++j) {
+        if (j != i) run.text += ',';
+        write_media_file(writer, files[j - first[p]]);
+      }
+      i = run_end;
     }
   });
-  std::size_t total = out.size() + chunks.size();
-  for (const auto& text : chunks) total += text.size();
-  // Grow by doubling, so that a library of many projects is not copied once per project.
-  if (total > out.capacity()) out.reserve(std::max(total, out.capacity() * 2));
-  for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
-    if (chunk > 0 && !chunks[chunk].empty()) out += ',';
-    out += chunks[chunk];
+
+  std::vector<FileText> texts;
+  for (auto& chunk : chunks) {
+    for (auto& run : chunk) texts.push_back(std::move(run));
   }
+  return texts;
+}
+
+// About the length of a project's text apart from its files; the buffer grows when
+// escapes make it longer.
+std::size_t project_text_estimate(const MediaProject& project) {
+  std::size_t size = project.id.size() + project.name.size() + project.path.size();
+  for (const auto* list : {&project.disk_folders, &project.excluded_paths, &project.warnings}) {
+    for (const auto& text : *list) size += text.size() + 3;
+  }
+  return size + project.folders.size() * 256;
 }
 
 void write_string_list(JsonWriter& writer, std::string_view key, const std::vector<std::string>& list) {
@@ -245,7 +298,10 @@ void write_string_list(JsonWriter& writer, std::string_view key, const std::vect
   writer.end_array();
 }
 
-void write_project(JsonWriter& writer, std::string& out, const MediaProject& project) {
+// Writes one project; its file objects are the runs of `texts` from `next` on that
+// belong to project `index`.
+void write_project(JsonWriter& writer, std::string& out, const MediaProject& project, std::size_t index,
+                   const std::vector<FileText>& texts, std::size_t& next) {
   writer.begin_object();
   writer.key("id");
   writer.string(project.id);
@@ -261,7 +317,11 @@ void write_project(JsonWriter& writer, std::string& out, const MediaProject& pro
   // The compact writer keeps no layout of its own inside the array, so the file objects
   // written apart can be placed between its brackets as they are.
   writer.begin_array();
-  append_file_objects(out, project.files);
+  for (bool first_run = true; next < texts.size() && texts[next].project == index; ++next) {
+    if (!first_run) out += ',';
+    out += texts[next].text;
+    first_run = false;
+  }
   writer.end_array();
   write_string_list(writer, "diskFolders", project.disk_folders);
   write_string_list(writer, "excludedPaths", project.excluded_paths);
@@ -295,28 +355,41 @@ std::expected<Library, std::string> library_from_json(std::string text) {
   // Low 32 bits of any integer of 0 or more; the value is carried, never compared.
   if (version && version->is_uint()) library.version = static_cast<std::uint32_t>(version->as_uint());
   if (projects && projects->is_array()) {
-    library.projects.reserve(projects->size());
+    std::vector<ProjectDraft> drafts;
+    drafts.reserve(projects->size());
     for (JsonView element : projects->elements()) {
-      if (auto project = project_from_json(element)) library.projects.push_back(std::move(*project));
+      if (auto draft = project_from_json(element)) drafts.push_back(std::move(*draft));
     }
+    read_project_files(drafts);
+    library.projects.reserve(drafts.size());
+    for (auto& draft : drafts) library.projects.push_back(std::move(draft.project));
   }
   return library;
 }
 
 std::string library_to_json_text(const Library& library) {
+  // The viewer's project of a loose folder is never saved.
+  std::vector<const MediaProject*> projects;
+  for (const auto& project : library.projects) {
+    if (!project.temporary) projects.push_back(&project);
+  }
+  std::vector<FileText> texts = write_file_objects(projects);
+
+  // One buffer for the whole text: the file objects and room for the rest.
+  std::size_t size = 128;
+  for (const auto& run : texts) size += run.text.size() + 1;
+  for (const auto* project : projects) size += 1024 + project_text_estimate(*project);
   std::string out;
-  out.reserve(128);
+  reserve_with_huge_pages(out, size);
+
   JsonWriter writer(out);
   writer.begin_object();
   writer.key("version");
   writer.uint(library.version);
   writer.key("projects");
   writer.begin_array();
-  for (const auto& project : library.projects) {
-    // The viewer's project of a loose folder is never saved.
-    if (project.temporary) continue;
-    write_project(writer, out, project);
-  }
+  std::size_t next = 0;
+  for (std::size_t p = 0; p < projects.size(); ++p) write_project(writer, out, *projects[p], p, texts, next);
   writer.end_array();
   writer.end_object();
   return out;
