@@ -6,7 +6,7 @@
 //   load_ms            read the file, check/decode its UTF-8, library_from_json
 //   save_ms            library_write_json (text, temporary file, flush, rename)
 //   simdjson_parse_ms  a plain parse of the same text with simdjson's DOM parser, for scale
-//   files, bytes       the size of the library
+//   files              the number of file records loaded
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,7 +201,6 @@ int main() {
 
   std::string text = read_file(path);
   fmt::print("files: {}\n", loaded_files);
-  fmt::print("bytes: {}\n", text.size());
   fmt::print("load_ms: {:.1f} ms\n", load);
   fmt::print("save_ms: {:.1f} ms\n", save);
 

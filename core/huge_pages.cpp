@@ -9,15 +9,23 @@ namespace fotarium::core {
 namespace {
 
 constexpr std::uintptr_t huge_page = huge_page_size;
-// Below one huge page there is nothing to advise.
-constexpr std::size_t smallest_advised = huge_page;
+constexpr std::uintptr_t page = 4096;
+// Room for the allocator's header in front of a large block.
+constexpr std::size_t allocator_header = 64;
+
+std::uintptr_t round_down(std::uintptr_t address, std::uintptr_t unit) { return address & ~(unit - 1); }
+std::uintptr_t round_up(std::uintptr_t address, std::uintptr_t unit) { return round_down(address + unit - 1, unit); }
 
 }  // namespace
 
 void advise_huge_pages(const void* data, std::size_t size) {
-  if (size < smallest_advised) return;
-  auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge_page - 1) & ~(huge_page - 1);
-  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge_page - 1);
+  if (size < huge_page) return;
+  auto first = reinterpret_cast<std::uintptr_t>(data);
+  auto last = first + size;
+  auto begin = round_down(first, huge_page);
+  if (begin != round_down(first, page)) begin += huge_page;
+  auto end = round_up(last, huge_page);
+  if (end != round_up(last, page)) end -= huge_page;
   if (end <= begin) return;
   ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
@@ -26,20 +34,33 @@ void populate_pages(void* data, std::size_t size) {
 #ifndef MADV_POPULATE_WRITE
   constexpr int MADV_POPULATE_WRITE = 23;
 #endif
-  constexpr std::uintptr_t page = 4096;
-  auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+  auto begin = round_up(reinterpret_cast<std::uintptr_t>(data), page);
+  auto end = round_down(reinterpret_cast<std::uintptr_t>(data) + size, page);
   if (end <= begin) return;
   // Older kernels refuse the request; the pages are then mapped when first written.
   ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
+std::size_t huge_page_request(std::size_t bytes) {
+  if (bytes < huge_page) return bytes;
+  return round_up(bytes + allocator_header, huge_page) - allocator_header;
+}
+
 void reserve_with_huge_pages(std::string& text, std::size_t capacity) {
   if (capacity <= text.capacity()) return;
-  // A large block starts just past a 4 KiB boundary; the extra room lets whole huge
-  // pages cover all of the bytes asked for.
-  text.reserve(capacity >= smallest_advised ? capacity + huge_page : capacity);
-  advise_huge_pages(text.data() + text.size(), text.capacity() - text.size());
+  // The string asks for one byte more than its capacity, for the terminating zero.
+  text.reserve(capacity + 1 >= huge_page ? huge_page_request(capacity + 1) - 1 : capacity);
+  advise_huge_pages(text.data(), text.capacity() + 1);
+  // Reserving wrote the text's first bytes (or its terminating zero), which mapped that
+  // page alone; the huge page around it is put together now rather than left in pieces.
+#ifndef MADV_COLLAPSE
+  constexpr int MADV_COLLAPSE = 25;
+#endif
+  auto first = reinterpret_cast<std::uintptr_t>(text.data());
+  auto region = round_down(first, huge_page);
+  if (region == round_down(first, page) && text.capacity() + 1 >= huge_page) {
+    ::madvise(reinterpret_cast<void*>(region), huge_page, MADV_COLLAPSE);
+  }
 }
 
 }  // namespace fotarium::core

@@ -14,23 +14,27 @@ namespace fotarium::core {
 
 inline constexpr std::size_t huge_page_size = std::size_t{2} << 20;
 
-// Advises the whole 2 MiB pages inside [data, data + size) for huge pages.
+// Advises the 2 MiB pages that [data, data + size) covers for huge pages: the whole
+// ones inside it, and the first and last ones too when their boundary falls in the same
+// 4 KiB page as the block's first or last byte (so they belong to the block's mapping).
 void advise_huge_pages(const void* data, std::size_t size);
 
 // Maps [data, data + size) in, ready to be written, from the calling thread; several
 // threads populating parts of one large block share the cost of clearing its pages.
 void populate_pages(void* data, std::size_t size);
 
-// Reserves room for `capacity` bytes, advised before anything is written into it.
+// The number of bytes to ask for when `bytes` are needed: for a large block, just under
+// a whole number of huge pages, so that the allocator's mapping (the block and its small
+// header) fills whole huge pages and the kernel can place it on a huge page boundary.
+std::size_t huge_page_request(std::size_t bytes);
+
+// Reserves room for at least `capacity` bytes, advised before anything is written.
 void reserve_with_huge_pages(std::string& text, std::size_t capacity);
 
 template <typename T>
 void reserve_with_huge_pages(std::vector<T>& list, std::size_t capacity) {
   if (capacity <= list.capacity()) return;
-  // A large block starts just past a 4 KiB boundary; the extra room lets whole huge
-  // pages cover all of the elements asked for.
-  std::size_t extra = capacity * sizeof(T) >= huge_page_size ? huge_page_size / sizeof(T) + 1 : 0;
-  list.reserve(capacity + extra);
+  list.reserve(huge_page_request(capacity * sizeof(T)) / sizeof(T));
   advise_huge_pages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
 }
 
