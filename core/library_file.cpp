@@ -3,8 +3,9 @@
 // atomically.
 //
 // A large library holds a hundred thousand file records, so both directions read and
-// write the records of a project on several threads over chunks of the list; the chunks
-// are joined in list order, so the outcome is the same as that of one thread.
+// write the file records on several threads, over chunks of the records of all projects
+// taken together; the chunks are joined in list order, so the outcome is the same as
+// that of one thread.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -49,6 +50,12 @@ void for_each_chunk(std::size_t count, Work work) {
   for (auto& worker : workers) worker.join();
 }
 
+// The last project whose first record (`first`, one entry per project and the total
+// at the end) is at or before `record`; projects without records are passed over.
+std::size_t project_of(const std::vector<std::size_t>& first, std::size_t record) {
+  return static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), record) - first.begin()) - 1;
+}
+
 // --- reading -----------------------------------------------------------------
 
 enum ProjectKey : std::uint8_t {
@@ -66,7 +73,8 @@ enum ProjectKey : std::uint8_t {
 };
 constexpr std::size_t required_project_keys = Path + 1;
 constexpr std::array<std::string_view, ProjectKeyCount> project_key_names = {
-    "id", "name", "path", "createdAt", "lastScanned", "files", "diskFolders", "excludedPaths", "warnings", "folders"};
+    "id",    "name",        "path",          "createdAt", "lastScanned",
+    "files", "diskFolders", "excludedPaths", "warnings",  "folders"};
 
 std::size_t project_key(std::string_view key) {
   for (std::size_t i = 0; i < ProjectKeyCount; ++i) {
@@ -88,7 +96,8 @@ std::optional<std::vector<std::string>> string_list(JsonView value) {
 }
 
 // Reads one present field of a project; false when its value refuses the project. The
-// files are read apart from the project (`read_files`), so `files` is passed over here.
+// files are read apart from the project (`read_project_files`), so `files` is passed
+// over here.
 bool read_project_field(MediaProject& project, ProjectKey key, JsonView value) {
   switch (key) {
     case Id:
@@ -201,19 +210,22 @@ void read_project_files(std::vector<ProjectDraft>& drafts) {
   }
   first[drafts.size()] = candidates.size();
 
-  for (std::size_t p = 0; p < drafts.size(); ++p) reserve_with_huge_pages(drafts[p].project.files, first[p + 1] - first[p]);
+  for (std::size_t p = 0; p < drafts.size(); ++p) {
+    reserve_with_huge_pages(drafts[p].project.files, first[p + 1] - first[p]);
+  }
   // The records' memory is mapped in by all threads at once before it is filled.
   for_each_chunk(candidates.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
     for (std::size_t p = 0; p < drafts.size(); ++p) {
       std::size_t from = std::max(begin, first[p]);
       std::size_t to = std::min(end, first[p + 1]);
-      if (from < to) populate_pages(drafts[p].project.files.data() + (from - first[p]), (to - from) * sizeof(MediaFile));
+      if (from >= to) continue;
+      populate_pages(drafts[p].project.files.data() + (from - first[p]), (to - from) * sizeof(MediaFile));
     }
   });
   for (std::size_t p = 0; p < drafts.size(); ++p) drafts[p].project.files.resize(first[p + 1] - first[p]);
   std::vector<unsigned char> read(candidates.size(), 0);
   for_each_chunk(candidates.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
-    std::size_t p = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), begin) - first.begin()) - 1;
+    std::size_t p = project_of(first, begin);
     for (std::size_t i = begin; i < end; ++i) {
       while (i >= first[p + 1]) ++p;
       auto file = media_file_from_json(candidates[i]);
@@ -256,8 +268,8 @@ std::vector<FileText> write_file_objects(const std::vector<const MediaProject*>&
 
   std::vector<std::vector<FileText>> chunks(chunk_count(count));
   for_each_chunk(count, [&](std::size_t chunk, std::size_t begin, std::size_t end) {
-    std::size_t p = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), begin) - first.begin()) - 1;
-    for (std::size_t i = begin; i < end; p++) {
+    std::size_t p = project_of(first, begin);
+    for (std::size_t i = begin; i < end; ++p) {
       std::size_t run_end = std::min(end, first[p + 1]);
       if (i == run_end) continue;
       FileText& run = chunks[chunk].emplace_back(FileText{p, std::string()});

@@ -498,7 +498,8 @@ TEST(LibraryFileWrite, KillingASaveAtAnyMomentLeavesACompleteFile) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    first_saves.push_back(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    first_saves.push_back(std::chrono::duration_cast<std::chrono::microseconds>(elapsed));
   }
   std::sort(first_saves.begin(), first_saves.end());
   auto first_save = first_saves[1];
