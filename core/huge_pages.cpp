@@ -19,7 +19,6 @@ std::uintptr_t round_up(std::uintptr_t address, std::uintptr_t unit) { return ro
 }  // namespace
 
 void advise_huge_pages(const void* data, std::size_t size) {
-  if (size < huge_page) return;
   auto first = reinterpret_cast<std::uintptr_t>(data);
   auto last = first + size;
   auto begin = round_down(first, huge_page);
@@ -42,14 +41,15 @@ void populate_pages(void* data, std::size_t size) {
 }
 
 std::size_t huge_page_request(std::size_t bytes) {
-  if (bytes < huge_page) return bytes;
+  // From half a huge page on, one whole huge page costs less than the 4 KiB faults.
+  if (bytes < huge_page / 2) return bytes;
   return round_up(bytes + allocator_header, huge_page) - allocator_header;
 }
 
 void reserve_with_huge_pages(std::string& text, std::size_t capacity) {
   if (capacity <= text.capacity()) return;
   // The string asks for one byte more than its capacity, for the terminating zero.
-  text.reserve(capacity + 1 >= huge_page ? huge_page_request(capacity + 1) - 1 : capacity);
+  text.reserve(huge_page_request(capacity + 1) - 1);
   advise_huge_pages(text.data(), text.capacity() + 1);
   // Reserving wrote the text's first bytes (or its terminating zero), which mapped that
   // page alone; the huge page around it is put together now rather than left in pieces.

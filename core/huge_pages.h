@@ -23,9 +23,10 @@ void advise_huge_pages(const void* data, std::size_t size);
 // threads populating parts of one large block share the cost of clearing its pages.
 void populate_pages(void* data, std::size_t size);
 
-// The number of bytes to ask for when `bytes` are needed: for a large block, just under
-// a whole number of huge pages, so that the allocator's mapping (the block and its small
-// header) fills whole huge pages and the kernel can place it on a huge page boundary.
+// The number of bytes to ask for when `bytes` are needed: for a block of half a huge
+// page or more, just under a whole number of huge pages, so that the allocator's mapping
+// (the block and its small header) fills whole huge pages and the kernel can place it on
+// a huge page boundary.
 std::size_t huge_page_request(std::size_t bytes);
 
 // Reserves room for at least `capacity` bytes, advised before anything is written.

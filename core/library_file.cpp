@@ -56,6 +56,20 @@ std::size_t project_of(const std::vector<std::size_t>& first, std::size_t record
   return static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), record) - first.begin()) - 1;
 }
 
+// Runs `side` on a thread of its own while this one runs `main`; both have finished on
+// return.
+template <typename Side, typename Main>
+void run_side_by_side(Side side, Main main) {
+  std::thread thread;
+  try {
+    thread = std::thread(side);
+  } catch (const std::system_error&) {
+    side();
+  }
+  main();
+  if (thread.joinable()) thread.join();
+}
+
 // --- reading -----------------------------------------------------------------
 
 enum ProjectKey : std::uint8_t {
@@ -201,28 +215,37 @@ std::optional<ProjectDraft> project_from_json(JsonView value) {
 // that cannot be read. The candidates of all projects are cut into one set of chunks,
 // so that a library of many small projects is read on as many threads as one large one.
 void read_project_files(std::vector<ProjectDraft>& drafts) {
-  std::vector<JsonView> candidates;
   std::vector<std::size_t> first(drafts.size() + 1, 0);  // each project's first candidate
   for (std::size_t p = 0; p < drafts.size(); ++p) {
-    first[p] = candidates.size();
-    if (!drafts[p].files) continue;
-    for (JsonView candidate : drafts[p].files->elements()) candidates.push_back(candidate);
+    first[p + 1] = first[p] + (drafts[p].files ? drafts[p].files->size() : 0);
   }
-  first[drafts.size()] = candidates.size();
-
-  for (std::size_t p = 0; p < drafts.size(); ++p) {
-    reserve_with_huge_pages(drafts[p].project.files, first[p + 1] - first[p]);
-  }
-  // The records' memory is mapped in by all threads at once before it is filled.
-  for_each_chunk(candidates.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t p = 0; p < drafts.size(); ++p) {
-      std::size_t from = std::max(begin, first[p]);
-      std::size_t to = std::min(end, first[p + 1]);
-      if (from >= to) continue;
-      populate_pages(drafts[p].project.files.data() + (from - first[p]), (to - from) * sizeof(MediaFile));
+  // Listing the candidates walks the parsed nodes one record at a time, which waits on
+  // memory; it runs beside the preparation of the records' storage.
+  std::vector<JsonView> candidates;
+  auto list_candidates = [&] {
+    reserve_with_huge_pages(candidates, first.back());
+    for (const auto& draft : drafts) {
+      if (!draft.files) continue;
+      for (JsonView candidate : draft.files->elements()) candidates.push_back(candidate);
     }
-  });
-  for (std::size_t p = 0; p < drafts.size(); ++p) drafts[p].project.files.resize(first[p + 1] - first[p]);
+  };
+  auto prepare_storage = [&] {
+    for (std::size_t p = 0; p < drafts.size(); ++p) {
+      reserve_with_huge_pages(drafts[p].project.files, first[p + 1] - first[p]);
+    }
+    // The records' memory is mapped in by all threads at once before it is filled.
+    for_each_chunk(first.back(), [&](std::size_t, std::size_t begin, std::size_t end) {
+      for (std::size_t p = 0; p < drafts.size(); ++p) {
+        std::size_t from = std::max(begin, first[p]);
+        std::size_t to = std::min(end, first[p + 1]);
+        if (from >= to) continue;
+        populate_pages(drafts[p].project.files.data() + (from - first[p]), (to - from) * sizeof(MediaFile));
+      }
+    });
+    for (std::size_t p = 0; p < drafts.size(); ++p) drafts[p].project.files.resize(first[p + 1] - first[p]);
+  };
+  run_side_by_side(list_candidates, prepare_storage);
+
   std::vector<unsigned char> read(candidates.size(), 0);
   for_each_chunk(candidates.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
     std::size_t p = project_of(first, begin);
