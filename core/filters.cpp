@@ -29,12 +29,9 @@ std::optional<FilterKind> kind_named(std::string_view name) {
 
 // The choice forms: the name as a string, or {"name": null}.
 FilterKind kind_from_json(const Json& value) {
-  if (value.is_string()) return kind_named(value.as_string()).value_or(FilterKind::All);
-  if (value.is_object() && value.as_object().size() == 1) {
-    const auto& [name, member] = *value.as_object().begin();
-    if (member.is_null()) return kind_named(name).value_or(FilterKind::All);
-  }
-  return FilterKind::All;
+  auto name = json_choice_name(value);
+  if (!name) return FilterKind::All;
+  return kind_named(*name).value_or(FilterKind::All);
 }
 
 std::optional<CullFilter> cull_from_json(const Json& value) {
