@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "core/calendar.h"
 #include "core/text.h"
 #include "core/unicode.h"
 
@@ -15,69 +16,9 @@ namespace fotarium::core {
 
 namespace {
 
-constexpr std::int64_t ms_per_day = 86'400'000;
-
-// The calendar that spans are computed in: proleptic Gregorian, years -262,143 to
-// 262,142. Days count from 1970-01-01.
-constexpr std::int64_t first_year = -262'143;
-constexpr std::int64_t last_year = 262'142;
-
-constexpr std::array<std::string_view, 12> short_month_names = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-constexpr bool is_leap_year(std::int64_t year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-constexpr std::uint32_t days_in_month(std::int64_t year, std::uint32_t month) {
-  constexpr std::uint32_t lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap_year(year) ? 29 : lengths[month - 1];
-}
-
-// Days since 1970-01-01 of a valid date (the civil-from-days inverse below).
-constexpr std::int64_t days_from_civil(std::int64_t year, std::uint32_t month, std::uint32_t day) {
-  year -= month <= 2 ? 1 : 0;
-  std::int64_t era = floor_div(year, 400);
-  auto year_of_era = static_cast<std::uint32_t>(year - era * 400);
-  std::uint32_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  std::uint32_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146'097 + static_cast<std::int64_t>(day_of_era) - 719'468;
-}
-
-struct CivilDay {
-  std::int64_t year;
-  std::uint32_t month;
-  std::uint32_t day;
-};
-
-constexpr CivilDay civil_from_days(std::int64_t days) {
-  days += 719'468;
-  std::int64_t era = floor_div(days, 146'097);
-  auto day_of_era = static_cast<std::uint32_t>(days - era * 146'097);
-  std::uint32_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36'524 - day_of_era / 146'096) / 365;
-  std::uint32_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  std::uint32_t shifted_month = (5 * day_of_year + 2) / 153;
-  std::uint32_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
-  std::uint32_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
-  std::int64_t year = static_cast<std::int64_t>(year_of_era) + era * 400 + (month <= 2 ? 1 : 0);
-  return {year, month, day};
-}
-
-constexpr std::int64_t first_day = days_from_civil(first_year, 1, 1);
-constexpr std::int64_t last_day = days_from_civil(last_year, 12, 31);
-
-static_assert(days_from_civil(1970, 1, 1) == 0);
-static_assert(days_from_civil(2000, 3, 1) == 11'017);
-static_assert(civil_from_days(-1).year == 1969 && civil_from_days(-1).day == 31);
 
 bool date_exists(const IsoDate& date) {
-  return date.year >= first_year && date.year <= last_year && date.month >= 1 && date.month <= 12 &&
+  return date.year >= first_calendar_year && date.year <= last_calendar_year && date.month >= 1 && date.month <= 12 &&
          date.day >= 1 && date.day <= days_in_month(date.year, date.month);
 }
 
@@ -173,7 +114,7 @@ DateSpan range_span(const DateRange::Range& range) {
   }
   if (to && date_exists(*to)) {
     std::int64_t next_day = days_from_civil(to->year, to->month, to->day) + 1;
-    if (next_day <= last_day) span.end = midnight_ms(next_day);
+    if (next_day <= last_calendar_day) span.end = midnight_ms(next_day);
   }
   return span;
 }
@@ -273,13 +214,13 @@ DateSpan date_range_span(const DateRange& range, double now) {
   std::int64_t now_whole = whole_ms(now);
   std::int64_t today = floor_div(now_whole, ms_per_day);
   std::int64_t ms_of_day = 0;
-  if (today < first_day || today > last_day) {
+  if (today < first_calendar_day || today > last_calendar_day) {
     today = 0;
   } else {
     ms_of_day = now_whole - today * ms_per_day;
   }
   std::int64_t now_in_range = today * ms_per_day + ms_of_day;
-  CivilDay date = civil_from_days(today);
+  CalendarDate date = civil_from_days(today);
 
   return std::visit(
       [&](const auto& variant) -> DateSpan {
@@ -308,10 +249,10 @@ DateSpan date_range_span(const DateRange& range, double now) {
             case DateUnit::Weeks:
               return {static_cast<double>(now_in_range - count * 7 * ms_per_day), std::nullopt};
             case DateUnit::Months: {
-              std::int64_t month_index = date.year * 12 + (date.month - 1) - count;
+              std::int64_t month_index = static_cast<std::int64_t>(date.year) * 12 + date.month - 1 - count;
               std::int64_t year = floor_div(month_index, 12);
               auto month = static_cast<std::uint32_t>(month_index - year * 12 + 1);
-              if (year < first_year) return {static_cast<double>(now_in_range), std::nullopt};
+              if (year < first_calendar_year) return {static_cast<double>(now_in_range), std::nullopt};
               std::uint32_t day = std::min(date.day, days_in_month(year, month));
               return {static_cast<double>(days_from_civil(year, month, day) * ms_per_day + ms_of_day),
                       std::nullopt};

@@ -17,60 +17,12 @@ namespace fotarium::core {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthNames{"January", "February", "March",     "April",
-                                                       "May",     "June",     "July",      "August",
-                                                       "September", "October", "November", "December"};
-constexpr std::array<std::string_view, 12> kShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::string_view kEnDash = "\u2013";
 
-constexpr std::int64_t kMsPerDay = 86'400'000;
 constexpr std::int64_t kSecondsPerDay = 86'400;
 constexpr std::int64_t kBucketMs = 900'000;
-constexpr std::int64_t kBucketsPerDay = kMsPerDay / kBucketMs;
+constexpr std::int64_t kBucketsPerDay = ms_per_day / kBucketMs;
 constexpr std::size_t kOffsetCacheLimit = 20'000;
-
-constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  if (a % b != 0 && (a < 0) != (b < 0)) --q;
-  return q;
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-constexpr std::int64_t days_from_civil(std::int64_t year, std::uint32_t month, std::uint32_t day) {
-  year -= month <= 2 ? 1 : 0;
-  const std::int64_t era = floor_div(year, 400);
-  const auto year_of_era = static_cast<std::uint32_t>(year - era * 400);
-  const std::uint32_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const std::uint32_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + static_cast<std::int64_t>(day_of_era) - 719468;
-}
-
-// The proleptic Gregorian date of a day count since 1970-01-01 (inside the supported range).
-CalendarDate civil_from_days(std::int64_t days) {
-  days += 719468;
-  const std::int64_t era = floor_div(days, 146097);
-  const auto day_of_era = static_cast<std::uint32_t>(days - era * 146097);
-  const std::uint32_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const std::uint32_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const std::uint32_t shifted_month = (5 * day_of_year + 2) / 153;
-  const std::uint32_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
-  const std::uint32_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
-  const std::int64_t year = static_cast<std::int64_t>(year_of_era) + era * 400 + (month <= 2 ? 1 : 0);
-  return {static_cast<std::int32_t>(year), month, day};
-}
-
-// The calendar the catalogue supports: years -262,143 to 262,142.
-constexpr std::int64_t kFirstDay = days_from_civil(-262'143, 1, 1);
-constexpr std::int64_t kLastDay = days_from_civil(262'142, 12, 31);
-
-bool is_leap_year(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-std::uint32_t days_in_month(std::int64_t year, std::uint32_t month) {
-  static constexpr std::array<std::uint32_t, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap_year(year) ? 29 : kDays[month - 1];
-}
 
 // The UTC offset of the process's time zone, daylight saving included, at an instant
 // given in whole seconds; 0 outside the supported calendar.
@@ -86,7 +38,7 @@ std::string hours_and_minutes(std::uint32_t seconds_of_day) {
 }
 
 std::string day_and_short_month(const CalendarDate& date) {
-  return fmt::format("{} {}", date.day, kShortMonthNames[date.month - 1]);
+  return fmt::format("{} {}", date.day, short_month_names[date.month - 1]);
 }
 
 // Reads exactly `count` ASCII digits at `pos`.
@@ -153,7 +105,7 @@ std::optional<double> match_date_time(std::string_view text, const DateTimePatte
   if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return std::nullopt;
   if (hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
   std::int64_t seconds_of_day = hours * 3600 + minutes * 60 + seconds;
-  return static_cast<double>(days_from_civil(year, month, day) * kMsPerDay + seconds_of_day * 1000 + milliseconds);
+  return static_cast<double>(days_from_civil(year, month, day) * ms_per_day + seconds_of_day * 1000 + milliseconds);
 }
 
 // An unsigned number as the release feed writes its fields: an optional "+", then digits.
@@ -175,8 +127,8 @@ double utc_to_local_ms(double utc_ms) {
   const std::int64_t bucket = saturating_i64(std::floor(utc_ms / static_cast<double>(kBucketMs)));
   if (auto found = offsets.find(bucket); found != offsets.end()) return utc_ms + static_cast<double>(found->second);
 
-  constexpr std::int64_t kFirstBucket = kFirstDay * kBucketsPerDay;
-  constexpr std::int64_t kLastBucket = (kLastDay + 1) * kBucketsPerDay - 1;
+  constexpr std::int64_t kFirstBucket = first_calendar_day * kBucketsPerDay;
+  constexpr std::int64_t kLastBucket = (last_calendar_day + 1) * kBucketsPerDay - 1;
   const std::int64_t offset =
       bucket < kFirstBucket || bucket > kLastBucket ? 0 : utc_offset_ms_at(bucket * (kBucketMs / 1000));
   if (offsets.size() > kOffsetCacheLimit) offsets.clear();
@@ -190,7 +142,7 @@ CalendarDateTime local_ms_to_date_time(double local_ms) {
   const std::int64_t ms = saturating_i64(local_ms);
   const std::int64_t seconds = floor_div(ms, 1000);
   const std::int64_t days = floor_div(seconds, kSecondsPerDay);
-  if (days < kFirstDay || days > kLastDay) return {};
+  if (days < first_calendar_day || days > last_calendar_day) return {};
   CalendarDateTime out;
   out.date = civil_from_days(days);
   out.seconds_of_day = static_cast<std::uint32_t>(seconds - days * kSecondsPerDay);
@@ -200,18 +152,18 @@ CalendarDateTime local_ms_to_date_time(double local_ms) {
 
 std::string format_date(double local_ms) {
   const CalendarDate date = local_ms_to_date_time(local_ms).date;
-  return fmt::format("{} {} {}", date.day, kShortMonthNames[date.month - 1], date.year);
+  return fmt::format("{} {} {}", date.day, short_month_names[date.month - 1], date.year);
 }
 
 std::string format_date_time(double local_ms) {
   const CalendarDateTime time = local_ms_to_date_time(local_ms);
-  return fmt::format("{} {} {} at {}", time.date.day, kShortMonthNames[time.date.month - 1], time.date.year,
+  return fmt::format("{} {} {} at {}", time.date.day, short_month_names[time.date.month - 1], time.date.year,
                      hours_and_minutes(time.seconds_of_day));
 }
 
 std::string format_month_year(double local_ms) {
   const CalendarDate date = local_ms_to_date_time(local_ms).date;
-  return fmt::format("{} {}", kMonthNames[date.month - 1], date.year);
+  return fmt::format("{} {}", month_names[date.month - 1], date.year);
 }
 
 std::optional<std::string> format_time_span(std::span<const double> local_times) {
@@ -233,7 +185,7 @@ std::optional<std::string> format_time_span(std::span<const double> local_times)
     return fmt::format("{}, {}{}{}", day_and_short_month(first.date), from, kEnDash, to);
   }
   if (first.date.year == last.date.year && first.date.month == last.date.month) {
-    return fmt::format("{}{}{} {}", first.date.day, kEnDash, last.date.day, kShortMonthNames[first.date.month - 1]);
+    return fmt::format("{}{}{} {}", first.date.day, kEnDash, last.date.day, short_month_names[first.date.month - 1]);
   }
   return fmt::format("{} {} {}", day_and_short_month(first.date), kEnDash, day_and_short_month(last.date));
 }
@@ -269,7 +221,7 @@ std::optional<std::string> format_release_date(std::optional<std::string_view> p
   const std::optional<std::uint32_t> day = read_unsigned(rest.substr(0, 2));
   if (!day || *day < 1 || *day > 31) return std::nullopt;
 
-  return fmt::format("{} {} {}", *day, kMonthNames[*month - 1], year);
+  return fmt::format("{} {} {}", *day, month_names[*month - 1], year);
 }
 
 }  // namespace fotarium::core

@@ -14,14 +14,9 @@
 #include <string>
 #include <string_view>
 
-namespace fotarium::core {
+#include "core/calendar.h"
 
-struct CalendarDate {
-  std::int32_t year = 1970;
-  std::uint32_t month = 1;  // 1 to 12
-  std::uint32_t day = 1;    // 1 to 31
-  friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
-};
+namespace fotarium::core {
 
 struct CalendarDateTime {
   CalendarDate date;

@@ -46,4 +46,16 @@ std::optional<Json> next_multicam_entry(std::span<const Json>& remaining) {
   return std::nullopt;
 }
 
+std::vector<std::pair<double, double>> json_xy_points(const Json& array) {
+  std::vector<std::pair<double, double>> points;
+  if (!array.is_array()) return points;
+  for (const Json& element : array.as_array()) {
+    const Json* x = element.find("x");
+    const Json* y = element.find("y");
+    if (x == nullptr || y == nullptr || !x->is_number() || !y->is_number()) continue;
+    points.emplace_back(x->as_double(), y->as_double());
+  }
+  return points;
+}
+
 }  // namespace fotarium::core

@@ -7,10 +7,14 @@
 //
 //   std::span<const Json> rest = uses_array;
 //   while (auto use = next_history_use(rest)) asset.uses.push_back(std::move(*use));
+//
+// `json_xy_points` reads a whole list of points the same way in one call.
 #pragma once
 
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "core/json.h"
 #include "core/uploads.h"
@@ -24,5 +28,10 @@ std::optional<HistoryUse> next_history_use(std::span<const Json>& remaining);
 // A copy of the next element of an edit document's "multicams" that is an object with a
 // string "id", every other key kept as stored.
 std::optional<Json> next_multicam_entry(std::span<const Json>& remaining);
+
+// The (x, y) points of a recipe's point list, in array order: each element that is an
+// object whose "x" and "y" are both numbers (whole or not) gives one point; every other
+// element is skipped. A value that is not an array holds no points.
+std::vector<std::pair<double, double>> json_xy_points(const Json& array);
 
 }  // namespace fotarium::core

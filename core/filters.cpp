@@ -29,20 +29,14 @@ std::optional<FilterKind> kind_named(std::string_view name) {
 
 // The choice forms: the name as a string, or {"name": null}.
 FilterKind kind_from_json(const Json& value) {
-  if (value.is_string()) return kind_named(value.as_string()).value_or(FilterKind::All);
-  if (value.is_object() && value.as_object().size() == 1) {
-    const auto& [name, member] = *value.as_object().begin();
-    if (member.is_null()) return kind_named(name).value_or(FilterKind::All);
-  }
-  return FilterKind::All;
+  auto name = json_choice_name(value);
+  if (!name) return FilterKind::All;
+  return kind_named(*name).value_or(FilterKind::All);
 }
 
 std::optional<CullFilter> cull_from_json(const Json& value) {
   if (!value.is_string()) return std::nullopt;
-  for (const auto& [text, cull] : cull_names) {
-    if (text == value.as_string()) return cull;
-  }
-  return std::nullopt;
+  return parse_flag_status(value.as_string());
 }
 
 bool flag_or_false(const Json* value) { return value != nullptr && value->is_bool() && value->as_bool(); }
@@ -108,6 +102,13 @@ std::string_view to_string(CullFilter cull) {
     if (value == cull) return text;
   }
   return "picks";
+}
+
+std::optional<CullFilter> parse_flag_status(std::string_view word) {
+  for (const auto& [text, cull] : cull_names) {
+    if (text == word) return cull;
+  }
+  return std::nullopt;
 }
 
 std::expected<ProjectFiltersMap, std::string> filters_from_json(const Json& value) {

@@ -21,12 +21,18 @@
 namespace fotarium::core {
 
 enum class FilterKind : std::uint8_t { All, Images, Videos };
+// The same choice where a count or a filter menu refers to it; the menus label its
+// values "All", "Images" and "Videos".
+using KindFilter = FilterKind;
 enum class CullFilter : std::uint8_t { Picks, Rejects, Unflagged };
 
 // "all", "images", "videos".
 std::string_view to_string(FilterKind kind);
 // "picks", "rejects", "unflagged".
 std::string_view to_string(CullFilter cull);
+// The flag filter a word names: exactly "picks", "rejects" or "unflagged"; any other
+// word, another letter case included, names none. Automation reads its argument so.
+std::optional<CullFilter> parse_flag_status(std::string_view word);
 
 struct ProjectFilters {
   DateRange dates;

@@ -5,7 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fmt/format.h>
+
+#include "core/huge_pages.h"
 
 namespace fotarium::core {
 
@@ -113,6 +119,27 @@ constexpr std::array<bool, 256> string_stops = [] {
   return stops;
 }();
 
+// The index of the first byte from `i` on that ends the fast scan of a string, or
+// `size`. Paths make up most of a catalogue's text, so sixteen bytes are looked at at once.
+std::size_t find_string_stop(const char* text, std::size_t i, std::size_t size) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i highest_control = _mm_set1_epi8(0x1F);
+  while (size - i >= 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash));
+    // Unsigned bytes up to 0x1F are those that the minimum with 0x1F leaves unchanged.
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(_mm_min_epu8(chunk, highest_control), chunk));
+    int mask = _mm_movemask_epi8(stops);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    i += 16;
+  }
+#endif
+  while (i < size && !string_stops[static_cast<unsigned char>(text[i])]) ++i;
+  return i;
+}
+
 int hex_value(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -151,7 +178,7 @@ class JsonParser {
         size_(document.text_.size()) {}
 
   std::expected<void, std::string> parse() {
-    document_.nodes_.reserve(size_ / 8 + 16);
+    reserve_with_huge_pages(document_.nodes_, size_ / 8 + 16);
     if (!parse_value()) return std::unexpected(error_text());
     if (skip_white_space()) return std::unexpected(fail_peek(JsonFault::TrailingCharacters));
     return {};
@@ -201,6 +228,7 @@ class JsonParser {
 
   std::uint32_t push(JsonType type) {
     auto& nodes = document_.nodes_;
+    if (nodes.size() == nodes.capacity()) reserve_with_huge_pages(nodes, nodes.capacity() * 2);
     nodes.push_back(Node{type, false, 0, {0}});
     return static_cast<std::uint32_t>(nodes.size() - 1);
   }
@@ -405,7 +433,7 @@ class JsonParser {
     std::string* scratch = nullptr;
     std::size_t scratch_start = 0;
     while (true) {
-      while (index_ < size_ && !string_stops[static_cast<unsigned char>(text_[index_])]) ++index_;
+      index_ = find_string_stop(text_, index_, size_);
       if (index_ >= size_) return fail_here(JsonFault::EofWhileParsingString);
       char c = text_[index_];
       if (c == '"') {
@@ -666,6 +694,28 @@ Json JsonView::to_json() const {
     }
   }
   return Json();
+}
+
+std::optional<std::string_view> json_choice_name(JsonView value) {
+  if (value.is_string()) return value.as_string();
+  if (!value.is_object() || value.size() == 0) return std::nullopt;
+  std::optional<std::string_view> name;
+  bool last_is_null = false;
+  for (auto [key, member] : value.members()) {
+    if (name && *name != key) return std::nullopt;
+    name = key;
+    last_is_null = member.is_null();
+  }
+  if (!last_is_null) return std::nullopt;
+  return name;
+}
+
+std::optional<std::string_view> json_choice_name(const Json& value) {
+  if (value.is_string()) return value.as_string();
+  if (!value.is_object() || value.as_object().size() != 1) return std::nullopt;
+  const auto& [key, member] = *value.as_object().begin();
+  if (!member.is_null()) return std::nullopt;
+  return key;
 }
 
 // ---------------------------------------------------------------------------

@@ -270,6 +270,12 @@ class JsonWriter {
   bool after_key_ = false;
 };
 
+// The name of a choice (an enumeration value) in its persisted form: a string, or an
+// object with exactly one key whose value is null (a repeated key counts once, its later
+// value deciding, as in a tree). Nothing for any other value.
+std::optional<std::string_view> json_choice_name(JsonView value);
+std::optional<std::string_view> json_choice_name(const Json& value);
+
 // The compact and indented texts of a value.
 std::string json_to_compact_text(const Json& value);
 std::string json_to_indented_text(const Json& value);

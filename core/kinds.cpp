@@ -92,6 +92,22 @@ std::string raw_format_label(std::string_view extension, std::string_view maker)
   return label;
 }
 
+std::uint64_t kind_count(const KindCounts& counts, KindFilter filter) {
+  auto count_of = [&](MediaKind kind) -> std::uint64_t {
+    auto found = counts.by_kind.find(kind);
+    return found == counts.by_kind.end() ? 0 : found->second;
+  };
+  switch (filter) {
+    case KindFilter::All:
+      return counts.total;
+    case KindFilter::Images:
+      return count_of(MediaKind::Image);
+    case KindFilter::Videos:
+      return count_of(MediaKind::Video);
+  }
+  return counts.total;
+}
+
 bool device_entry_is_video(const PhoneEntry& entry) {
   if (entry.is_folder) return false;
   return media_kind_for_extension(file_extension_lower(entry.name)) == MediaKind::Video;

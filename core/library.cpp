@@ -1,8 +1,12 @@
 #include "core/library.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include <fmt/format.h>
@@ -17,6 +21,87 @@ namespace fotarium::core {
 namespace {
 
 constexpr std::size_t project_limit = 200;
+
+// Closes a descriptor on every way out.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// The whole file, or the errno of the first failure.
+std::expected<std::string, int> read_whole_file(const std::filesystem::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return std::unexpected(errno);
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno);
+    }
+    if (got == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+std::filesystem::path backup_path(const std::filesystem::path& library_file) {
+  return library_file.parent_path() / ("library.unreadable-" + unique_name_suffix() + ".json");
+}
+
+// Writes the bytes to a file that did not exist before, flushed to the disk. A file
+// that was created but not completely written is removed again: it is no copy.
+bool write_new_file(const std::filesystem::path& path, std::string_view bytes) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (file.get() < 0) return false;
+  bool complete = true;
+  while (complete && !bytes.empty()) {
+    ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      complete = false;
+    } else {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+  }
+  complete = complete && ::fsync(file.get()) == 0;
+  complete = ::close(file.release()) == 0 && complete;
+  if (!complete) ::unlink(path.c_str());
+  return complete;
+}
+
+// Sets an unreadable library.json aside under a backup name in its folder and returns
+// that name. Another file is never replaced: the move refuses to replace, and a name
+// that exists is passed over for a fresh one. When the file cannot be moved, the bytes
+// already read are copied to the backup name instead, so that they survive the next
+// save. Nothing when neither worked; the file is then still where it was.
+std::optional<std::filesystem::path> set_aside_unreadable(const std::filesystem::path& library_file,
+                                                          std::string_view bytes) {
+  constexpr int attempts = 100;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    std::filesystem::path backup = backup_path(library_file);
+    if (::renameat2(AT_FDCWD, library_file.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) == 0) {
+      return backup;
+    }
+    if (errno != EEXIST) break;
+  }
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    std::filesystem::path backup = backup_path(library_file);
+    if (write_new_file(backup, bytes)) return backup;
+    if (errno != EEXIST) break;
+  }
+  return std::nullopt;
+}
 
 bool is_folder(const std::string& path) {
   struct stat info {};
@@ -35,6 +120,43 @@ void note_structure_change(Library& library) {
 }
 
 // --- Projects ---------------------------------------------------------------
+
+Library library_load() { return library_parse(data_dir() / "library.json"); }
+
+Library library_parse(const std::filesystem::path& path) {
+  Library library;
+  library.source_path = path;
+
+  std::expected<std::string, int> bytes = read_whole_file(path);
+  if (!bytes) {
+    // A file that exists but cannot be read may still hold the user's catalogue;
+    // only a missing one may be replaced by the next save.
+    library.keep_source_file = bytes.error() != ENOENT;
+    return library;
+  }
+
+  std::expected<Library, std::string> read = library_from_json(decode_utf8_lossy(*bytes));
+  if (read) {
+    library.version = read->version;
+    library.projects = std::move(read->projects);
+    return library;
+  }
+
+  std::optional<std::filesystem::path> backup = set_aside_unreadable(path, *bytes);
+  std::string kept_as;
+  if (backup) {
+    kept_as = decode_utf8_lossy(backup->filename().native());
+  } else {
+    // The file could neither be moved nor copied: it stays under its own name, and
+    // saving must not write over it.
+    kept_as = decode_utf8_lossy(path.filename().native());
+    library.keep_source_file = true;
+  }
+  library.load_notice =
+      fmt::format("The library couldn’t be read ({}). It was kept as {} and an empty library was started.",
+                  read.error(), kept_as);
+  return library;
+}
 
 std::expected<std::string, std::string> add_project(Library& library, std::string_view folder_path,
                                                     std::optional<std::string_view> name) {
@@ -117,6 +239,15 @@ const MediaFile* find_project_file(const Library& library, std::string_view proj
     if (file.id == file_id) return &file;
   }
   return nullptr;
+}
+
+std::vector<MediaFile> marked_files_outside(std::span<const MediaFile> files,
+                                            const std::unordered_set<std::string>& ids) {
+  std::vector<MediaFile> outside;
+  for (const MediaFile& file : files) {
+    if (file.marked && !ids.contains(file.id)) outside.push_back(file);
+  }
+  return outside;
 }
 
 }  // namespace fotarium::core

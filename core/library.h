@@ -18,9 +18,11 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/json.h"
@@ -143,6 +145,11 @@ std::expected<FlagStates, std::string> project_set_favorite(Library& library, st
                                                            bool favorite);
 std::expected<FlagStates, std::string> project_restore_favorites(Library& library, std::string_view project_id,
                                                                 const FlagStates& states);
+// Copies of the marked files, in list order, whose ids are not in `ids` (every marked
+// file when the set is empty).
+std::vector<MediaFile> marked_files_outside(std::span<const MediaFile> files,
+                                            const std::unordered_set<std::string>& ids);
+
 std::expected<RecipeChanges, std::string> project_set_edits(Library& library, std::string_view project_id,
                                                            const RecipeChanges& recipes);
 

@@ -63,15 +63,9 @@ std::string_view choice_name(const ChoiceNames<T, N>& names, T value) {
 template <typename T, std::size_t N>
 std::expected<T, std::string> choice_from_json(const Json& value, const ChoiceNames<T, N>& names,
                                                std::string_view what) {
-  std::string_view name;
-  if (value.is_string()) {
-    name = value.as_string();
-  } else if (value.is_object() && value.as_object().size() == 1 &&
-             value.as_object().begin()->second.is_null()) {
-    name = value.as_object().begin()->first;
-  } else {
-    return std::unexpected(fmt::format("a {} must be a name", what));
-  }
+  auto found = json_choice_name(value);
+  if (!found) return std::unexpected(fmt::format("a {} must be a name", what));
+  std::string_view name = *found;
   for (const auto& [text, choice] : names) {
     if (text == name) return choice;
   }
@@ -473,6 +467,8 @@ std::expected<SendDestination, std::string> send_destination_from_json(const Jso
 }
 
 Settings default_settings() { return Settings{}; }
+
+ReelSettings reel_settings_default() { return ReelSettings{}; }
 
 std::expected<Settings, std::string> settings_from_json(const Json& value) {
   if (!value.is_object()) return std::unexpected("settings must be an object");

@@ -125,6 +125,9 @@ struct Settings {
 };
 
 Settings default_settings();
+// The reel choices of the default settings: portrait, length 0, no theme, captions on,
+// badge off, no music, not the whole project.
+ReelSettings reel_settings_default();
 
 // Reads the record from a parsed value: the top level must be an object; each section
 // may be an object or a positional array; a field of the wrong form, an unknown choice

@@ -4,11 +4,26 @@
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace fotarium::core {
 
 namespace {
+
+// The index after the run of ASCII bytes that starts at `i`, taken eight bytes at a time
+// where it can (catalogue texts are mostly ASCII).
+int32_t skip_ascii(const uint8_t* s, int32_t i, int32_t length) {
+  while (length - i >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s + i, sizeof word);
+    if (word & 0x8080808080808080ull) break;
+    i += 8;
+  }
+  while (i < length && s[i] < 0x80) ++i;
+  return i;
+}
 
 bool is_ascii(std::string_view text) {
   for (char c : text) {
@@ -137,7 +152,7 @@ bool is_valid_utf8(std::string_view bytes) {
   int32_t i = 0;
   while (i < length) {
     if (s[i] < 0x80) {
-      ++i;
+      i = skip_ascii(s, i, length);
       continue;
     }
     UChar32 c;
@@ -157,7 +172,9 @@ std::string decode_utf8_lossy(std::string_view bytes) {
   int32_t i = 0;
   while (i < length) {
     if (s[i] < 0x80) {
-      out += static_cast<char>(s[i++]);
+      int32_t end = skip_ascii(s, i, length);
+      out.append(bytes.data() + i, static_cast<std::size_t>(end - i));
+      i = end;
       continue;
     }
     int32_t start = i;

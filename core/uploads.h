@@ -1,8 +1,10 @@
-// Records of the online service's uploads that the catalogue layer fills in.
+// Records of the online service's uploads that the catalogue layer fills in or reads.
 #pragma once
 
 #include <optional>
 #include <string>
+
+#include "core/aftermove.h"
 
 namespace fotarium::core {
 
@@ -12,6 +14,14 @@ struct HistoryUse {
   std::string id;
   std::string title;  // empty when the service gave none
   std::optional<std::string> url;
+};
+
+// The after-upload options of one kind of page: where the uploaded files move, if
+// anywhere, and whether only an upload that creates a new page moves them.
+struct TypeOptions {
+  std::optional<MoveAfterTarget> move_after;  // "moveAfter"
+  bool only_when_creating = false;            // "onlyWhenCreating"
+  friend bool operator==(const TypeOptions&, const TypeOptions&) = default;
 };
 
 }  // namespace fotarium::core

@@ -1,6 +1,7 @@
 #include "core/dates.h"
 
 #include "core/data_folders.h"
+#include "core/tests/time_zone.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,40 +22,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr std::int64_t kMsPerDay = 86'400'000;
-
-// Sets the process's time zone for the test's lifetime and puts the previous one back.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* previous = std::getenv("TZ")) previous_ = previous;
-    set(zone);
-  }
-  ~ScopedTimeZone() {
-    if (previous_) {
-      setenv("TZ", previous_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-  static void set(const char* zone) {
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-
- private:
-  std::optional<std::string> previous_;
-};
-
-// The offset cache belongs to its thread and does not notice a change of zone, so every
-// test of conversions runs on a thread of its own, with an empty cache.
-template <typename Body>
-void on_fresh_thread(Body body) {
-  std::thread(body).join();
-}
 
 std::optional<std::string> command_output(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");

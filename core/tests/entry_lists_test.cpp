@@ -101,5 +101,27 @@ TEST(EntryListsMulticams, KeepsWholeObjectsWithAStringId) {
             R"({"angles":[{"clip":1},{"clip":2}],"futureKey":{"x":true},"id":"cam-a","sync":1.5})");
 }
 
+TEST(JsonXyPoints, TakesObjectsWithNumericXAndY) {
+  Json array = parse_array(R"([
+    {"x": 0, "y": 1},
+    {"x": -2, "y": 0.25, "extra": true},
+    {"x": "1", "y": 2},
+    {"x": 1},
+    {"y": 1},
+    {"x": 1, "y": null},
+    {"x": true, "y": 1},
+    [3, 4],
+    5,
+    null,
+    {"x": 1e300, "y": 18446744073709551615},
+    {"x": 0.5, "y": -0.5}
+  ])");
+  using Points = std::vector<std::pair<double, double>>;
+  EXPECT_EQ(json_xy_points(array),
+            (Points{{0, 1}, {-2, 0.25}, {1e300, 18446744073709551615.0}, {0.5, -0.5}}));
+  EXPECT_TRUE(json_xy_points(parse_array("[]")).empty());
+  EXPECT_TRUE(json_xy_points(parse_array(R"({"x": 1, "y": 2})")).empty());
+}
+
 }  // namespace
 }  // namespace fotarium::core

@@ -164,5 +164,18 @@ TEST(SetProjectFilters, DropsEntriesBackAtTheirDefaults) {
   EXPECT_TRUE(map.contains("p4"));
 }
 
+TEST(ParseFlagStatus, ReadsOnlyTheExactWords) {
+  EXPECT_EQ(parse_flag_status("picks"), CullFilter::Picks);
+  EXPECT_EQ(parse_flag_status("rejects"), CullFilter::Rejects);
+  EXPECT_EQ(parse_flag_status("unflagged"), CullFilter::Unflagged);
+  for (const char* word : {"Picks", "pick", "PICKS", " picks", "picks ", "reject", "flagged", "", "all"}) {
+    EXPECT_EQ(parse_flag_status(word), std::nullopt) << word;
+  }
+  // The words are the stored names, so each choice reads back from its own name.
+  for (CullFilter cull : {CullFilter::Picks, CullFilter::Rejects, CullFilter::Unflagged}) {
+    EXPECT_EQ(parse_flag_status(to_string(cull)), cull);
+  }
+}
+
 }  // namespace
 }  // namespace fotarium::core

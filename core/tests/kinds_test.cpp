@@ -60,5 +60,20 @@ TEST(DeviceEntries, TellVideosAndPhotosByExtension) {
   }
 }
 
+TEST(KindCount, AllIsTheTotalAndMissingKindsCountNothing) {
+  KindCounts counts;
+  counts.total = 10;
+  counts.by_kind = {{MediaKind::Image, 6}, {MediaKind::Audio, 3}, {MediaKind::Other, 1}};
+  EXPECT_EQ(kind_count(counts, KindFilter::All), 10u);
+  EXPECT_EQ(kind_count(counts, KindFilter::Images), 6u);
+  EXPECT_EQ(kind_count(counts, KindFilter::Videos), 0u);
+  counts.by_kind[MediaKind::Video] = 4;
+  EXPECT_EQ(kind_count(counts, KindFilter::Videos), 4u);
+
+  for (KindFilter filter : {KindFilter::All, KindFilter::Images, KindFilter::Videos}) {
+    EXPECT_EQ(kind_count(KindCounts{}, filter), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace fotarium::core

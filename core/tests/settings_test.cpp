@@ -500,5 +500,18 @@ TEST(SettingsMerge, TriesEachValueOnACopy) {
   EXPECT_FALSE(settings_tree_reads(Json(JsonArray{})));
 }
 
+TEST(ReelSettingsDefault, AreTheDefaultSettingsReelChoices) {
+  ReelSettings reel = reel_settings_default();
+  EXPECT_EQ(reel.format, "portrait");
+  EXPECT_EQ(reel.length, 0);
+  EXPECT_EQ(reel.theme, std::nullopt);
+  EXPECT_EQ(reel.music, std::nullopt);
+  EXPECT_TRUE(reel.captions);
+  EXPECT_FALSE(reel.badge);
+  EXPECT_FALSE(reel.whole_project);
+  EXPECT_EQ(reel, default_settings().reel);
+  EXPECT_EQ(reel, settings_from_text("").reel);
+}
+
 }  // namespace
 }  // namespace fotarium::core

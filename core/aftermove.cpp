@@ -1,0 +1,62 @@
+#include "core/aftermove.h"
+
+namespace fotarium::core {
+
+namespace {
+
+std::string_view without_trailing_separators(std::string_view path) {
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
+const MediaProject* project_with_id(std::span<const MediaProject> projects, std::string_view id) {
+  for (const MediaProject& project : projects) {
+    if (project.id == id) return &project;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool aftermove_path_within(std::string_view path, std::string_view folder) {
+  std::string_view base = without_trailing_separators(folder);
+  if (path.size() == base.size()) return path == base;
+  if (path.size() < base.size()) return false;
+  return path.starts_with(base) && path[base.size()] == '/';
+}
+
+MoveAfterTarget aftermove_destination_for_folder(std::string_view folder,
+                                                 std::span<const MediaProject> projects) {
+  std::string_view chosen = without_trailing_separators(folder);
+  // The root has no shorter spelling: dropping its "/" would leave no folder at all.
+  if (chosen.empty() && !folder.empty()) chosen = folder.substr(0, 1);
+
+  const MediaProject* holder = nullptr;
+  for (const MediaProject& project : projects) {
+    // The viewer's project for a loose folder goes away with the viewer; a target
+    // naming it would soon name nothing.
+    if (project.temporary) continue;
+    if (!aftermove_path_within(chosen, project.path)) continue;
+    if (holder == nullptr || project.path.size() >= holder->path.size()) holder = &project;
+  }
+  if (holder == nullptr) return MoveAfterDisk{std::string(chosen)};
+
+  std::size_t base_size = without_trailing_separators(holder->path).size();
+  std::string relative = chosen.size() > base_size ? std::string(chosen.substr(base_size + 1)) : std::string();
+  return MoveAfterFolder{holder->id, std::move(relative)};
+}
+
+std::optional<std::string> resolve_aftermove_destination(const MoveAfterTarget& target,
+                                                         std::span<const MediaProject> projects) {
+  if (const auto* disk = std::get_if<MoveAfterDisk>(&target)) return disk->path;
+  const auto& folder = std::get<MoveAfterFolder>(target);
+  const MediaProject* project = project_with_id(projects, folder.project_id);
+  if (project == nullptr) return std::nullopt;
+  if (folder.path.empty()) return project->path;
+  std::string path(without_trailing_separators(project->path));
+  path += '/';
+  path += folder.path;
+  return path;
+}
+
+}  // namespace fotarium::core

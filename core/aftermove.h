@@ -1,0 +1,55 @@
+// Where uploaded files go afterwards: the folder chosen for moving them once the online
+// service has them ("Other Folder…" in the upload form).
+//
+// A folder inside one of the library's projects is remembered as that project's id and
+// the folder's path relative to the project folder, and is found under the project's
+// path as the library holds it at the time of the move; any other folder is remembered
+// by its full path.
+//
+// Paths compare exactly, as the file system does, with "/" as the only separator.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/model.h"
+
+namespace fotarium::core {
+
+// A folder on disk outside every project, by its full path.
+struct MoveAfterDisk {
+  std::string path;
+  friend bool operator==(const MoveAfterDisk&, const MoveAfterDisk&) = default;
+};
+
+// A folder of a project: the project's id and the folder's path relative to the project
+// folder, "/"-separated, without a leading or trailing "/"; empty for the project folder.
+struct MoveAfterFolder {
+  std::string project_id;
+  std::string path;
+  friend bool operator==(const MoveAfterFolder&, const MoveAfterFolder&) = default;
+};
+
+using MoveAfterTarget = std::variant<MoveAfterDisk, MoveAfterFolder>;
+
+// Whether `path` is `folder` or lies inside it. Trailing "/" of the folder are ignored;
+// the path must be exactly the folder or continue it with "/". Letter case matters.
+bool aftermove_path_within(std::string_view path, std::string_view folder);
+
+// The target for a chosen folder: the folder of the innermost non-temporary project
+// that holds it (the longest project path; of equally long ones the later in the list),
+// else the folder itself on disk. Trailing "/" of the chosen folder are dropped, though
+// the root "/" stays itself.
+MoveAfterTarget aftermove_destination_for_folder(std::string_view folder,
+                                                 std::span<const MediaProject> projects);
+
+// The folder path a target names now: a disk target's path as stored; a project folder
+// under the project's current path (the project folder itself exactly as stored).
+// Nothing when no project has the target's id, temporary ones included in the search.
+std::optional<std::string> resolve_aftermove_destination(const MoveAfterTarget& target,
+                                                         std::span<const MediaProject> projects);
+
+}  // namespace fotarium::core
