@@ -15,6 +15,7 @@
 #include "core/atomic_write.h"
 #include "core/huge_pages.h"
 #include "core/model.h"
+#include "core/paths.h"
 
 namespace fotarium::core {
 
@@ -430,8 +431,23 @@ std::string library_to_json_text(const Library& library) {
   return out;
 }
 
+namespace {
+
+// Whether `path` names the file at `kept`, however either is spelled.
+bool names_kept_file(const std::filesystem::path& path, const std::filesystem::path& kept) {
+  if (same_path(path.lexically_normal().native(), kept.lexically_normal().native())) return true;
+  std::error_code error;
+  return std::filesystem::equivalent(path, kept, error);
+}
+
+}  // namespace
+
 std::expected<void, std::error_code> library_write_json(const std::filesystem::path& path,
                                                         const Library& library) {
+  // The file it came from may still hold the user's catalogue: never write over it.
+  if (library.keep_source_file && names_kept_file(path, library.source_path)) {
+    return std::unexpected(std::make_error_code(std::errc::file_exists));
+  }
   return write_file_atomically(path, library_to_json_text(library));
 }
 

@@ -154,7 +154,8 @@ void write_virtual_folder(JsonWriter& writer, const VirtualFolder& folder);
 std::expected<Library, std::string> library_from_json(std::string text);
 // The compact text of the library's version and non-temporary projects.
 std::string library_to_json_text(const Library& library);
-// Writes library.json atomically.
+// Writes library.json atomically; refuses (file_exists) to write over the file the
+// library came from while `keep_source_file` is set.
 std::expected<void, std::error_code> library_write_json(const std::filesystem::path& path,
                                                         const Library& library);
 

@@ -217,6 +217,18 @@ LevelsChannel levels_channel(const Json& levels, std::string_view channel) {
   return values;
 }
 
+RgbMixer set_mixer_row(RgbMixer mixer, std::size_t row, double red, double green, double blue) {
+  std::size_t index = std::min<std::size_t>(row, 2);
+  auto& target = mixer.rows[index];
+  if (!std::isfinite(red) || !std::isfinite(green) || !std::isfinite(blue)) {
+    target = {0, 0, 0};
+    target[index] = 1;
+    return mixer;
+  }
+  target = {std::clamp(red, -2.0, 2.0), std::clamp(green, -2.0, 2.0), std::clamp(blue, -2.0, 2.0)};
+  return mixer;
+}
+
 std::optional<RgbMixer> mixer_from_json(const Json* mixer) {
   if (mixer == nullptr || !mixer->is_object()) return std::nullopt;
   RgbMixer read;

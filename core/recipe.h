@@ -100,6 +100,11 @@ struct RgbMixer {
   bool monochrome = false;
   friend bool operator==(const RgbMixer&, const RgbMixer&) = default;
 };
+// The mixer with one row replaced: row 0 makes red, 1 green, and any larger index blue.
+// Values are held within -2 to 2; a row given anything not finite becomes that
+// channel's identity row.
+RgbMixer set_mixer_row(RgbMixer mixer, std::size_t row, double red, double green, double blue);
+
 // The mixer stored under "mixer" (nothing when the key is missing); none when it is
 // no object. A row that is not three finite numbers reads as the identity row.
 std::optional<RgbMixer> mixer_from_json(const Json* mixer);

@@ -433,6 +433,26 @@ TEST(LibraryParse, AFileThatExistsButCannotBeReadIsKeptSilently) {
   EXPECT_TRUE(fs::is_directory(folder / "library.json"));
 }
 
+TEST(LibraryParse, SavingNeverWritesOverAFileThatWasKept) {
+  TempFolder folder;
+  const fs::path library_file = folder / "library.json";
+  write_bytes(library_file, not_json);
+  Library library;
+  library.source_path = library_file;
+  library.keep_source_file = true;
+
+  auto refused = library_write_json(folder.path() / "." / "library.json", library);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), std::make_error_code(std::errc::file_exists));
+  EXPECT_EQ(read_bytes(library_file), not_json);
+
+  // Another file, or the same library once nothing is kept, is written as usual.
+  EXPECT_TRUE(library_write_json(folder / "other.json", library).has_value());
+  library.keep_source_file = false;
+  EXPECT_TRUE(library_write_json(library_file, library).has_value());
+  EXPECT_NE(read_bytes(library_file), not_json);
+}
+
 TEST(LibraryLoad, ReadsLibraryJsonInTheDataFolder) {
   TempFolder root;
   StorageFolders storage(root / "data", root / "cache");

@@ -1,5 +1,7 @@
 #include "core/recipe.h"
 
+#include <array>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -204,6 +206,40 @@ TEST(RecipeHasVisibleEdits, SwitchedOffGroupsDoNotCountButGeometryDoes) {
       {R"(null)", false},
   };
   for (const Case& c : cases) EXPECT_EQ(recipe_has_visible_edits(parsed(c.recipe)), c.visible) << c.recipe;
+}
+
+}  // namespace
+}  // namespace fotarium::core
+
+namespace fotarium::core {
+namespace {
+
+TEST(SetMixerRow, ReplacesOneRowWithinItsRange) {
+  struct Case {
+    std::size_t row;
+    double red, green, blue;
+    std::size_t written;
+    std::array<double, 3> stored;
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {0, 0.5, 0.25, 0, 0, {0.5, 0.25, 0}},
+      {1, 3.5, -3.5, 1, 1, {2, -2, 1}},
+      {5, 0.1, 0.2, 0.3, 2, {0.1, 0.2, 0.3}},
+      {0, nan, 0, 0, 0, {1, 0, 0}},
+      {1, 0, std::numeric_limits<double>::infinity(), 0, 1, {0, 1, 0}},
+      {9, 0, 0, -nan, 2, {0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    RgbMixer start;
+    start.rows = {{{0.3, 0.3, 0.3}, {0.3, 0.3, 0.3}, {0.3, 0.3, 0.3}}};
+    RgbMixer mixer = set_mixer_row(start, c.row, c.red, c.green, c.blue);
+    for (std::size_t row = 0; row < 3; ++row) {
+      std::array<double, 3> expected = row == c.written ? c.stored : start.rows[row];
+      EXPECT_EQ(mixer.rows[row], expected) << "row " << c.row << " checked " << row;
+    }
+    EXPECT_EQ(mixer.preserve_luminosity, start.preserve_luminosity);
+  }
 }
 
 }  // namespace
