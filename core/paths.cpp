@@ -62,9 +62,23 @@ bool path_is_inside(std::string_view folder, std::string_view path) {
   return key_is_inside(key_of(folder), key_of(path));
 }
 
+namespace {
+
+// Whether the path lies inside the folder as written or, when the folder is reached
+// through symbolic links, inside the folder they lead to (canonical paths of projects
+// are compared with it).
+bool inside_storage_folder(const std::filesystem::path& folder, std::string_view path) {
+  if (path_is_inside(display_path(folder), path)) return true;
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(folder, error);
+  return !error && resolved != folder && path_is_inside(display_path(resolved), path);
+}
+
+}  // namespace
+
 bool path_in_app_storage(std::string_view path) {
-  if (path_is_inside(display_path(data_dir()), path)) return true;
-  return path_is_inside(display_path(cache_dir()), path);
+  if (inside_storage_folder(data_dir(), path)) return true;
+  return inside_storage_folder(cache_dir(), path);
 }
 
 std::string display_path(const std::filesystem::path& path) { return decode_utf8_lossy(path.native()); }

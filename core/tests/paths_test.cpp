@@ -127,6 +127,22 @@ TEST(PathInAppStorage, RefusesTheDataAndCacheFoldersAndWhatIsBelow) {
   EXPECT_FALSE(path_in_app_storage("/home/ann/Pictures"));
 }
 
+TEST(PathInAppStorage, SeesThroughALinkToTheDataFolder) {
+  std::string pattern = (fs::temp_directory_path() / "fotarium-storage-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root(pattern);
+  fs::create_directories(root / "real/data");
+  fs::create_directory_symlink(root / "real/data", root / "data");
+  {
+    StorageFolders folders((root / "data").string(), (root / "cache").string());
+    // A project folder made canonical names the real folder, not the link.
+    EXPECT_TRUE(path_in_app_storage((root / "real/data/photos").string()));
+    EXPECT_TRUE(path_in_app_storage((root / "data/photos").string()));
+    EXPECT_FALSE(path_in_app_storage((root / "real").string()));
+  }
+  fs::remove_all(root);
+}
+
 TEST(DisplayPath, KeepsThePathAndReplacesInvalidBytes) {
   EXPECT_EQ(display_path(fs::path("/home/ann/Pictures/")), "/home/ann/Pictures/");
   EXPECT_EQ(display_path(fs::path("/mnt/nas/Ärger")), "/mnt/nas/Ärger");
