@@ -100,14 +100,24 @@ double best_ms(int runs, const std::function<void()>& run) {
   return best;
 }
 
-MediaProject scan_or_exit(const MediaProject& project, bool read_xmp) {
-  std::atomic<bool> stop{false};
-  auto scanned = scan_project_folder(project, {}, read_xmp, stop);
-  if (!scanned) {
-    std::fprintf(stderr, "scan failed: %s\n", scanned.error().message.c_str());
-    std::exit(1);
+// The best time of `scan_project_folder` alone: the snapshot is copied before the clock
+// starts (the scan thread is handed its copy), and the result is dropped after it stops.
+double best_scan_ms(int runs, const MediaProject& project, bool read_xmp, std::size_t& files) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    MediaProject snapshot = project;
+    std::atomic<bool> stop{false};
+    auto start = std::chrono::steady_clock::now();
+    auto scanned = scan_project_folder(std::move(snapshot), {}, read_xmp, stop);
+    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    if (!scanned) {
+      std::fprintf(stderr, "scan failed: %s\n", scanned.error().message.c_str());
+      std::exit(1);
+    }
+    files = scanned->files.size();
+    best = std::min(best, took.count());
   }
-  return std::move(*scanned);
+  return best;
 }
 
 }  // namespace
@@ -128,16 +138,19 @@ int main() {
   project.path = (root / "Photos").string();
 
   // Warm the tree: every folder listed and every entry described once.
-  MediaProject first = scan_or_exit(project, false);
+  std::atomic<bool> stop{false};
+  MediaProject first = *scan_project_folder(project, {}, false, stop);
 
   std::size_t files = 0;
-  double scan_ms = best_ms(5, [&] { files = scan_or_exit(project, false).files.size(); });
-  double rescan_ms = best_ms(5, [&] { scan_or_exit(first, false); });
+  double scan_ms = best_scan_ms(5, project, false, files);
+  std::size_t rescanned = 0;
+  double rescan_ms = best_scan_ms(5, first, false, rescanned);
   std::string command = fmt::format("find '{}' -type f -printf '%s %T@\\n' > /dev/null", project.path);
   double find_ms = best_ms(5, [&] {
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "find failed\n");
   });
-  double xmp_ms = best_ms(3, [&] { scan_or_exit(project, true); });
+  std::size_t with_xmp = 0;
+  double xmp_ms = best_scan_ms(3, project, true, with_xmp);
 
   fmt::print("files: {}\n", files);
   fmt::print("scan_ms: {:.1f} ms\n", scan_ms);

@@ -1,12 +1,15 @@
 #include "core/scan.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <future>
 #include <span>
 #include <thread>
@@ -183,21 +186,60 @@ MediaFile media_file_at(const MediaProject& project, std::string relative_path, 
   return file;
 }
 
+// `natural_compare`, after passing over the ASCII bytes that both texts share up to the
+// last one that is no digit. Paths of one folder share long prefixes; the order of the
+// rest is the order of the whole, since the shared part compares equal character by
+// character and ends outside any run of digits.
+std::strong_ordering natural_compare_paths(std::string_view a, std::string_view b) {
+  std::size_t limit = std::min(a.size(), b.size());
+  std::size_t same = 0;
+  // Eight bytes at a time while they are equal and ASCII.
+  while (same + 8 <= limit) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a.data() + same, 8);
+    std::memcpy(&y, b.data() + same, 8);
+    if (x != y || (x & 0x8080808080808080ULL) != 0) break;
+    same += 8;
+  }
+  while (same < limit && a[same] == b[same] && static_cast<unsigned char>(a[same]) < 0x80) ++same;
+  while (same > 0 && a[same - 1] >= '0' && a[same - 1] <= '9') --same;
+  return natural_compare(a.substr(same), b.substr(same));
+}
+
 // Positions of the items in the order of `natural_compare` of their keys (stable).
-// Sorting positions rather than the items spares moving large records around.
-template <class T, class Key>
-std::vector<std::uint32_t> natural_order_of(const std::vector<T>& items, Key key) {
+// Sorting positions over a compact list of keys spares moving large records around and
+// reading them scattered through memory.
+template <class Items, class Key>
+std::vector<std::uint32_t> natural_order_of(const Items& items, Key key) {
+  std::vector<std::string_view> keys;
+  keys.reserve(items.size());
+  for (const auto& item : items) keys.push_back(key(item));
   std::vector<std::uint32_t> order(items.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return natural_compare(key(items[a]), key(items[b])) < 0;
+    return natural_compare_paths(keys[a], keys[b]) < 0;
   });
   return order;
 }
 
+// Room for `count` records. A catalogue's record list runs to tens of megabytes that are
+// all written at once; backing it with large pages where the system offers them spares
+// one page fault per 4 KiB, which costs more than the rest of the work on some systems.
+void reserve_records(std::vector<MediaFile>& records, std::size_t count) {
+  records.reserve(count);
+  constexpr std::uintptr_t page = 4096;
+  std::size_t bytes = records.capacity() * sizeof(MediaFile);
+  if (bytes < (std::size_t{4} << 20)) return;
+  auto begin = (reinterpret_cast<std::uintptr_t>(records.data()) + page - 1) & ~(page - 1);
+  auto end = (reinterpret_cast<std::uintptr_t>(records.data()) + bytes) & ~(page - 1);
+  // Only a hint: where large pages are not offered, nothing changes.
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // The project's records from what the walk found, made once each in the project's
 // order, with the marks that the XMP stage read for new pictures.
-std::vector<MediaFile> make_scan_records(const MediaProject& project, std::vector<ScanRecord>& found,
+std::vector<MediaFile> make_scan_records(const MediaProject& project, std::deque<ScanRecord>& found,
                                          const std::vector<XmpReadResult>& marks) {
   std::vector<const FileMark*> read_marks;
   if (!marks.empty()) {
@@ -207,7 +249,7 @@ std::vector<MediaFile> make_scan_records(const MediaProject& project, std::vecto
   std::vector<std::uint32_t> order =
       natural_order_of(found, [](const ScanRecord& item) -> std::string_view { return item.relative_path; });
   std::vector<MediaFile> files;
-  files.reserve(found.size());
+  reserve_records(files, found.size());
   for (std::uint32_t index : order) {
     ScanRecord& item = found[index];
     if (item.kept) {
@@ -360,7 +402,10 @@ std::expected<void, ScanError> walk_folder(ScanContext& context, const std::stri
     if (over_limits(context)) return std::unexpected(ScanError::with_message(limit_message(context.limits)));
     if (is_skipped_entry_name(entry.name)) continue;
 
-    std::string relative_path = relative.empty() ? entry.name : relative + "/" + entry.name;
+    std::string relative_path;
+    relative_path.reserve(relative.size() + 1 + entry.name.size());
+    if (!relative.empty()) relative_path.append(relative).append("/");
+    relative_path.append(entry.name);
     std::string full_path;
     if (entry.is_folder) {
       full_path.reserve(base.size() + 1 + entry.name.size());
@@ -413,7 +458,7 @@ std::expected<MediaProject, ScanError> scan_project_folder(MediaProject snapshot
         fmt::format("Cannot access project folder {}. Reconnect the folder and scan again.", snapshot.path)));
   }
 
-  std::vector<ScanRecord> found;
+  std::deque<ScanRecord> found;
   std::set<std::string> folders;
   std::vector<std::string> warnings;
   std::vector<XmpReadJob> xmp_jobs;
@@ -424,7 +469,6 @@ std::expected<MediaProject, ScanError> scan_project_folder(MediaProject snapshot
     context.excluded = project_excluded_paths(snapshot);
     context.existing.reserve(snapshot.files.size());
     for (const MediaFile& file : snapshot.files) context.existing.insert_or_assign(file.relative_path, &file);
-    context.records.reserve(snapshot.files.size());
     context.read_xmp = read_xmp;
     context.limits = limits;
     context.start = std::chrono::steady_clock::now();
@@ -481,8 +525,12 @@ MediaProject merge_scan_result(MediaProject scanned, const MediaProject& current
   index.reserve(current.files.size());
   for (const MediaFile& file : current.files) index.insert_or_assign(file.relative_path, &file);
 
+  std::size_t hidden = std::count_if(current.files.begin(), current.files.end(),
+                                     [&](const MediaFile& file) { return !file_passes(file.relative_path); });
+  std::size_t found = std::count_if(scanned.files.begin(), scanned.files.end(),
+                                    [&](const MediaFile& file) { return file_passes(file.relative_path); });
   std::vector<MediaFile> files;
-  files.reserve(scanned.files.size());
+  reserve_records(files, hidden + found);
   // Records hidden by an exclusion keep all their data for when the folder comes back.
   for (const MediaFile& file : current.files) {
     if (!file_passes(file.relative_path)) files.push_back(file);

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <memory>
 #include <set>
@@ -83,7 +84,7 @@ struct ScanContext {
   std::string root;  // the project's path without trailing "/" (empty for "/")
   std::vector<std::string> storage_folders;  // never scanned: data and cache folders
   std::vector<std::string> excluded;         // excluded folders relative to the root
-  std::vector<ScanRecord> records;           // in walk order
+  std::deque<ScanRecord> records;  // in walk order; a deque grows without moving what it holds
   std::vector<std::string> warnings;         // at most 201
   std::vector<XmpReadJob> xmp_jobs;
   std::chrono::steady_clock::time_point start;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json.h"
+#include "core/natural_order.h"
 #include "core/model.h"
 #include "core/xmp.h"
 
@@ -829,6 +830,40 @@ TEST(FileOrder, NaturalAndStable) {
   std::vector<std::string> texts = {"x10", "x9", "", "X9", "x09"};
   sort_texts_naturally(texts);
   EXPECT_EQ(texts, (std::vector<std::string>{"", "X9", "x09", "x9", "x10"}));
+}
+
+// The sorts skip the bytes two paths share before comparing; the order must stay
+// exactly that of natural_compare, around digit runs, case, non-ASCII and invalid bytes.
+TEST(FileOrder, SameOrderAsNaturalCompare) {
+  const std::vector<std::string> prefixes = {"", "Trips/", "Trips/2024/", "Trips/2024-05 Rom/IMG_", "Ärger/", "a1",
+                                             "a01", "x/\xC3"};
+  const std::vector<std::string> pieces = {"a", "A", "b", "0", "1", "9", "00", "10", "/", ".", " ", "ä", "Ä", "é",
+                                           "\xE2\x84\xAA", "ß", "\xFF", "\xC3", "z", "_", "JPG", "jpg"};
+  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+  auto next = [&state](std::size_t bound) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<std::size_t>(state % bound);
+  };
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = prefixes[next(prefixes.size())];
+    std::size_t count = next(12);
+    for (std::size_t k = 0; k < count; ++k) text += pieces[next(pieces.size())];
+    texts.push_back(std::move(text));
+  }
+  for (std::size_t i = 0; i + 1 < texts.size(); ++i) {
+    std::vector<std::string> pair = {texts[i], texts[i + 1]};
+    sort_texts_naturally(pair);
+    bool swapped = pair[0] != texts[i];
+    EXPECT_EQ(swapped, natural_compare(texts[i], texts[i + 1]) > 0) << texts[i] << " | " << texts[i + 1];
+  }
+  std::vector<std::string> expected = texts;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const std::string& a, const std::string& b) { return natural_compare(a, b) < 0; });
+  sort_texts_naturally(texts);
+  EXPECT_EQ(texts, expected);
 }
 
 }  // namespace
