@@ -53,18 +53,32 @@ std::size_t build_tree(const fs::path& root, std::size_t total_files) {
   std::size_t made = 0;
   for (std::size_t folder = 0; folder < folders && made < total_files; ++folder) {
     std::size_t event = folder / 2;
-    fs::path event_folder = root / fmt::format("{}", 2015 + event % 10) /
-                            fmt::format("{}-{:02}-{:02} Trip {}", 2015 + event % 10, 1 + event % 12, 1 + event % 28, event);
+    fs::path event_folder =
+        root / fmt::format("{}", 2015 + event % 10) /
+        fmt::format("{}-{:02}-{:02} Trip {}", 2015 + event % 10, 1 + event % 12, 1 + event % 28, event);
     fs::path dir = folder % 2 == 0 ? event_folder : event_folder / "Edited";
     fs::create_directories(dir);
     for (std::size_t i = 0; i < per_folder && made < total_files; ++i, ++made) {
       std::size_t n = folder * per_folder + i;
       std::string name;
       switch (i % 20) {
-        case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
           name = fmt::format("IMG_{:04}.JPG", n % 10000);
           break;
-        case 12: case 13: case 14:
+        case 12:
+        case 13:
+        case 14:
           name = fmt::format("DSC{:05}.CR2", n);
           break;
         case 15:

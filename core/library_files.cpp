@@ -1,6 +1,8 @@
 // The library's operations on the file records of projects outside a scan: recording a
 // file that the program wrote, copied, moved or renamed; taking records out when their
 // files left and putting them back on undo; and setting modified times by path.
+#include "core/library.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include <fmt/format.h>
 
-#include "core/library.h"
 #include "core/natural_order.h"
 #include "core/paths.h"
 #include "core/scan.h"
@@ -44,7 +45,8 @@ double modified_ms(const timespec& time) {
 
 // The first record whose path has the key.
 std::vector<MediaFile>::const_iterator find_by_key(const std::vector<MediaFile>& files, std::string_view key) {
-  return std::find_if(files.begin(), files.end(), [&](const MediaFile& file) { return path_key_equals(file.path, key); });
+  return std::find_if(files.begin(), files.end(),
+                      [&](const MediaFile& file) { return path_key_equals(file.path, key); });
 }
 
 // The folder that holds the path, as text: none for a bare name.
@@ -57,8 +59,8 @@ std::optional<std::string> parent_folder_of(std::string_view path) {
 }
 
 // Carries over what the user recorded for the file the new record stands for.
-void carry_over_template(MediaFile& record, const MediaFile& template_record, bool template_is_existing,
-                         bool replace, bool fresh) {
+void carry_over_template(MediaFile& record, const MediaFile& template_record, bool template_is_existing, bool replace,
+                         bool fresh) {
   record.favorite = template_record.favorite;
   record.marked = template_record.marked;
   if (template_is_existing && replace) record.id = template_record.id;
@@ -150,10 +152,9 @@ std::expected<std::optional<MediaFile>, std::string> project_add_files(Library& 
       if (changed) note_structure_change(library);
       return std::unexpected(fmt::format("This would exceed the file limit in {}.", project.name));
     }
-    auto place = std::lower_bound(project.files.begin(), project.files.end(), record,
-                                  [](const MediaFile& a, const MediaFile& b) {
-                                    return natural_compare(a.relative_path, b.relative_path) < 0;
-                                  });
+    auto place = std::lower_bound(
+        project.files.begin(), project.files.end(), record,
+        [](const MediaFile& a, const MediaFile& b) { return natural_compare(a.relative_path, b.relative_path) < 0; });
     if (!result) result = record;
     project.files.insert(place, std::move(record));
     changed = true;

@@ -37,8 +37,8 @@ struct XmpReadResult {
 };
 
 // Pictures whose embedded XMP packet may hold marks.
-constexpr std::array<std::string_view, 10> embedded_xmp_extensions = {
-    "jpeg", "heic", "heif", "tiff", "webp", "avif", "jpg", "hif", "tif", "png"};
+constexpr std::array<std::string_view, 10> embedded_xmp_extensions = {"jpeg", "heic", "heif", "tiff", "webp",
+                                                                      "avif", "jpg",  "hif",  "tif",  "png"};
 
 constexpr std::array<std::string_view, 6> skipped_names = {
     "thumbs.db", "desktop.ini", "ehthumbs.db", "$recycle.bin", "ehthumbs_vista.db", "system volume information"};
@@ -61,8 +61,7 @@ bool is_ascii(std::string_view text) {
 }
 
 bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         equals_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
+  return text.size() >= suffix.size() && equals_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
 }
 
 std::string limit_message(const ScanLimits& limits) {
@@ -167,8 +166,7 @@ std::vector<XmpReadResult> run_xmp_stage(const std::vector<XmpReadJob>& jobs, co
   return collect_scan_worker_results(std::move(workers));
 }
 
-MediaFile media_file_at(const MediaProject& project, std::string relative_path, std::uint64_t size,
-                        double modified) {
+MediaFile media_file_at(const MediaProject& project, std::string relative_path, std::uint64_t size, double modified) {
   MediaFile file;
   file.relative_path = std::move(relative_path);
   std::string_view relative = file.relative_path;
@@ -217,9 +215,8 @@ std::vector<std::uint32_t> natural_order_of(const Items& items, Key key) {
   for (const auto& item : items) keys.push_back(key(item));
   std::vector<std::uint32_t> order(items.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return natural_compare_paths(keys[a], keys[b]) < 0;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return natural_compare_paths(keys[a], keys[b]) < 0; });
   return order;
 }
 
@@ -270,9 +267,7 @@ std::vector<MediaFile> make_scan_records(const MediaProject& project, std::deque
 
 }  // namespace
 
-std::vector<std::string> app_storage_folders() {
-  return {display_path(data_dir()), display_path(cache_dir())};
-}
+std::vector<std::string> app_storage_folders() { return {display_path(data_dir()), display_path(cache_dir())}; }
 
 void push_scan_warning(ScanContext& context, std::string text) {
   if (context.warnings.size() < max_scan_warnings) {
@@ -363,8 +358,8 @@ void project_add_disk_folder(MediaProject& project, std::string_view folder) {
   sort_texts_naturally(project.disk_folders);
 }
 
-std::expected<void, ScanError> walk_folder(ScanContext& context, const std::string& folder,
-                                           const std::string& relative, unsigned level) {
+std::expected<void, ScanError> walk_folder(ScanContext& context, const std::string& folder, const std::string& relative,
+                                           unsigned level) {
   if (level > context.limits.max_depth) {
     return std::unexpected(ScanError::with_message(fmt::format(
         "The folder is nested more than {} levels deep. Choose a smaller source folder.", context.limits.max_depth)));
@@ -374,7 +369,8 @@ std::expected<void, ScanError> walk_folder(ScanContext& context, const std::stri
   auto listing = list_folder_entries(listable(folder));
   if (!listing) {
     if (level == 0) {
-      return std::unexpected(ScanError::with_message(fmt::format("Could not scan {}: {}", listable(context.root), listing.error())));
+      return std::unexpected(
+          ScanError::with_message(fmt::format("Could not scan {}: {}", listable(context.root), listing.error())));
     }
     keep_previous_contents(context, relative);
     push_scan_warning(context, fmt::format("Could not read {}; any previously indexed files were kept.", relative));
@@ -553,6 +549,8 @@ MediaProject merge_scan_result(MediaProject scanned, const MediaProject& current
   }
   folders.emplace();
 
+  // Everything of the current project but what a scan decides; its files are not copied
+  // whole only to be replaced.
   MediaProject merged;
   merged.id = current.id;
   merged.name = current.name;

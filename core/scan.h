@@ -45,10 +45,14 @@ struct ScanError {
 
 // The bounds of one scan. The defaults are the application's; smaller ones serve tests.
 struct ScanLimits {
-  unsigned max_depth = 64;                 // the root is level 0
-  std::uint64_t max_entries = 400'000;     // folder entries examined, in all folders
-  std::uint64_t max_files = 100'000;       // records collected
-  std::chrono::steady_clock::duration max_time = std::chrono::seconds(120);  // the walk only
+  // Nesting: the root is level 0; a folder below this level fails the scan.
+  unsigned max_depth = 64;
+  // Folder entries examined, in all folders.
+  std::uint64_t max_entries = 400'000;
+  // Records collected.
+  std::uint64_t max_files = 100'000;
+  // Time since the start of the walk; the XMP stage after it is not bounded.
+  std::chrono::steady_clock::duration max_time = std::chrono::seconds(120);
 };
 
 // At most this many warnings are kept, followed by one closing notice.
@@ -78,13 +82,12 @@ struct ScanRecord {
 
 // The state of one scan, owned by `scan_project_folder` and lent to the walk.
 struct ScanContext {
-  ScanContext(const MediaProject& snapshot, const std::atomic<bool>& stop_flag)
-      : project(snapshot), stop(stop_flag) {}
+  ScanContext(const MediaProject& snapshot, const std::atomic<bool>& stop_flag) : project(snapshot), stop(stop_flag) {}
 
-  std::string root;  // the project's path without trailing "/" (empty for "/")
+  std::string root;                          // the project's path without trailing "/" (empty for "/")
   std::vector<std::string> storage_folders;  // never scanned: data and cache folders
   std::vector<std::string> excluded;         // excluded folders relative to the root
-  std::deque<ScanRecord> records;  // in walk order; a deque grows without moving what it holds
+  std::deque<ScanRecord> records;            // in walk order; grows without moving what it holds
   std::vector<std::string> warnings;         // at most 201
   std::vector<XmpReadJob> xmp_jobs;
   std::chrono::steady_clock::time_point start;
@@ -110,8 +113,8 @@ std::expected<MediaProject, ScanError> scan_project_folder(MediaProject snapshot
 std::vector<std::string> app_storage_folders();
 
 // Walks one folder and, recursively, the folders below it.
-std::expected<void, ScanError> walk_folder(ScanContext& context, const std::string& folder,
-                                           const std::string& relative, unsigned level);
+std::expected<void, ScanError> walk_folder(ScanContext& context, const std::string& folder, const std::string& relative,
+                                           unsigned level);
 
 // Keeps a warning unless the cap is reached; the first one over it becomes the notice
 // that more were left out.

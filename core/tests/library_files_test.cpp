@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/json.h"
 #include "core/library.h"
@@ -134,8 +133,8 @@ TEST_F(LibraryFilesTest, NewFileInTwoProjectsIsRecordedInBoth) {
   EXPECT_TRUE(library.projects[2].files.empty());
 
   // The project folder itself is no file of the project; no project matching still counts.
-  auto none = project_add_files(library, library.projects[2].path, library.projects[2].path, false,
-                                facts_of(1, 1), true);
+  auto none =
+      project_add_files(library, library.projects[2].path, library.projects[2].path, false, facts_of(1, 1), true);
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none);
   EXPECT_TRUE(library.projects[2].files.empty());
@@ -251,8 +250,7 @@ TEST_F(LibraryFilesTest, TakeAndPutBackFiles) {
 
   TakenFiles taken = take_files_by_paths(library, {kept, grown + "/", deleted, other});
   ASSERT_EQ(taken.size(), 2u);
-  EXPECT_EQ(relative_paths(taken["a"]),
-            (std::vector<std::string>{"deleted.jpg", "grown.jpg", "kept.jpg"}));
+  EXPECT_EQ(relative_paths(taken["a"]), (std::vector<std::string>{"deleted.jpg", "grown.jpg", "kept.jpg"}));
   EXPECT_EQ(taken["b"].size(), 1u);
   EXPECT_EQ(relative_paths(library.projects[0]), std::vector<std::string>{"stay.jpg"});
   EXPECT_TRUE(library.projects[1].files.empty());

@@ -1,6 +1,7 @@
 #include "core/scan.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -16,11 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "core/json.h"
-#include "core/natural_order.h"
 #include "core/model.h"
+#include "core/natural_order.h"
 #include "core/xmp.h"
 
 namespace fotarium::core {
@@ -206,29 +205,18 @@ TEST(SkippedEntryNames, TheSkipList) {
     bool skipped;
   };
   const Case cases[] = {
-      {"Thumbs.db", true},
-      {"DESKTOP.INI", true},
+      {"Thumbs.db", true},        {"DESKTOP.INI", true},
       {"DES\u212ATOP.INI", true},  // the Kelvin sign lower-cases to "k"
-      {"ehthumbs.db", true},
-      {"ehthumbs_vista.db", true},
-      {"$RECYCLE.BIN", true},
-      {"System Volume Information", true},
-      {"~$report.docx", true},
-      {"~$", true},
-      {".hidden.jpg", true},
-      {".fotarium-library.json-1.tmp", true},
-      {".ztvault", true},
-      {"photos.ztvault", true},
-      {"Photos.ZTVAULT", true},
-      {"Ä.ztvault", true},
-      {"a.ztvault", true},
-      {"ztvault", false},
-      {"~report.docx", false},
-      {"$report", false},
-      {"thumbs.db.jpg", false},
-      {"IMG_0001.JPG", false},
-      {"Äpfel.jpg", false},
-      {"", false},
+      {"ehthumbs.db", true},      {"ehthumbs_vista.db", true},
+      {"$RECYCLE.BIN", true},     {"System Volume Information", true},
+      {"~$report.docx", true},    {"~$", true},
+      {".hidden.jpg", true},      {".fotarium-library.json-1.tmp", true},
+      {".ztvault", true},         {"photos.ztvault", true},
+      {"Photos.ZTVAULT", true},   {"Ä.ztvault", true},
+      {"a.ztvault", true},        {"ztvault", false},
+      {"~report.docx", false},    {"$report", false},
+      {"thumbs.db.jpg", false},   {"IMG_0001.JPG", false},
+      {"Äpfel.jpg", false},       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_skipped_entry_name(c.name), c.skipped) << c.name;
 }
@@ -289,8 +277,7 @@ TEST_F(ScanTest, SixtyFourLevelsAreScannedASixtyFifthFails) {
   folder(deep + "/d");
   auto failed = scan(project_);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().message,
-            "The folder is nested more than 64 levels deep. Choose a smaller source folder.");
+  EXPECT_EQ(failed.error().message, "The folder is nested more than 64 levels deep. Choose a smaller source folder.");
 }
 
 TEST_F(ScanTest, EntryFileAndTimeLimits) {
@@ -314,7 +301,8 @@ TEST_F(ScanTest, EntryFileAndTimeLimits) {
   small.max_files = 100;
   write(".a/x.jpg");  // skipped, but examined
   write("sub/y.jpg");
-  EXPECT_FALSE(scan(project_, false, small));  // 8 entries: .a, 5 files, sub, ~$lock; then y.jpg
+  // The root holds 8 entries (.a, five files, sub, ~$lock) and sub one more.
+  EXPECT_FALSE(scan(project_, false, small));
   small.max_entries = 9;
   EXPECT_TRUE(scan(project_, false, small));
 
@@ -544,10 +532,8 @@ TEST(CarryOver, WhatAFileFoundAgainKeeps) {
     bool facts;
   };
   const Case cases[] = {
-      {MediaKind::Image, 10, 1000, true, true},
-      {MediaKind::Image, 11, 1000, true, false},
-      {MediaKind::Image, 10, 1001, true, false},
-      {MediaKind::Video, 10, 1000, false, true},
+      {MediaKind::Image, 10, 1000, true, true},  {MediaKind::Image, 11, 1000, true, false},
+      {MediaKind::Image, 10, 1001, true, false}, {MediaKind::Video, 10, 1000, false, true},
       {MediaKind::Other, 9, 1000, false, false},
   };
   for (const Case& c : cases) {
@@ -708,8 +694,8 @@ MediaProject project_with(std::vector<MediaFile> files, std::vector<std::string>
 }
 
 TEST(ScanMerge, KeepsCurrentIdentityAndMarksTakesFilesFromTheScan) {
-  MediaProject scanned = project_with({record("a.jpg"), record("img10.jpg"), record("img2.jpg"), record("v.mp4", MediaKind::Video)},
-                                      {"", "x"});
+  MediaProject scanned = project_with(
+      {record("a.jpg"), record("img10.jpg"), record("img2.jpg"), record("v.mp4", MediaKind::Video)}, {"", "x"});
   scanned.name = "stale name";
   scanned.warnings = {"new warning"};
   scanned.last_scanned = 5000;
@@ -835,10 +821,11 @@ TEST(FileOrder, NaturalAndStable) {
 // The sorts skip the bytes two paths share before comparing; the order must stay
 // exactly that of natural_compare, around digit runs, case, non-ASCII and invalid bytes.
 TEST(FileOrder, SameOrderAsNaturalCompare) {
-  const std::vector<std::string> prefixes = {"", "Trips/", "Trips/2024/", "Trips/2024-05 Rom/IMG_", "Ärger/", "a1",
-                                             "a01", "x/\xC3"};
-  const std::vector<std::string> pieces = {"a", "A", "b", "0", "1", "9", "00", "10", "/", ".", " ", "ä", "Ä", "é",
-                                           "\xE2\x84\xAA", "ß", "\xFF", "\xC3", "z", "_", "JPG", "jpg"};
+  const std::vector<std::string> prefixes = {"",       "Trips/", "Trips/2024/", "Trips/2024-05 Rom/IMG_",
+                                             "Ärger/", "a1",     "a01",         "x/\xC3"};
+  const std::vector<std::string> pieces = {"a",    "A",    "b", "0", "1",   "9",  "00",           "10",
+                                           "/",    ".",    " ", "ä", "Ä",   "é",  "\xE2\x84\xAA", "ß",
+                                           "\xFF", "\xC3", "z", "_", "JPG", "jpg"};
   std::uint64_t state = 0x9E3779B97F4A7C15ULL;
   auto next = [&state](std::size_t bound) {
     state ^= state << 13;
