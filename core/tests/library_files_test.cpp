@@ -14,7 +14,7 @@
 #include "core/model.h"
 #include "core/scan.h"
 #include "core/tests/file_fixtures.h"
-#include "core/tests/project_fixtures.h"
+#include "core/tests/library_fixtures.h"
 #include "core/tests/temp_folder.h"
 
 namespace fotarium::core {

@@ -22,7 +22,7 @@
 #include "core/natural_order.h"
 #include "core/xmp.h"
 #include "core/tests/file_fixtures.h"
-#include "core/tests/project_fixtures.h"
+#include "core/tests/library_fixtures.h"
 #include "core/tests/temp_folder.h"
 
 namespace fotarium::core {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tests/file_fixtures.h"
+#include "core/tests/json_fixtures.h"
 #include "core/tests/run_command.h"
 #include "core/tests/scoped_env.h"
 #include "core/tests/temp_folder.h"
@@ -71,12 +72,6 @@ constexpr std::string_view default_text = R"({
     "customMb": 25.0
   }
 })";
-
-Json parsed(std::string_view text) {
-  auto json = parse_json(text);
-  EXPECT_TRUE(json.has_value()) << text;
-  return json.value_or(Json());
-}
 
 // Whether python3's json module, reading the file and writing it back with two-space
 // indentation, gives the same text. Python writes exponents with two digits at least

@@ -1,13 +1,35 @@
-// Looking into the records of a project that a test has scanned or built.
+// Building the records of a library for a test, and looking into what a test has
+// scanned or changed.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/model.h"
 
 namespace fotarium::core {
+
+// A virtual folder named after its id.
+inline VirtualFolder folder(std::string id, std::optional<std::string> parent = std::nullopt) {
+  VirtualFolder made;
+  made.id = std::move(id);
+  made.name = "Folder " + made.id;
+  made.parent_id = std::move(parent);
+  return made;
+}
+
+// The library's two change counters, compared together.
+struct Counters {
+  std::uint64_t revision;
+  std::uint64_t structure;
+  friend bool operator==(const Counters&, const Counters&) = default;
+};
+
+inline Counters counters(const Library& library) { return {library.revision, library.structure_revision}; }
 
 inline std::vector<std::string> relative_paths(const std::vector<MediaFile>& files) {
   std::vector<std::string> paths;
