@@ -29,6 +29,9 @@ struct MediaProject;
 // than one byte, so the root "/" keeps its separator. Nothing else is resolved: ".",
 // ".." and repeated separators stay as written.
 std::string normalize_path_key(std::string_view path);
+// The same key as a view into the path itself, for matching many records against a few
+// paths without allocating.
+std::string_view path_key_view(std::string_view path);
 // Whether the two paths have the same key.
 bool same_path(std::string_view a, std::string_view b);
 // Whether the path's key equals `key` (made by normalize_path_key); allocates nothing,
