@@ -1,5 +1,7 @@
 #include "core/json_fields.h"
 
+#include <cmath>
+
 namespace fotarium::core {
 
 std::optional<std::vector<std::string>> json_string_list(JsonView value) {
@@ -18,5 +20,7 @@ void write_json_string_list(JsonWriter& writer, const std::vector<std::string>& 
   for (const std::string& text : list) writer.string(text);
   writer.end_array();
 }
+
+void write_json_time(JsonWriter& writer, double ms) { writer.f64(std::isfinite(ms) ? ms : 0.0); }
 
 }  // namespace fotarium::core

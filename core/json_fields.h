@@ -1,6 +1,6 @@
 // The pieces that the readers and writers of the persisted records share: finding a
-// name among its spellings, the last value of each known key of an object, and lists of
-// strings.
+// name among its spellings, the last value of each known key of an object, lists of
+// strings and stored times.
 #pragma once
 
 #include <array>
@@ -40,5 +40,9 @@ std::optional<std::vector<std::string>> json_string_list(JsonView value);
 
 // Writes the strings as one array.
 void write_json_string_list(JsonWriter& writer, const std::vector<std::string>& list);
+
+// Writes a stored time. One that is not finite would be written as null, which the
+// readers refuse with the whole record or project; 0 stands for "not known" instead.
+void write_json_time(JsonWriter& writer, double ms);
 
 }  // namespace fotarium::core

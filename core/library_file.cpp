@@ -8,7 +8,6 @@
 // that of one thread.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <system_error>
 #include <thread>
 
@@ -251,10 +250,6 @@ void read_project_files(std::vector<ProjectDraft>& drafts) {
 
 // --- writing -----------------------------------------------------------------
 
-// A stored time that is not finite would be written as null, which the reader refuses
-// with the whole project; 0 stands for "not known" instead.
-double finite_or_zero(double value) { return std::isfinite(value) ? value : 0.0; }
-
 // The file objects of a run of one project's files, comma-separated, without brackets.
 struct FileText {
   std::size_t project;  // index among the projects written
@@ -317,9 +312,9 @@ void write_project(JsonWriter& writer, std::string& out, const MediaProject& pro
   writer.key("path");
   writer.string(project.path);
   writer.key("createdAt");
-  writer.f64(finite_or_zero(project.created_at));
+  write_json_time(writer, project.created_at);
   writer.key("lastScanned");
-  writer.f64(finite_or_zero(project.last_scanned));
+  write_json_time(writer, project.last_scanned);
   writer.key("files");
   // The compact writer keeps no layout of its own inside the array, so the file objects
   // written apart can be placed between its brackets as they are.

@@ -324,9 +324,7 @@ void write_media_file(JsonWriter& writer, const MediaFile& file) {
   writer.key("size");
   writer.uint(file.size);
   writer.key("modified");
-  // A time that is not finite would be written as null, which the reader refuses; the
-  // whole record would be lost at the next load.
-  writer.f64(std::isfinite(file.modified) ? file.modified : 0.0);
+  write_json_time(writer, file.modified);
   writer.key("favorite");
   writer.boolean(file.favorite);
   if (file.flag) {

@@ -1,9 +1,11 @@
 #include "core/json_fields.h"
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,22 @@ TEST(WriteJsonStringList, WritesOneArrayInEitherLayout) {
   JsonWriter indented_writer(indented, JsonWriter::Layout::Indented);
   write_json_string_list(indented_writer, {});
   EXPECT_EQ(indented, "[]");
+}
+
+TEST(WriteJsonTime, WritesATimeThatIsNotFiniteAsZero) {
+  const std::pair<double, std::string> cases[] = {
+      {1.5, "1.5"},
+      {-2.0, "-2.0"},
+      {std::numeric_limits<double>::quiet_NaN(), "0.0"},
+      {std::numeric_limits<double>::infinity(), "0.0"},
+      {-std::numeric_limits<double>::infinity(), "0.0"},
+  };
+  for (const auto& [ms, text] : cases) {
+    std::string out;
+    JsonWriter writer(out);
+    write_json_time(writer, ms);
+    EXPECT_EQ(out, text) << ms;
+  }
 }
 
 }  // namespace
