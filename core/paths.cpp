@@ -15,11 +15,6 @@ namespace fotarium::core {
 
 namespace {
 
-std::string_view without_trailing_separators(std::string_view path) {
-  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
 std::string_view without_leading_separators(std::string_view path) {
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
   return path;
@@ -39,6 +34,11 @@ struct DirCloser {
 };
 
 }  // namespace
+
+std::string_view without_trailing_separators(std::string_view path) {
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
 
 std::string_view path_key_view(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);

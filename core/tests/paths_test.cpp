@@ -44,7 +44,18 @@ TEST(PathKeys, DropOnlyTrailingSeparators) {
       {"/a\\", "/a\\"},  // "\" is part of the name
       {"/IMG_1.JPG", "/IMG_1.JPG"},
   };
-  for (const Case& c : cases) EXPECT_EQ(normalize_path_key(c.path), c.key) << c.path;
+  for (const Case& c : cases) {
+    EXPECT_EQ(normalize_path_key(c.path), c.key) << c.path;
+    EXPECT_EQ(path_key_view(c.path), c.key) << c.path;
+  }
+}
+
+TEST(PathKeys, TheBaseForAppendingDropsTheRootsSeparatorToo) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/home/ann/", "/home/ann"}, {"/home/ann", "/home/ann"}, {"/", ""}, {"///", ""},
+      {"", ""},                    {"a//", "a"},               {"/a//b/", "/a//b"},
+  };
+  for (const auto& [path, base] : cases) EXPECT_EQ(without_trailing_separators(path), base) << path;
 }
 
 TEST(PathKeys, EqualityMatchesTheKeys) {
