@@ -51,19 +51,6 @@ std::size_t skip_white_space(std::string_view text, std::size_t index) {
   return index;
 }
 
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t done = 0;
-  for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, done)) {
-    out.append(text.substr(done, at - done));
-    out.append(to);
-    done = at + from.size();
-  }
-  out.append(text.substr(done));
-  return out;
-}
-
 struct NamespaceDeclaration {
   std::string prefix;
   std::size_t offset = 0;  // where its "xmlns:" starts
