@@ -1,6 +1,5 @@
 #include "core/library.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,11 +1,7 @@
 #include "core/xmp.h"
 
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -15,6 +11,7 @@
 
 #include "core/json.h"
 #include "core/tests/file_fixtures.h"
+#include "core/tests/run_command.h"
 #include "core/tests/temp_folder.h"
 
 namespace fotarium::core {
@@ -24,22 +21,8 @@ namespace fs = std::filesystem;
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
-struct CommandResult {
-  int status = -1;
-  std::string output;  // standard output and standard error together
-};
-
-CommandResult run(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-  int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+// The command's standard output and standard error together.
+CommandResult run(const std::string& command) { return run_command(command + " 2>&1"); }
 
 // Runs a tool that must succeed for the test to mean anything.
 void must_run(const std::string& command) {
