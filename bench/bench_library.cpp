@@ -11,18 +11,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "bench/bench_support.h"
 #include "core/atomic_write.h"
 #include "core/huge_pages.h"
 #include "core/model.h"
+#include "core/tests/temp_folder.h"
 #include "core/unicode.h"
 
 #if FOTARIUM_HAVE_SIMDJSON
@@ -34,13 +34,6 @@ using namespace fotarium::core;
 namespace {
 
 constexpr int runs = 5;
-
-double scale() {
-  const char* text = std::getenv("BENCH_SCALE");
-  if (!text || !*text) return 1.0;
-  double value = std::atof(text);
-  return value > 0 ? value : 1.0;
-}
 
 // A catalogue as a photographer's would look: dated trip folders of camera and phone
 // pictures, some clips, a few documents; some files rated, flagged, placed, edited.
@@ -125,27 +118,8 @@ Library make_library(std::size_t file_count) {
   return library;
 }
 
-// The best of a few runs of `work`; `untimed` runs after each, outside the clock.
-template <typename Work, typename Untimed>
-double best_ms(Work work, Untimed untimed) {
-  double best = 1e300;
-  for (int run = 0; run < runs; ++run) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    best = std::min(best, elapsed.count());
-    untimed();
-  }
-  return best;
-}
-
-template <typename Work>
-double best_ms(Work work) {
-  return best_ms(work, [] {});
-}
-
 // The whole file, read into a buffer advised for huge pages before it is touched.
-std::string read_file(const std::filesystem::path& path) {
+std::string read_advised_for_huge_pages(const std::filesystem::path& path) {
   std::string bytes;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return bytes;
@@ -169,11 +143,10 @@ std::string read_file(const std::filesystem::path& path) {
 }  // namespace
 
 int main() {
-  auto folder = std::filesystem::temp_directory_path() / ("fotarium-bench-library-" + unique_name_suffix());
-  std::filesystem::create_directories(folder);
+  TempFolder folder;
   auto path = folder / "library.json";
 
-  std::size_t file_count = static_cast<std::size_t>(100'000 * scale());
+  std::size_t file_count = static_cast<std::size_t>(100'000 * bench_scale());
   Library library = make_library(file_count);
   if (!library_write_json(path, library)) {
     std::fprintf(stderr, "could not write %s\n", path.c_str());
@@ -182,8 +155,8 @@ int main() {
 
   std::size_t loaded_files = 0;
   std::expected<Library, std::string> loaded;
-  double load = best_ms([&] {
-    std::string bytes = read_file(path);
+  double load = best_ms(runs, [&] {
+    std::string bytes = read_advised_for_huge_pages(path);
     // As the library's loader does: valid UTF-8 is taken as it is, else decoded lossily.
     std::string text = is_valid_utf8(bytes) ? std::move(bytes) : decode_utf8_lossy(bytes);
     loaded = library_from_json(std::move(text));
@@ -195,26 +168,23 @@ int main() {
     loaded = Library();
   });
 
-  double save = best_ms([&] {
+  double save = best_ms(runs, [&] {
     if (!library_write_json(path, library)) std::fprintf(stderr, "save failed\n");
   });
 
-  std::string text = read_file(path);
+  std::string text = read_advised_for_huge_pages(path);
   fmt::print("files: {}\n", loaded_files);
-  fmt::print("load_ms: {:.1f} ms\n", load);
-  fmt::print("save_ms: {:.1f} ms\n", save);
+  print_ms("load_ms", load);
+  print_ms("save_ms", save);
 
 #if FOTARIUM_HAVE_SIMDJSON
   simdjson::dom::parser parser;
   simdjson::padded_string padded(text);
-  double simdjson_parse = best_ms([&] {
+  double simdjson_parse = best_ms(runs, [&] {
     auto document = parser.parse(padded);
     if (document.error()) std::fprintf(stderr, "simdjson: %s\n", simdjson::error_message(document.error()));
   });
-  fmt::print("simdjson_parse_ms: {:.1f} ms\n", simdjson_parse);
+  print_ms("simdjson_parse_ms", simdjson_parse);
 #endif
-
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
   return 0;
 }

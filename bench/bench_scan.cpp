@@ -5,44 +5,38 @@
 // scanned again with the catalogue of the first scan), find_ms, vs_find (scan_ms /
 // find_ms), scan_with_xmp_ms (read XMP on: every new picture is opened), files.
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "bench/bench_support.h"
+#include "core/file_io.h"
 #include "core/model.h"
 #include "core/scan.h"
+#include "core/tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace fotarium::core;
 
 namespace {
 
-double scale_from_environment() {
-  const char* text = std::getenv("BENCH_SCALE");
-  if (text == nullptr || *text == '\0') return 1.0;
-  double scale = std::atof(text);
-  return scale > 0 && scale <= 1 ? scale : 1.0;
-}
-
 void write_small_file(const fs::path& path, std::size_t bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (file.get() < 0) {
     std::perror(path.c_str());
     std::exit(1);
   }
-  std::string content(bytes, 'x');
-  if (::write(fd, content.data(), content.size()) < 0) std::perror(path.c_str());
-  ::close(fd);
+  if (auto written = write_all(file.get(), std::string(bytes, 'x')); !written) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), written.error().message().c_str());
+  }
 }
 
 // Ten years of event folders, each with an "Edited" folder below it, 200 files in each
@@ -103,47 +97,33 @@ std::size_t build_tree(const fs::path& root, std::size_t total_files) {
   return made;
 }
 
-double best_ms(int runs, const std::function<void()>& run) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    run();
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
 // The best time of `scan_project_folder` alone: the snapshot is copied before the clock
 // starts (the scan thread is handed its copy), and the result is dropped after it stops.
 double best_scan_ms(int runs, const MediaProject& project, bool read_xmp, std::size_t& files) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    MediaProject snapshot = project;
-    std::atomic<bool> stop{false};
-    auto start = std::chrono::steady_clock::now();
-    auto scanned = scan_project_folder(std::move(snapshot), {}, read_xmp, stop);
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    if (!scanned) {
-      std::fprintf(stderr, "scan failed: %s\n", scanned.error().message.c_str());
-      std::exit(1);
-    }
-    files = scanned->files.size();
-    best = std::min(best, took.count());
-  }
-  return best;
+  MediaProject snapshot = project;
+  std::expected<MediaProject, ScanError> scanned;
+  return best_ms(
+      runs,
+      [&] {
+        std::atomic<bool> stop{false};
+        scanned = scan_project_folder(std::move(snapshot), {}, read_xmp, stop);
+      },
+      [&] {
+        if (!scanned) {
+          std::fprintf(stderr, "scan failed: %s\n", scanned.error().message.c_str());
+          std::exit(1);
+        }
+        files = scanned->files.size();
+        scanned = MediaProject();
+        snapshot = project;
+      });
 }
 
 }  // namespace
 
 int main() {
-  std::size_t wanted = static_cast<std::size_t>(100'000 * scale_from_environment());
-  std::string pattern = (fs::temp_directory_path() / "fotarium-bench-scan-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  fs::path root = pattern;
+  std::size_t wanted = static_cast<std::size_t>(100'000 * bench_scale(1.0));
+  TempFolder root;
   std::size_t made = build_tree(root / "Photos", wanted);
 
   MediaProject project;
@@ -167,14 +147,12 @@ int main() {
   double xmp_ms = best_scan_ms(3, project, true, with_xmp);
 
   fmt::print("files: {}\n", files);
-  fmt::print("scan_ms: {:.1f} ms\n", scan_ms);
-  fmt::print("rescan_ms: {:.1f} ms\n", rescan_ms);
-  fmt::print("find_ms: {:.1f} ms\n", find_ms);
+  print_ms("scan_ms", scan_ms);
+  print_ms("rescan_ms", rescan_ms);
+  print_ms("find_ms", find_ms);
   fmt::print("vs_find: {:.2f} x\n", scan_ms / find_ms);
-  fmt::print("scan_with_xmp_ms: {:.1f} ms\n", xmp_ms);
+  print_ms("scan_with_xmp_ms", xmp_ms);
   if (made != files) fmt::print(stderr, "made {} files, scanned {}\n", made, files);
 
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
   return 0;
 }

@@ -1,13 +1,10 @@
 #include "core/aftermove.h"
 
+#include "core/paths.h"
+
 namespace fotarium::core {
 
 namespace {
-
-std::string_view without_trailing_separators(std::string_view path) {
-  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
 
 const MediaProject* project_with_id(std::span<const MediaProject> projects, std::string_view id) {
   for (const MediaProject& project : projects) {

@@ -36,11 +36,15 @@ std::filesystem::path cache_dir() {
 
 std::filesystem::path thumbnails_dir() { return cache_dir() / "thumbnails"; }
 
+double timespec_to_ms(const timespec& time) {
+  if (time.tv_sec < 0) return 0;
+  return static_cast<double>(static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_nsec / 1'000'000);
+}
+
 double now_ms() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  if (now.tv_sec < 0) return 0;
-  return static_cast<double>(static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000);
+  return timespec_to_ms(now);
 }
 
 }  // namespace fotarium::core

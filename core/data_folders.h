@@ -6,6 +6,8 @@
 // FOTARIUM_CACHE_DIR, used verbatim when set and not empty.
 #pragma once
 
+#include <time.h>
+
 #include <filesystem>
 
 namespace fotarium::core {
@@ -19,7 +21,10 @@ std::filesystem::path cache_dir();
 // The cache folder's "thumbnails".
 std::filesystem::path thumbnails_dir();
 
-// The current time as whole UTC milliseconds since 1970-01-01, 0 before 1970.
+// A time from the system (a file's modified time, the clock) as whole UTC milliseconds
+// since 1970-01-01, 0 before 1970.
+double timespec_to_ms(const timespec& time);
+// The current time the same way.
 double now_ms();
 
 }  // namespace fotarium::core

@@ -2,16 +2,14 @@
 
 #include <openssl/evp.h>
 
+#include "core/hex.h"
+
 namespace fotarium::core {
 
 std::string digest_hex(const std::array<std::uint8_t, 32>& digest) {
-  static constexpr char hex[] = "0123456789abcdef";
   std::string text;
   text.reserve(digest.size() * 2);
-  for (std::uint8_t byte : digest) {
-    text += hex[byte >> 4];
-    text += hex[byte & 0xF];
-  }
+  for (std::uint8_t byte : digest) append_hex_byte(text, byte);
   return text;
 }
 

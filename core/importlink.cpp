@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/hex.h"
 #include "core/unicode.h"
 
 namespace fotarium::core {
@@ -10,13 +11,6 @@ namespace {
 constexpr std::string_view kImportLinkPrefix = "velporas-fotarium://import";
 constexpr std::size_t kMaxPaths = 500;
 constexpr std::size_t kMaxSourceCharacters = 60;
-
-int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The first `count` characters of valid UTF-8 text.
 std::string_view first_characters(std::string_view text, std::size_t count) {

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "core/hex.h"
 #include "core/huge_pages.h"
 
 namespace fotarium::core {
@@ -138,13 +139,6 @@ std::size_t find_string_stop(const char* text, std::size_t i, std::size_t size) 
 #endif
   while (i < size && !string_stops[static_cast<unsigned char>(text[i])]) ++i;
   return i;
-}
-
-int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 void append_utf8(std::string& out, std::uint32_t code_point) {
@@ -473,7 +467,7 @@ class JsonParser {
     }
     value = 0;
     for (int i = 0; i < 4; ++i) {
-      int digit = hex_value(static_cast<unsigned char>(text_[index_++]));
+      int digit = hex_digit_value(text_[index_++]);
       if (digit < 0) return fail_here(JsonFault::InvalidEscape);
       value = (value << 4) | static_cast<std::uint32_t>(digit);
     }
@@ -722,7 +716,6 @@ std::optional<std::string_view> json_choice_name(const Json& value) {
 // Printing
 
 void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
   out += '"';
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -740,8 +733,7 @@ void append_json_string(std::string& out, std::string_view text) {
       case '\r': out += "\\r"; break;
       default:
         out += "\\u00";
-        out += hex[c >> 4];
-        out += hex[c & 0xF];
+        append_hex_byte(out, c);
     }
   }
   out.append(text.data() + run, text.size() - run);

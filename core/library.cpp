@@ -13,6 +13,7 @@
 
 #include "core/atomic_write.h"
 #include "core/data_folders.h"
+#include "core/file_io.h"
 #include "core/paths.h"
 #include "core/unicode.h"
 
@@ -21,39 +22,6 @@ namespace fotarium::core {
 namespace {
 
 constexpr std::size_t project_limit = 200;
-
-// Closes a descriptor on every way out.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-// The whole file, or the errno of the first failure.
-std::expected<std::string, int> read_whole_file(const std::filesystem::path& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return std::unexpected(errno);
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(errno);
-    }
-    if (got == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-}
 
 std::filesystem::path backup_path(const std::filesystem::path& library_file) {
   return library_file.parent_path() / ("library.unreadable-" + unique_name_suffix() + ".json");
@@ -64,16 +32,7 @@ std::filesystem::path backup_path(const std::filesystem::path& library_file) {
 bool write_new_file(const std::filesystem::path& path, std::string_view bytes) {
   FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (file.get() < 0) return false;
-  bool complete = true;
-  while (complete && !bytes.empty()) {
-    ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      complete = false;
-    } else {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-  }
+  bool complete = write_all(file.get(), bytes).has_value();
   complete = complete && ::fsync(file.get()) == 0;
   complete = ::close(file.release()) == 0 && complete;
   if (!complete) ::unlink(path.c_str());
@@ -127,11 +86,11 @@ Library library_parse(const std::filesystem::path& path) {
   Library library;
   library.source_path = path;
 
-  std::expected<std::string, int> bytes = read_whole_file(path);
+  std::expected<std::string, std::error_code> bytes = read_file(path);
   if (!bytes) {
     // A file that exists but cannot be read may still hold the user's catalogue;
     // only a missing one may be replaced by the next save.
-    library.keep_source_file = bytes.error() != ENOENT;
+    library.keep_source_file = bytes.error() != std::errc::no_such_file_or_directory;
     return library;
   }
 

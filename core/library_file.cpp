@@ -8,12 +8,12 @@
 // that of one thread.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <system_error>
 #include <thread>
 
 #include "core/atomic_write.h"
 #include "core/huge_pages.h"
+#include "core/json_fields.h"
 #include "core/model.h"
 #include "core/paths.h"
 
@@ -91,25 +91,6 @@ constexpr std::array<std::string_view, ProjectKeyCount> project_key_names = {
     "id",    "name",        "path",          "createdAt", "lastScanned",
     "files", "diskFolders", "excludedPaths", "warnings",  "folders"};
 
-std::size_t project_key(std::string_view key) {
-  for (std::size_t i = 0; i < ProjectKeyCount; ++i) {
-    if (project_key_names[i] == key) return i;
-  }
-  return ProjectKeyCount;
-}
-
-// An array whose elements are all strings; anything else refuses the project.
-std::optional<std::vector<std::string>> string_list(JsonView value) {
-  if (!value.is_array()) return std::nullopt;
-  std::vector<std::string> list;
-  list.reserve(value.size());
-  for (JsonView element : value.elements()) {
-    if (!element.is_string()) return std::nullopt;
-    list.emplace_back(element.as_string());
-  }
-  return list;
-}
-
 // Reads one present field of a project; false when its value refuses the project. The
 // files are read apart from the project (`read_project_files`), so `files` is passed
 // over here.
@@ -133,7 +114,7 @@ bool read_project_field(MediaProject& project, ProjectKey key, JsonView value) {
     case DiskFolders:
     case ExcludedPaths:
     case Warnings: {
-      auto list = string_list(value);
+      auto list = json_string_list(value);
       if (!list) return false;
       auto& field = key == DiskFolders ? project.disk_folders
                     : key == ExcludedPaths ? project.excluded_paths
@@ -153,11 +134,7 @@ bool read_project_field(MediaProject& project, ProjectKey key, JsonView value) {
 // A project from its object form; `files` receives the last "files" value when it is an
 // array, whose elements are then the project's file records.
 std::optional<MediaProject> project_from_object(JsonView object, std::optional<JsonView>& files) {
-  std::array<std::optional<JsonView>, ProjectKeyCount> values;
-  for (auto [key, value] : object.members()) {
-    std::size_t which = project_key(key);
-    if (which != ProjectKeyCount) values[which] = value;
-  }
+  std::array<std::optional<JsonView>, ProjectKeyCount> values = json_last_values(object, project_key_names);
   MediaProject project;
   for (std::size_t i = 0; i < ProjectKeyCount; ++i) {
     if (!values[i]) {
@@ -273,10 +250,6 @@ void read_project_files(std::vector<ProjectDraft>& drafts) {
 
 // --- writing -----------------------------------------------------------------
 
-// A stored time that is not finite would be written as null, which the reader refuses
-// with the whole project; 0 stands for "not known" instead.
-double finite_or_zero(double value) { return std::isfinite(value) ? value : 0.0; }
-
 // The file objects of a run of one project's files, comma-separated, without brackets.
 struct FileText {
   std::size_t project;  // index among the projects written
@@ -327,13 +300,6 @@ std::size_t project_text_estimate(const MediaProject& project) {
   return size + project.folders.size() * 256;
 }
 
-void write_string_list(JsonWriter& writer, std::string_view key, const std::vector<std::string>& list) {
-  writer.key(key);
-  writer.begin_array();
-  for (const auto& text : list) writer.string(text);
-  writer.end_array();
-}
-
 // Writes one project; its file objects are the runs of `texts` from `next` on that
 // belong to project `index`.
 void write_project(JsonWriter& writer, std::string& out, const MediaProject& project, std::size_t index,
@@ -346,9 +312,9 @@ void write_project(JsonWriter& writer, std::string& out, const MediaProject& pro
   writer.key("path");
   writer.string(project.path);
   writer.key("createdAt");
-  writer.f64(finite_or_zero(project.created_at));
+  write_json_time(writer, project.created_at);
   writer.key("lastScanned");
-  writer.f64(finite_or_zero(project.last_scanned));
+  write_json_time(writer, project.last_scanned);
   writer.key("files");
   // The compact writer keeps no layout of its own inside the array, so the file objects
   // written apart can be placed between its brackets as they are.
@@ -359,9 +325,12 @@ void write_project(JsonWriter& writer, std::string& out, const MediaProject& pro
     first_run = false;
   }
   writer.end_array();
-  write_string_list(writer, "diskFolders", project.disk_folders);
-  write_string_list(writer, "excludedPaths", project.excluded_paths);
-  write_string_list(writer, "warnings", project.warnings);
+  writer.key("diskFolders");
+  write_json_string_list(writer, project.disk_folders);
+  writer.key("excludedPaths");
+  write_json_string_list(writer, project.excluded_paths);
+  writer.key("warnings");
+  write_json_string_list(writer, project.warnings);
   if (!project.folders.empty()) {
     writer.key("folders");
     writer.begin_array();

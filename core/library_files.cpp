@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "core/data_folders.h"
 #include "core/natural_order.h"
 #include "core/paths.h"
 #include "core/scan.h"
@@ -21,13 +22,6 @@ namespace {
 
 constexpr std::size_t project_file_limit = 100'000;
 
-// The key of `normalize_path_key` as a view into the path itself, so that matching a
-// hundred thousand records against a few paths allocates nothing.
-std::string_view path_key_view(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
 using PathKeySet = std::unordered_set<std::string_view>;
 
 // Keys of the given paths; they view into `paths`, which must outlive the set.
@@ -36,11 +30,6 @@ PathKeySet path_key_set(const std::vector<std::string>& paths) {
   keys.reserve(paths.size());
   for (const std::string& path : paths) keys.insert(path_key_view(path));
   return keys;
-}
-
-double modified_ms(const timespec& time) {
-  if (time.tv_sec < 0) return 0;
-  return static_cast<double>(static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_nsec / 1'000'000);
 }
 
 // The first record whose path has the key.
@@ -90,7 +79,7 @@ std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
   if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
   FileFacts facts;
   facts.size = static_cast<std::uint64_t>(info.st_size);
-  facts.modified = modified_ms(info.st_mtim);
+  facts.modified = timespec_to_ms(info.st_mtim);
   facts.is_link = S_ISLNK(info.st_mode);
   facts.is_folder = S_ISDIR(info.st_mode);
   facts.is_file = S_ISREG(info.st_mode);

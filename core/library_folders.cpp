@@ -18,11 +18,6 @@ bool holds_any(const std::vector<std::string>& ids, const std::unordered_set<std
   return std::ranges::any_of(ids, [&](const std::string& id) { return wanted.contains(id); });
 }
 
-std::string_view without_trailing_separators(std::string_view path) {
-  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
 }  // namespace
 
 std::expected<void, std::string> project_create_folder(Library& library, std::string_view project_id,

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "core/json_fields.h"
 #include "core/model.h"
 
 namespace fotarium::core {
@@ -19,15 +20,6 @@ namespace {
 constexpr std::array<std::string_view, 5> media_kind_names = {"video", "image", "audio", "document",
                                                               "other"};
 constexpr std::array<std::string_view, 2> flag_names = {"pick", "reject"};
-
-// The index of `name` among a choice's spellings, matched exactly.
-template <std::size_t N>
-std::optional<std::size_t> choice_index(const std::array<std::string_view, N>& names, std::string_view name) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (names[i] == name) return i;
-  }
-  return std::nullopt;
-}
 
 // The record's keys, in the order of its fields and of its positional form.
 enum FileKey : std::uint8_t {
@@ -280,7 +272,7 @@ std::string_view to_string(Flag flag) { return flag_names[static_cast<std::size_
 std::optional<MediaKind> media_kind_from_json(JsonView value) {
   auto name = json_choice_name(value);
   if (!name) return std::nullopt;
-  auto index = choice_index(media_kind_names, *name);
+  auto index = json_name_index(media_kind_names, *name);
   if (!index) return std::nullopt;
   return static_cast<MediaKind>(*index);
 }
@@ -288,7 +280,7 @@ std::optional<MediaKind> media_kind_from_json(JsonView value) {
 std::optional<Flag> flag_from_json(JsonView value) {
   auto name = json_choice_name(value);
   if (!name) return std::nullopt;
-  auto index = choice_index(flag_names, *name);
+  auto index = json_name_index(flag_names, *name);
   if (!index) return std::nullopt;
   return static_cast<Flag>(*index);
 }
@@ -296,7 +288,7 @@ std::optional<Flag> flag_from_json(JsonView value) {
 std::optional<MediaKind> media_kind_from_json(const Json& value) {
   auto name = json_choice_name(value);
   if (!name) return std::nullopt;
-  auto index = choice_index(media_kind_names, *name);
+  auto index = json_name_index(media_kind_names, *name);
   if (!index) return std::nullopt;
   return static_cast<MediaKind>(*index);
 }
@@ -304,7 +296,7 @@ std::optional<MediaKind> media_kind_from_json(const Json& value) {
 std::optional<Flag> flag_from_json(const Json& value) {
   auto name = json_choice_name(value);
   if (!name) return std::nullopt;
-  auto index = choice_index(flag_names, *name);
+  auto index = json_name_index(flag_names, *name);
   if (!index) return std::nullopt;
   return static_cast<Flag>(*index);
 }
@@ -332,9 +324,7 @@ void write_media_file(JsonWriter& writer, const MediaFile& file) {
   writer.key("size");
   writer.uint(file.size);
   writer.key("modified");
-  // A time that is not finite would be written as null, which the reader refuses; the
-  // whole record would be lost at the next load.
-  writer.f64(std::isfinite(file.modified) ? file.modified : 0.0);
+  write_json_time(writer, file.modified);
   writer.key("favorite");
   writer.boolean(file.favorite);
   if (file.flag) {
@@ -382,9 +372,7 @@ void write_media_file(JsonWriter& writer, const MediaFile& file) {
   }
   if (!file.folder_ids.empty()) {
     writer.key("folderIds");
-    writer.begin_array();
-    for (const auto& id : file.folder_ids) writer.string(id);
-    writer.end_array();
+    write_json_string_list(writer, file.folder_ids);
   }
   writer.end_object();
 }

@@ -15,18 +15,6 @@ namespace fotarium::core {
 
 namespace {
 
-// The key of a path as a view into it: trailing "/" dropped while more than one byte
-// is left.
-std::string_view key_of(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
-std::string_view without_trailing_separators(std::string_view path) {
-  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
 std::string_view without_leading_separators(std::string_view path) {
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
   return path;
@@ -40,11 +28,6 @@ bool key_is_inside(std::string_view folder_key, std::string_view path_key) {
   return path_key.size() > base.size() && path_key.starts_with(base) && path_key[base.size()] == '/';
 }
 
-double modified_ms(const timespec& time) {
-  if (time.tv_sec < 0) return 0;
-  return static_cast<double>(static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_nsec / 1'000'000);
-}
-
 struct DirCloser {
   DIR* dir;
   ~DirCloser() { closedir(dir); }
@@ -52,14 +35,24 @@ struct DirCloser {
 
 }  // namespace
 
-std::string normalize_path_key(std::string_view path) { return std::string(key_of(path)); }
+std::string_view without_trailing_separators(std::string_view path) {
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
 
-bool same_path(std::string_view a, std::string_view b) { return key_of(a) == key_of(b); }
+std::string_view path_key_view(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
 
-bool path_key_equals(std::string_view path, std::string_view key) { return key_of(path) == key; }
+std::string normalize_path_key(std::string_view path) { return std::string(path_key_view(path)); }
+
+bool same_path(std::string_view a, std::string_view b) { return path_key_view(a) == path_key_view(b); }
+
+bool path_key_equals(std::string_view path, std::string_view key) { return path_key_view(path) == key; }
 
 bool path_is_inside(std::string_view folder, std::string_view path) {
-  return key_is_inside(key_of(folder), key_of(path));
+  return key_is_inside(path_key_view(folder), path_key_view(path));
 }
 
 namespace {
@@ -120,7 +113,7 @@ std::expected<std::vector<FolderEntry>, std::string> list_folder_entries(const s
     FolderEntry entry;
     entry.name = decode_utf8_lossy(raw_name);
     entry.size = static_cast<std::uint64_t>(info.st_size);
-    entry.modified = modified_ms(info.st_mtim);
+    entry.modified = timespec_to_ms(info.st_mtim);
     entry.is_link = S_ISLNK(info.st_mode);
     entry.is_folder = S_ISDIR(info.st_mode);
     // Pipes, sockets and devices are neither: reading one could block the scan.

@@ -43,11 +43,6 @@ constexpr std::array<std::string_view, 10> embedded_xmp_extensions = {"jpeg", "h
 constexpr std::array<std::string_view, 6> skipped_names = {
     "thumbs.db", "desktop.ini", "ehthumbs.db", "$recycle.bin", "ehthumbs_vista.db", "system volume information"};
 
-std::string_view without_trailing_separators(std::string_view path) {
-  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
 // A project at "/" has the empty text as its root; the system lists it as "/".
 const char* listable(const std::string& folder) { return folder.empty() ? "/" : folder.c_str(); }
 

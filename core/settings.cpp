@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -14,6 +12,7 @@
 
 #include "core/atomic_write.h"
 #include "core/data_folders.h"
+#include "core/file_io.h"
 #include "core/unicode.h"
 
 namespace fotarium::core {
@@ -410,27 +409,13 @@ const Json* find_path(const Json& tree, const SettingsKeyPath& path) {
 // The whole file, or nothing when it cannot be read. Only regular files are read, so a
 // folder (or a pipe) of that name counts as unreadable rather than blocking start-up.
 std::optional<std::string> read_regular_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return std::nullopt;
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string bytes;
-  char buffer[65536];
-  while (true) {
-    ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (count == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(fd);
-  return bytes;
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  std::expected<std::string, std::error_code> bytes = read_all(file.get());
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 void normalize_loaded(Settings& settings) {

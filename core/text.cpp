@@ -109,18 +109,6 @@ std::optional<double> read_decimal(std::string_view text) {
   return strtod_l(terminated.c_str(), nullptr, c_locale);
 }
 
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t start = 0;
-  for (std::size_t found; (found = text.find(from, start)) != std::string_view::npos; start = found + from.size()) {
-    out.append(text.substr(start, found - start));
-    out.append(to);
-  }
-  out.append(text.substr(start));
-  return out;
-}
-
 struct SizeUnit {
   std::string_view name;
   unsigned digits;

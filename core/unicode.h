@@ -1,5 +1,5 @@
 // Unicode text handling shared by the catalogue: case mapping and white space (ICU),
-// lossy UTF-8 decoding and code unit counts.
+// lossy UTF-8 decoding, code unit counts and replacing parts of a text.
 #pragma once
 
 #include <cstddef>
@@ -42,5 +42,9 @@ void append_code_point(std::string& out, char32_t code_point);
 std::size_t code_point_count(std::string_view text);
 // Number of UTF-16 code units the text encodes to: 1 per character below U+10000, 2 above.
 std::size_t utf16_unit_count(std::string_view text);
+
+// The text with every occurrence of `from` (which must not be empty) replaced by `to`,
+// found from left to right without overlapping.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
 }  // namespace fotarium::core

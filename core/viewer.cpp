@@ -113,11 +113,6 @@ EntryResult entry_from_json(JsonView value) {
   return invalid_type(value, "struct Entry");
 }
 
-std::string_view without_trailing_separators(std::string_view path) {
-  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
 }  // namespace
 
 std::string viewer_path_key(std::string_view path) { return normalize_path_key(path); }

@@ -3,6 +3,7 @@
 // the whole list, and the writer.
 #include <array>
 
+#include "core/json_fields.h"
 #include "core/model.h"
 
 namespace fotarium::core {
@@ -19,37 +20,6 @@ enum RuleKey : std::uint8_t { Kind, Extensions, Status, DateFrom, DateTo, RuleKe
 constexpr std::array<std::string_view, RuleKeyCount> rule_key_names = {"kind", "extensions", "status",
                                                                        "dateFrom", "dateTo"};
 
-template <std::size_t N>
-std::size_t key_index(const std::array<std::string_view, N>& names, std::string_view key) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (names[i] == key) return i;
-  }
-  return N;
-}
-
-// The last value of each known key of an object, as a tree of the same text keeps it.
-template <std::size_t N>
-std::array<std::optional<JsonView>, N> last_values(JsonView object, const std::array<std::string_view, N>& names) {
-  std::array<std::optional<JsonView>, N> values;
-  for (auto [key, value] : object.members()) {
-    std::size_t which = key_index(names, key);
-    if (which != N) values[which] = value;
-  }
-  return values;
-}
-
-// An array whose elements are all strings; anything else is refused.
-std::optional<std::vector<std::string>> string_list(JsonView value) {
-  if (!value.is_array()) return std::nullopt;
-  std::vector<std::string> list;
-  list.reserve(value.size());
-  for (JsonView element : value.elements()) {
-    if (!element.is_string()) return std::nullopt;
-    list.emplace_back(element.as_string());
-  }
-  return list;
-}
-
 // Reads one present criterion; false when its value refuses the folder.
 bool read_rule_field(FolderRule& rule, RuleKey key, JsonView value) {
   switch (key) {
@@ -62,7 +32,7 @@ bool read_rule_field(FolderRule& rule, RuleKey key, JsonView value) {
         rule.extensions.reset();
         return true;
       }
-      rule.extensions = string_list(value);
+      rule.extensions = json_string_list(value);
       return rule.extensions.has_value();
     case Status:
       if (value.is_null()) rule.status.reset();
@@ -132,9 +102,7 @@ void write_folder_rule(JsonWriter& writer, const FolderRule& rule) {
   }
   if (rule.extensions) {
     writer.key("extensions");
-    writer.begin_array();
-    for (const auto& extension : *rule.extensions) writer.string(extension);
-    writer.end_array();
+    write_json_string_list(writer, *rule.extensions);
   }
   if (rule.status) {
     writer.key("status");
@@ -158,15 +126,15 @@ std::string_view to_string(FolderType type) { return folder_type_names[static_ca
 std::optional<FolderType> folder_type_from_json(JsonView value) {
   auto name = json_choice_name(value);
   if (!name) return std::nullopt;
-  std::size_t index = key_index(folder_type_names, *name);
-  if (index == folder_type_names.size()) return std::nullopt;
-  return static_cast<FolderType>(index);
+  std::optional<std::size_t> index = json_name_index(folder_type_names, *name);
+  if (!index) return std::nullopt;
+  return static_cast<FolderType>(*index);
 }
 
 std::optional<FolderRule> folder_rule_from_json(JsonView value) {
   FolderRule rule;
   if (value.is_object()) {
-    auto values = last_values(value, rule_key_names);
+    auto values = json_last_values(value, rule_key_names);
     for (std::size_t i = 0; i < RuleKeyCount; ++i) {
       if (values[i] && !read_rule_field(rule, static_cast<RuleKey>(i), *values[i])) return std::nullopt;
     }
@@ -186,7 +154,7 @@ std::optional<FolderRule> folder_rule_from_json(JsonView value) {
 std::optional<VirtualFolder> virtual_folder_from_json(JsonView value) {
   VirtualFolder folder;
   if (value.is_object()) {
-    auto values = last_values(value, folder_key_names);
+    auto values = json_last_values(value, folder_key_names);
     if (!values[Id] || !values[Name]) return std::nullopt;
     for (std::size_t i = 0; i < FolderKeyCount; ++i) {
       if (values[i] && !read_folder_field(folder, static_cast<FolderKey>(i), *values[i])) return std::nullopt;

@@ -1,11 +1,8 @@
 #include "core/xmp.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "core/atomic_write.h"
+#include "core/file_io.h"
 #include "core/json.h"
 #include "core/kinds.h"
 #include "core/unicode.h"
@@ -51,19 +49,6 @@ std::size_t skip_white_space(std::string_view text, std::size_t index) {
     index = next;
   }
   return index;
-}
-
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t done = 0;
-  for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, done)) {
-    out.append(text.substr(done, at - done));
-    out.append(to);
-    done = at + from.size();
-  }
-  out.append(text.substr(done));
-  return out;
 }
 
 struct NamespaceDeclaration {
@@ -188,27 +173,6 @@ void remove_tagged(std::string& text) {
     }
     text.erase(start, end - start);
   }
-}
-
-// Up to `limit` bytes from the start of a file; nothing when it can't be opened or read.
-std::optional<std::string> read_file_bytes(const std::filesystem::path& path, std::size_t limit) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buffer[64 * 1024];
-  while (bytes.size() < limit) {
-    std::size_t want = std::min(sizeof buffer, limit - bytes.size());
-    ssize_t got = ::read(fd, buffer, want);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
 }
 
 // The folder part of a path; a bare name or a root has none.
@@ -413,7 +377,7 @@ std::optional<std::filesystem::path> find_xmp_sidecar(const std::filesystem::pat
 }
 
 std::optional<FileMark> read_sidecar_mark(const std::filesystem::path& sidecar_path) {
-  std::optional<std::string> bytes = read_file_bytes(sidecar_path, SIZE_MAX);
+  std::expected<std::string, std::error_code> bytes = read_file(sidecar_path);
   if (!bytes) return std::nullopt;
   return xmp_text_mark(decode_utf8_lossy(*bytes));
 }
@@ -421,7 +385,7 @@ std::optional<FileMark> read_sidecar_mark(const std::filesystem::path& sidecar_p
 std::optional<std::string> read_embedded_xmp(const std::filesystem::path& picture_path) {
   constexpr std::string_view open_tag = "<x:xmpmeta";
   constexpr std::string_view close_tag = "</x:xmpmeta>";
-  std::optional<std::string> bytes = read_file_bytes(picture_path, embedded_read_limit);
+  std::expected<std::string, std::error_code> bytes = read_file(picture_path, embedded_read_limit);
   if (!bytes || bytes->size() < open_tag.size()) return std::nullopt;
   std::size_t start = bytes->find(open_tag);
   if (start == std::string::npos) return std::nullopt;
@@ -463,7 +427,7 @@ std::expected<void, std::string> write_xmp_sidecar(const std::filesystem::path& 
 
   std::optional<std::string> existing;
   if (found) {
-    std::optional<std::string> bytes = read_file_bytes(target, SIZE_MAX);
+    std::expected<std::string, std::error_code> bytes = read_file(target);
     if (!bytes) {
       if (!has_mark) return {};
       return std::unexpected(left_as_it_is);

@@ -3,9 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "core/tests/file_fixtures.h"
 #include "core/tests/temp_folder.h"
 
 namespace fotarium::core {
@@ -20,23 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(WriteFileAtomically, CreatesMissingFoldersAndLeavesNoTemporaryFile) {
   TempFolder folder;
   const fs::path target = folder / "a/b/c/settings.json";
   ASSERT_TRUE(write_file_atomically(target, "{}").has_value());
-  EXPECT_EQ(read_text(target), "{}");
+  EXPECT_EQ(read_bytes(target), "{}");
   EXPECT_EQ(names_in(folder / "a/b/c"), std::vector<std::string>{"settings.json"});
 
   ASSERT_TRUE(write_file_atomically(target, "").has_value());
@@ -52,7 +39,7 @@ TEST(WriteFileAtomically, WritesABareNameIntoTheCurrentFolder) {
   auto written = write_file_atomically("bare.json", "x");
   fs::current_path(previous);
   ASSERT_TRUE(written.has_value());
-  EXPECT_EQ(read_text(folder / "bare.json"), "x");
+  EXPECT_EQ(read_bytes(folder / "bare.json"), "x");
 }
 
 TEST(WriteFileAtomically, AFailedReplaceKeepsTheTargetAndRemovesTheTemporaryFile) {
@@ -74,7 +61,7 @@ TEST(WriteFileAtomically, ANameTooLongForItsTemporaryFileFailsBeforeTouchingTheT
   auto written = write_file_atomically(target, "new");
   ASSERT_FALSE(written.has_value());
   EXPECT_EQ(written.error(), std::make_error_code(std::errc::filename_too_long));
-  EXPECT_EQ(read_text(target), "old");
+  EXPECT_EQ(read_bytes(target), "old");
   EXPECT_EQ(names_in(folder.path()).size(), 1u);
 }
 
@@ -89,7 +76,7 @@ TEST(WriteFileAtomically, AReplacedFileKeepsItsPermissions) {
   struct stat info {};
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
-  EXPECT_EQ(read_text(target), "new");
+  EXPECT_EQ(read_bytes(target), "new");
 }
 
 TEST(WriteFileAtomically, ATargetThatIsALinkIsReplacedNotFollowed) {
@@ -100,8 +87,8 @@ TEST(WriteFileAtomically, ATargetThatIsALinkIsReplacedNotFollowed) {
   fs::create_symlink(folder / "elsewhere.json", folder / "library.json");
   ASSERT_TRUE(write_file_atomically(folder / "library.json", "ours").has_value());
   EXPECT_FALSE(fs::is_symlink(folder / "library.json"));
-  EXPECT_EQ(read_text(folder / "library.json"), "ours");
-  EXPECT_EQ(read_text(folder / "elsewhere.json"), "theirs");
+  EXPECT_EQ(read_bytes(folder / "library.json"), "ours");
+  EXPECT_EQ(read_bytes(folder / "elsewhere.json"), "theirs");
 }
 
 TEST(UniqueNameSuffix, StartsWithTheProcessIdAndNeverRepeats) {

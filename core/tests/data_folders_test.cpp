@@ -4,6 +4,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,18 @@ TEST(NowMs, IsTheWholeMillisecondOfTheClock) {
   EXPECT_EQ(now, std::floor(now));
   EXPECT_GE(now, static_cast<double>(before.tv_sec * 1000 + before.tv_nsec / 1'000'000));
   EXPECT_LE(now, static_cast<double>(after.tv_sec * 1000 + after.tv_nsec / 1'000'000));
+}
+
+TEST(TimespecToMs, DropsPartsOfAMillisecondAndTimesBefore1970) {
+  const std::pair<timespec, double> cases[] = {
+      {{0, 0}, 0},
+      {{0, 999'999}, 0},
+      {{1, 1'000'000}, 1001},
+      {{1'700'000'000, 123'999'999}, 1'700'000'000'123},
+      {{-1, 999'999'999}, 0},
+      {{-86'400, 0}, 0},
+  };
+  for (const auto& [time, ms] : cases) EXPECT_EQ(timespec_to_ms(time), ms) << time.tv_sec << " " << time.tv_nsec;
 }
 
 }  // namespace

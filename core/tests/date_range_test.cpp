@@ -1,26 +1,16 @@
 #include "core/date_range.h"
 
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "core/tests/time_zone.h"
+
 namespace fotarium::core {
 namespace {
-
-// Wall-clock milliseconds of a date and time, computed by the C library as the judge.
-double wall_ms(int year, int month, int day, int hour = 0, int minute = 0) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  return static_cast<double>(timegm(&tm)) * 1000.0;
-}
 
 DateRange last(std::uint32_t count, DateUnit unit) { return {DateRange::Last{count, unit}}; }
 DateRange range(std::optional<IsoDate> from, std::optional<IsoDate> to) { return {DateRange::Range{from, to}}; }
@@ -137,8 +127,8 @@ TEST(DateRangeJson, WritesKeysInByteOrderAndReadsBack) {
 }
 
 TEST(DateRangeSpan, FallsOnTheCallersMidnights) {
-  const double sunday = wall_ms(2024, 3, 10, 15, 30);
-  const double monday = wall_ms(2024, 3, 4, 10, 0);
+  const double sunday = calendar_ms(2024, 3, 10, 15, 30);
+  const double monday = calendar_ms(2024, 3, 4, 10, 0);
   const double none = std::numeric_limits<double>::quiet_NaN();  // marks "no bound"
   struct Case {
     const char* name;
@@ -149,40 +139,40 @@ TEST(DateRangeSpan, FallsOnTheCallersMidnights) {
   };
   const Case cases[] = {
       {"any", {}, sunday, none, none},
-      {"today", {DateRange::Today{}}, sunday, wall_ms(2024, 3, 10), none},
-      {"yesterday ends at today's midnight", {DateRange::Yesterday{}}, sunday, wall_ms(2024, 3, 9),
-       wall_ms(2024, 3, 10)},
+      {"today", {DateRange::Today{}}, sunday, calendar_ms(2024, 3, 10), none},
+      {"yesterday ends at today's midnight", {DateRange::Yesterday{}}, sunday, calendar_ms(2024, 3, 9),
+       calendar_ms(2024, 3, 10)},
       {"last 24 hours keeps the fraction", {DateRange::Last24Hours{}}, sunday + 0.25,
        sunday + 0.25 - 86'400'000, none},
-      {"this week on a Sunday", {DateRange::ThisWeek{}}, sunday, wall_ms(2024, 3, 4), none},
-      {"this week on a Monday", {DateRange::ThisWeek{}}, monday, wall_ms(2024, 3, 4), none},
-      {"this week across a year", {DateRange::ThisWeek{}}, wall_ms(2025, 1, 1, 8), wall_ms(2024, 12, 30), none},
-      {"this month", {DateRange::ThisMonth{}}, sunday, wall_ms(2024, 3, 1), none},
-      {"this year", {DateRange::ThisYear{}}, sunday, wall_ms(2024, 1, 1), none},
-      {"last 3 days", last(3, DateUnit::Days), sunday, wall_ms(2024, 3, 7, 15, 30), none},
-      {"last 0 days counts as 1", last(0, DateUnit::Days), sunday, wall_ms(2024, 3, 9, 15, 30), none},
+      {"this week on a Sunday", {DateRange::ThisWeek{}}, sunday, calendar_ms(2024, 3, 4), none},
+      {"this week on a Monday", {DateRange::ThisWeek{}}, monday, calendar_ms(2024, 3, 4), none},
+      {"this week across a year", {DateRange::ThisWeek{}}, calendar_ms(2025, 1, 1, 8), calendar_ms(2024, 12, 30), none},
+      {"this month", {DateRange::ThisMonth{}}, sunday, calendar_ms(2024, 3, 1), none},
+      {"this year", {DateRange::ThisYear{}}, sunday, calendar_ms(2024, 1, 1), none},
+      {"last 3 days", last(3, DateUnit::Days), sunday, calendar_ms(2024, 3, 7, 15, 30), none},
+      {"last 0 days counts as 1", last(0, DateUnit::Days), sunday, calendar_ms(2024, 3, 9, 15, 30), none},
       {"last 99999 days counts as 36500", last(99999, DateUnit::Days), sunday,
        sunday - 36'500.0 * 86'400'000, none},
-      {"last 2 weeks", last(2, DateUnit::Weeks), sunday, wall_ms(2024, 2, 25, 15, 30), none},
-      {"last month into a leap February", last(1, DateUnit::Months), wall_ms(2024, 3, 31, 10),
-       wall_ms(2024, 2, 29, 10), none},
-      {"last month into a short February", last(1, DateUnit::Months), wall_ms(2023, 3, 31, 10),
-       wall_ms(2023, 2, 28, 10), none},
-      {"last 14 months across years", last(14, DateUnit::Months), wall_ms(2024, 1, 31, 6),
-       wall_ms(2022, 11, 30, 6), none},
+      {"last 2 weeks", last(2, DateUnit::Weeks), sunday, calendar_ms(2024, 2, 25, 15, 30), none},
+      {"last month into a leap February", last(1, DateUnit::Months), calendar_ms(2024, 3, 31, 10),
+       calendar_ms(2024, 2, 29, 10), none},
+      {"last month into a short February", last(1, DateUnit::Months), calendar_ms(2023, 3, 31, 10),
+       calendar_ms(2023, 2, 28, 10), none},
+      {"last 14 months across years", last(14, DateUnit::Months), calendar_ms(2024, 1, 31, 6),
+       calendar_ms(2022, 11, 30, 6), none},
       {"last months before the calendar's start is now", last(1200, DateUnit::Months),
-       wall_ms(-262'100, 6, 15, 5), wall_ms(-262'100, 6, 15, 5), none},
+       calendar_ms(-262'100, 6, 15, 5), calendar_ms(-262'100, 6, 15, 5), none},
       {"range in reverse is swapped", range(IsoDate{2024, 3, 10}, IsoDate{2024, 3, 1}), sunday,
-       wall_ms(2024, 3, 1), wall_ms(2024, 3, 11)},
-      {"range from only", range(IsoDate{2024, 3, 10}, std::nullopt), sunday, wall_ms(2024, 3, 10), none},
+       calendar_ms(2024, 3, 1), calendar_ms(2024, 3, 11)},
+      {"range from only", range(IsoDate{2024, 3, 10}, std::nullopt), sunday, calendar_ms(2024, 3, 10), none},
       {"range to only, across a year", range(std::nullopt, IsoDate{2024, 12, 31}), sunday, none,
-       wall_ms(2025, 1, 1)},
+       calendar_ms(2025, 1, 1)},
       {"a day that does not exist bounds nothing", range(std::nullopt, IsoDate{2024, 2, 31}), sunday, none,
        none},
       {"a missing day is compared as held", range(IsoDate{2024, 2, 31}, IsoDate{2024, 3, 1}), sunday, none,
-       wall_ms(2024, 3, 2)},
+       calendar_ms(2024, 3, 2)},
       {"no day after the calendar's last", range(IsoDate{262'142, 12, 30}, IsoDate{262'142, 12, 31}), sunday,
-       wall_ms(262'142, 12, 30), none},
+       calendar_ms(262'142, 12, 30), none},
       {"a year beyond the calendar", range(IsoDate{300'000, 1, 1}, std::nullopt), sunday, none, none},
       {"before 1970 days start at their own midnight", {DateRange::Today{}}, -1, -86'400'000, none},
       {"now is truncated to whole milliseconds", {DateRange::Today{}}, -0.5, 0, none},

@@ -1,10 +1,10 @@
 #include "core/dates.h"
 
 #include "core/data_folders.h"
+#include "core/tests/run_command.h"
 #include "core/tests/time_zone.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -22,16 +22,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr std::int64_t kMsPerDay = 86'400'000;
-
-std::optional<std::string> command_output(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  if (pclose(pipe) != 0) return std::nullopt;
-  return out;
-}
 
 std::vector<std::int64_t> numbers_of(const std::string& text) {
   std::vector<std::int64_t> out;

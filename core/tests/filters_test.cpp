@@ -5,14 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/json_fixtures.h"
+
 namespace fotarium::core {
 namespace {
-
-Json parsed(const std::string& text) {
-  auto json = parse_json(text);
-  EXPECT_TRUE(json.has_value()) << text;
-  return json.value_or(Json());
-}
 
 std::string entry_text(const ProjectFilters& filters) {
   std::string out;

@@ -6,16 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/library_fixtures.h"
+
 namespace fotarium::core {
 namespace {
-
-VirtualFolder folder(std::string id, std::optional<std::string> parent = std::nullopt) {
-  VirtualFolder made;
-  made.id = std::move(id);
-  made.name = "Folder " + made.id;
-  made.parent_id = std::move(parent);
-  return made;
-}
 
 using Ids = std::vector<std::string>;
 

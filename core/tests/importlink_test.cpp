@@ -1,16 +1,15 @@
 #include "core/importlink.h"
 
-#include <unistd.h>
-
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "core/tests/run_command.h"
+#include "core/tests/temp_folder.h"
 
 namespace fotarium::core {
 namespace fs = std::filesystem;
@@ -44,9 +43,6 @@ std::string repeat(std::string_view text, int count) {
 class ImportLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "importlink-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern);
     fs::create_directories(root_ / "Card" / "DCIM");
     fs::create_directories(root_ / "Scans");
     fs::create_directories(root_ / "Trip");
@@ -58,10 +54,6 @@ class ImportLinkTest : public ::testing::Test {
     fs::create_symlink(root_ / "photo.jpg", root_ / "link-to-photo");
     fs::create_directory_symlink(root_ / "gone", root_ / "dangling");
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
 
   std::string path(std::string_view relative) const { return (root_ / relative).string(); }
   std::string link_for(const std::vector<std::string>& paths, std::string_view tail = "") const {
@@ -71,7 +63,7 @@ class ImportLinkTest : public ::testing::Test {
     return link;
   }
 
-  fs::path root_;
+  TempFolder root_;
 };
 
 TEST_F(ImportLinkTest, ReadsPathsAndSourceOfAnImportLink) {
@@ -143,7 +135,7 @@ TEST_F(ImportLinkTest, KeepsCanonicalPathsOnce) {
       " \t" + path("Scans") + " ",
       path("./Scans/"),
       "/" + path("Scans"),
-      root_.string() + "//Scans",
+      root_.path().string() + "//Scans",
       path("link-to-scans"),
       path("Trip"),
       path("trip"),  // another folder: names are compared with their case
@@ -256,7 +248,8 @@ TEST(ImportLinkDecode, AgreesWithPythonsUnquotePlus) {
       for (const auto& c : pieces) inputs.push_back(a + b + c);
     }
   }
-  fs::path input_file = fs::temp_directory_path() / ("decode-inputs-" + std::to_string(::getpid()));
+  TempFolder scratch;
+  fs::path input_file = scratch / "decode-inputs";
   {
     std::ofstream out(input_file, std::ios::binary);
     for (const auto& input : inputs) out << input << '\n';
@@ -266,15 +259,11 @@ TEST(ImportLinkDecode, AgreesWithPythonsUnquotePlus) {
       "for line in open(sys.argv[1], encoding=\"utf-8\").read().split(\"\\n\")[:-1]:\n"
       "    print(urllib.parse.unquote_plus(line, errors=\"replace\").encode(\"utf-8\").hex())' '" +
       input_file.string() + "' 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  int status = ::pclose(pipe);
-  fs::remove(input_file);
-  if (output.empty() && status != 0) GTEST_SKIP() << "python3 is not available";
-  EXPECT_EQ(status, 0);
+  CommandResult python = run_command(command);
+  ASSERT_TRUE(python.started);
+  if (python.output.empty() && python.status != 0) GTEST_SKIP() << "python3 is not available";
+  EXPECT_EQ(python.status, 0);
+  const std::string& output = python.output;
 
   std::size_t line_start = 0;
   for (const auto& input : inputs) {

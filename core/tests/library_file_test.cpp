@@ -2,10 +2,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
@@ -13,39 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include "core/atomic_write.h"
 #include "core/model.h"
+#include "core/tests/file_fixtures.h"
+#include "core/tests/temp_folder.h"
 
 namespace fotarium::core {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_text(const fs::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-// A folder of the test's own, removed at the end.
-class TemporaryFolder {
- public:
-  TemporaryFolder() : path_(fs::temp_directory_path() / ("fotarium-library-test-" + unique_name_suffix())) {
-    fs::create_directories(path_);
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string record(std::string_view id, std::string_view size = "10") {
   return R"({"id":")" + std::string(id) + R"(","path":"/p/)" + std::string(id) + R"(","relativePath":")" +
@@ -282,7 +257,7 @@ TEST(LibraryFileWrite, WritesTheCompactFormInItsOrder) {
 }
 
 TEST(LibraryFileRoundTrip, TheFixtureReadsAndWritesBackByteForByte) {
-  std::string text = read_text(fs::path(FOTARIUM_CORE_FIXTURES) / "library.json");
+  std::string text = read_bytes(fs::path(FOTARIUM_CORE_FIXTURES) / "library.json");
   ASSERT_FALSE(text.empty());
   auto library = library_from_json(text);
   ASSERT_TRUE(library.has_value()) << library.error();
@@ -292,12 +267,12 @@ TEST(LibraryFileRoundTrip, TheFixtureReadsAndWritesBackByteForByte) {
   EXPECT_EQ(library->projects[0].folders.size(), 3u);
   EXPECT_EQ(library_to_json_text(*library), text);
 
-  TemporaryFolder folder;
+  TempFolder folder;
   auto path = folder.path() / "data" / "library.json";
   ASSERT_TRUE(library_write_json(path, *library).has_value());
-  EXPECT_EQ(read_text(path), text);
+  EXPECT_EQ(read_bytes(path), text);
   // Only library.json is left in its folder.
-  EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(names_in(path.parent_path()), std::vector<std::string>{"library.json"});
 }
 
 // Times that are not finite are saved as 0, so the next load keeps the project and the
@@ -311,10 +286,10 @@ TEST(LibraryFileRoundTrip, TimesThatAreNotFiniteSurviveASaveAndALoad) {
   project.files.push_back(file_at("fine", "b", 2));
   library.projects.push_back(project);
 
-  TemporaryFolder folder;
+  TempFolder folder;
   auto path = folder.path() / "library.json";
   ASSERT_TRUE(library_write_json(path, library).has_value());
-  auto back = library_from_json(read_text(path));
+  auto back = library_from_json(read_bytes(path));
   ASSERT_TRUE(back.has_value());
   ASSERT_EQ(back->projects.size(), 1u);
   EXPECT_EQ(back->projects[0].created_at, 0.0);
@@ -388,11 +363,11 @@ TEST(LibraryFileRoundTrip, LargeLibrariesReadOnSeveralThreadsKeepEveryRecordInOr
 // dump of the text reads back to the same library.
 TEST(LibraryFileRoundTrip, PythonReadsTheSameValues) {
   if (std::system("python3 -c 'import json' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not available";
-  auto fixture = library_from_json(read_text(fs::path(FOTARIUM_CORE_FIXTURES) / "library.json"));
+  auto fixture = library_from_json(read_bytes(fs::path(FOTARIUM_CORE_FIXTURES) / "library.json"));
   ASSERT_TRUE(fixture.has_value());
   auto [generated, generated_text] = generated_library(2, {300});
   for (const Library* library : {&*fixture, &generated}) {
-    TemporaryFolder folder;
+    TempFolder folder;
     auto ours = folder.path() / "ours.json";
     auto theirs = folder.path() / "theirs.json";
     ASSERT_TRUE(library_write_json(ours, *library).has_value());
@@ -401,7 +376,7 @@ TEST(LibraryFileRoundTrip, PythonReadsTheSameValues) {
                           "separators=(\",\",\":\")))' '" +
                           ours.string() + "' '" + theirs.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    auto back = library_from_json(read_text(theirs));
+    auto back = library_from_json(read_bytes(theirs));
     ASSERT_TRUE(back.has_value()) << back.error();
     EXPECT_EQ(back->version, library->version);
     EXPECT_EQ(back->projects, library->projects);
@@ -409,7 +384,7 @@ TEST(LibraryFileRoundTrip, PythonReadsTheSameValues) {
 }
 
 TEST(LibraryFileHostile, TruncatedFlippedAndDeeplyNestedTextsNeverCrash) {
-  std::string text = read_text(fs::path(FOTARIUM_CORE_FIXTURES) / "library.json");
+  std::string text = read_bytes(fs::path(FOTARIUM_CORE_FIXTURES) / "library.json");
   ASSERT_FALSE(text.empty());
   // A truncated object is never JSON.
   for (std::size_t length = 0; length < text.size(); ++length) {
@@ -452,11 +427,11 @@ TEST(LibraryFileHostile, TruncatedFlippedAndDeeplyNestedTextsNeverCrash) {
 }
 
 TEST(LibraryFileWrite, AFailedWriteKeepsThePreviousFile) {
-  TemporaryFolder folder;
+  TempFolder folder;
   Library library;
   library.projects.push_back(small_project("p"));
   // A regular file where the data folder should be.
-  write_text(folder.path() / "data", "not a folder");
+  write_bytes(folder.path() / "data", "not a folder");
   auto failed = library_write_json(folder.path() / "data" / "library.json", library);
   EXPECT_FALSE(failed.has_value());
 
@@ -474,7 +449,7 @@ TEST(LibraryFileWrite, KillingASaveAtAnyMomentLeavesACompleteFile) {
   ASSERT_NE(first_text, second_text);
   ASSERT_GT(first_text.size(), 2'000'000u);
 
-  TemporaryFolder folder;
+  TempFolder folder;
   auto path = folder.path() / "library.json";
   ASSERT_TRUE(library_write_json(path, first).has_value());
 
@@ -517,7 +492,7 @@ TEST(LibraryFileWrite, KillingASaveAtAnyMomentLeavesACompleteFile) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
 
-    std::string on_disk = read_text(path);
+    std::string on_disk = read_bytes(path);
     bool whole = on_disk == first_text || on_disk == second_text;
     ASSERT_TRUE(whole) << "after kill " << kill_count << " library.json holds " << on_disk.size() << " bytes";
     (on_disk == first_text ? saw_first : saw_second)++;

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,44 +13,20 @@
 #include "core/library.h"
 #include "core/model.h"
 #include "core/scan.h"
+#include "core/tests/file_fixtures.h"
+#include "core/tests/library_fixtures.h"
+#include "core/tests/temp_folder.h"
 
 namespace fotarium::core {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> relative_paths(const std::vector<MediaFile>& files) {
-  std::vector<std::string> paths;
-  for (const MediaFile& file : files) paths.push_back(file.relative_path);
-  return paths;
-}
-
-std::vector<std::string> relative_paths(const MediaProject& project) { return relative_paths(project.files); }
-
-const MediaFile* file_at(const MediaProject& project, std::string_view relative_path) {
-  for (const MediaFile& file : project.files) {
-    if (file.relative_path == relative_path) return &file;
-  }
-  return nullptr;
-}
-
 class LibraryFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "fotarium-library-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    temp_ = pattern;
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(temp_, ignored);
-  }
-
   std::string write(const std::string& relative, std::string_view content = "x") {
     fs::path path = temp_ / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    write_bytes(path, content);
     return path.string();
   }
 
@@ -74,7 +49,7 @@ class LibraryFilesTest : public ::testing::Test {
     return facts;
   }
 
-  fs::path temp_;
+  TempFolder temp_;
 };
 
 TEST_F(LibraryFilesTest, FileFactsDescribeWithoutFollowingLinks) {

@@ -6,19 +6,12 @@
 
 #include "core/library.h"
 #include "core/model.h"
+#include "core/tests/library_fixtures.h"
 
 namespace fotarium::core {
 namespace {
 
 using Ids = std::vector<std::string>;
-
-VirtualFolder folder(std::string id, std::optional<std::string> parent = std::nullopt) {
-  VirtualFolder made;
-  made.id = std::move(id);
-  made.name = "Folder " + made.id;
-  made.parent_id = std::move(parent);
-  return made;
-}
 
 MediaFile file(std::string id, Ids folder_ids = {}) {
   MediaFile made;
@@ -36,14 +29,6 @@ Ids folder_ids_of(const std::vector<VirtualFolder>& folders) {
   for (const VirtualFolder& held : folders) ids.push_back(held.id);
   return ids;
 }
-
-struct Counters {
-  std::uint64_t revision;
-  std::uint64_t structure;
-  friend bool operator==(const Counters&, const Counters&) = default;
-};
-
-Counters counters(const Library& library) { return {library.revision, library.structure_revision}; }
 
 class FolderOperations : public ::testing::Test {
  protected:

@@ -10,6 +10,8 @@
 #include "core/library.h"
 #include "core/model.h"
 #include "core/recipe.h"
+#include "core/tests/json_fixtures.h"
+#include "core/tests/library_fixtures.h"
 
 namespace fotarium::core {
 namespace {
@@ -26,20 +28,6 @@ MediaFile file(std::string id, std::string extension, MediaKind kind = MediaKind
   made.kind = kind;
   return made;
 }
-
-Json parsed(std::string_view text) {
-  auto value = parse_json(text);
-  EXPECT_TRUE(value.has_value()) << text;
-  return value ? *value : Json();
-}
-
-struct Counters {
-  std::uint64_t revision;
-  std::uint64_t structure;
-  friend bool operator==(const Counters&, const Counters&) = default;
-};
-
-Counters counters(const Library& library) { return {library.revision, library.structure_revision}; }
 
 class MarkOperations : public ::testing::Test {
  protected:

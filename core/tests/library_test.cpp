@@ -1,19 +1,13 @@
 #include "core/library.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <regex>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -22,70 +16,14 @@
 
 #include "core/data_folders.h"
 #include "core/model.h"
+#include "core/tests/file_fixtures.h"
+#include "core/tests/scoped_env.h"
+#include "core/tests/temp_folder.h"
 
 namespace fotarium::core {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "fotarium-library-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    if (made != nullptr) path_ = fs::canonical(made);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-// Points the data and cache folders into a test's own folder and puts them back.
-class StorageFolders {
- public:
-  StorageFolders(const fs::path& data, const fs::path& cache) {
-    for (const char* name : {"FOTARIUM_DATA_DIR", "FOTARIUM_CACHE_DIR"}) {
-      const char* value = std::getenv(name);
-      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
-    setenv("FOTARIUM_DATA_DIR", data.c_str(), 1);
-    setenv("FOTARIUM_CACHE_DIR", cache.c_str(), 1);
-  }
-  ~StorageFolders() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-  StorageFolders(const StorageFolders&) = delete;
-  StorageFolders& operator=(const StorageFolders&) = delete;
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
-
-void write_bytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 MediaProject project(std::string id, std::string name = "") {
   MediaProject made;
@@ -307,13 +245,6 @@ TEST(LibraryProjects, FindsAFileOfTheFirstProjectWithTheId) {
 
 
 // --- Loading library.json ---------------------------------------------------
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Runs `check` as a user other than the owner of the test's files, so that folder
 // permissions bind it; its exit status is `check`'s result. Nothing when there is no

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/temp_folder.h"
+
 namespace fotarium::core {
 namespace {
 
@@ -42,48 +44,37 @@ TEST(NumberedFileName, PutsTheNumberBeforeTheExtension) {
 
 class FirstFreeName : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "fotarium-naming-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    // A folder the test locked must be opened again before it can be removed.
-    std::error_code ignored;
-    fs::permissions(folder_ / "locked", fs::perms::owner_all, ignored);
-    fs::remove_all(folder_, ignored);
-  }
   void touch(const fs::path& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     ASSERT_GE(fd, 0) << path;
     ::close(fd);
   }
 
-  fs::path folder_;
+  TempFolder folder_;
 };
 
 TEST_F(FirstFreeName, TakesTheFirstNumberWithNoEntry) {
-  EXPECT_EQ(first_free_numbered_name(folder_, "photo.jpg"), "photo.jpg");
+  EXPECT_EQ(first_free_numbered_name(folder_.path(), "photo.jpg"), "photo.jpg");
 
   touch(folder_ / "photo.jpg");
   touch(folder_ / "photo (2).jpg");
   touch(folder_ / "photo (4).jpg");
-  EXPECT_EQ(first_free_numbered_name(folder_, "photo.jpg"), "photo (3).jpg");
+  EXPECT_EQ(first_free_numbered_name(folder_.path(), "photo.jpg"), "photo (3).jpg");
   // Another letter case is another name.
-  EXPECT_EQ(first_free_numbered_name(folder_, "PHOTO.jpg"), "PHOTO.jpg");
+  EXPECT_EQ(first_free_numbered_name(folder_.path(), "PHOTO.jpg"), "PHOTO.jpg");
 }
 
 TEST_F(FirstFreeName, FoldersAndDanglingLinksHoldTheirNames) {
   fs::create_directory(folder_ / "clip.mp4");
   fs::create_symlink(folder_ / "nowhere", folder_ / "clip (2).mp4");
-  EXPECT_EQ(first_free_numbered_name(folder_, "clip.mp4"), "clip (3).mp4");
+  EXPECT_EQ(first_free_numbered_name(folder_.path(), "clip.mp4"), "clip (3).mp4");
 }
 
 TEST_F(FirstFreeName, NoneWhenEveryCandidateIsTaken) {
   for (std::uint32_t n = 0; n < 9'999; ++n) touch(folder_ / numbered_file_name("a.jpg", n));
-  EXPECT_EQ(first_free_numbered_name(folder_, "a.jpg"), "a (10000).jpg");
+  EXPECT_EQ(first_free_numbered_name(folder_.path(), "a.jpg"), "a (10000).jpg");
   touch(folder_ / "a (10000).jpg");
-  EXPECT_EQ(first_free_numbered_name(folder_, "a.jpg"), std::nullopt);
+  EXPECT_EQ(first_free_numbered_name(folder_.path(), "a.jpg"), std::nullopt);
 }
 
 // A name the file system cannot tell about is not free: a file that exists there could
@@ -98,7 +89,7 @@ TEST_F(FirstFreeName, AFailedLookIsNotAFreeName) {
   std::string longest(255, 'x');  // the longest name the file system takes
   longest.replace(251, 4, ".jpg");
   touch(folder_ / longest);
-  EXPECT_EQ(first_free_numbered_name(folder_, longest), std::nullopt);
+  EXPECT_EQ(first_free_numbered_name(folder_.path(), longest), std::nullopt);
 }
 
 TEST_F(FirstFreeName, AFolderThatCannotBeSearchedHasNoFreeName) {

@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <map>
 #include <optional>
@@ -20,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include "core/model.h"
+#include "core/tests/file_fixtures.h"
+#include "core/tests/scoped_env.h"
+#include "core/tests/temp_folder.h"
 
 namespace fotarium::core {
 namespace {
@@ -43,7 +44,18 @@ TEST(PathKeys, DropOnlyTrailingSeparators) {
       {"/a\\", "/a\\"},  // "\" is part of the name
       {"/IMG_1.JPG", "/IMG_1.JPG"},
   };
-  for (const Case& c : cases) EXPECT_EQ(normalize_path_key(c.path), c.key) << c.path;
+  for (const Case& c : cases) {
+    EXPECT_EQ(normalize_path_key(c.path), c.key) << c.path;
+    EXPECT_EQ(path_key_view(c.path), c.key) << c.path;
+  }
+}
+
+TEST(PathKeys, TheBaseForAppendingDropsTheRootsSeparatorToo) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/home/ann/", "/home/ann"}, {"/home/ann", "/home/ann"}, {"/", ""}, {"///", ""},
+      {"", ""},                    {"a//", "a"},               {"/a//b/", "/a//b"},
+  };
+  for (const auto& [path, base] : cases) EXPECT_EQ(without_trailing_separators(path), base) << path;
 }
 
 TEST(PathKeys, EqualityMatchesTheKeys) {
@@ -89,33 +101,6 @@ TEST(PathIsInside, TestsFolderThenPathByKeys) {
   for (const Case& c : cases) EXPECT_EQ(path_is_inside(c.folder, c.path), c.inside) << c.folder << " / " << c.path;
 }
 
-// Points the data and cache folders elsewhere for one test and puts them back.
-class StorageFolders {
- public:
-  StorageFolders(const std::string& data, const std::string& cache) {
-    save("FOTARIUM_DATA_DIR");
-    save("FOTARIUM_CACHE_DIR");
-    setenv("FOTARIUM_DATA_DIR", data.c_str(), 1);
-    setenv("FOTARIUM_CACHE_DIR", cache.c_str(), 1);
-  }
-  ~StorageFolders() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  void save(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-  }
-  std::map<std::string, std::optional<std::string>> saved_;
-};
-
 TEST(PathInAppStorage, RefusesTheDataAndCacheFoldersAndWhatIsBelow) {
   StorageFolders folders("/srv/fotarium/data/", "/var/cache/fotarium");
   EXPECT_TRUE(path_in_app_storage("/srv/fotarium/data"));
@@ -128,19 +113,14 @@ TEST(PathInAppStorage, RefusesTheDataAndCacheFoldersAndWhatIsBelow) {
 }
 
 TEST(PathInAppStorage, SeesThroughALinkToTheDataFolder) {
-  std::string pattern = (fs::temp_directory_path() / "fotarium-storage-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root(pattern);
+  TempFolder root;
   fs::create_directories(root / "real/data");
   fs::create_directory_symlink(root / "real/data", root / "data");
-  {
-    StorageFolders folders((root / "data").string(), (root / "cache").string());
-    // A project folder made canonical names the real folder, not the link.
-    EXPECT_TRUE(path_in_app_storage((root / "real/data/photos").string()));
-    EXPECT_TRUE(path_in_app_storage((root / "data/photos").string()));
-    EXPECT_FALSE(path_in_app_storage((root / "real").string()));
-  }
-  fs::remove_all(root);
+  StorageFolders folders(root / "data", root / "cache");
+  // A project folder made canonical names the real folder, not the link.
+  EXPECT_TRUE(path_in_app_storage((root / "real/data/photos").string()));
+  EXPECT_TRUE(path_in_app_storage((root / "data/photos").string()));
+  EXPECT_FALSE(path_in_app_storage((root / "real").string()));
 }
 
 TEST(DisplayPath, KeepsThePathAndReplacesInvalidBytes) {
@@ -206,26 +186,14 @@ TEST(CheckProjectName, TrimsAndLimitsTheName) {
 
 class FolderListing : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "fotarium-paths-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  void write_file(const std::string& name, const std::string& content) {
-    std::ofstream(root_ / name, std::ios::binary) << content;
-  }
+  void write_file(const std::string& name, const std::string& content) { write_bytes(root_ / name, content); }
   // Sets a file's last-write time without following a link.
   void set_modified(const std::string& name, std::int64_t seconds, long nanoseconds) {
     timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
     ASSERT_EQ(utimensat(AT_FDCWD, (root_ / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
   }
 
-  fs::path root_;
+  TempFolder root_;
 };
 
 TEST_F(FolderListing, DescribesFilesFoldersLinksAndDotNames) {
@@ -243,7 +211,7 @@ TEST_F(FolderListing, DescribesFilesFoldersLinksAndDotNames) {
   fs::create_symlink("nowhere", root_ / "broken");
   ASSERT_EQ(mkfifo((root_ / "pipe").c_str(), 0600), 0);
 
-  auto listed = list_folder_entries(root_);
+  auto listed = list_folder_entries(root_.path());
   ASSERT_TRUE(listed.has_value()) << listed.error();
   std::map<std::string, FolderEntry> by_name;
   for (const FolderEntry& entry : *listed) by_name[entry.name] = entry;
@@ -285,7 +253,7 @@ TEST_F(FolderListing, DescribesFilesFoldersLinksAndDotNames) {
 }
 
 TEST_F(FolderListing, ListsAnEmptyFolderAsNothing) {
-  auto listed = list_folder_entries(root_);
+  auto listed = list_folder_entries(root_.path());
   ASSERT_TRUE(listed.has_value());
   EXPECT_TRUE(listed->empty());
 }

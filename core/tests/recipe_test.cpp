@@ -9,15 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "core/json.h"
+#include "core/tests/json_fixtures.h"
 
 namespace fotarium::core {
 namespace {
-
-Json parsed(std::string_view text) {
-  auto value = parse_json(text);
-  EXPECT_TRUE(value.has_value()) << text;
-  return value ? *value : Json();
-}
 
 TEST(RecipeNew, HoldsTwelveKeysInByteOrder) {
   EXPECT_EQ(json_to_compact_text(recipe_new()),

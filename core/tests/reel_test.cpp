@@ -1,16 +1,14 @@
 #include "core/reel.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "core/tests/time_zone.h"
 
 namespace fotarium::core {
 namespace {
@@ -59,22 +57,13 @@ TEST(ReelTimeOrder, EqualTimesGoByNameByteByByte) {
 TEST(ReelTimeOrder, AFileWithoutATimeUsesItsModifiedTimeAsALocalReading) {
   // Two hours east of UTC: a file modified at noon UTC was modified at 14:00 local,
   // after a photo captured at 13:00 local.
-  std::thread([] {
-    std::optional<std::string> previous;
-    if (const char* zone = std::getenv("TZ")) previous = zone;
-    setenv("TZ", "Etc/GMT-2", 1);
-    tzset();
+  on_fresh_thread([] {
+    ScopedTimeZone zone("Etc/GMT-2");
     MediaFile modified_only = file("m", "a.jpg", kNoon);
     MediaFile captured = file("c", "b.jpg", kNoon + 5 * kHour, kNoon + 1 * kHour);
     EXPECT_TRUE(reel_time_order(captured, modified_only, {}));
     EXPECT_FALSE(reel_time_order(modified_only, captured, {}));
-    if (previous) {
-      setenv("TZ", previous->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }).join();
+  });
 }
 
 TEST(ReelTimeOrder, ATimeThatIsNotANumberPutsNeitherFirst) {

@@ -1,6 +1,5 @@
 #include "core/rules.h"
 
-#include <ctime>
 #include <limits>
 #include <optional>
 #include <string>
@@ -17,18 +16,6 @@ namespace {
 constexpr double kMsPerDay = 86'400'000.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// A UTC instant in milliseconds, worked out by the C library.
-double utc_ms(int year, int month, int day, int hour, int minute, int second, int ms) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  return static_cast<double>(timegm(&tm)) * 1000.0 + ms;
-}
-
 MediaFile file_modified_at(double utc) {
   MediaFile file;
   file.relative_path = file.name = "IMG_0001.jpg";
@@ -39,7 +26,7 @@ MediaFile file_modified_at(double utc) {
 }
 
 MediaFile file_of(MediaKind kind, std::string extension) {
-  MediaFile file = file_modified_at(utc_ms(2024, 5, 1, 12, 0, 0, 0));
+  MediaFile file = file_modified_at(calendar_ms(2024, 5, 1, 12, 0, 0, 0));
   file.kind = kind;
   file.extension = std::move(extension);
   return file;
@@ -105,25 +92,25 @@ TEST(FolderRuleDates, LocalDaysAcrossDaylightSavingChanges) {
   const Case cases[] = {
       // Paris moves from +1 to +2 on 31 March 2024: midnight is 23:00 UTC the day before,
       // the day's end 22:00 UTC.
-      {"Europe/Paris", "2024-03-31", utc_ms(2024, 3, 30, 22, 59, 59, 999), false},
-      {"Europe/Paris", "2024-03-31", utc_ms(2024, 3, 30, 23, 0, 0, 0), true},
-      {"Europe/Paris", "2024-03-31", utc_ms(2024, 3, 31, 21, 59, 59, 999), true},
-      {"Europe/Paris", "2024-03-31", utc_ms(2024, 3, 31, 22, 0, 0, 0), false},
+      {"Europe/Paris", "2024-03-31", calendar_ms(2024, 3, 30, 22, 59, 59, 999), false},
+      {"Europe/Paris", "2024-03-31", calendar_ms(2024, 3, 30, 23, 0, 0, 0), true},
+      {"Europe/Paris", "2024-03-31", calendar_ms(2024, 3, 31, 21, 59, 59, 999), true},
+      {"Europe/Paris", "2024-03-31", calendar_ms(2024, 3, 31, 22, 0, 0, 0), false},
       // And back to +1 on 27 October: a 25-hour day from 22:00 UTC to 23:00 UTC.
-      {"Europe/Paris", "2024-10-27", utc_ms(2024, 10, 26, 21, 59, 59, 999), false},
-      {"Europe/Paris", "2024-10-27", utc_ms(2024, 10, 26, 22, 0, 0, 0), true},
-      {"Europe/Paris", "2024-10-27", utc_ms(2024, 10, 27, 22, 59, 59, 999), true},
-      {"Europe/Paris", "2024-10-27", utc_ms(2024, 10, 27, 23, 0, 0, 0), false},
+      {"Europe/Paris", "2024-10-27", calendar_ms(2024, 10, 26, 21, 59, 59, 999), false},
+      {"Europe/Paris", "2024-10-27", calendar_ms(2024, 10, 26, 22, 0, 0, 0), true},
+      {"Europe/Paris", "2024-10-27", calendar_ms(2024, 10, 27, 22, 59, 59, 999), true},
+      {"Europe/Paris", "2024-10-27", calendar_ms(2024, 10, 27, 23, 0, 0, 0), false},
       // New York leaves daylight saving time at 02:00 local on 3 November 2024.
-      {"America/New_York", "2024-11-03", utc_ms(2024, 11, 3, 3, 59, 59, 999), false},
-      {"America/New_York", "2024-11-03", utc_ms(2024, 11, 3, 4, 0, 0, 0), true},
-      {"America/New_York", "2024-11-03", utc_ms(2024, 11, 4, 4, 59, 59, 999), true},
-      {"America/New_York", "2024-11-03", utc_ms(2024, 11, 4, 5, 0, 0, 0), false},
+      {"America/New_York", "2024-11-03", calendar_ms(2024, 11, 3, 3, 59, 59, 999), false},
+      {"America/New_York", "2024-11-03", calendar_ms(2024, 11, 3, 4, 0, 0, 0), true},
+      {"America/New_York", "2024-11-03", calendar_ms(2024, 11, 4, 4, 59, 59, 999), true},
+      {"America/New_York", "2024-11-03", calendar_ms(2024, 11, 4, 5, 0, 0, 0), false},
       // A zone half an hour off the hour and without daylight saving time.
-      {"Asia/Kolkata", "2024-05-01", utc_ms(2024, 4, 30, 18, 29, 59, 999), false},
-      {"Asia/Kolkata", "2024-05-01", utc_ms(2024, 4, 30, 18, 30, 0, 0), true},
-      {"Asia/Kolkata", "2024-05-01", utc_ms(2024, 5, 1, 18, 29, 59, 999), true},
-      {"Asia/Kolkata", "2024-05-01", utc_ms(2024, 5, 1, 18, 30, 0, 0), false},
+      {"Asia/Kolkata", "2024-05-01", calendar_ms(2024, 4, 30, 18, 29, 59, 999), false},
+      {"Asia/Kolkata", "2024-05-01", calendar_ms(2024, 4, 30, 18, 30, 0, 0), true},
+      {"Asia/Kolkata", "2024-05-01", calendar_ms(2024, 5, 1, 18, 29, 59, 999), true},
+      {"Asia/Kolkata", "2024-05-01", calendar_ms(2024, 5, 1, 18, 30, 0, 0), false},
   };
   for (const Case& c : cases) {
     on_fresh_thread([&] {
@@ -141,8 +128,8 @@ TEST(FolderRuleDates, OpenEndedRangesAndTimesThatAreNoNumber) {
     const RuleMatcher from = compile_folder_rule(dated_rule("2024-05-01", std::nullopt));
     const RuleMatcher to = compile_folder_rule(dated_rule(std::nullopt, "2024-05-01"));
     const RuleMatcher any = compile_folder_rule(FolderRule{});
-    const double before = utc_ms(2024, 4, 30, 23, 59, 59, 999);
-    const double after = utc_ms(2024, 5, 2, 0, 0, 0, 0);
+    const double before = calendar_ms(2024, 4, 30, 23, 59, 59, 999);
+    const double after = calendar_ms(2024, 5, 2, 0, 0, 0, 0);
 
     EXPECT_FALSE(folder_rule_matches(from, file_modified_at(before)));
     EXPECT_TRUE(folder_rule_matches(from, file_modified_at(after)));

@@ -21,6 +21,9 @@
 #include "core/model.h"
 #include "core/natural_order.h"
 #include "core/xmp.h"
+#include "core/tests/file_fixtures.h"
+#include "core/tests/library_fixtures.h"
+#include "core/tests/temp_folder.h"
 
 namespace fotarium::core {
 namespace {
@@ -49,25 +52,9 @@ bool run_without_permission_override(const std::function<void()>& body) {
   return dropped;
 }
 
-std::vector<std::string> relative_paths(const MediaProject& project) {
-  std::vector<std::string> paths;
-  for (const MediaFile& file : project.files) paths.push_back(file.relative_path);
-  return paths;
-}
-
-const MediaFile* file_at(const MediaProject& project, std::string_view relative_path) {
-  for (const MediaFile& file : project.files) {
-    if (file.relative_path == relative_path) return &file;
-  }
-  return nullptr;
-}
-
 class ScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "fotarium-scan-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    temp_ = pattern;
     root_ = temp_ / "Photos";
     fs::create_directories(root_);
     project_.id = "p1";
@@ -75,21 +62,9 @@ class ScanTest : public ::testing::Test {
     project_.path = root_.string();
   }
 
-  void TearDown() override {
-    // Folders made unreadable by a test must be opened again to be removed.
-    for (auto it = fs::recursive_directory_iterator(temp_, fs::directory_options::skip_permission_denied);
-         it != fs::recursive_directory_iterator(); ++it) {
-      if (it->is_directory() && !it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all);
-    }
-    fs::permissions(temp_, fs::perms::owner_all);
-    std::error_code ignored;
-    fs::remove_all(temp_, ignored);
-  }
-
   fs::path write(const std::string& relative, std::string_view content = "x") {
     fs::path path = root_ / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    write_bytes(path, content);
     return path;
   }
 
@@ -117,7 +92,7 @@ class ScanTest : public ::testing::Test {
     return scanned ? *scanned : MediaProject{};
   }
 
-  fs::path temp_;
+  TempFolder temp_;
   fs::path root_;
   MediaProject project_;
 };

@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@ namespace fotarium::core {
 class ScopedEnv {
  public:
   ScopedEnv() = default;
+  ScopedEnv(const std::string& name, const std::string& value) { set(name, value); }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
   ~ScopedEnv() {
@@ -42,6 +44,17 @@ class ScopedEnv {
     saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
   }
   std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// Points the data and cache folders into a test's own folder for the test's lifetime.
+class StorageFolders {
+ public:
+  StorageFolders(const std::filesystem::path& data, const std::filesystem::path& cache) {
+    env_.set("FOTARIUM_DATA_DIR", data.string()).set("FOTARIUM_CACHE_DIR", cache.string());
+  }
+
+ private:
+  ScopedEnv env_;
 };
 
 }  // namespace fotarium::core

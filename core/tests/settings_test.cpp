@@ -1,19 +1,20 @@
 #include "core/settings.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "core/tests/file_fixtures.h"
+#include "core/tests/json_fixtures.h"
+#include "core/tests/run_command.h"
+#include "core/tests/scoped_env.h"
+#include "core/tests/temp_folder.h"
 
 namespace fotarium::core {
 namespace {
@@ -72,76 +73,21 @@ constexpr std::string_view default_text = R"({
   }
 })";
 
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "fotarium-settings-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code error;
-    fs::remove_all(path, error);
-  }
-  std::vector<std::string> names() const {
-    std::vector<std::string> result;
-    for (const auto& entry : fs::directory_iterator(path)) result.push_back(entry.path().filename().string());
-    return result;
-  }
-};
-
-// Sets an environment variable for one test and puts the old value back.
-struct ScopedEnv {
-  std::string name;
-  std::optional<std::string> old;
-  ScopedEnv(std::string variable, const std::string& value) : name(std::move(variable)) {
-    if (const char* current = getenv(name.c_str())) old = current;
-    setenv(name.c_str(), value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old) {
-      setenv(name.c_str(), old->c_str(), 1);
-    } else {
-      unsetenv(name.c_str());
-    }
-  }
-};
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-Json parsed(std::string_view text) {
-  auto json = parse_json(text);
-  EXPECT_TRUE(json.has_value()) << text;
-  return json.value_or(Json());
-}
-
 // Whether python3's json module, reading the file and writing it back with two-space
 // indentation, gives the same text. Python writes exponents with two digits at least
 // (1e-07); those are shortened first, as this file writes them.
 std::string python_reformat(const fs::path& file) {
   TempFolder folder;
-  fs::path script = folder.path / "reformat.py";
+  fs::path script = folder / "reformat.py";
   write_bytes(script,
               "import json, re, sys\n"
               "text = open(sys.argv[1], encoding='utf-8').read()\n"
               "out = json.dumps(json.loads(text), ensure_ascii=False, indent=2)\n"
               "sys.stdout.write(re.sub(r'e([+-])0(\\d)', r'e\\1\\2', out))\n");
-  std::string command = "python3 '" + script.string() + "' '" + file.string() + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "python3 did not start";
-  std::string out;
-  char buffer[4096];
-  while (std::size_t count = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, count);
-  EXPECT_EQ(pclose(pipe), 0);
-  return out;
+  CommandResult python = run_command("python3 '" + script.string() + "' '" + file.string() + "'");
+  if (!python.started) return "python3 did not start";
+  EXPECT_EQ(python.status, 0);
+  return python.output;
 }
 
 // Settings with every field away from its default and values inside the loaded ranges.
@@ -187,7 +133,7 @@ TEST(SettingsFile, DefaultsAreWrittenWholeWithoutFinalNewline) {
   EXPECT_EQ(settings_to_text(default_settings()), default_text);
 
   TempFolder folder;
-  fs::path file = folder.path / "settings.json";
+  fs::path file = folder / "settings.json";
   ASSERT_TRUE(settings_to_json(default_settings(), file).has_value());
   EXPECT_EQ(read_bytes(file), default_text);
   EXPECT_EQ(python_reformat(file), default_text);
@@ -196,7 +142,7 @@ TEST(SettingsFile, DefaultsAreWrittenWholeWithoutFinalNewline) {
 
 TEST(SettingsFile, SavedSettingsReadBackAndSaveToTheSameBytes) {
   TempFolder folder;
-  fs::path file = folder.path / "settings.json";
+  fs::path file = folder / "settings.json";
   const Settings original = full_settings();
   ASSERT_TRUE(settings_to_json(original, file).has_value());
   std::string first = read_bytes(file);
@@ -410,7 +356,7 @@ TEST(SettingsFromText, MembersASectionDoesNotNameAreGoneAfterASave) {
 
 TEST(SettingsFile, LoadingNeverWritesAndSavingReplacesTheWholeFile) {
   TempFolder folder;
-  fs::path data = folder.path / "data";
+  fs::path data = folder / "data";
   ScopedEnv env("FOTARIUM_DATA_DIR", data.string());
 
   // No file: the defaults, and nothing is created.
@@ -430,28 +376,26 @@ TEST(SettingsFile, LoadingNeverWritesAndSavingReplacesTheWholeFile) {
   changed.library.view = ViewMode::List;
   ASSERT_TRUE(settings_save(changed).has_value());
   EXPECT_EQ(read_bytes(data / "settings.json"), settings_to_text(changed));
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(data)) names.push_back(entry.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(names_in(data), std::vector<std::string>{"settings.json"});
   EXPECT_EQ(settings_load(), changed);
 }
 
 TEST(SettingsFile, UnreadableFilesGiveTheDefaults) {
   TempFolder folder;
-  EXPECT_EQ(settings_read_file(folder.path / "missing.json"), default_settings());
+  EXPECT_EQ(settings_read_file(folder / "missing.json"), default_settings());
 
-  fs::create_directory(folder.path / "folder.json");
-  EXPECT_EQ(settings_read_file(folder.path / "folder.json"), default_settings());
+  fs::create_directory(folder / "folder.json");
+  EXPECT_EQ(settings_read_file(folder / "folder.json"), default_settings());
 
   // A pipe of that name would block a plain read; it counts as unreadable.
-  fs::path pipe = folder.path / "pipe.json";
+  fs::path pipe = folder / "pipe.json";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   EXPECT_EQ(settings_read_file(pipe), default_settings());
 }
 
 TEST(SettingsFile, ReadsByteOrderMarksAndInvalidUtf8) {
   TempFolder folder;
-  fs::path file = folder.path / "settings.json";
+  fs::path file = folder / "settings.json";
   write_bytes(file, "\xEF\xBB\xBF" R"({"reel": {"theme": "a)" "\xFF" R"(b"}, "library": {"view": "list"}})");
   Settings expected = default_settings();
   expected.reel.theme = "a\uFFFDb";
@@ -462,11 +406,11 @@ TEST(SettingsFile, ReadsByteOrderMarksAndInvalidUtf8) {
 TEST(SettingsFile, AFailedWriteKeepsThePreviousFile) {
   TempFolder folder;
   // A folder that is not empty cannot be replaced by the file.
-  fs::path target = folder.path / "settings.json";
+  fs::path target = folder / "settings.json";
   fs::create_directories(target / "inside");
   EXPECT_FALSE(settings_to_json(default_settings(), target).has_value());
   EXPECT_TRUE(fs::is_directory(target / "inside"));
-  EXPECT_EQ(folder.names(), std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"settings.json"});
 }
 
 TEST(SettingsExtra, RemovesOneEntry) {

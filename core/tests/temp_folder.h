@@ -2,6 +2,7 @@
 // when the test ends.
 #pragma once
 
+#include <errno.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -13,14 +14,18 @@ namespace fotarium::core {
 
 class TempFolder {
  public:
+  // Throws when no folder can be made, which fails the test that wanted one.
   TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "fotarium-test-XXXXXX").string();
-    if (char* made = ::mkdtemp(pattern.data())) path_ = std::filesystem::canonical(made);
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::filesystem::filesystem_error("cannot make a temporary folder", pattern,
+                                              std::error_code(errno, std::generic_category()));
+    }
+    path_ = std::filesystem::canonical(pattern);
   }
   ~TempFolder() {
+    open_all_folders();
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ignored);
     std::filesystem::remove_all(path_, ignored);
   }
   TempFolder(const TempFolder&) = delete;
@@ -30,6 +35,22 @@ class TempFolder {
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
  private:
+  // Folders a test made unreadable or read-only must be opened again before what is in
+  // them can be removed. Each folder is opened as it is reached, so the walk can go on
+  // into it.
+  void open_all_folders() const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+    fs::recursive_directory_iterator it(path_, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+      std::error_code ignored;
+      if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+      }
+    }
+  }
+
   std::filesystem::path path_;
 };
 

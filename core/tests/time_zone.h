@@ -1,4 +1,5 @@
-// Running a test under a chosen time zone.
+// Running a test under a chosen time zone, and calendar times worked out by the C library
+// to judge conversions by.
 #pragma once
 
 #include <cstdlib>
@@ -41,6 +42,20 @@ class ScopedTimeZone {
 template <typename Body>
 void on_fresh_thread(Body body) {
   std::thread(body).join();
+}
+
+// Milliseconds since 1970 of a calendar date and time read as UTC, which is also how a
+// wall-clock reading is written down; timegm works it out, independently of the code
+// under test.
+inline double calendar_ms(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  return static_cast<double>(timegm(&tm)) * 1000.0 + ms;
 }
 
 }  // namespace fotarium::core

@@ -1,6 +1,5 @@
 #include "core/view_order.h"
 
-#include <ctime>
 #include <limits>
 #include <optional>
 #include <random>
@@ -95,11 +94,7 @@ TEST(MediaFileOrder, EachSortKeyThenRelativePaths) {
 TEST(MediaFileOrder, CaptureTimesMeetLocalModificationTimes) {
   on_fresh_thread([] {
     ScopedTimeZone zone("Asia/Tokyo");
-    std::tm noon{};
-    noon.tm_year = 124;
-    noon.tm_mday = 1;
-    noon.tm_hour = 12;
-    const double local_noon = static_cast<double>(timegm(&noon)) * 1000;  // 12:00 on the wall clock
+    const double local_noon = calendar_ms(2024, 1, 1, 12);  // 12:00 on the wall clock
     // Modified at 05:00 UTC, 14:00 in Tokyo: after a photo captured at noon there.
     const MediaFile captured = file_with("z.jpg", {.modified = local_noon + 3'600'000.0, .captured = local_noon});
     const MediaFile modified = file_with("a.jpg", {.modified = local_noon - 7 * 3'600'000.0});

@@ -1,11 +1,6 @@
 #include "core/viewer.h"
 
-#include <stdlib.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +10,10 @@
 
 #include "core/json.h"
 #include "core/model.h"
+#include "core/tests/file_fixtures.h"
+#include "core/tests/run_command.h"
+#include "core/tests/scoped_env.h"
+#include "core/tests/temp_folder.h"
 
 namespace fotarium::core {
 namespace {
@@ -184,67 +183,16 @@ TEST(RememberedMark, ReadsBackWhatWasRecorded) {
   EXPECT_EQ(remembered_mark(marks, files[0]), (FileMark{3, Flag::Reject}));
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "fotarium-viewer-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    if (made != nullptr) path_ = made;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-class ScopedDataFolder {
- public:
-  explicit ScopedDataFolder(const fs::path& folder) {
-    if (const char* value = std::getenv("FOTARIUM_DATA_DIR")) saved_ = value;
-    setenv("FOTARIUM_DATA_DIR", folder.c_str(), 1);
-  }
-  ~ScopedDataFolder() {
-    if (saved_) {
-      setenv("FOTARIUM_DATA_DIR", saved_->c_str(), 1);
-    } else {
-      unsetenv("FOTARIUM_DATA_DIR");
-    }
-  }
-  ScopedDataFolder(const ScopedDataFolder&) = delete;
-  ScopedDataFolder& operator=(const ScopedDataFolder&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
-
-void write_text(const fs::path& path, std::string_view text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 // SHA-256 of the text as sha256sum computes it.
 std::string sha256sum(std::string_view text) {
   TempFolder scratch;
-  write_text(scratch.path() / "in", text);
-  std::string command = "sha256sum '" + (scratch.path() / "in").string() + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return "";
-  char digest[65] = {};
-  std::size_t got = std::fread(digest, 1, 64, pipe);
-  ::pclose(pipe);
-  return std::string(digest, got);
+  write_bytes(scratch / "in", text);
+  return command_output("sha256sum '" + (scratch / "in").string() + "'").value_or("").substr(0, 64);
 }
 
 TEST(ViewerMarksPath, NamesTheFileByTheFolderKeysDigest) {
   TempFolder data;
-  ScopedDataFolder scoped(data.path());
+  ScopedEnv scoped("FOTARIUM_DATA_DIR", data.path().string());
   fs::path expected = data.path() / "viewer-marks" / (sha256sum("/Shots/Trip") + ".json");
   EXPECT_EQ(viewer_marks_path("/Shots/Trip/"), expected);
   EXPECT_EQ(viewer_marks_path("/Shots/Trip"), expected);
@@ -253,8 +201,8 @@ TEST(ViewerMarksPath, NamesTheFileByTheFolderKeysDigest) {
 
 TEST(ViewerMarksLoad, ReadsTheStoredRecord) {
   TempFolder data;
-  ScopedDataFolder scoped(data.path());
-  write_text(viewer_marks_path("/Shots/Trip"), R"({
+  ScopedEnv scoped("FOTARIUM_DATA_DIR", data.path().string());
+  write_bytes(viewer_marks_path("/Shots/Trip"), R"({
   "folder": "/Shots/Trip/",
   "files": {
     "a.jpg": {
@@ -277,13 +225,13 @@ TEST(ViewerMarksLoad, ReadsTheStoredRecord) {
                                   {"b.jpg", {std::nullopt, 3, std::nullopt, std::nullopt}},
                                   {"c.jpg", {}}}));
 
-  write_text(viewer_marks_path("/Shots/Other"), "{}");
+  write_bytes(viewer_marks_path("/Shots/Other"), "{}");
   EXPECT_EQ(viewer_marks_load("/Shots/Other"), (Marks{"", {}}));
 }
 
 TEST(ViewerMarksLoad, AnUnreadableFileGivesNoMarks) {
   TempFolder data;
-  ScopedDataFolder scoped(data.path());
+  ScopedEnv scoped("FOTARIUM_DATA_DIR", data.path().string());
   const Marks empty{"/Shots/Trip/", {}};
   EXPECT_EQ(viewer_marks_load("/Shots/Trip/"), empty);  // no file at all
 
@@ -298,11 +246,11 @@ TEST(ViewerMarksLoad, AnUnreadableFileGivesNoMarks) {
            R"(["/x",{}])",
            "",
        }) {
-    write_text(viewer_marks_path("/Shots/Trip"), text);
+    write_bytes(viewer_marks_path("/Shots/Trip"), text);
     EXPECT_EQ(viewer_marks_load("/Shots/Trip/"), empty) << text;
   }
 
-  write_text(viewer_marks_path("/Shots/Trip"), "{\"folder\":\"/x\"} \n\t");
+  write_bytes(viewer_marks_path("/Shots/Trip"), "{\"folder\":\"/x\"} \n\t");
   EXPECT_EQ(viewer_marks_load("/Shots/Trip/"), (Marks{"/x", {}}));  // white space may follow
 }
 

@@ -1,0 +1,46 @@
+// What the benchmarks share: the BENCH_SCALE factor, the best of a few timed runs and
+// the way a time is printed. Their files go into a TempFolder (core/tests/temp_folder.h).
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+#include <fmt/format.h>
+
+namespace fotarium::core {
+
+// BENCH_SCALE as a factor above 0 and at most `largest`; 1 when it is unset or outside.
+inline double bench_scale(double largest = std::numeric_limits<double>::infinity()) {
+  const char* text = std::getenv("BENCH_SCALE");
+  if (text == nullptr || *text == '\0') return 1.0;
+  double value = std::atof(text);
+  return value > 0 && value <= largest ? value : 1.0;
+}
+
+// The best of `runs` runs of `work` in milliseconds; `untimed` runs after each, outside
+// the clock.
+template <typename Work, typename Untimed>
+double best_ms(int runs, Work work, Untimed untimed) {
+  double best = std::numeric_limits<double>::max();
+  for (int run = 0; run < runs; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count());
+    untimed();
+  }
+  return best;
+}
+
+template <typename Work>
+double best_ms(int runs, Work work) {
+  return best_ms(runs, work, [] {});
+}
+
+// One time as a figure line, "name: 12.3 ms".
+inline void print_ms(std::string_view name, double ms) { fmt::print("{}: {:.1f} ms\n", name, ms); }
+
+}  // namespace fotarium::core

@@ -1,0 +1,39 @@
+// Running an outside program through the shell, for tests that let a real tool judge.
+#pragma once
+
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace fotarium::core {
+
+struct CommandResult {
+  bool started = false;
+  int status = -1;     // the exit status; -1 when the command did not end by exiting
+  std::string output;  // what it wrote to standard output
+};
+
+inline CommandResult run_command(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  result.started = true;
+  char buffer[4096];
+  while (std::size_t got = ::fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, got);
+  int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// The standard output of a command that exited with 0; nothing otherwise.
+inline std::optional<std::string> command_output(const std::string& command) {
+  CommandResult result = run_command(command);
+  if (result.status != 0) return std::nullopt;
+  return std::move(result.output);
+}
+
+}  // namespace fotarium::core

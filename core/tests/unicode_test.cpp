@@ -1,0 +1,30 @@
+#include "core/unicode.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace fotarium::core {
+namespace {
+
+TEST(ReplaceAll, ReplacesFromLeftToRightWithoutOverlapOrRescanning) {
+  struct Case {
+    std::string text;
+    std::string from;
+    std::string to;
+    std::string replaced;
+  };
+  const Case cases[] = {
+      {"1,5", ",", ".", "1.5"},
+      {"", ",", ".", ""},
+      {"none", ",", ".", "none"},
+      {"aaa", "aa", "b", "ba"},                           // no overlapping matches
+      {"&amp;lt;", "&amp;", "&", "&lt;"},                 // what was put in is not looked at again
+      {"a&quot;&quot;b", "&quot;", "\"", "a\"\"b"},       // matches next to each other
+      {"−5 and −6", "\u2212", "-", "-5 and -6"},          // several bytes at a time
+  };
+  for (const Case& c : cases) EXPECT_EQ(replace_all(c.text, c.from, c.to), c.replaced) << c.text;
+}
+
+}  // namespace
+}  // namespace fotarium::core
