@@ -483,14 +483,19 @@ TEST(LibraryFileWrite, KillingASaveAtAnyMomentLeavesACompleteFile) {
   std::mt19937 random(11);
   int saw_first = 0;
   int saw_second = 0;
-  for (int kill_count = 0; kill_count < 200; ++kill_count) {
+  // At least 200 kills; on a busy machine a save can take longer than it did while
+  // measuring, so the waits grow until kills have also landed after completed saves.
+  std::int64_t longest_wait = first_save.count() * 3 / 2 + 1;
+  for (int kill_count = 0; kill_count < 200 || (saw_first == 0 || saw_second == 0); ++kill_count) {
+    ASSERT_LT(kill_count, 1000) << "no kill landed after a completed save";
+    if (kill_count > 0 && kill_count % 50 == 0 && (saw_first == 0 || saw_second == 0)) longest_wait *= 2;
     pid_t child = save_in_child([] {});
     ASSERT_GE(child, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % (first_save.count() * 3 / 2 + 1)));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % longest_wait));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself with status " << status;
 
     std::string on_disk = read_bytes(path);
     bool whole = on_disk == first_text || on_disk == second_text;
