@@ -26,7 +26,7 @@ std::vector<std::string> folder_subtree_ids(const std::vector<VirtualFolder>& fo
   return ids;
 }
 
-std::expected<void, std::string> check_folder_placement(std::string_view name,
+std::expected<void, std::string> validate_folder_placement(std::string_view name,
                                                         std::optional<std::string_view> parent_id,
                                                         std::string_view folder_id,
                                                         const std::vector<VirtualFolder>& folders) {

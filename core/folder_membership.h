@@ -20,7 +20,7 @@ std::vector<std::string> folder_subtree_ids(const std::vector<VirtualFolder>& fo
 // "Name the folder to create it." for a name that is blank after trimming; "A folder
 // can’t be inside itself." for a parent that is the folder itself or lies below it.
 // Whether the parent exists is not asked.
-std::expected<void, std::string> check_folder_placement(std::string_view name,
+std::expected<void, std::string> validate_folder_placement(std::string_view name,
                                                         std::optional<std::string_view> parent_id,
                                                         std::string_view folder_id,
                                                         const std::vector<VirtualFolder>& folders);

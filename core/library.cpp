@@ -122,22 +122,22 @@ std::expected<std::string, std::string> add_project(Library& library, std::strin
   std::error_code error;
   std::filesystem::path canonical = std::filesystem::canonical(std::filesystem::path(folder_path), error);
   if (error) return std::unexpected(fmt::format("Cannot access source folder {}.", folder_path));
-  std::string path = display_path(canonical);
+  std::string path = strip_verbatim_prefix(canonical);
   // The catalogue keeps the path as text: a folder that cannot be found again under
   // that text (a name that is not UTF-8) is refused like any other non-folder.
   if (!is_folder(path)) return std::unexpected("Choose an existing folder.");
-  if (path_in_app_storage(path)) {
+  if (path_in_app_folders(path)) {
     return std::unexpected("Choose a source folder outside the application's library storage.");
   }
   std::string chosen_name =
-      name && has_visible_character(*name) ? std::string(*name) : folder_name_from_path(path);
-  std::expected<std::string, std::string> checked_name = check_project_name(chosen_name);
+      name && has_visible_character(*name) ? std::string(*name) : folder_name_of_path(path);
+  std::expected<std::string, std::string> checked_name = validate_project_name(chosen_name);
   if (!checked_name) return std::unexpected(checked_name.error());
   if (library.projects.size() >= project_limit) {
     return std::unexpected(fmt::format("The library supports up to {} projects.", project_limit));
   }
   for (const MediaProject& project : library.projects) {
-    if (same_path(project.path, path)) return std::unexpected("This folder is already a project.");
+    if (paths_equal(project.path, path)) return std::unexpected("This folder is already a project.");
   }
 
   MediaProject project;

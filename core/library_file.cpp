@@ -404,7 +404,7 @@ namespace {
 
 // Whether `path` names the file at `kept`, however either is spelled.
 bool names_kept_file(const std::filesystem::path& path, const std::filesystem::path& kept) {
-  if (same_path(path.lexically_normal().native(), kept.lexically_normal().native())) return true;
+  if (paths_equal(path.lexically_normal().native(), kept.lexically_normal().native())) return true;
   std::error_code error;
   return std::filesystem::equivalent(path, kept, error);
 }

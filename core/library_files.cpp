@@ -35,7 +35,7 @@ PathKeySet path_key_set(const std::vector<std::string>& paths) {
 // The first record whose path has the key.
 std::vector<MediaFile>::const_iterator find_by_key(const std::vector<MediaFile>& files, std::string_view key) {
   return std::find_if(files.begin(), files.end(),
-                      [&](const MediaFile& file) { return path_key_equals(file.path, key); });
+                      [&](const MediaFile& file) { return path_matches_key(file.path, key); });
 }
 
 // The folder that holds the path, as text: none for a bare name.
@@ -110,7 +110,7 @@ std::expected<std::optional<MediaFile>, std::string> project_add_files(Library& 
     std::optional<MediaFile> existing;
     auto found = find_by_key(project.files, destination_key);
     if (found != project.files.end()) existing = *found;
-    bool inside = path_is_inside(project.path, destination) && !same_path(project.path, destination);
+    bool inside = path_is_inside(project.path, destination) && !paths_equal(project.path, destination);
     if (!existing && !inside) continue;
 
     const MediaFile* template_record = nullptr;
@@ -134,7 +134,7 @@ std::expected<std::optional<MediaFile>, std::string> project_add_files(Library& 
     if (template_record != nullptr) carry_over_template(record, *template_record, template_is_existing, replace, fresh);
 
     std::size_t before = project.files.size();
-    std::erase_if(project.files, [&](const MediaFile& file) { return path_key_equals(file.path, destination_key); });
+    std::erase_if(project.files, [&](const MediaFile& file) { return path_matches_key(file.path, destination_key); });
     changed = changed || project.files.size() != before;
     if (project.files.size() >= project_file_limit) {
       // What was already changed in earlier projects must still be saved.
@@ -212,7 +212,7 @@ bool set_modified_by_path(Library& library, std::string_view path, double modifi
   bool changed = false;
   for (MediaProject& project : library.projects) {
     for (MediaFile& file : project.files) {
-      if (!path_key_equals(file.path, key) || file.modified == modified) continue;
+      if (!path_matches_key(file.path, key) || file.modified == modified) continue;
       file.modified = modified;
       changed = true;
     }

@@ -26,7 +26,7 @@ std::expected<void, std::string> project_create_folder(Library& library, std::st
   if (project == nullptr) return missing_project();
   std::optional<std::string_view> parent;
   if (folder.parent_id) parent = *folder.parent_id;
-  if (auto placed = check_folder_placement(folder.name, parent, folder.id, project->folders); !placed) {
+  if (auto placed = validate_folder_placement(folder.name, parent, folder.id, project->folders); !placed) {
     return placed;
   }
   auto existing = std::ranges::find(project->folders, folder.id, &VirtualFolder::id);
@@ -123,7 +123,7 @@ std::expected<void, std::string> project_set_folder_excluded(Library& library, s
   // given with doubled separators still finds its entry.
   std::string excluded_path = std::string(without_trailing_separators(project->path)) + "/" + *relative;
   auto entry = std::ranges::find_if(project->excluded_paths,
-                                    [&](const std::string& held) { return same_path(held, excluded_path); });
+                                    [&](const std::string& held) { return paths_equal(held, excluded_path); });
   bool present = entry != project->excluded_paths.end();
   if (exclude == present) return {};
   if (exclude) {

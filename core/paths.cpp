@@ -47,9 +47,9 @@ std::string_view path_key_view(std::string_view path) {
 
 std::string normalize_path_key(std::string_view path) { return std::string(path_key_view(path)); }
 
-bool same_path(std::string_view a, std::string_view b) { return path_key_view(a) == path_key_view(b); }
+bool paths_equal(std::string_view a, std::string_view b) { return path_key_view(a) == path_key_view(b); }
 
-bool path_key_equals(std::string_view path, std::string_view key) { return path_key_view(path) == key; }
+bool path_matches_key(std::string_view path, std::string_view key) { return path_key_view(path) == key; }
 
 bool path_is_inside(std::string_view folder, std::string_view path) {
   return key_is_inside(path_key_view(folder), path_key_view(path));
@@ -61,29 +61,29 @@ namespace {
 // through symbolic links, inside the folder they lead to (canonical paths of projects
 // are compared with it).
 bool inside_storage_folder(const std::filesystem::path& folder, std::string_view path) {
-  if (path_is_inside(display_path(folder), path)) return true;
+  if (path_is_inside(strip_verbatim_prefix(folder), path)) return true;
   std::error_code error;
   std::filesystem::path resolved = std::filesystem::weakly_canonical(folder, error);
-  return !error && resolved != folder && path_is_inside(display_path(resolved), path);
+  return !error && resolved != folder && path_is_inside(strip_verbatim_prefix(resolved), path);
 }
 
 }  // namespace
 
-bool path_in_app_storage(std::string_view path) {
+bool path_in_app_folders(std::string_view path) {
   if (inside_storage_folder(data_dir(), path)) return true;
   return inside_storage_folder(cache_dir(), path);
 }
 
-std::string display_path(const std::filesystem::path& path) { return decode_utf8_lossy(path.native()); }
+std::string strip_verbatim_prefix(const std::filesystem::path& path) { return decode_utf8_lossy(path.native()); }
 
-std::string folder_name_from_path(std::string_view path) {
+std::string folder_name_of_path(std::string_view path) {
   std::string_view trimmed = without_trailing_separators(path);
   std::size_t cut = trimmed.rfind('/');
   if (cut == std::string_view::npos) return std::string(trimmed);
   return std::string(trimmed.substr(cut + 1));
 }
 
-std::expected<std::string, std::string> check_project_name(std::string_view name) {
+std::expected<std::string, std::string> validate_project_name(std::string_view name) {
   std::string_view trimmed = trim_white_space(name);
   bool has_control = false;
   for (char c : trimmed) {
@@ -95,13 +95,13 @@ std::expected<std::string, std::string> check_project_name(std::string_view name
   return std::string(trimmed);
 }
 
-std::expected<std::vector<FolderEntry>, std::string> list_folder_entries(const std::filesystem::path& folder) {
+std::expected<std::vector<DirEntryInfo>, std::string> list_directory_entries(const std::filesystem::path& folder) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return std::unexpected(std::generic_category().message(errno));
   DirCloser closer{dir};
   int dir_fd = dirfd(dir);
 
-  std::vector<FolderEntry> entries;
+  std::vector<DirEntryInfo> entries;
   // readdir gives nothing more either at the end or on a read error; an error there
   // ends the listing with what was read, since only opening the folder may fail.
   while (const dirent* item = readdir(dir)) {
@@ -110,12 +110,12 @@ std::expected<std::vector<FolderEntry>, std::string> list_folder_entries(const s
     struct stat info {};
     // The entry may have gone since it was listed; it is then simply not there.
     if (fstatat(dir_fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    FolderEntry entry;
+    DirEntryInfo entry;
     entry.name = decode_utf8_lossy(raw_name);
     entry.size = static_cast<std::uint64_t>(info.st_size);
     entry.modified = timespec_to_ms(info.st_mtim);
-    entry.is_link = S_ISLNK(info.st_mode);
-    entry.is_folder = S_ISDIR(info.st_mode);
+    entry.is_reparse_point = S_ISLNK(info.st_mode);
+    entry.is_dir = S_ISDIR(info.st_mode);
     // Pipes, sockets and devices are neither: reading one could block the scan.
     entry.is_file = S_ISREG(info.st_mode);
     entry.hidden_or_system = raw_name.front() == '.';

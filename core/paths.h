@@ -36,46 +36,46 @@ std::string_view path_key_view(std::string_view path);
 // into it: the base that a separator and a relative path are appended to.
 std::string_view without_trailing_separators(std::string_view path);
 // Whether the two paths have the same key.
-bool same_path(std::string_view a, std::string_view b);
+bool paths_equal(std::string_view a, std::string_view b);
 // Whether the path's key equals `key` (made by normalize_path_key); allocates nothing,
 // for testing many paths against one key.
-bool path_key_equals(std::string_view path, std::string_view key);
+bool path_matches_key(std::string_view path, std::string_view key);
 // Whether `path` is `folder` or lies below it, compared by keys. Nothing lies inside
 // an empty folder text; every absolute path lies inside "/".
 bool path_is_inside(std::string_view folder, std::string_view path);
 // Whether the path is inside the data folder or the cache folder: the application's
 // own storage, which must never become a project's source.
-bool path_in_app_storage(std::string_view path);
+bool path_in_app_folders(std::string_view path);
 // A path as the system handed it back (a canonical path, say) as text for the user
 // and the catalogue, invalid UTF-8 replaced by U+FFFD.
-std::string display_path(const std::filesystem::path& path);
+std::string strip_verbatim_prefix(const std::filesystem::path& path);
 // The last component once trailing "/" are removed: "/home/ann/Pictures/" gives
 // "Pictures"; a text without "/" is returned whole; "" and "/" give "".
-std::string folder_name_from_path(std::string_view path);
+std::string folder_name_of_path(std::string_view path);
 
 // The name trimmed of white space, or "Enter a name between 1 and 120 characters."
 // when it is empty, longer than 120 characters or holds a control character below
 // U+0020.
-std::expected<std::string, std::string> check_project_name(std::string_view name);
+std::expected<std::string, std::string> validate_project_name(std::string_view name);
 
 // --- Folder listing for the scan ---------------------------------------------
 
 // One entry of a folder, described without opening it or following it when it is a
 // symbolic link.
-struct FolderEntry {
+struct DirEntryInfo {
   std::string name;        // invalid UTF-8 replaced by U+FFFD
   std::uint64_t size = 0;
   double modified = 0;     // last write, whole UTC ms since 1970; 0 before 1970
   bool is_file = false;    // a regular file, not a link
-  bool is_folder = false;  // a directory, not a link
-  bool is_link = false;    // a symbolic link, whatever it points at
+  bool is_dir = false;     // a directory, not a link
+  bool is_reparse_point = false;  // a symbolic link, whatever it points at
   bool hidden_or_system = false;  // the name begins with "."
 };
 
 // The entries of `folder` ("." and ".." left out) in the order the system lists them.
 // An entry that vanishes or cannot be described while the folder is read is skipped;
 // only opening the folder fails, with the system's description of the error.
-std::expected<std::vector<FolderEntry>, std::string> list_folder_entries(const std::filesystem::path& folder);
+std::expected<std::vector<DirEntryInfo>, std::string> list_directory_entries(const std::filesystem::path& folder);
 
 // Waits for the scan's workers in the order they were started and joins their result
 // lists in that order. A worker that ended on an error contributes nothing; the error

@@ -262,7 +262,7 @@ std::vector<MediaFile> make_scan_records(const MediaProject& project, std::deque
 
 }  // namespace
 
-std::vector<std::string> app_storage_folders() { return {display_path(data_dir()), display_path(cache_dir())}; }
+std::vector<std::string> app_storage_folders() { return {strip_verbatim_prefix(data_dir()), strip_verbatim_prefix(cache_dir())}; }
 
 void push_scan_warning(ScanContext& context, std::string text) {
   if (context.warnings.size() < max_scan_warnings) {
@@ -361,7 +361,7 @@ std::expected<void, ScanError> walk_folder(ScanContext& context, const std::stri
   }
   context.folders.insert(relative);
 
-  auto listing = list_folder_entries(listable(folder));
+  auto listing = list_directory_entries(listable(folder));
   if (!listing) {
     if (level == 0) {
       return std::unexpected(
@@ -371,14 +371,14 @@ std::expected<void, ScanError> walk_folder(ScanContext& context, const std::stri
     push_scan_warning(context, fmt::format("Could not read {}; any previously indexed files were kept.", relative));
     return {};
   }
-  std::vector<FolderEntry>& entries = *listing;
+  std::vector<DirEntryInfo>& entries = *listing;
   std::stable_sort(entries.begin(), entries.end(),
-                   [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+                   [](const DirEntryInfo& a, const DirEntryInfo& b) { return a.name < b.name; });
 
   // RAW files have sidecars only in folders that hold an XMP file; their jobs then share
   // this folder's names, so the folder is not listed again per picture.
   std::shared_ptr<std::vector<std::string>> folder_names;
-  bool folder_has_xmp = std::any_of(entries.begin(), entries.end(), [](const FolderEntry& entry) {
+  bool folder_has_xmp = std::any_of(entries.begin(), entries.end(), [](const DirEntryInfo& entry) {
     return entry.name.size() > 4 && ends_with_ignoring_ascii_case(entry.name, ".xmp");
   });
   if (folder_has_xmp) {
@@ -387,7 +387,7 @@ std::expected<void, ScanError> walk_folder(ScanContext& context, const std::stri
   }
 
   std::string_view base = without_trailing_separators(folder);
-  for (const FolderEntry& entry : entries) {
+  for (const DirEntryInfo& entry : entries) {
     if (context.stop.load(std::memory_order_relaxed)) return std::unexpected(ScanError::stopped());
     ++context.entries_seen;
     if (over_limits(context)) return std::unexpected(ScanError::with_message(limit_message(context.limits)));
@@ -398,22 +398,22 @@ std::expected<void, ScanError> walk_folder(ScanContext& context, const std::stri
     if (!relative.empty()) relative_path.append(relative).append("/");
     relative_path.append(entry.name);
     std::string full_path;
-    if (entry.is_folder) {
+    if (entry.is_dir) {
       full_path.reserve(base.size() + 1 + entry.name.size());
       full_path.append(base).append("/").append(entry.name);
       if (inside_storage(context, full_path)) continue;
     }
     if (within_excluded(context.excluded, relative_path)) {
       // An excluded folder stays known, so that it can be included again.
-      if (entry.is_folder) context.folders.insert(std::move(relative_path));
+      if (entry.is_dir) context.folders.insert(std::move(relative_path));
       continue;
     }
     if (entry.hidden_or_system) continue;
-    if (entry.is_link) {
+    if (entry.is_reparse_point) {
       push_scan_warning(context, "Skipped symbolic link: " + relative_path);
       continue;
     }
-    if (entry.is_folder) {
+    if (entry.is_dir) {
       auto walked = walk_folder(context, full_path, relative_path, level + 1);
       if (!walked) return walked;
       continue;
@@ -434,7 +434,7 @@ std::expected<void, ScanError> walk_folder(ScanContext& context, const std::stri
 
   if (folder_names) {
     // The names are handed over only now: the loop above still needed them.
-    for (FolderEntry& entry : entries) folder_names->push_back(std::move(entry.name));
+    for (DirEntryInfo& entry : entries) folder_names->push_back(std::move(entry.name));
   }
   return {};
 }

@@ -115,10 +115,10 @@ EntryResult entry_from_json(JsonView value) {
 
 }  // namespace
 
-std::string viewer_path_key(std::string_view path) { return normalize_path_key(path); }
+std::string normalize_viewer_path(std::string_view path) { return normalize_path_key(path); }
 
 bool viewer_path_within(std::string_view key, std::string_view folder) {
-  std::string folder_key = viewer_path_key(folder);
+  std::string folder_key = normalize_viewer_path(folder);
   if (key == folder_key) return true;
   // The root's key keeps its "/", which is also the separator that must follow.
   std::string_view base = without_trailing_separators(folder_key);
@@ -164,7 +164,7 @@ std::optional<FileMark> remembered_mark(const Marks& marks, const MediaFile& fil
 }
 
 std::filesystem::path viewer_marks_path(std::string_view folder) {
-  return data_dir() / "viewer-marks" / (sha256_hex(viewer_path_key(folder)) + ".json");
+  return data_dir() / "viewer-marks" / (sha256_hex(normalize_viewer_path(folder)) + ".json");
 }
 
 std::expected<Marks, std::string> viewer_marks_from_json(std::string text) {

@@ -35,8 +35,8 @@ struct Marks {
 
 // The viewer's comparison key of a path: trailing "/" removed (the root keeps its
 // own). Letter case is kept: paths are exact.
-std::string viewer_path_key(std::string_view path);
-// Whether the key (made by viewer_path_key) is the folder's key or lies below it.
+std::string normalize_viewer_path(std::string_view path);
+// Whether the key (made by normalize_viewer_path) is the folder's key or lies below it.
 bool viewer_path_within(std::string_view key, std::string_view folder);
 
 // The file-name map of a marks record. Flags and ratings of an unexpected form read as

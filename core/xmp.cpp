@@ -212,7 +212,7 @@ constexpr std::string_view embedded_xmp_extensions[] = {"jpg", "jpeg", "hif", "h
 
 }  // namespace
 
-std::optional<FileMark> mark_from_xmp_values(std::optional<std::string_view> rating,
+std::optional<FileMark> xmp_marks_from_values(std::optional<std::string_view> rating,
                                              std::optional<std::string_view> tagged) {
   FileMark mark;
   std::optional<double> number = rating ? parse_finite_decimal(*rating) : std::nullopt;
@@ -339,7 +339,7 @@ std::optional<std::string> build_sidecar_text(std::optional<std::string_view> ex
 std::optional<FileMark> xmp_text_mark(std::string_view text) {
   std::optional<std::string> rating = xmp_read_property(text, xmp_basic_namespace, "Rating");
   std::optional<std::string> tagged = xmp_read_property(text, photo_mechanic_namespace, "Tagged");
-  return mark_from_xmp_values(rating ? std::optional<std::string_view>(*rating) : std::nullopt,
+  return xmp_marks_from_values(rating ? std::optional<std::string_view>(*rating) : std::nullopt,
                               tagged ? std::optional<std::string_view>(*tagged) : std::nullopt);
 }
 

@@ -34,7 +34,7 @@ inline constexpr std::string_view photo_mechanic_namespace = "http://ns.camerabi
 // reject (and no rating), whatever `Tagged` says; otherwise the rating rounded half away
 // from zero counts when it is 1 to 5. `Tagged` of "1", "yes" or "true" (any case, white
 // space around) is a pick. Neither a rating nor a flag: nothing.
-std::optional<FileMark> mark_from_xmp_values(std::optional<std::string_view> rating,
+std::optional<FileMark> xmp_marks_from_values(std::optional<std::string_view> rating,
                                              std::optional<std::string_view> tagged);
 
 // --- Text operations on one XMP text --------------------------------------------------

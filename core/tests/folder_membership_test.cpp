@@ -37,7 +37,7 @@ TEST(FolderSubtreeIds, CyclesAndRepeatedIdsEnd) {
   EXPECT_EQ(folder_subtree_ids(repeated, "a"), (Ids{"a", "b", "c"}));
 }
 
-TEST(CheckFolderPlacement, NameThenPlace) {
+TEST(ValidateFolderPlacement, NameThenPlace) {
   const std::vector<VirtualFolder> folders = {folder("a"), folder("b", "a"), folder("c", "b"), folder("x")};
   struct Case {
     std::string name;
@@ -62,7 +62,7 @@ TEST(CheckFolderPlacement, NameThenPlace) {
   for (const Case& c : cases) {
     std::optional<std::string_view> parent;
     if (c.parent) parent = *c.parent;
-    auto checked = check_folder_placement(c.name, parent, c.own_id, folders);
+    auto checked = validate_folder_placement(c.name, parent, c.own_id, folders);
     if (c.failure) {
       ASSERT_FALSE(checked) << c.name << " under " << c.parent.value_or("-");
       EXPECT_EQ(checked.error(), *c.failure);

@@ -65,13 +65,13 @@ TEST(PathKeys, EqualityMatchesTheKeys) {
   for (const std::string& a : paths) {
     for (const std::string& b : paths) {
       bool keys_equal = normalize_path_key(a) == normalize_path_key(b);
-      EXPECT_EQ(same_path(a, b), keys_equal) << a << " vs " << b;
-      EXPECT_EQ(path_key_equals(a, normalize_path_key(b)), keys_equal) << a << " vs " << b;
+      EXPECT_EQ(paths_equal(a, b), keys_equal) << a << " vs " << b;
+      EXPECT_EQ(path_matches_key(a, normalize_path_key(b)), keys_equal) << a << " vs " << b;
     }
   }
-  EXPECT_TRUE(same_path("/home/ann/A/", "/home/ann/A"));
-  EXPECT_FALSE(same_path("/home/ann/A", "/home/ann/a"));
-  EXPECT_FALSE(path_key_equals("/a/", "/a/"));  // a key never ends with "/" below the root
+  EXPECT_TRUE(paths_equal("/home/ann/A/", "/home/ann/A"));
+  EXPECT_FALSE(paths_equal("/home/ann/A", "/home/ann/a"));
+  EXPECT_FALSE(path_matches_key("/a/", "/a/"));  // a key never ends with "/" below the root
 }
 
 TEST(PathIsInside, TestsFolderThenPathByKeys) {
@@ -101,35 +101,35 @@ TEST(PathIsInside, TestsFolderThenPathByKeys) {
   for (const Case& c : cases) EXPECT_EQ(path_is_inside(c.folder, c.path), c.inside) << c.folder << " / " << c.path;
 }
 
-TEST(PathInAppStorage, RefusesTheDataAndCacheFoldersAndWhatIsBelow) {
+TEST(PathInAppFolders, RefusesTheDataAndCacheFoldersAndWhatIsBelow) {
   StorageFolders folders("/srv/fotarium/data/", "/var/cache/fotarium");
-  EXPECT_TRUE(path_in_app_storage("/srv/fotarium/data"));
-  EXPECT_TRUE(path_in_app_storage("/srv/fotarium/data/projects/x"));
-  EXPECT_TRUE(path_in_app_storage("/var/cache/fotarium/thumbnails/"));
-  EXPECT_FALSE(path_in_app_storage("/srv/fotarium"));
-  EXPECT_FALSE(path_in_app_storage("/srv/fotarium/data2"));
-  EXPECT_FALSE(path_in_app_storage("/var/cache/Fotarium"));
-  EXPECT_FALSE(path_in_app_storage("/home/ann/Pictures"));
+  EXPECT_TRUE(path_in_app_folders("/srv/fotarium/data"));
+  EXPECT_TRUE(path_in_app_folders("/srv/fotarium/data/projects/x"));
+  EXPECT_TRUE(path_in_app_folders("/var/cache/fotarium/thumbnails/"));
+  EXPECT_FALSE(path_in_app_folders("/srv/fotarium"));
+  EXPECT_FALSE(path_in_app_folders("/srv/fotarium/data2"));
+  EXPECT_FALSE(path_in_app_folders("/var/cache/Fotarium"));
+  EXPECT_FALSE(path_in_app_folders("/home/ann/Pictures"));
 }
 
-TEST(PathInAppStorage, SeesThroughALinkToTheDataFolder) {
+TEST(PathInAppFolders, SeesThroughALinkToTheDataFolder) {
   TempFolder root;
   fs::create_directories(root / "real/data");
   fs::create_directory_symlink(root / "real/data", root / "data");
   StorageFolders folders(root / "data", root / "cache");
   // A project folder made canonical names the real folder, not the link.
-  EXPECT_TRUE(path_in_app_storage((root / "real/data/photos").string()));
-  EXPECT_TRUE(path_in_app_storage((root / "data/photos").string()));
-  EXPECT_FALSE(path_in_app_storage((root / "real").string()));
+  EXPECT_TRUE(path_in_app_folders((root / "real/data/photos").string()));
+  EXPECT_TRUE(path_in_app_folders((root / "data/photos").string()));
+  EXPECT_FALSE(path_in_app_folders((root / "real").string()));
 }
 
-TEST(DisplayPath, KeepsThePathAndReplacesInvalidBytes) {
-  EXPECT_EQ(display_path(fs::path("/home/ann/Pictures/")), "/home/ann/Pictures/");
-  EXPECT_EQ(display_path(fs::path("/mnt/nas/Ärger")), "/mnt/nas/Ärger");
-  EXPECT_EQ(display_path(fs::path("/tmp/a\xff\xfe.jpg")), "/tmp/a\uFFFD\uFFFD.jpg");
+TEST(StripVerbatimPrefix, KeepsThePathAndReplacesInvalidBytes) {
+  EXPECT_EQ(strip_verbatim_prefix(fs::path("/home/ann/Pictures/")), "/home/ann/Pictures/");
+  EXPECT_EQ(strip_verbatim_prefix(fs::path("/mnt/nas/Ärger")), "/mnt/nas/Ärger");
+  EXPECT_EQ(strip_verbatim_prefix(fs::path("/tmp/a\xff\xfe.jpg")), "/tmp/a\uFFFD\uFFFD.jpg");
 }
 
-TEST(FolderNameFromPath, TakesTheLastComponent) {
+TEST(FolderNameOfPath, TakesTheLastComponent) {
   struct Case {
     std::string path;
     std::string name;
@@ -145,10 +145,10 @@ TEST(FolderNameFromPath, TakesTheLastComponent) {
       {"Trip/", "Trip"},
       {"/media/Ann\\Trip", "Ann\\Trip"},  // "\" is part of the name
   };
-  for (const Case& c : cases) EXPECT_EQ(folder_name_from_path(c.path), c.name) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(folder_name_of_path(c.path), c.name) << c.path;
 }
 
-TEST(CheckProjectName, TrimsAndLimitsTheName) {
+TEST(ValidateProjectName, TrimsAndLimitsTheName) {
   const std::string refused = "Enter a name between 1 and 120 characters.";
   struct Case {
     std::string name;
@@ -173,7 +173,7 @@ TEST(CheckProjectName, TrimsAndLimitsTheName) {
       {std::string("a\0b", 3), std::nullopt},
   };
   for (const Case& c : cases) {
-    auto checked = check_project_name(c.name);
+    auto checked = validate_project_name(c.name);
     if (c.accepted) {
       ASSERT_TRUE(checked.has_value()) << c.name;
       EXPECT_EQ(*checked, *c.accepted);
@@ -211,10 +211,10 @@ TEST_F(FolderListing, DescribesFilesFoldersLinksAndDotNames) {
   fs::create_symlink("nowhere", root_ / "broken");
   ASSERT_EQ(mkfifo((root_ / "pipe").c_str(), 0600), 0);
 
-  auto listed = list_folder_entries(root_.path());
+  auto listed = list_directory_entries(root_.path());
   ASSERT_TRUE(listed.has_value()) << listed.error();
-  std::map<std::string, FolderEntry> by_name;
-  for (const FolderEntry& entry : *listed) by_name[entry.name] = entry;
+  std::map<std::string, DirEntryInfo> by_name;
+  for (const DirEntryInfo& entry : *listed) by_name[entry.name] = entry;
   ASSERT_EQ(listed->size(), by_name.size());
 
   std::set<std::string> names;
@@ -225,8 +225,8 @@ TEST_F(FolderListing, DescribesFilesFoldersLinksAndDotNames) {
   struct Expected {
     std::string name;
     bool is_file;
-    bool is_folder;
-    bool is_link;
+    bool is_dir;
+    bool is_reparse_point;
     bool hidden;
   };
   const Expected kinds[] = {
@@ -237,10 +237,10 @@ TEST_F(FolderListing, DescribesFilesFoldersLinksAndDotNames) {
       {"broken", false, false, true, false},       {"pipe", false, false, false, false},
   };
   for (const Expected& e : kinds) {
-    const FolderEntry& entry = by_name[e.name];
+    const DirEntryInfo& entry = by_name[e.name];
     EXPECT_EQ(entry.is_file, e.is_file) << e.name;
-    EXPECT_EQ(entry.is_folder, e.is_folder) << e.name;
-    EXPECT_EQ(entry.is_link, e.is_link) << e.name;
+    EXPECT_EQ(entry.is_dir, e.is_dir) << e.name;
+    EXPECT_EQ(entry.is_reparse_point, e.is_reparse_point) << e.name;
     EXPECT_EQ(entry.hidden_or_system, e.hidden) << e.name;
   }
 
@@ -253,18 +253,18 @@ TEST_F(FolderListing, DescribesFilesFoldersLinksAndDotNames) {
 }
 
 TEST_F(FolderListing, ListsAnEmptyFolderAsNothing) {
-  auto listed = list_folder_entries(root_.path());
+  auto listed = list_directory_entries(root_.path());
   ASSERT_TRUE(listed.has_value());
   EXPECT_TRUE(listed->empty());
 }
 
 TEST_F(FolderListing, FailsOnlyWhenTheFolderCannotBeOpened) {
-  auto missing = list_folder_entries(root_ / "missing");
+  auto missing = list_directory_entries(root_ / "missing");
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error(), "No such file or directory");
 
   write_file("a.jpg", "");
-  auto not_a_folder = list_folder_entries(root_ / "a.jpg");
+  auto not_a_folder = list_directory_entries(root_ / "a.jpg");
   ASSERT_FALSE(not_a_folder.has_value());
   EXPECT_EQ(not_a_folder.error(), "Not a directory");
 
@@ -273,7 +273,7 @@ TEST_F(FolderListing, FailsOnlyWhenTheFolderCannotBeOpened) {
   fs::create_directory(root_ / "sub");
   write_file("sub/b.jpg", "");
   fs::create_directory_symlink(root_ / "sub", root_ / "link");
-  auto through_link = list_folder_entries(root_ / "link");
+  auto through_link = list_directory_entries(root_ / "link");
   ASSERT_TRUE(through_link.has_value());
   ASSERT_EQ(through_link->size(), 1u);
   EXPECT_EQ(through_link->front().name, "b.jpg");

@@ -92,10 +92,10 @@ TEST(ViewerEntriesFromJson, ARepeatedFileNameKeepsTheLaterEntry) {
 }
 
 TEST(ViewerPaths, KeysDropTrailingSeparatorsAndKeepCase) {
-  EXPECT_EQ(viewer_path_key("/Shots/Trip//"), "/Shots/Trip");
-  EXPECT_EQ(viewer_path_key("/Shots/Trip"), "/Shots/Trip");
-  EXPECT_EQ(viewer_path_key("/"), "/");
-  EXPECT_EQ(viewer_path_key(""), "");
+  EXPECT_EQ(normalize_viewer_path("/Shots/Trip//"), "/Shots/Trip");
+  EXPECT_EQ(normalize_viewer_path("/Shots/Trip"), "/Shots/Trip");
+  EXPECT_EQ(normalize_viewer_path("/"), "/");
+  EXPECT_EQ(normalize_viewer_path(""), "");
 
   struct Case {
     const char* key;

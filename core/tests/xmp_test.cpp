@@ -135,7 +135,7 @@ constexpr FileMark reject{std::nullopt, Flag::Reject};
 constexpr FileMark pick{std::nullopt, Flag::Pick};
 FileMark rated(std::uint8_t rating, std::optional<Flag> flag = std::nullopt) { return FileMark{rating, flag}; }
 
-// --- mark_from_xmp_values ----------------------------------------------------------------
+// --- xmp_marks_from_values ----------------------------------------------------------------
 
 TEST(XmpMarkFromValues, TurnsRatingAndTaggedTextsIntoMarks) {
   struct Case {
@@ -171,7 +171,7 @@ TEST(XmpMarkFromValues, TurnsRatingAndTaggedTextsIntoMarks) {
       {std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(mark_from_xmp_values(c.rating, c.tagged), c.expected)
+    EXPECT_EQ(xmp_marks_from_values(c.rating, c.tagged), c.expected)
         << "rating " << c.rating.value_or("(none)") << ", tagged " << c.tagged.value_or("(none)");
   }
 }
