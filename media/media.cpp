@@ -1,0 +1,1 @@
+// The media library's modules live beside this file (media/*.cpp).

@@ -1,0 +1,1 @@
+// The platform library's areas live in their own folders (platform/imaging, ...).
