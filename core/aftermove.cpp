@@ -1,6 +1,9 @@
 #include "core/aftermove.h"
 
+#include <algorithm>
+
 #include "core/paths.h"
+#include "core/text.h"
 
 namespace fotarium::core {
 
@@ -54,6 +57,41 @@ std::optional<std::string> resolve_aftermove_destination(const MoveAfterTarget& 
   path += '/';
   path += folder.path;
   return path;
+}
+
+std::vector<MoveDestinationProject> move_destination_projects(std::span<const MediaProject> projects,
+                                                              std::optional<std::string_view> current_id) {
+  std::vector<const MediaProject*> offered;
+  for (const MediaProject& project : projects) {
+    // The viewer's project of a loose folder is not part of the library.
+    if (!project.temporary) offered.push_back(&project);
+  }
+  if (current_id) {
+    auto current = std::find_if(offered.begin(), offered.end(),
+                                [&](const MediaProject* project) { return project->id == *current_id; });
+    if (current != offered.end()) std::rotate(offered.begin(), current, current + 1);
+  }
+
+  std::vector<MoveDestinationProject> destinations;
+  destinations.reserve(offered.size());
+  for (const MediaProject* project : offered) {
+    auto same_name = std::count_if(offered.begin(), offered.end(),
+                                   [&](const MediaProject* other) { return other->name == project->name; });
+    // Two entries with one name would be told apart only by their place in the menu.
+    std::string label = same_name > 1 ? project->name + " — " + project->path : project->name;
+    destinations.push_back({project, std::move(label), current_id && project->id == *current_id});
+  }
+  return destinations;
+}
+
+std::string after_move_summary(std::uint64_t moved, std::uint64_t not_uploaded, std::string_view destination) {
+  std::string summary = moved > 0 ? "Moved " + format_count(moved, "file") + " to " + std::string(destination) + "."
+                                  : std::string("Nothing was moved: the files are no longer in a project.");
+  if (not_uploaded > 0) {
+    summary += " " + format_count(not_uploaded, "file") + " that didn’t upload stayed where " +
+               (not_uploaded == 1 ? "it was" : "they were") + ".";
+  }
+  return summary;
 }
 
 }  // namespace fotarium::core

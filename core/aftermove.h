@@ -1,5 +1,6 @@
-// Where uploaded files go afterwards: the folder chosen for moving them once the online
-// service has them ("Other Folder…" in the upload form).
+// Where uploaded files go afterwards: the projects and folders offered for moving them
+// once the online service has them, the folder chosen ("Other Folder…" in the upload
+// form), and the sentence that reports the move.
 //
 // A folder inside one of the library's projects is remembered as that project's id and
 // the folder's path relative to the project folder, and is found under the project's
@@ -9,11 +10,15 @@
 // Paths compare exactly, as the file system does, with "/" as the only separator.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "core/model.h"
 
@@ -51,5 +56,50 @@ MoveAfterTarget aftermove_destination_for_folder(std::string_view folder,
 // Nothing when no project has the target's id, temporary ones included in the search.
 std::optional<std::string> resolve_aftermove_destination(const MoveAfterTarget& target,
                                                          std::span<const MediaProject> projects);
+
+// --- Destinations offered -------------------------------------------------------
+
+// One project offered as a destination of the move, with the rows of its folders.
+template <class FolderRow>
+struct MoveDestination {
+  std::string project_id;
+  std::string label;
+  std::vector<FolderRow> folders;
+  bool current = false;  // the project the files come from
+  friend bool operator==(const MoveDestination&, const MoveDestination&) = default;
+};
+
+// A project offered, before its folders are listed.
+struct MoveDestinationProject {
+  const MediaProject* project = nullptr;  // one of the projects given
+  std::string label;
+  bool current = false;
+};
+
+// The library's projects that can take the files, in library order with the current
+// one first, viewer projects left out. A project's label is its name, or, when another
+// offered project bears exactly the same name, its name, " — " and its path.
+std::vector<MoveDestinationProject> move_destination_projects(std::span<const MediaProject> projects,
+                                                              std::optional<std::string_view> current_id);
+
+// The destinations offered, each with the folder rows that `folder_rows` gives for its
+// project (the project's folder list, with the caller's way of listing the folders
+// below excluded ones).
+template <class FolderRows>
+auto move_destination_choices(std::span<const MediaProject> projects, std::optional<std::string_view> current_id,
+                              FolderRows&& folder_rows) {
+  using Rows = std::invoke_result_t<FolderRows&, const MediaProject&>;
+  using Row = typename std::remove_cvref_t<Rows>::value_type;
+  std::vector<MoveDestination<Row>> destinations;
+  for (MoveDestinationProject& offered : move_destination_projects(projects, current_id)) {
+    destinations.push_back({offered.project->id, std::move(offered.label), folder_rows(*offered.project),
+                            offered.current});
+  }
+  return destinations;
+}
+
+// The report of a finished move: how many files went to the destination, and how many
+// stayed because they did not upload.
+std::string after_move_summary(std::uint64_t moved, std::uint64_t not_uploaded, std::string_view destination);
 
 }  // namespace fotarium::core

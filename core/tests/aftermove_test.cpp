@@ -1,7 +1,10 @@
 #include "core/aftermove.h"
 
+#include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,6 +122,85 @@ TEST(ResolveAftermove, GivesBackTheChosenFolder) {
   for (std::string folder : {"/photos/x", "/photos/2024/y/z", "/video", "/music/live"}) {
     MoveAfterTarget target = aftermove_destination_for_folder(folder, projects);
     EXPECT_EQ(resolve_aftermove_destination(target, projects), folder);
+  }
+}
+
+MediaProject named(std::string id, std::string name, std::string path, bool temporary = false) {
+  MediaProject p = project(std::move(id), std::move(path), temporary);
+  p.name = std::move(name);
+  return p;
+}
+
+// A stand-in for the project's folder rows, enough to see that each destination gets
+// the rows of its own project.
+std::vector<std::string> rows_of(const MediaProject& p) { return {p.id + ":top", p.id + ":sub"}; }
+
+struct Offered {
+  std::string id;
+  std::string label;
+  bool current;
+  friend bool operator==(const Offered&, const Offered&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Offered& o) {
+    return out << o.id << " [" << o.label << "]" << (o.current ? " current" : "");
+  }
+};
+
+TEST(MoveDestinationChoices, OffersLibraryProjectsCurrentFirstWithDistinctLabels) {
+  const std::vector<MediaProject> projects = {
+      named("d", "Trips", "/mnt/d/Trips"), named("home", "Home", "/home/ann/Pictures"),
+      named("e", "Trips", "/mnt/e/Trips"), named("viewer", "Trips", "/tmp/Trips", true),
+      named("best", "Best", "/srv/Best"),  named("viewer-best", "Best", "/tmp/Best", true),
+      named("lower", "trips", "/srv/trips"),
+  };
+  struct Case {
+    std::optional<std::string_view> current;
+    std::vector<Offered> offered;
+  };
+  const Offered d{"d", "Trips — /mnt/d/Trips", false};
+  const Offered home{"home", "Home", false};
+  const Offered e{"e", "Trips — /mnt/e/Trips", false};
+  const Offered best{"best", "Best", false};  // a viewer project does not make it a duplicate
+  const Offered lower{"lower", "trips", false};  // names are the same only when exactly so
+  auto as_current = [](Offered o) {
+    o.current = true;
+    return o;
+  };
+  const Case cases[] = {
+      {std::nullopt, {d, home, e, best, lower}},
+      {"e", {as_current(e), d, home, best, lower}},
+      {"d", {as_current(d), home, e, best, lower}},
+      {"lower", {as_current(lower), d, home, e, best}},
+      {"viewer", {d, home, e, best, lower}},  // never offered, so never current
+      {"gone", {d, home, e, best, lower}},
+  };
+  for (const Case& c : cases) {
+    auto destinations = move_destination_choices(projects, c.current, rows_of);
+    std::vector<Offered> offered;
+    for (const auto& destination : destinations) {
+      offered.push_back({destination.project_id, destination.label, destination.current});
+      EXPECT_EQ(destination.folders, rows_of(named(destination.project_id, "", "")));
+    }
+    EXPECT_EQ(offered, c.offered) << c.current.value_or("(none)");
+  }
+  EXPECT_TRUE(move_destination_choices({}, "d", rows_of).empty());
+}
+
+TEST(AfterMoveSummary, WordsTheMovedAndTheStayingFiles) {
+  struct Case {
+    std::uint64_t moved;
+    std::uint64_t not_uploaded;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1, 0, "Moved 1 file to Best."},
+      {3, 2, "Moved 3 files to Best. 2 files that didn’t upload stayed where they were."},
+      {0, 1, "Nothing was moved: the files are no longer in a project. 1 file that didn’t upload stayed where it was."},
+      {0, 0, "Nothing was moved: the files are no longer in a project."},
+      {1200, 0, "Moved 1,200 files to Best."},
+      {2, 1'234'567, "Moved 2 files to Best. 1,234,567 files that didn’t upload stayed where they were."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(after_move_summary(c.moved, c.not_uploaded, "Best"), c.text) << c.moved << " " << c.not_uploaded;
   }
 }
 
