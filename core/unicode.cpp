@@ -218,6 +218,14 @@ std::size_t code_point_count(std::string_view text) {
   return count;
 }
 
+std::string_view utf8_prefix_within(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  std::size_t end = max_bytes;
+  // A continuation byte at the cut means its character started before it: cut there.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 std::size_t utf16_unit_count(std::string_view text) {
   std::size_t count = 0;
   for (char c : text) {

@@ -40,6 +40,9 @@ void append_code_point(std::string& out, char32_t code_point);
 
 // Number of Unicode scalar values (characters) of valid UTF-8 text.
 std::size_t code_point_count(std::string_view text);
+// The longest prefix of the text that fits in `max_bytes` without cutting a UTF-8
+// sequence in two.
+std::string_view utf8_prefix_within(std::string_view text, std::size_t max_bytes);
 // Number of UTF-16 code units the text encodes to: 1 per character below U+10000, 2 above.
 std::size_t utf16_unit_count(std::string_view text);
 

@@ -26,5 +26,26 @@ TEST(ReplaceAll, ReplacesFromLeftToRightWithoutOverlapOrRescanning) {
   for (const Case& c : cases) EXPECT_EQ(replace_all(c.text, c.from, c.to), c.replaced) << c.text;
 }
 
+TEST(Utf8PrefixWithin, CutsBeforeACharacterThatWouldNotFit) {
+  struct Case {
+    std::string text;
+    std::size_t max_bytes;
+    std::string prefix;
+  };
+  const Case cases[] = {
+      {"abc", 3, "abc"},
+      {"abc", 10, "abc"},
+      {"abc", 0, ""},
+      {"aé", 2, "a"},       // two-byte é
+      {"aé", 3, "aé"},
+      {"a€b", 3, "a"},      // three-byte €
+      {"a€b", 4, "a€"},
+      {"😀😀", 7, "😀"},    // four bytes each
+      {"😀😀", 8, "😀😀"},
+      {"😀", 3, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8_prefix_within(c.text, c.max_bytes), c.prefix) << c.text << c.max_bytes;
+}
+
 }  // namespace
 }  // namespace fotarium::core
