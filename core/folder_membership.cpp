@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "core/library.h"
 #include "core/unicode.h"
 #include "core/view_order.h"
 
@@ -138,10 +139,7 @@ std::unordered_set<std::string> excluded_folder_file_ids(const MediaProject& pro
 
 std::vector<MediaFile> marked_files_in_order(std::span<const MediaFile> files, std::span<const std::string> ids,
                                              const std::unordered_set<std::string>& excluded) {
-  std::vector<MediaFile> marked;
-  for (const MediaFile& file : files) {
-    if (file.marked && !excluded.contains(file.id)) marked.push_back(file);
-  }
+  std::vector<MediaFile> marked = marked_files_outside(files, excluded);
   if (marked.empty()) return marked;
   std::unordered_map<std::string, std::uint64_t> positions;
   positions.reserve(ids.size());
