@@ -145,7 +145,8 @@ std::vector<MediaFile> marked_files_in_order(std::span<const MediaFile> files, s
   positions.reserve(ids.size());
   // A file listed twice takes its last place.
   for (std::size_t i = 0; i < ids.size(); ++i) positions.insert_or_assign(ids[i], i);
-  std::ranges::stable_sort(marked, [&](const MediaFile& a, const MediaFile& b) { return listed_order(positions, a, b); });
+  std::ranges::stable_sort(marked,
+                           [&](const MediaFile& a, const MediaFile& b) { return listed_order(positions, a, b); });
   return marked;
 }
 

@@ -50,7 +50,7 @@ FolderCounts folder_file_counts(const MediaProject& project);
 // The tree of the project's folders on disk in folder order: the project's own row
 // first, then every recorded disk folder and every folder that holds a file, with all
 // their parents, each once. Folders below a collapsed folder get no row (the collapsed
-// one keeps its own); the empty path in `collapsed` leaves the project's row alone.
+// one keeps its own); with the empty path in `collapsed` only the project's row is left.
 std::vector<FolderRow> disk_folder_rows(const MediaProject& project, const TextSet& collapsed);
 
 // Given a folder on disk, the subfolders the caller wants offered below it, as paths

@@ -279,7 +279,9 @@ TEST(WalkFolderTree, NeverReachesACycle) {
 
 TEST(WalkFolderTree, StopsAtDepth32) {
   std::vector<VirtualFolder> chain = {named("0", "n0")};
-  for (int i = 1; i < 40; ++i) chain.push_back(named(std::to_string(i), "n" + std::to_string(i), std::to_string(i - 1)));
+  for (int i = 1; i < 40; ++i) {
+    chain.push_back(named(std::to_string(i), "n" + std::to_string(i), std::to_string(i - 1)));
+  }
   std::vector<std::string> rows = walk(chain);
   ASSERT_EQ(rows.size(), 33u);
   EXPECT_EQ(rows.back(), "32 n32");
