@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/strict_weak_order.h"
+
 namespace fotarium::core {
 namespace {
 
@@ -134,6 +136,32 @@ TEST(CompareFolderPaths, SortsAFolderBeforeItsSubfolders) {
   std::stable_sort(folders.begin(), folders.end(),
                    [](const std::string& x, const std::string& y) { return compare_folder_paths(x, y) < 0; });
   EXPECT_EQ(folders, (std::vector<std::string>{"", "a", "A/b", "a/b/x", "a/c", "a9", "a10", "b", "b/a"}));
+}
+
+// Passing over components equal but for ASCII case, and then ordering the rest by a
+// natural order whose last word is byte order, does not give a strict weak order when
+// digits meet case: "a01" passes over "A01", yet "A01" < "A1" < "a01". Sorting with it
+// must still end with every path kept.
+TEST(CompareFolderPaths, CaseThenDigitsIsNotTransitiveButSortsSafely) {
+  EXPECT_EQ(compare_folder_paths("a01", "A01"), std::strong_ordering::equal);
+  EXPECT_EQ(compare_folder_paths("A01", "A1"), std::strong_ordering::less);
+  EXPECT_EQ(compare_folder_paths("A1", "a01"), std::strong_ordering::less);
+
+  std::vector<std::string> paths;
+  for (const char* first : {"a01", "A01", "A1", "a1", "a001", "A001", "a10", "A9", "b", "B"}) {
+    paths.emplace_back(first);
+    for (const char* second : {"x01", "X1", "X01", "x"}) paths.push_back(std::string(first) + "/" + second);
+  }
+  std::vector<std::string> expected = paths;
+  std::sort(expected.begin(), expected.end());
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::vector<std::string> sorted = shuffled(paths, seed);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const std::string& x, const std::string& y) { return compare_folder_paths(x, y) < 0; });
+    std::vector<std::string> kept = sorted;
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, expected) << seed;
+  }
 }
 
 }  // namespace
