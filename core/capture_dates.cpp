@@ -34,10 +34,11 @@ std::optional<std::int64_t> local_offset_at(std::int64_t utc_seconds) {
 }
 
 // The instant at which the process's time zone shows the wall-clock reading. The
-// instant lies within a day of the reading taken as UTC, so the offsets that the zone
-// has within two days of it are the only candidates; a candidate holds when the zone
-// really has that offset at the instant it gives. Of two that hold (clocks going back)
-// the earlier wins; with none (clocks going forward) the reading counts as UTC.
+// instant lies within a day of the reading taken as UTC, so the candidates are the
+// offsets that the zone has from a day before that to a day after, sampled every six
+// hours (no zone changes its offset twice within six hours). A candidate holds when the
+// zone really has that offset at the instant it gives. Of two that hold (clocks going
+// back) the earlier wins; with none (clocks going forward) the reading counts as UTC.
 std::int64_t local_wall_clock_to_utc(std::int64_t wall_seconds) {
   constexpr std::int64_t kStep = 6 * 3600;
   std::array<std::int64_t, 9> candidates{};

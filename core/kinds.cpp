@@ -74,6 +74,13 @@ std::string_view folder_of_path(std::string_view path) {
   return path.substr(0, slash);
 }
 
+RawPairStack every_position_visible(std::size_t count) {
+  RawPairStack stack;
+  stack.visible.resize(count);
+  for (std::size_t i = 0; i < count; ++i) stack.visible[i] = i;
+  return stack;
+}
+
 }  // namespace
 
 std::string file_extension_lower(std::string_view name) {
@@ -156,19 +163,13 @@ const MediaFile* find_raw_pair_partner(const MediaFile& file, std::span<const Me
 }
 
 RawPairStack stack_raw_pairs(std::span<const MediaFile* const> files) {
-  RawPairStack stack;
-  auto all_visible = [&] {
-    stack.visible.resize(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) stack.visible[i] = i;
-    return std::move(stack);
-  };
   std::vector<bool> raw(files.size());
   bool any_raw = false;
   for (std::size_t i = 0; i < files.size(); ++i) {
     raw[i] = is_raw_extension(files[i]->extension);
     any_raw = any_raw || raw[i];
   }
-  if (!any_raw) return all_visible();
+  if (!any_raw) return every_position_visible(files.size());
 
   // Pair key to the kept picture of that key, and whether it hides a RAW file yet.
   struct Keeper {
@@ -181,8 +182,9 @@ RawPairStack stack_raw_pairs(std::span<const MediaFile* const> files) {
     if (raw[i] || files[i]->kind != MediaKind::Image) continue;
     keepers.try_emplace(raw_pair_key(*files[i]), Keeper{files[i]});
   }
-  if (keepers.empty()) return all_visible();
+  if (keepers.empty()) return every_position_visible(files.size());
 
+  RawPairStack stack;
   std::vector<bool> hidden(files.size());
   stack.partners.reserve(keepers.size());
   for (std::size_t i = 0; i < files.size(); ++i) {

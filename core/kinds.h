@@ -1,4 +1,5 @@
-// What a file is, from its name alone: extensions, media kinds, camera RAW formats.
+// What a file is, from its name alone: extensions, media kinds, format names, camera RAW
+// formats, and the RAW+JPEG pairs that cameras write. No file is opened here.
 #pragma once
 
 #include <array>

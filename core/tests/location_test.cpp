@@ -180,8 +180,9 @@ double distance_metres(const GpsPosition& a, const GpsPosition& b) {
   const double to_radians = std::numbers::pi / 180;
   const double dlat = (b.latitude - a.latitude) * to_radians;
   const double dlon = (b.longitude - a.longitude) * to_radians;
-  const double h = std::pow(std::sin(dlat / 2), 2) +
-                   std::cos(a.latitude * to_radians) * std::cos(b.latitude * to_radians) * std::pow(std::sin(dlon / 2), 2);
+  const double h = std::pow(std::sin(dlat / 2), 2) + std::cos(a.latitude * to_radians) *
+                                                         std::cos(b.latitude * to_radians) *
+                                                         std::pow(std::sin(dlon / 2), 2);
   return 2 * kEarthRadius * std::asin(std::sqrt(h));
 }
 
@@ -303,7 +304,8 @@ TEST(Places, TheGridMissesNoNeighbour) {
     std::uniform_real_distribution<double> spread(-3 * radius * kDegreesPerMetre, 3 * radius * kDegreesPerMetre);
     for (int i = 0; i < 600; ++i) {
       const GpsPosition& spot = spots[random() % std::size(spots)];
-      GpsPosition candidate{std::clamp(spot.latitude + spread(random), -89.999, 89.999), spot.longitude + spread(random)};
+      GpsPosition candidate{std::clamp(spot.latitude + spread(random), -89.999, 89.999),
+                            spot.longitude + spread(random)};
       if (candidate.longitude > 180) candidate.longitude -= 360;
       bool near_edge = false;
       for (const GpsPosition& other : positions) {
