@@ -1,19 +1,35 @@
-// What a file is, from its name alone: extensions, media kinds, camera RAW formats.
+// What a file is, from its name alone: extensions, media kinds, format names, camera RAW
+// formats, and the RAW+JPEG pairs that cameras write. No file is opened here.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/filters.h"
 #include "core/model.h"
 
 namespace fotarium::core {
 
+// The camera RAW formats of the catalogue, lower case. Their files are images; a RAW
+// file keeps its rating and flag in an XMP sidecar and pairs with the picture that the
+// camera wrote beside it.
+inline constexpr std::array<std::string_view, 27> RAW_EXTENSIONS = {
+    "dng", "raw", "cr2", "cr3", "crw", "nef", "nrw", "arw", "srf", "sr2", "raf", "rw2", "orf", "pef",
+    "ptx", "srw", "rwl", "3fr", "fff", "iiq", "mos", "mrw", "erf", "kdc", "dcr", "mef", "x3f"};
+
 // "." and the fully lower-cased text after the name's last "."; empty when the name has
 // no ".", when its only "." is its first character (".bashrc"), or when "." ends it.
 std::string file_extension_lower(std::string_view name);
+// The name before its last "."; the whole name when it has no "." or only a leading one
+// ("a.b.c" gives "a.b", "name." gives "name", ".bashrc" stays).
+std::string_view file_stem_of(std::string_view name);
 // Trimmed of Unicode white space, fully lower-cased, one leading "." removed.
 std::string normalize_extension(std::string_view extension);
 // The kind of files with this extension (normalised first); unknown ones are Other.
@@ -25,6 +41,45 @@ bool is_raw_extension(std::string_view extension);
 // "{maker} RAW ({EXTENSION})", the extension fully upper-cased: Nikon and nef give
 // "Nikon RAW (NEF)".
 std::string raw_format_label(std::string_view extension, std::string_view maker);
+
+// The format's name for people, from the extension (normalised first): "JPEG", "HEIC",
+// "Canon RAW (CR3)", "RAW (MOS)", "No Extension", or else the extension upper-cased.
+std::string file_format_label(std::string_view extension);
+
+// --- RAW+JPEG pairs ------------------------------------------------------------------
+//
+// A camera that writes RAW+JPEG puts two files of the same stem side by side. The pair
+// shows as its picture file; the RAW file goes along with whatever is done to it.
+
+// The text that both files of a pair share: the folder of the file's path (before its
+// last "/", empty when there is none or it is the first character), "/" and the stem of
+// its name, all fully lower-cased. Letter case is ignored because cameras and card
+// readers disagree on it: IMG_0042.CR3 and img_0042.jpg of one folder are a pair.
+std::string raw_pair_key(const MediaFile& file);
+
+// The first file of the list that pairs with `file`: another id, an image, the opposite
+// RAW-ness (by `extension`) and the same pair key. Nothing when none does.
+const MediaFile* find_raw_pair_partner(const MediaFile& file, std::span<const MediaFile> files);
+
+// Ids of kept (non-RAW) pictures to the ids of the RAW files they hide.
+using RawPartners = std::unordered_map<std::string, std::string>;
+
+struct RawPairStack {
+  std::vector<std::size_t> visible;  // positions into the stacked list, in list order
+  RawPartners partners;
+};
+
+// Hides the RAW half of each pair. The first non-RAW image to claim a pair key keeps
+// it; in list order, the first RAW file with that key is hidden behind it and any later
+// one stays visible, so each picture hides at most one RAW file. Linear in the number
+// of files: the view runs it on every rebuild.
+RawPairStack stack_raw_pairs(std::span<const MediaFile* const> files);
+
+// The ids of a selection with the RAW files hidden behind its pictures: the given ids as
+// they are (repeats kept), then, in the order of the ids that hide them, each hidden RAW
+// id that is not yet among them. Every action on selected files goes through this, so
+// that acting on the shown picture of a pair acts on its RAW file too.
+std::vector<std::string> resolve_ids_to_files(std::span<const std::string> ids, const RawPartners& partners);
 
 // A count of files: all of them, and how many of each kind (a kind with no files may
 // be missing from the map).

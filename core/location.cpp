@@ -1,6 +1,8 @@
 #include "core/location.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "core/text.h"
 
@@ -25,6 +27,20 @@ double squared_distance(const GridPoint& a, const GridPoint& b) {
   const double dy = a.y - b.y;
   const double dz = a.z - b.z;
   return dz * dz + (dy * dy + dx * dx);
+}
+
+// The earth as a sphere of the mean radius, in metres.
+constexpr double kEarthRadiusMetres = 6'371'008.8;
+
+// A position on the sphere as a point in space (metres from the centre), so that nearness
+// is the straight-line distance between points.
+GridPoint earth_point(const GpsPosition& position) {
+  constexpr double kRadiansPerDegree = 0.017453292519943295;
+  const double latitude = position.latitude * kRadiansPerDegree;
+  const double longitude = position.longitude * kRadiansPerDegree;
+  return GridPoint{kEarthRadiusMetres * std::cos(latitude) * std::cos(longitude),
+                   kEarthRadiusMetres * std::cos(latitude) * std::sin(longitude),
+                   kEarthRadiusMetres * std::sin(latitude)};
 }
 
 }  // namespace
@@ -79,6 +95,51 @@ std::optional<std::uint64_t> nearest_close_centre(double size, const PointGrid& 
 bool place_seed_order(std::span<const std::uint64_t> counts, std::uint64_t a, std::uint64_t b) {
   if (counts[a] != counts[b]) return counts[a] > counts[b];
   return a < b;
+}
+
+PlaceGroups group_places(std::span<const GpsPosition> positions, double radius_metres) {
+  const double radius = std::clamp(std::round(radius_metres), 10.0, 100'000.0);
+  // The chord that spans an arc of the radius on the sphere: a chord no longer than it
+  // joins points no farther apart along the surface than the radius.
+  constexpr double kEarthDiameter = 2 * kEarthRadiusMetres;
+  const double chord = kEarthDiameter * std::sin(radius / kEarthDiameter);
+
+  std::vector<GridPoint> points;
+  points.reserve(positions.size());
+  PointGrid grid;
+  for (std::uint64_t i = 0; i < positions.size(); ++i) {
+    points.push_back(earth_point(positions[i]));
+    grid_cell_entry(grid, grid_cell_of(chord, points.back())).push_back(i);
+  }
+
+  std::vector<std::uint64_t> crowding(points.size());
+  for (std::uint64_t i = 0; i < points.size(); ++i) {
+    crowding[i] = count_close_points(chord, grid, points, points[i], chord);
+  }
+  std::vector<std::uint64_t> seeds(points.size());
+  std::iota(seeds.begin(), seeds.end(), std::uint64_t{0});
+  std::sort(seeds.begin(), seeds.end(),
+            [&](std::uint64_t a, std::uint64_t b) { return place_seed_order(crowding, a, b); });
+
+  PlaceGroups groups;
+  groups.place_of_point.resize(points.size());
+  std::vector<std::uint64_t> centre_points;  // the position that opened each place
+  PointGrid centre_grid;
+  for (std::uint64_t i : seeds) {
+    const std::optional<std::uint64_t> nearest =
+        nearest_close_centre(chord, centre_grid, points, centre_points, points[i], chord);
+    if (nearest) {
+      groups.place_of_point[i] = *nearest;
+      continue;
+    }
+    const std::uint64_t place = centre_points.size();
+    centre_points.push_back(i);
+    grid_cell_entry(centre_grid, grid_cell_of(chord, points[i])).push_back(place);
+    groups.place_of_point[i] = place;
+  }
+  groups.centres.reserve(centre_points.size());
+  for (std::uint64_t i : centre_points) groups.centres.push_back(positions[i]);
+  return groups;
 }
 
 }  // namespace fotarium::core

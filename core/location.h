@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/model.h"
+
 namespace fotarium::core {
 
 struct GridPoint {
@@ -103,5 +105,23 @@ std::optional<std::uint64_t> nearest_close_centre(double size, const PointGrid& 
 // Whether point position a is seeded before position b: the one with more close points
 // first, equal counts by position.
 bool place_seed_order(std::span<const std::uint64_t> counts, std::uint64_t a, std::uint64_t b);
+
+// --- Places --------------------------------------------------------------------------
+
+// Places made of positions: each position's place, and the centre of each place.
+struct PlaceGroups {
+  std::vector<std::uint64_t> place_of_point;  // one per position, in input order
+  std::vector<GpsPosition> centres;           // one per place, in order of place number
+  friend bool operator==(const PlaceGroups&, const PlaceGroups&) = default;
+};
+
+// Groups positions into places of a radius around a centre. The radius is rounded to
+// whole metres and held within 10 to 100,000. The most crowded positions (most others
+// within the radius, counted up to 64; equal counts in input order) open places first,
+// every other position joins the nearest centre within the radius or opens a place of
+// its own, and a place's centre is the position that opened it. Places do not chain: a
+// position never joins a place whose centre lies beyond the radius. The same positions
+// in the same order always give the same places.
+PlaceGroups group_places(std::span<const GpsPosition> positions, double radius_metres);
 
 }  // namespace fotarium::core

@@ -1,6 +1,7 @@
 #include "core/kinds.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,239 @@
 
 namespace fotarium::core {
 namespace {
+
+// A catalogued file as the folder scan makes it: name, extension and kind from the path.
+MediaFile scanned(std::string id, std::string path) {
+  MediaFile file;
+  file.id = std::move(id);
+  file.path = std::move(path);
+  file.name = file.path.substr(file.path.rfind('/') + 1);
+  file.extension = file_extension_lower(file.name);
+  file.kind = media_kind_for_extension(file.extension);
+  return file;
+}
+
+std::vector<const MediaFile*> references(const std::vector<MediaFile>& files) {
+  std::vector<const MediaFile*> out;
+  for (const MediaFile& file : files) out.push_back(&file);
+  return out;
+}
+
+TEST(MediaKinds, FollowTheExtensionInAnyCaseWithOrWithoutTheDot) {
+  struct Case {
+    const char* extension;
+    MediaKind kind;
+  };
+  const Case cases[] = {
+      {".JPG", MediaKind::Image},       {" jpg", MediaKind::Image},      {"Jpeg", MediaKind::Image},
+      {"hif", MediaKind::Image},        {"HEIC", MediaKind::Image},      {"avif", MediaKind::Image},
+      {"psd", MediaKind::Image},        {"rwl", MediaKind::Image},       {".X3F", MediaKind::Image},
+      {"ts", MediaKind::Video},         {"mp4", MediaKind::Video},       {".M2TS", MediaKind::Video},
+      {"mpeg", MediaKind::Video},       {"3gp", MediaKind::Video},       {"vob", MediaKind::Video},
+      {"mp3", MediaKind::Audio},        {"midi", MediaKind::Audio},      {"opus", MediaKind::Audio},
+      {"md", MediaKind::Document},      {"key", MediaKind::Document},    {"pages", MediaKind::Document},
+      {"numbers", MediaKind::Document}, {".YAML", MediaKind::Document},  {"vtt", MediaKind::Document},
+      {"", MediaKind::Other},           {".", MediaKind::Other},         {"   ", MediaKind::Other},
+      {"jpe", MediaKind::Other},        {"tar.gz", MediaKind::Other},    {"m4b", MediaKind::Other},
+      {"..jpg", MediaKind::Other},      {"j", MediaKind::Other},         {"number", MediaKind::Other},
+      {"numberss", MediaKind::Other},   {"jp g", MediaKind::Other},
+  };
+  for (const Case& c : cases) EXPECT_EQ(media_kind_for_extension(c.extension), c.kind) << c.extension;
+}
+
+TEST(FormatLabels, NameFormatsMakersAndTheRest) {
+  struct Case {
+    const char* extension;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"", "No Extension"},
+      {".", "No Extension"},
+      {" \t", "No Extension"},
+      {".JPG", "JPEG"},
+      {" jpg", "JPEG"},
+      {"Jpeg", "JPEG"},
+      {"tif", "TIFF"},
+      {".TIFF", "TIFF"},
+      {"hif", "HEIC"},
+      {"heif", "HEIC"},
+      {"HEIC", "HEIC"},
+      {"dng", "DNG"},
+      {"cr3", "Canon RAW (CR3)"},
+      {".CRW", "Canon RAW (CRW)"},
+      {"nrw", "Nikon RAW (NRW)"},
+      {"sr2", "Sony RAW (SR2)"},
+      {"raf", "Fujifilm RAW (RAF)"},
+      {"orf", "Olympus RAW (ORF)"},
+      {"rwl", "Panasonic RAW (RWL)"},
+      {"ptx", "Pentax RAW (PTX)"},
+      {"srw", "Samsung RAW (SRW)"},
+      {"3fr", "Hasselblad RAW (3FR)"},
+      {"fff", "Hasselblad RAW (FFF)"},
+      {"iiq", "Phase One RAW (IIQ)"},
+      {"X3F", "Sigma RAW (X3F)"},
+      {"kdc", "RAW (KDC)"},
+      {"mos", "RAW (MOS)"},
+      {"raw", "RAW (RAW)"},
+      {"webp", "WEBP"},
+      {".mp4", "MP4"},
+      {"jpe", "JPE"},
+      {"tar.gz", "TAR.GZ"},
+      {"m4b", "M4B"},
+      {"straße", "STRASSE"},  // full upper-casing
+  };
+  for (const Case& c : cases) EXPECT_EQ(file_format_label(c.extension), c.label) << c.extension;
+}
+
+TEST(FileNames, ExtensionAndStemSplitAtTheLastDot) {
+  struct Case {
+    const char* name;
+    const char* extension;
+    const char* stem;
+  };
+  const Case cases[] = {
+      {"IMG_1.JPG", ".jpg", "IMG_1"},
+      {"a.b.JPG", ".jpg", "a.b"},
+      {"a.b.c", ".c", "a.b"},
+      {".bashrc", "", ".bashrc"},
+      {"name.", "", "name"},  // no extension, yet the stem drops the dot
+      {"README", "", "README"},
+      {"", "", ""},
+      {"..", "", "."},
+      {"photo.HEİC", ".hei\u0307c", "photo"},  // full lower-casing
+      {"folder.d/file", ".d/file", "folder"},  // names, not paths
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(file_extension_lower(c.name), c.extension) << c.name;
+    EXPECT_EQ(file_stem_of(c.name), c.stem) << c.name;
+  }
+}
+
+TEST(RawPairKey, FolderAndStemLowerCased) {
+  EXPECT_EQ(raw_pair_key(scanned("1", "/Shots/IMG_0042.CR3")), "/shots/img_0042");
+  EXPECT_EQ(raw_pair_key(scanned("2", "/shots/img_0042.jpg")), "/shots/img_0042");
+  EXPECT_EQ(raw_pair_key(scanned("3", "/Trips/Été/DSC.1.NEF")), "/trips/été/dsc.1");
+  EXPECT_EQ(raw_pair_key(scanned("4", "/IMG_1.CR3")), "/img_1");  // the folder part is empty
+  EXPECT_EQ(raw_pair_key(scanned("5", "IMG_1.CR3")), "/img_1");
+  // A backslash belongs to the name on this system.
+  MediaFile odd = scanned("6", "/Shots/a\\b.CR3");
+  EXPECT_EQ(odd.name, "a\\b.CR3");
+  EXPECT_EQ(raw_pair_key(odd), "/shots/a\\b");
+}
+
+TEST(RawPairPartner, FirstImageOfTheOtherSideWithTheSameKey) {
+  const std::vector<MediaFile> files = {
+      scanned("mov", "/Shots/IMG_1.MOV"),   scanned("raw", "/Shots/IMG_1.CR3"),
+      scanned("jpg", "/Shots/img_1.jpg"),   scanned("heic", "/Shots/IMG_1.heic"),
+      scanned("nef", "/Shots/IMG_1.NEF"),   scanned("other", "/Elsewhere/IMG_1.JPG"),
+      scanned("alone", "/Shots/IMG_2.CR2"),
+  };
+  auto partner_id = [&](std::size_t index) -> std::string {
+    const MediaFile* partner = find_raw_pair_partner(files[index], files);
+    return partner == nullptr ? "(none)" : partner->id;
+  };
+  EXPECT_EQ(partner_id(1), "jpg");     // a RAW file finds the first picture, not the video
+  EXPECT_EQ(partner_id(2), "raw");     // a picture finds the first RAW file
+  EXPECT_EQ(partner_id(3), "raw");
+  EXPECT_EQ(partner_id(4), "jpg");
+  EXPECT_EQ(partner_id(0), "raw");     // not consulted for the file itself: any file may ask
+  EXPECT_EQ(partner_id(5), "(none)");  // another folder
+  EXPECT_EQ(partner_id(6), "(none)");
+
+  // The file itself is passed over by id; a RAW file is never its own partner.
+  const std::vector<MediaFile> same_id = {scanned("x", "/a/P.CR2"), scanned("x", "/a/P.JPG")};
+  EXPECT_EQ(find_raw_pair_partner(same_id[0], same_id), nullptr);
+  EXPECT_EQ(find_raw_pair_partner(files[1], {}), nullptr);
+}
+
+TEST(RawPairStacking, EachPictureHidesAtMostOneRawFile) {
+  struct Case {
+    const char* title;
+    std::vector<MediaFile> files;
+    std::vector<std::size_t> visible;
+    RawPartners partners;
+  };
+  const std::vector<Case> cases = {
+      {"two RAW files and one picture",
+       {scanned("cr2", "/d/IMG_1.CR2"), scanned("nef", "/d/IMG_1.NEF"), scanned("jpg", "/d/IMG_1.JPG")},
+       {1, 2},
+       {{"jpg", "cr2"}}},
+      {"the kept half must be an image",
+       {scanned("cr3", "/d/IMG_1.CR3"), scanned("mov", "/d/IMG_1.MOV")},
+       {0, 1},
+       {}},
+      {"other folder", {scanned("cr3", "/a/IMG_1.CR3"), scanned("jpg", "/b/IMG_1.JPG")}, {0, 1}, {}},
+      {"any picture, any case",
+       {scanned("cr3", "/d/IMG_1.CR3"), scanned("heic", "/d/img_1.heic")},
+       {1},
+       {{"heic", "cr3"}}},
+      {"RAW files only", {scanned("a", "/d/A.CR3"), scanned("b", "/d/A.NEF")}, {0, 1}, {}},
+      {"no RAW files", {scanned("a", "/d/A.JPG"), scanned("b", "/d/A.PNG")}, {0, 1}, {}},
+      {"the first picture keeps the key",
+       {scanned("png", "/d/A.png"), scanned("jpg", "/d/A.jpg"), scanned("dng", "/d/A.dng")},
+       {0, 1},
+       {{"png", "dng"}}},
+      {"pairs of several stems in view order",
+       {scanned("b-raw", "/d/B.ARW"), scanned("a-jpg", "/d/A.JPG"), scanned("a-raw", "/d/A.ARW"),
+        scanned("b-jpg", "/d/B.JPG"), scanned("c-raw", "/d/C.ARW")},
+       {1, 3, 4},
+       {{"a-jpg", "a-raw"}, {"b-jpg", "b-raw"}}},
+      {"nothing", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<const MediaFile*> refs = references(c.files);
+    const RawPairStack stack = stack_raw_pairs(refs);
+    EXPECT_EQ(stack.visible, c.visible) << c.title;
+    EXPECT_EQ(stack.partners, c.partners) << c.title;
+  }
+}
+
+TEST(RawPairStacking, RawKindIsNotConsultedButThePictureKindIs) {
+  // A RAW file's record may carry any kind (an old catalogue); its extension decides.
+  MediaFile raw = scanned("raw", "/d/A.CR2");
+  raw.kind = MediaKind::Other;
+  MediaFile picture = scanned("jpg", "/d/A.JPG");
+  std::vector<MediaFile> files = {picture, raw};
+  EXPECT_EQ(stack_raw_pairs(references(files)).visible, (std::vector<std::size_t>{0}));
+  files[0].kind = MediaKind::Document;
+  EXPECT_EQ(stack_raw_pairs(references(files)).visible, (std::vector<std::size_t>{0, 1}));
+}
+
+TEST(ResolveIds, HiddenRawFilesFollowTheirPictures) {
+  const RawPartners partners = {{"jpg", "raw"}, {"png", "dng"}};
+  struct Case {
+    std::vector<std::string> ids;
+    std::vector<std::string> resolved;
+  };
+  const Case cases[] = {
+      {{"jpg", "jpg"}, {"jpg", "jpg", "raw"}},
+      {{"raw"}, {"raw"}},
+      {{"raw", "jpg"}, {"raw", "jpg"}},
+      {{"png", "x", "jpg"}, {"png", "x", "jpg", "dng", "raw"}},
+      {{"jpg", "raw", "raw"}, {"jpg", "raw", "raw"}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resolve_ids_to_files(c.ids, partners), c.resolved);
+  EXPECT_EQ(resolve_ids_to_files(std::vector<std::string>{"jpg"}, {}), std::vector<std::string>{"jpg"});
+}
+
+TEST(RawPairStacking, LinearOnALargeView) {
+  // 20,000 pairs: comparing every file with every other would take minutes.
+  constexpr int kPairs = 20'000;
+  std::vector<MediaFile> files;
+  files.reserve(2 * kPairs);
+  for (int i = 0; i < kPairs; ++i) {
+    files.push_back(scanned("j" + std::to_string(i), "/d/IMG_" + std::to_string(i) + ".JPG"));
+    files.push_back(scanned("r" + std::to_string(i), "/d/IMG_" + std::to_string(i) + ".CR3"));
+  }
+  const RawPairStack stack = stack_raw_pairs(references(files));
+  EXPECT_EQ(stack.visible.size(), static_cast<std::size_t>(kPairs));
+  EXPECT_EQ(stack.partners.size(), static_cast<std::size_t>(kPairs));
+  EXPECT_EQ(stack.partners.at("j19999"), "r19999");
+  std::vector<std::string> ids;
+  for (int i = 0; i < kPairs; ++i) ids.push_back("j" + std::to_string(i));
+  EXPECT_EQ(resolve_ids_to_files(ids, stack.partners).size(), static_cast<std::size_t>(2 * kPairs));
+}
 
 TEST(RawExtensions, KnowsTheCameraFormatsWhateverTheirCaseAndDot) {
   const char* raw[] = {"dng", "raw", "cr2", "cr3", "crw", "nef", "nrw", "arw", "srf", "sr2", "raf", "rw2", "orf", "pef",

@@ -1,7 +1,9 @@
 #include "core/location.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <vector>
@@ -161,6 +163,163 @@ TEST(PlaceSeeds, MostCrowdedFirstThenByPosition) {
   for (std::uint64_t i = 0; i < positions.size(); ++i) positions[i] = i;
   expect_strict_weak_order(shuffled(positions, 11),
                            [&](std::uint64_t a, std::uint64_t b) { return place_seed_order(many_counts, a, b); });
+}
+
+// --- Places ----------------------------------------------------------------------------
+
+constexpr double kEarthRadius = 6'371'008.8;
+constexpr double kDegreesPerMetre = 180.0 / (std::numbers::pi * kEarthRadius);
+
+// Along a meridian the distance on the sphere is the change of latitude.
+GpsPosition north_of(const GpsPosition& from, double metres) {
+  return {from.latitude + metres * kDegreesPerMetre, from.longitude};
+}
+
+// Great-circle distance by the haversine formula, independent of the chord test.
+double distance_metres(const GpsPosition& a, const GpsPosition& b) {
+  const double to_radians = std::numbers::pi / 180;
+  const double dlat = (b.latitude - a.latitude) * to_radians;
+  const double dlon = (b.longitude - a.longitude) * to_radians;
+  const double h = std::pow(std::sin(dlat / 2), 2) + std::cos(a.latitude * to_radians) *
+                                                         std::cos(b.latitude * to_radians) *
+                                                         std::pow(std::sin(dlon / 2), 2);
+  return 2 * kEarthRadius * std::asin(std::sqrt(h));
+}
+
+constexpr GpsPosition kParis{48.8584, 2.2945};
+
+TEST(Places, NoneOneAndTheRadiusHeldWithinItsLimits) {
+  EXPECT_EQ(group_places({}, 100), PlaceGroups{});
+  const std::vector<GpsPosition> one{kParis};
+  EXPECT_EQ(group_places(one, 100), (PlaceGroups{{0}, {kParis}}));
+
+  struct Case {
+    double apart;   // metres between two positions
+    double radius;  // as asked
+    std::size_t places;
+  };
+  const Case cases[] = {
+      {9.5, 0, 1},           {10.5, 0, 2},           {9.5, 3, 1},           {9.5, 9.4, 1},
+      {10.5, -5, 2},         {99.7, 99.5, 1},        {99.7, 99.4, 2},       {100.3, 99.5, 2},
+      {99'000, 250'000, 1},  {101'000, 250'000, 2},  {50'000, 1e300, 1},    {20, 1e-300, 2},
+  };
+  for (const Case& c : cases) {
+    const std::vector<GpsPosition> pair{kParis, north_of(kParis, c.apart)};
+    EXPECT_EQ(group_places(pair, c.radius).centres.size(), c.places) << c.apart << " m apart, radius " << c.radius;
+  }
+}
+
+TEST(Places, TheMostCrowdedOpensAndPlacesDoNotChain) {
+  const GpsPosition a = kParis;
+  const GpsPosition b = north_of(a, 80);
+  const GpsPosition c = north_of(a, 160);
+  const std::vector<GpsPosition> line{a, b, c};
+  // B has both others within 100 m and opens the only place.
+  EXPECT_EQ(group_places(line, 100), (PlaceGroups{{0, 0, 0}, {b}}));
+  EXPECT_EQ(group_places(line, 50), (PlaceGroups{{0, 1, 2}, {a, b, c}}));
+  // Two positions of equal crowding: the first opens.
+  const std::vector<GpsPosition> pair{a, north_of(a, 50)};
+  EXPECT_EQ(group_places(pair, 100), (PlaceGroups{{0, 0}, {a}}));
+  // The position at 0 m is the first of the most crowded and opens a place; the one at
+  // 95 m joins it, and the one at 160 m opens its own place although it lies within 65 m
+  // of that member.
+  const std::vector<GpsPosition> chain{north_of(a, -30), a, north_of(a, 30), north_of(a, 95), c};
+  EXPECT_EQ(group_places(chain, 100), (PlaceGroups{{0, 0, 0, 0, 1}, {a, c}}));
+}
+
+TEST(Places, GroupsFarApartOpenedByTheirMostCrowdedPosition) {
+  // The smaller group is listed first; the larger one is more crowded and opens place 0.
+  const GpsPosition far = north_of(kParis, 1000);
+  const std::vector<GpsPosition> positions{
+      north_of(far, -90), north_of(far, 40), far,                                            // 3 positions
+      north_of(kParis, 60), north_of(kParis, -100), kParis, north_of(kParis, 100)};  // 4 positions
+  const PlaceGroups groups = group_places(positions, 300);
+  EXPECT_EQ(groups.place_of_point, (std::vector<std::uint64_t>{1, 1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(groups.centres, (std::vector<GpsPosition>{positions[3], positions[0]}));
+}
+
+TEST(Places, PolesAndTheDateLineGoByTrueDistance) {
+  struct Case {
+    GpsPosition a;
+    GpsPosition b;
+    double radius;
+    std::size_t places;
+  };
+  // 0.001 degree of a great circle is about 111 m.
+  const Case cases[] = {
+      {{0, 179.9995}, {0, -179.9995}, 150, 1},
+      {{0, 179.9995}, {0, -179.9995}, 100, 2},
+      {{89.9995, 0}, {89.9995, 180}, 150, 1},
+      {{89.9995, 0}, {89.9995, 180}, 100, 2},
+      {{-89.9995, 45}, {-89.9995, -135}, 150, 1},
+      {{89.9999, 0}, {89.9999, 90}, 20, 1},  // 11 m from the pole each, 15.7 m apart
+      {{89.9999, 0}, {89.9999, 90}, 15, 2},
+      {{60, 179.999}, {60, -179.999}, 150, 1},  // 111 m of longitude shrink to 56 m at 60 degrees
+  };
+  for (const Case& c : cases) {
+    const std::vector<GpsPosition> pair{c.a, c.b};
+    EXPECT_EQ(group_places(pair, c.radius).centres.size(), c.places)
+        << c.a.latitude << "," << c.a.longitude << " to " << c.b.latitude << "," << c.b.longitude << " radius "
+        << c.radius;
+  }
+}
+
+// The same rules without the grid: every position compared with every other.
+PlaceGroups group_places_by_brute_force(const std::vector<GpsPosition>& positions, double radius) {
+  const std::size_t n = positions.size();
+  std::vector<std::uint64_t> crowding(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) crowding[i] += distance_metres(positions[i], positions[j]) <= radius;
+    crowding[i] = std::min<std::uint64_t>(crowding[i], 64);
+  }
+  std::vector<std::uint64_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return crowding[a] > crowding[b]; });
+  PlaceGroups groups;
+  groups.place_of_point.resize(n);
+  std::vector<std::size_t> opened;
+  for (std::uint64_t i : order) {
+    std::optional<std::size_t> best;
+    for (std::size_t place = 0; place < opened.size(); ++place) {
+      const double d = distance_metres(positions[i], positions[opened[place]]);
+      if (d <= radius && (!best || d < distance_metres(positions[i], positions[opened[*best]]))) best = place;
+    }
+    if (!best) {
+      best = opened.size();
+      opened.push_back(i);
+      groups.centres.push_back(positions[i]);
+    }
+    groups.place_of_point[i] = *best;
+  }
+  return groups;
+}
+
+TEST(Places, TheGridMissesNoNeighbour) {
+  // Clustered random positions in several spots, the date line among them, at distances
+  // kept away from the radius so that the two distance formulas cannot disagree.
+  std::mt19937 random(2024);
+  const GpsPosition spots[] = {kParis, {0, 179.9999}, {-33.86, 151.21}, {89.99, 10}};
+  for (double radius : {25.0, 400.0, 5000.0}) {
+    std::vector<GpsPosition> positions;
+    std::uniform_real_distribution<double> spread(-3 * radius * kDegreesPerMetre, 3 * radius * kDegreesPerMetre);
+    for (int i = 0; i < 600; ++i) {
+      const GpsPosition& spot = spots[random() % std::size(spots)];
+      GpsPosition candidate{std::clamp(spot.latitude + spread(random), -89.999, 89.999),
+                            spot.longitude + spread(random)};
+      if (candidate.longitude > 180) candidate.longitude -= 360;
+      bool near_edge = false;
+      for (const GpsPosition& other : positions) {
+        near_edge = near_edge || std::abs(distance_metres(candidate, other) - radius) < 1e-3;
+      }
+      if (!near_edge) positions.push_back(candidate);
+    }
+    const PlaceGroups groups = group_places(positions, radius);
+    EXPECT_EQ(groups, group_places_by_brute_force(positions, radius)) << "radius " << radius;
+    EXPECT_EQ(groups, group_places(positions, radius));  // the same every time
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      EXPECT_LE(distance_metres(positions[i], groups.centres[groups.place_of_point[i]]), radius);
+    }
+  }
 }
 
 }  // namespace

@@ -167,6 +167,8 @@ TEST(XmpMarkFromValues, TurnsRatingAndTaggedTextsIntoMarks) {
       {std::nullopt, "False", std::nullopt},
       {std::nullopt, "on", std::nullopt},
       {"4", "0", rated(4)},
+      {"4.5", std::nullopt, rated(5)},
+      {"0", "yes", pick},
       {"2", "true", rated(2, Flag::Pick)},
       {std::nullopt, std::nullopt, std::nullopt},
   };
