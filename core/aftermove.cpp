@@ -94,4 +94,15 @@ std::string after_move_summary(std::uint64_t moved, std::uint64_t not_uploaded, 
   return summary;
 }
 
+std::vector<MoveDestination> move_destination_choices(std::span<const MediaProject> projects,
+                                                      std::optional<std::string_view> current_id,
+                                                      const FolderLister& list_subfolders) {
+  std::vector<MoveDestination> destinations;
+  for (MoveDestinationProject& offered : move_destination_projects(projects, current_id)) {
+    destinations.push_back({offered.project->id, std::move(offered.label),
+                            folder_choices(*offered.project, list_subfolders), offered.current});
+  }
+  return destinations;
+}
+
 }  // namespace fotarium::core

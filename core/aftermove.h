@@ -15,11 +15,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "core/folder_tree.h"
 #include "core/model.h"
 
 namespace fotarium::core {
@@ -60,11 +60,10 @@ std::optional<std::string> resolve_aftermove_destination(const MoveAfterTarget& 
 // --- Destinations offered -------------------------------------------------------
 
 // One project offered as a destination of the move, with the rows of its folders.
-template <class FolderRow>
 struct MoveDestination {
   std::string project_id;
   std::string label;
-  std::vector<FolderRow> folders;
+  std::vector<FolderChoice> folders;
   bool current = false;  // the project the files come from
   friend bool operator==(const MoveDestination&, const MoveDestination&) = default;
 };
@@ -82,21 +81,11 @@ struct MoveDestinationProject {
 std::vector<MoveDestinationProject> move_destination_projects(std::span<const MediaProject> projects,
                                                               std::optional<std::string_view> current_id);
 
-// The destinations offered, each with the folder rows that `folder_rows` gives for its
-// project (the project's folder list, with the caller's way of listing the folders
-// below excluded ones).
-template <class FolderRows>
-auto move_destination_choices(std::span<const MediaProject> projects, std::optional<std::string_view> current_id,
-                              FolderRows&& folder_rows) {
-  using Rows = std::invoke_result_t<FolderRows&, const MediaProject&>;
-  using Row = typename std::remove_cvref_t<Rows>::value_type;
-  std::vector<MoveDestination<Row>> destinations;
-  for (MoveDestinationProject& offered : move_destination_projects(projects, current_id)) {
-    destinations.push_back({offered.project->id, std::move(offered.label), folder_rows(*offered.project),
-                            offered.current});
-  }
-  return destinations;
-}
+// The destinations offered, each with its project's folder choices (`folder_choices`,
+// listing the folders below excluded ones with `list_subfolders`).
+std::vector<MoveDestination> move_destination_choices(std::span<const MediaProject> projects,
+                                                      std::optional<std::string_view> current_id,
+                                                      const FolderLister& list_subfolders);
 
 // The report of a finished move: how many files went to the destination, and how many
 // stayed because they did not upload.

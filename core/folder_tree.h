@@ -39,6 +39,7 @@ struct FolderChoice {
   std::string path;          // empty for the project folder
   std::uint32_t depth = 0;   // components of `path`
   bool excluded = false;
+  friend bool operator==(const FolderChoice&, const FolderChoice&) = default;
 };
 
 // Files below each folder of the project, keyed by folder path, the project folder

@@ -131,9 +131,15 @@ MediaProject named(std::string id, std::string name, std::string path, bool temp
   return p;
 }
 
-// A stand-in for the project's folder rows, enough to see that each destination gets
-// the rows of its own project.
-std::vector<std::string> rows_of(const MediaProject& p) { return {p.id + ":top", p.id + ":sub"}; }
+// Projects with folders of their own, so that each destination shows it gets the
+// folder choices of its own project.
+MediaProject with_folders(MediaProject p) {
+  p.disk_folders = {"", p.id + "-a", p.id + "-a/b"};
+  return p;
+}
+
+// Nothing is listed below excluded folders in these projects.
+std::vector<std::optional<std::string>> no_subfolders(const std::string&) { return {}; }
 
 struct Offered {
   std::string id;
@@ -173,16 +179,21 @@ TEST(MoveDestinationChoices, OffersLibraryProjectsCurrentFirstWithDistinctLabels
       {"viewer", {d, home, e, best, lower}},  // never offered, so never current
       {"gone", {d, home, e, best, lower}},
   };
+  std::vector<MediaProject> foldered;
+  for (const MediaProject& p : projects) foldered.push_back(with_folders(p));
   for (const Case& c : cases) {
-    auto destinations = move_destination_choices(projects, c.current, rows_of);
+    auto destinations = move_destination_choices(foldered, c.current, no_subfolders);
     std::vector<Offered> offered;
     for (const auto& destination : destinations) {
       offered.push_back({destination.project_id, destination.label, destination.current});
-      EXPECT_EQ(destination.folders, rows_of(named(destination.project_id, "", "")));
+      const MediaProject& own =
+          *std::find_if(foldered.begin(), foldered.end(), [&](const MediaProject& p) { return p.id == destination.project_id; });
+      EXPECT_EQ(destination.folders, folder_choices(own, no_subfolders));
+      EXPECT_EQ(destination.folders.size(), 3u);
     }
     EXPECT_EQ(offered, c.offered) << c.current.value_or("(none)");
   }
-  EXPECT_TRUE(move_destination_choices({}, "d", rows_of).empty());
+  EXPECT_TRUE(move_destination_choices({}, "d", no_subfolders).empty());
 }
 
 TEST(AfterMoveSummary, WordsTheMovedAndTheStayingFiles) {
