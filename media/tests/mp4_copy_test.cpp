@@ -492,6 +492,27 @@ TEST_F(Mp4Copy, FailuresAndCancelsLeaveNoOutputAndKeepAnEarlierFile) {
   EXPECT_EQ(folder_entries(out_.path()), std::vector<std::filesystem::path>{"out.mp4"});
 }
 
+TEST_F(Mp4Copy, AnOutputOverItsOwnSourceReadsTheWholeSourceFirst) {
+  // The output replaces its source only once complete, so the source's samples are all
+  // read from the file as it was.
+  auto path = write_hand_built(out_ / "in-place.mp4", {.samples = 6, .size = 1000});
+  auto source = mp4_read_index(path);
+  ASSERT_TRUE(source.has_value());
+  std::vector<std::vector<CopySegment>> plan{{{0, 0, 2, 6, 0}}};
+  ASSERT_TRUE(mp4_copy_write(path, std::span(&*source, 1), plan, cancel_, {}).has_value());
+  auto copy = mp4_read_index(path);
+  ASSERT_TRUE(copy.has_value());
+  ASSERT_EQ(copy->tracks[0].samples.size(), 4u);
+  Bytes bytes = read_bytes(path);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Mp4Sample& sample = copy->tracks[0].samples[i];
+    EXPECT_EQ(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(sample.offset),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(sample.offset + sample.size)),
+              Bytes(1000, static_cast<std::uint8_t>(i + 2)));
+  }
+  EXPECT_EQ(folder_entries(out_.path()), std::vector<std::filesystem::path>{"in-place.mp4"});
+}
+
 TEST_F(Mp4Copy, CancelBetweenChunksRemovesThePartialOutput) {
   Mp4Index source = index_of("h264.mp4");
   std::vector<std::vector<CopySegment>> plan{{whole_track(source, 0, 0)}, {whole_track(source, 0, 1)}};
