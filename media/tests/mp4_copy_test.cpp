@@ -303,18 +303,18 @@ struct HandBuilt {
   std::uint32_t duration = 100;
 };
 
-std::filesystem::path write_hand_built(const std::filesystem::path& path, const HandBuilt& spec) {
+std::filesystem::path write_hand_built(const std::filesystem::path& path, const HandBuilt& layout) {
   Bytes mdat;
-  for (std::uint32_t i = 0; i < spec.samples; ++i) mdat.insert(mdat.end(), spec.size, static_cast<std::uint8_t>(i));
+  for (std::uint32_t i = 0; i < layout.samples; ++i) mdat.insert(mdat.end(), layout.size, static_cast<std::uint8_t>(i));
   std::vector<Mp4Box> tables{
       leaf("stsd", concat({words({0, 1}), words({16}), text_bytes("mp4a"), words({0, 1})})),
-      leaf("stts", words({0, 1, spec.samples, spec.duration})),
-      leaf("stsz", words({0, spec.size, spec.samples})),
-      leaf("stsc", words({0, 1, 1, spec.samples, 1})),
+      leaf("stts", words({0, 1, layout.samples, layout.duration})),
+      leaf("stsz", words({0, layout.size, layout.samples})),
+      leaf("stsc", words({0, 1, 1, layout.samples, 1})),
       leaf("stco", words({0, 1, 8})),
   };
-  write_boxes(path, {leaf("mdat", mdat), container("moov", {mvhd_box(spec.timescale, 0, 2),
-                                                           trak_box(1, spec.handler, spec.timescale, tables)})});
+  write_boxes(path, {leaf("mdat", mdat), container("moov", {mvhd_box(layout.timescale, 0, 2),
+                                                           trak_box(1, layout.handler, layout.timescale, tables)})});
   return path;
 }
 
