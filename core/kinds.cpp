@@ -5,6 +5,9 @@
 #include <optional>
 #include <unordered_set>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "core/phones.h"
 #include "core/rules.h"
 #include "core/unicode.h"
@@ -208,29 +211,34 @@ RawPairStack stack_raw_pairs(std::span<const MediaFile* const> files) {
     std::uint64_t stem = 0;
   };
   std::vector<Noted> noted(files.size());
-  bool any_raw = false;
-  constexpr std::size_t kAhead = 16;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    // The loop waits on memory, not on work: ask for the records a few steps ahead.
-    if (i + kAhead < files.size()) {
-      __builtin_prefetch(&files[i + kAhead]->name);
-      __builtin_prefetch(&files[i + kAhead]->kind);
+  auto note_files = [&](std::size_t begin, std::size_t end) {
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = begin; i < end; ++i) {
+      // The loop waits on memory, not on work: ask for the records a few steps ahead.
+      if (i + kAhead < end) {
+        __builtin_prefetch(&files[i + kAhead]->name);
+        __builtin_prefetch(&files[i + kAhead]->kind);
+      }
+      const MediaFile& file = *files[i];
+      // A RAW file's extension decides, whatever kind its record carries.
+      if (is_raw_extension(file.extension)) {
+        noted[i].role = Role::Raw;
+      } else if (file.kind == MediaKind::Image) {
+        noted[i].role = Role::Picture;
+      } else {
+        continue;
+      }
+      if (const std::optional<std::uint64_t> hash = ascii_stem_hash(file)) {
+        noted[i].hashed = true;
+        noted[i].stem = *hash;
+      }
     }
-    const MediaFile& file = *files[i];
-    // A RAW file's extension decides, whatever kind its record carries.
-    if (is_raw_extension(file.extension)) {
-      noted[i].role = Role::Raw;
-      any_raw = true;
-    } else if (file.kind == MediaKind::Image) {
-      noted[i].role = Role::Picture;
-    } else {
-      continue;
-    }
-    if (const std::optional<std::uint64_t> hash = ascii_stem_hash(file)) {
-      noted[i].hashed = true;
-      noted[i].stem = *hash;
-    }
-  }
+  };
+  // Each record is noted on its own, so a large view is noted by several threads.
+  constexpr std::size_t kStretch = 4096;
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, files.size(), kStretch),
+                    [&](const tbb::blocked_range<std::size_t>& range) { note_files(range.begin(), range.end()); });
+  const bool any_raw = std::ranges::any_of(noted, [](const Noted& note) { return note.role == Role::Raw; });
   if (!any_raw) return every_position_visible(files.size());
 
   // Only a picture that shares its stem with a RAW file can pair with one, and comparing

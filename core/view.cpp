@@ -6,6 +6,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include <tbb/parallel_for.h>
+
 #include "core/date_range.h"
 #include "core/folder_membership.h"
 #include "core/location.h"
@@ -70,11 +72,6 @@ std::string_view folder_of(std::string_view relative_path) {
 std::optional<std::uint8_t> effective_min_rating(const ProjectFilters& filters) {
   if (!filters.min_rating || *filters.min_rating < 1 || *filters.min_rating > 5) return std::nullopt;
   return filters.min_rating;
-}
-
-void count_ratings(std::array<std::uint64_t, 5>& at_least, const MediaFile& file) {
-  if (!file.rating || *file.rating < 1 || *file.rating > 5) return;
-  for (std::uint8_t stars = 1; stars <= *file.rating; ++stars) ++at_least[stars - 1];
 }
 
 // What stage 1 needs besides the file: worked out once per evaluation.
@@ -150,110 +147,6 @@ bool passes_selection(const Scope& scope, const MediaFile& file) {
   return true;
 }
 
-// Stage 1: the positions of the scope files, in file order. Fills in the folder counts
-// and, while the date filter is on, the dates of the files it looked at.
-std::vector<std::uint64_t> scope_files(std::span<const MediaFile> files, const Scope& scope, LibraryView& view,
-                                       std::vector<double>& dates) {
-  std::vector<std::uint64_t> positions;
-  positions.reserve(files.size());
-  for (std::uint64_t i = 0; i < files.size(); ++i) {
-    const MediaFile& file = files[i];
-    if (!passes_selection(scope, file)) continue;
-    if (scope.folder) {
-      if (!scope.folder->empty() && !path_is_within(file.relative_path, *scope.folder)) continue;
-      ++view.folder_total;
-      if (folder_of(file.relative_path) == *scope.folder) {
-        ++view.folder_direct;
-      } else if (scope.this_folder_only) {
-        continue;
-      }
-    } else {
-      ++view.folder_total;
-    }
-    if (scope.date_active) {
-      const double date = view_file_date(file);
-      dates[i] = date;
-      // A date that is not a number is never inside a bound.
-      if (scope.date_span.start && !(date >= *scope.date_span.start)) continue;
-      if (scope.date_span.end && !(date < *scope.date_span.end)) continue;
-    }
-    if (!scope.search.empty() && !lowered_contains(file.relative_path, scope.search)) continue;
-    positions.push_back(i);
-  }
-  return positions;
-}
-
-// The online state of each scope file: on the service, or near a file that is.
-struct OnlineState {
-  std::vector<bool> uploaded;  // by scope index
-  std::vector<bool> nearby;    // by scope index
-};
-
-// Step 3: the counts of the scope files, and which of them are online or nearby.
-OnlineState count_scope(std::span<const MediaFile> files, std::span<const std::uint64_t> scope,
-                        const ViewQuery& query, LibraryView& view) {
-  using FormatCounts = std::unordered_map<std::string, std::uint64_t, TextHash, std::equal_to<>>;
-  FormatCounts formats;
-  std::string buffer;
-  OnlineState online{std::vector<bool>(scope.size()), std::vector<bool>(scope.size())};
-  std::vector<GpsPosition> anchors;
-  std::vector<GpsPosition> candidates;
-  std::vector<std::size_t> candidate_scope_index;
-  const TextSet* uploaded_paths = query.uploaded_paths ? &*query.uploaded_paths : nullptr;
-
-  view.scope_count = scope.size();
-  for (std::size_t s = 0; s < scope.size(); ++s) {
-    const MediaFile& file = files[scope[s]];
-    ++view.kind_counts[file.kind];
-    if (file.favorite) ++view.favorite_count;
-    if (file.panorama == true) ++view.panorama_count;
-    if (is_photo(file)) {
-      if (!file.flag) {
-        ++view.unflagged_count;
-      } else if (*file.flag == Flag::Pick) {
-        ++view.pick_count;
-      } else {
-        ++view.reject_count;
-      }
-      count_ratings(view.rated_at_least, file);
-    }
-    const std::string_view extension = extension_key(file.extension, buffer);
-    if (auto found = formats.find(extension); found != formats.end()) {
-      ++found->second;
-    } else {
-      formats.emplace(std::string(extension), 1);
-    }
-    if (!is_photo_or_video(file)) continue;
-    if (uploaded_paths && contains_lowercase(*uploaded_paths, file.path)) {
-      online.uploaded[s] = true;
-      ++view.uploaded_count;
-      if (file.gps) anchors.push_back(*file.gps);
-    } else {
-      ++view.not_uploaded_count;
-      if (file.gps) {
-        candidates.push_back(*file.gps);
-        candidate_scope_index.push_back(s);
-      }
-    }
-  }
-
-  const std::vector<bool> near = files_near_uploads(anchors, candidates, query.radius);
-  std::uint64_t nearby_count = 0;
-  for (std::size_t c = 0; c < near.size(); ++c) {
-    if (!near[c]) continue;
-    online.nearby[candidate_scope_index[c]] = true;
-    ++nearby_count;
-  }
-  view.uploaded_or_nearby_count = view.uploaded_count + nearby_count;
-
-  view.formats.assign(formats.begin(), formats.end());
-  std::ranges::sort(view.formats, [](const auto& a, const auto& b) {
-    if (a.second != b.second) return a.second > b.second;
-    return a.first < b.first;
-  });
-  return online;
-}
-
 // What stage 2 needs besides the file.
 struct Toolbar {
   std::optional<CullFilter> cull;
@@ -296,26 +189,221 @@ bool passes_flag_and_rating(const Toolbar& toolbar, const MediaFile& file) {
   return !toolbar.min_rating || file.rating.value_or(0) >= *toolbar.min_rating;
 }
 
-// Stage 2 for one scope file.
-bool passes_toolbar(const Toolbar& toolbar, const MediaFile& file, bool uploaded, bool nearby,
-                    std::string& buffer) {
+// The toolbar filters but the online one, which waits for the nearby search over all
+// scope files. All filters must hold, so the order of testing changes no answer.
+bool passes_toolbar_offline(const Toolbar& toolbar, const MediaFile& file, std::string& buffer) {
   if (!passes_flag_and_rating(toolbar, file)) return false;
   if (toolbar.kind == FilterKind::Images && file.kind != MediaKind::Image) return false;
   if (toolbar.kind == FilterKind::Videos && file.kind != MediaKind::Video) return false;
   if (toolbar.favorites_only && !file.favorite) return false;
   if (toolbar.panoramas && file.panorama != true) return false;
-  if (toolbar.types && !toolbar.types->contains(extension_key(file.extension, buffer))) return false;
+  return !toolbar.types || toolbar.types->contains(extension_key(file.extension, buffer));
+}
+
+// What the passes after stage 1 need to know of a scope file, noted while its record is
+// at hand: the records are large and far apart, and touching each again costs more than
+// the work done with it.
+struct Note {
+  static constexpr std::uint8_t kUploaded = 1;        // its path is in the uploaded set
+  static constexpr std::uint8_t kPhotoOrVideo = 2;
+  static constexpr std::uint8_t kPassesOffline = 4;   // passes every toolbar filter but the online one
+  static constexpr std::uint8_t kPhoto = 8;
+  static constexpr std::uint8_t kPick = 16;
+  static constexpr std::uint8_t kReject = 32;
+  std::uint8_t bits = 0;
+  std::uint8_t rating = 0;  // 1 to 5, else 0
+  std::uint64_t size = 0;
+};
+
+// Counts of scope files, as the view reports them; summed over stretches of the files.
+struct ScopeCounts {
+  std::array<std::uint64_t, 5> kinds{};
+  std::uint64_t favorite = 0;
+  std::uint64_t panorama = 0;
+  std::uint64_t pick = 0;
+  std::uint64_t reject = 0;
+  std::uint64_t unflagged = 0;
+  std::array<std::uint64_t, 5> rated_at_least{};
+  std::uint64_t uploaded = 0;
+  std::uint64_t not_uploaded = 0;
+  std::uint64_t folder_total = 0;
+  std::uint64_t folder_direct = 0;
+
+  void add(const ScopeCounts& other) {
+    for (std::size_t k = 0; k < kinds.size(); ++k) kinds[k] += other.kinds[k];
+    favorite += other.favorite;
+    panorama += other.panorama;
+    pick += other.pick;
+    reject += other.reject;
+    unflagged += other.unflagged;
+    for (std::size_t r = 0; r < rated_at_least.size(); ++r) rated_at_least[r] += other.rated_at_least[r];
+    uploaded += other.uploaded;
+    not_uploaded += other.not_uploaded;
+    folder_total += other.folder_total;
+    folder_direct += other.folder_direct;
+  }
+};
+
+void count_marks(std::uint64_t& pick, std::uint64_t& reject, std::uint64_t& unflagged,
+                 std::array<std::uint64_t, 5>& rated_at_least, const Note& note) {
+  if (!(note.bits & Note::kPhoto)) return;
+  if (note.bits & Note::kPick) {
+    ++pick;
+  } else if (note.bits & Note::kReject) {
+    ++reject;
+  } else {
+    ++unflagged;
+  }
+  for (std::uint8_t stars = 1; stars <= note.rating; ++stars) ++rated_at_least[stars - 1];
+}
+
+using FormatCounts = std::unordered_map<std::string, std::uint64_t, TextHash, std::equal_to<>>;
+
+// Stage 1, the scope counts and the offline part of stage 2 over one stretch of the
+// project's files.
+struct Stretch {
+  std::vector<std::uint64_t> scope;  // positions of the scope files, in file order
+  std::vector<Note> notes;           // one per scope file
+  std::vector<GpsPosition> anchors;  // uploaded photos and videos with a location
+  std::vector<GpsPosition> candidates;       // the others with a location
+  std::vector<std::size_t> candidate_scope;  // the index in `scope` of each candidate
+  ScopeCounts counts;
+  FormatCounts formats;
+};
+
+struct PassSettings {
+  const Scope& scope;
+  const Toolbar& toolbar;
+  const TextSet* uploaded_paths;
+  bool dates_needed;  // the sort or the groups read the scope files' dates
+};
+
+void evaluate_stretch(std::span<const MediaFile> files, std::size_t begin, std::size_t end,
+                      const PassSettings& settings, std::span<double> dates, Stretch& out) {
+  const Scope& scope = settings.scope;
+  std::string buffer;
+  out.scope.reserve(end - begin);
+  out.notes.reserve(end - begin);
+  for (std::size_t i = begin; i < end; ++i) {
+    const MediaFile& file = files[i];
+    if (!passes_selection(scope, file)) continue;
+    if (scope.folder) {
+      if (!scope.folder->empty() && !path_is_within(file.relative_path, *scope.folder)) continue;
+      ++out.counts.folder_total;
+      if (folder_of(file.relative_path) == *scope.folder) {
+        ++out.counts.folder_direct;
+      } else if (scope.this_folder_only) {
+        continue;
+      }
+    } else {
+      ++out.counts.folder_total;
+    }
+    if (scope.date_active) {
+      const double date = view_file_date(file);
+      dates[i] = date;
+      // A date that is not a number is never inside a bound.
+      if (scope.date_span.start && !(date >= *scope.date_span.start)) continue;
+      if (scope.date_span.end && !(date < *scope.date_span.end)) continue;
+    } else if (settings.dates_needed) {
+      dates[i] = view_file_date(file);
+    }
+    if (!scope.search.empty() && !lowered_contains(file.relative_path, scope.search)) continue;
+
+    // A scope file.
+    Note note;
+    note.size = file.size;
+    ++out.counts.kinds[static_cast<std::size_t>(file.kind)];
+    if (file.favorite) ++out.counts.favorite;
+    if (file.panorama == true) ++out.counts.panorama;
+    if (is_photo(file)) {
+      note.bits |= Note::kPhoto;
+      if (file.flag == Flag::Pick) note.bits |= Note::kPick;
+      if (file.flag == Flag::Reject) note.bits |= Note::kReject;
+      if (file.rating && *file.rating >= 1 && *file.rating <= 5) note.rating = *file.rating;
+      count_marks(out.counts.pick, out.counts.reject, out.counts.unflagged, out.counts.rated_at_least, note);
+    }
+    const std::string_view extension = extension_key(file.extension, buffer);
+    if (auto found = out.formats.find(extension); found != out.formats.end()) {
+      ++found->second;
+    } else {
+      out.formats.emplace(std::string(extension), 1);
+    }
+    if (is_photo_or_video(file)) {
+      note.bits |= Note::kPhotoOrVideo;
+      if (settings.uploaded_paths && contains_lowercase(*settings.uploaded_paths, file.path)) {
+        note.bits |= Note::kUploaded;
+        ++out.counts.uploaded;
+        if (file.gps) out.anchors.push_back(*file.gps);
+      } else {
+        ++out.counts.not_uploaded;
+        if (file.gps) {
+          out.candidates.push_back(*file.gps);
+          out.candidate_scope.push_back(out.scope.size());
+        }
+      }
+    }
+    if (passes_toolbar_offline(settings.toolbar, file, buffer)) note.bits |= Note::kPassesOffline;
+    out.scope.push_back(i);
+    out.notes.push_back(note);
+  }
+}
+
+// The online filter, once the nearby search has run.
+bool passes_online(const Toolbar& toolbar, const Note& note, bool nearby) {
   if (!toolbar.uploaded) return true;
-  if (!is_photo_or_video(file)) return false;
+  if (!(note.bits & Note::kPhotoOrVideo)) return false;
+  const bool uploaded = note.bits & Note::kUploaded;
   if (*toolbar.uploaded) return uploaded || (toolbar.nearby && nearby);
   return !uploaded;
 }
+
+// Stretches of this many files are evaluated as separate tasks and joined in order, so
+// that the result does not depend on how many threads took part.
+constexpr std::size_t kStretchFiles = 4096;
 
 // Whether RAW+JPEG pairs stack: the setting is on and the types filter names no RAW
 // format, since a user who asks for RAW files wants to see them.
 bool stacks_raw_pairs(const ViewQuery& query) {
   if (!query.stack_raw_pairs) return false;
   return std::ranges::none_of(query.filters.types, [](const std::string& type) { return is_raw_extension(type); });
+}
+
+// std::stable_sort's order, reached by sorting stretches of the list on several threads
+// and merging neighbours (stably) until one is left.
+template <typename T, typename Before>
+void parallel_stable_sort(std::vector<T>& items, Before before) {
+  constexpr std::size_t kRun = 4096;
+  const std::size_t count = items.size();
+  if (count <= kRun) {
+    std::stable_sort(items.begin(), items.end(), before);
+    return;
+  }
+  std::vector<std::size_t> bounds;
+  for (std::size_t start = 0; start < count; start += kRun) bounds.push_back(start);
+  bounds.push_back(count);
+  tbb::parallel_for(std::size_t{0}, bounds.size() - 1, [&](std::size_t run) {
+    std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(bounds[run]),
+                     items.begin() + static_cast<std::ptrdiff_t>(bounds[run + 1]), before);
+  });
+  std::vector<T> merged(count);
+  while (bounds.size() > 2) {
+    const std::size_t runs = bounds.size() - 1;
+    tbb::parallel_for(std::size_t{0}, (runs + 1) / 2, [&](std::size_t pair) {
+      const auto at = [&](std::size_t bound) { return static_cast<std::ptrdiff_t>(bounds[bound]); };
+      const std::size_t first = 2 * pair;
+      if (first + 1 == runs) {
+        std::copy(items.begin() + at(first), items.begin() + at(first + 1), merged.begin() + at(first));
+        return;
+      }
+      std::merge(items.begin() + at(first), items.begin() + at(first + 1), items.begin() + at(first + 1),
+                 items.begin() + at(first + 2), merged.begin() + at(first), before);
+    });
+    std::swap(items, merged);
+    std::vector<std::size_t> halved;
+    for (std::size_t bound = 0; bound < bounds.size(); bound += 2) halved.push_back(bounds[bound]);
+    if (halved.back() != count) halved.push_back(count);
+    bounds = std::move(halved);
+  }
 }
 
 // Sorts the shown positions stably as view_file_order does. The sort key of each file
@@ -328,9 +416,8 @@ void sort_shown(std::span<const MediaFile> files, std::vector<std::uint64_t>& sh
       Key key;
       std::uint64_t position;
     };
-    std::vector<Entry> entries;
-    entries.reserve(shown.size());
-    for (std::uint64_t position : shown) entries.push_back({key_of(position), position});
+    std::vector<Entry> entries(shown.size());
+    tbb::parallel_for(std::size_t{0}, shown.size(), [&](std::size_t i) { entries[i] = {key_of(shown[i]), shown[i]}; });
     auto compare = [&](const Entry& a, const Entry& b) {
       const auto order = a.key <=> b.key;
       if (order < 0) return std::strong_ordering::less;
@@ -339,9 +426,9 @@ void sort_shown(std::span<const MediaFile> files, std::vector<std::uint64_t>& sh
       return natural_compare(files[a.position].relative_path, files[b.position].relative_path);
     };
     if (ascending) {
-      std::ranges::stable_sort(entries, [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
+      parallel_stable_sort(entries, [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
     } else {
-      std::ranges::stable_sort(entries, [&](const Entry& a, const Entry& b) { return compare(a, b) > 0; });
+      parallel_stable_sort(entries, [&](const Entry& a, const Entry& b) { return compare(a, b) > 0; });
     }
     for (std::size_t i = 0; i < entries.size(); ++i) shown[i] = entries[i].position;
   };
@@ -364,11 +451,18 @@ void sort_shown(std::span<const MediaFile> files, std::vector<std::uint64_t>& sh
       return;
     case SortKey::Name:
     case SortKey::Kind:
-      std::ranges::stable_sort(shown, [&](std::uint64_t a, std::uint64_t b) {
+      parallel_stable_sort(shown, [&](std::uint64_t a, std::uint64_t b) {
         return view_file_order(files, sort, ascending, a, b);
       });
       return;
   }
+}
+
+void sort_formats(std::vector<std::pair<std::string, std::uint64_t>>& formats) {
+  std::ranges::sort(formats, [](const auto& a, const auto& b) {
+    if (a.second != b.second) return a.second > b.second;
+    return a.first < b.first;
+  });
 }
 
 }  // namespace
@@ -377,61 +471,115 @@ LibraryView evaluate_view_files(const MediaProject& project, const ViewQuery& qu
   const std::span<const MediaFile> files = project.files;
   LibraryView view;
   const Scope scope = prepare_scope(project, query);
-  std::vector<double> dates(files.size(), 0.0);
-
-  const std::vector<std::uint64_t> in_scope = scope_files(files, scope, view, dates);
-  const OnlineState online = count_scope(files, in_scope, query, view);
-
   const Toolbar toolbar = prepare_toolbar(query.filters);
-  std::vector<std::uint64_t> final_files;
-  final_files.reserve(in_scope.size());
-  std::string buffer;
-  for (std::size_t s = 0; s < in_scope.size(); ++s) {
-    const MediaFile& file = files[in_scope[s]];
-    if (passes_toolbar(toolbar, file, online.uploaded[s], online.nearby[s], buffer)) final_files.push_back(in_scope[s]);
+  const bool dates_needed = query.sort == SortKey::Captured || query.group == GroupBy::Day ||
+                            query.group == GroupBy::Month || query.group == GroupBy::Location;
+  std::vector<double> dates(scope.date_active || dates_needed ? files.size() : 0, 0.0);
+
+  // Stage 1, the scope counts and the offline filters of stage 2, a stretch per task.
+  const PassSettings settings{scope, toolbar, query.uploaded_paths ? &*query.uploaded_paths : nullptr, dates_needed};
+  std::vector<Stretch> stretches((files.size() + kStretchFiles - 1) / kStretchFiles);
+  tbb::parallel_for(std::size_t{0}, stretches.size(), [&](std::size_t s) {
+    const std::size_t begin = s * kStretchFiles;
+    evaluate_stretch(files, begin, std::min(files.size(), begin + kStretchFiles), settings, dates, stretches[s]);
+  });
+
+  // The stretches' results, taken in file order. Their lists stay where they are: the
+  // view needs only the files that pass, and copying the rest costs memory traffic.
+  ScopeCounts counts;
+  FormatCounts formats;
+  std::size_t anchor_count = 0;
+  std::size_t candidate_count = 0;
+  for (const Stretch& stretch : stretches) {
+    counts.add(stretch.counts);
+    view.scope_count += stretch.scope.size();
+    anchor_count += stretch.anchors.size();
+    candidate_count += stretch.candidates.size();
+    for (const auto& [extension, count] : stretch.formats) formats[extension] += count;
   }
-  view.filtered = !scope.search.empty() || scope.date_active || final_files.size() < in_scope.size() ||
+  for (std::size_t k = 0; k < counts.kinds.size(); ++k) {
+    if (counts.kinds[k] != 0) view.kind_counts[static_cast<MediaKind>(k)] = counts.kinds[k];
+  }
+  view.favorite_count = counts.favorite;
+  view.panorama_count = counts.panorama;
+  view.pick_count = counts.pick;
+  view.reject_count = counts.reject;
+  view.unflagged_count = counts.unflagged;
+  view.rated_at_least = counts.rated_at_least;
+  view.uploaded_count = counts.uploaded;
+  view.not_uploaded_count = counts.not_uploaded;
+  view.folder_total = counts.folder_total;
+  view.folder_direct = counts.folder_direct;
+  view.formats.assign(formats.begin(), formats.end());
+  sort_formats(view.formats);
+
+  // The nearby search over every scope file at once.
+  std::vector<GpsPosition> anchors;
+  std::vector<GpsPosition> candidates;
+  anchors.reserve(anchor_count);
+  candidates.reserve(candidate_count);
+  for (const Stretch& stretch : stretches) {
+    anchors.insert(anchors.end(), stretch.anchors.begin(), stretch.anchors.end());
+    candidates.insert(candidates.end(), stretch.candidates.begin(), stretch.candidates.end());
+  }
+  const std::vector<bool> near = files_near_uploads(anchors, candidates, query.radius);
+  std::uint64_t nearby_count = 0;
+  for (bool is_near : near) nearby_count += is_near ? 1 : 0;
+  view.uploaded_or_nearby_count = view.uploaded_count + nearby_count;
+
+  // Stage 2's verdicts, with the online filter now that the nearby files are known.
+  std::vector<std::uint64_t> final_files;
+  std::vector<Note> final_notes;
+  final_files.reserve(view.scope_count);
+  final_notes.reserve(view.scope_count);
+  std::size_t candidate = 0;
+  for (const Stretch& stretch : stretches) {
+    std::size_t next_candidate = 0;  // within the stretch
+    for (std::size_t s = 0; s < stretch.scope.size(); ++s) {
+      bool is_near = false;
+      if (next_candidate < stretch.candidate_scope.size() && stretch.candidate_scope[next_candidate] == s) {
+        is_near = near[candidate++];
+        ++next_candidate;
+      }
+      const Note& note = stretch.notes[s];
+      if (!(note.bits & Note::kPassesOffline) || !passes_online(toolbar, note, is_near)) continue;
+      final_files.push_back(stretch.scope[s]);
+      final_notes.push_back(note);
+      view.total_size += note.size;
+    }
+  }
+  view.filtered = !scope.search.empty() || scope.date_active || final_files.size() < view.scope_count ||
                   (query.filters.this_folder_only && query.folder);
 
+  // RAW+JPEG stacking; the shown counts leave out the RAW files it hides.
   std::vector<std::uint64_t> shown;
-  for (std::uint64_t position : final_files) view.total_size += files[position].size;
   if (stacks_raw_pairs(query)) {
     std::vector<const MediaFile*> stacked;
     stacked.reserve(final_files.size());
     for (std::uint64_t position : final_files) stacked.push_back(&files[position]);
     RawPairStack stack = stack_raw_pairs(stacked);
     shown.reserve(stack.visible.size());
-    for (std::size_t visible : stack.visible) shown.push_back(final_files[visible]);
+    for (std::size_t visible : stack.visible) {
+      shown.push_back(final_files[visible]);
+      count_marks(view.shown_pick_count, view.shown_reject_count, view.shown_unflagged_count,
+                  view.shown_rated_at_least, final_notes[visible]);
+    }
     view.raw_pairs = std::move(stack.partners);
   } else {
-    shown = std::move(final_files);
-  }
-
-  for (std::uint64_t position : shown) {
-    const MediaFile& file = files[position];
-    if (!is_photo(file)) continue;
-    if (!file.flag) {
-      ++view.shown_unflagged_count;
-    } else if (*file.flag == Flag::Pick) {
-      ++view.shown_pick_count;
-    } else {
-      ++view.shown_reject_count;
+    for (const Note& note : final_notes) {
+      count_marks(view.shown_pick_count, view.shown_reject_count, view.shown_unflagged_count,
+                  view.shown_rated_at_least, note);
     }
-    count_ratings(view.shown_rated_at_least, file);
-  }
-
-  // The date filter has worked out the dates of every scope file already.
-  const bool needs_dates = query.sort == SortKey::Captured || query.group == GroupBy::Day ||
-                           query.group == GroupBy::Month || query.group == GroupBy::Location;
-  if (needs_dates && !scope.date_active) {
-    for (std::uint64_t position : shown) dates[position] = view_file_date(files[position]);
+    shown = std::move(final_files);
   }
 
   sort_shown(files, shown, query.sort, query.ascending, dates);
   view.groups = group_view_files(files, shown, query.group, query.folder.value_or(std::string()), project.name,
                                  query.radius, dates);
   view.order.reserve(shown.size());
-  for (const ViewGroup& group : view.groups) view.order.insert(view.order.end(), group.members.begin(), group.members.end());
+  for (const ViewGroup& group : view.groups) {
+    view.order.insert(view.order.end(), group.members.begin(), group.members.end());
+  }
   return view;
 }
 
