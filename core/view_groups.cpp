@@ -278,15 +278,19 @@ std::optional<double> read_decimal(std::string_view text) {
 
 std::vector<ViewGroup> group_by_folder(std::span<const MediaFile> files, std::span<const std::uint64_t> shown,
                                        std::string_view folder, std::string_view project_name) {
-  GroupPositions positions;
+  // Keyed by the folder itself, a view into the file's own path, so that no key text is
+  // made for each file; the group's key is made once, when the group is.
+  std::unordered_map<std::string_view, std::size_t> positions;
   std::vector<ViewGroup> groups;
   std::vector<std::string_view> paths;  // each group's folder, as written in its first member
   for (std::uint64_t position : shown) {
     const std::string_view path = folder_of(files[position].relative_path);
-    std::string key = "folder:";
-    key += path;
-    if (!positions.contains(key)) paths.push_back(path);
-    add_to_group(positions, groups, std::move(key), std::string(), position);
+    auto [found, added] = positions.try_emplace(path, groups.size());
+    if (added) {
+      groups.push_back(ViewGroup{"folder:" + std::string(path), std::string(), {}, std::nullopt});
+      paths.push_back(path);
+    }
+    groups[found->second].members.push_back(position);
   }
 
   std::vector<std::size_t> indexes(groups.size());
