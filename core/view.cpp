@@ -77,7 +77,7 @@ std::optional<std::uint8_t> effective_min_rating(const ProjectFilters& filters) 
 // What stage 1 needs besides the file: worked out once per evaluation.
 struct Scope {
   // Excluded disk folders that hide their files: those the selected folder does not lie in.
-  std::vector<std::string_view> hiding_folders;
+  std::vector<std::string> hiding_folders;
   const TextSet* id_set = nullptr;
   // The selected virtual folder: a manual folder's id, a smart folder's rule, or neither
   // when the id names no folder (which admits nothing).
@@ -97,10 +97,10 @@ struct Scope {
 Scope prepare_scope(const MediaProject& project, const ViewQuery& query) {
   Scope scope;
   const std::optional<std::string>& folder = query.folder;
-  for (const std::string& excluded : project_excluded_paths(project)) {
+  for (std::string& excluded : project_excluded_paths(project)) {
     // Browsing inside an excluded folder shows its files.
     const bool browsing_inside = folder && !folder->empty() && path_is_within(*folder, excluded);
-    if (!browsing_inside) scope.hiding_folders.push_back(excluded);
+    if (!browsing_inside) scope.hiding_folders.push_back(std::move(excluded));
   }
   if (query.id_set) scope.id_set = &*query.id_set;
   if (query.virtual_folder_id) {
@@ -129,7 +129,7 @@ Scope prepare_scope(const MediaProject& project, const ViewQuery& query) {
 // The excluded-folder, id, virtual folder and section checks of stage 1, which come
 // before the folder counts.
 bool passes_selection(const Scope& scope, const MediaFile& file) {
-  for (std::string_view excluded : scope.hiding_folders) {
+  for (const std::string& excluded : scope.hiding_folders) {
     if (path_is_within(file.relative_path, excluded)) return false;
   }
   if (scope.id_set && !scope.id_set->contains(file.id)) return false;
