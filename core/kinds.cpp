@@ -1,8 +1,12 @@
 #include "core/kinds.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <unordered_set>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 
 #include "core/phones.h"
 #include "core/rules.h"
@@ -74,6 +78,38 @@ std::string_view folder_of_path(std::string_view path) {
   return path.substr(0, slash);
 }
 
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool is_ascii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A hash of the file's stem lowered byte by byte (FNV-1a); none when the stem is not
+// ASCII, or holds a "/" that would blur where the folder ends in its pair key.
+std::optional<std::uint64_t> ascii_stem_hash(const MediaFile& file) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (char c : file_stem_of(file.name)) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '/') return std::nullopt;
+    hash = (hash ^ static_cast<unsigned char>(ascii_lower(c))) * 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+constexpr std::uint32_t pack3(std::string_view text) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(ascii_lower(text[0]))) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(ascii_lower(text[1]))) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(ascii_lower(text[2])));
+}
+
+constexpr std::array<std::uint32_t, RAW_EXTENSIONS.size()> packed_raw_extensions = [] {
+  std::array<std::uint32_t, RAW_EXTENSIONS.size()> packed{};
+  for (std::size_t i = 0; i < RAW_EXTENSIONS.size(); ++i) packed[i] = pack3(RAW_EXTENSIONS[i]);
+  return packed;
+}();
+
+static_assert(std::ranges::all_of(RAW_EXTENSIONS, [](std::string_view raw) { return raw.size() == 3; }),
+              "is_raw_extension packs three letters");
+
 RawPairStack every_position_visible(std::size_t count) {
   RawPairStack stack;
   stack.visible.resize(count);
@@ -116,10 +152,11 @@ bool is_raw_extension(std::string_view extension) {
   std::string_view rest = trim_white_space(extension);
   if (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
   if (rest.size() > 15 || rest.empty()) return false;
-  for (std::string_view raw : RAW_EXTENSIONS) {
-    if (equals_ignoring_ascii_case(rest, raw)) return true;
-  }
-  return false;
+  // The view asks this of every file it stacks: lower the few bytes once instead of in
+  // every comparison. The RAW extensions are lower-case ASCII.
+  // All of them have three letters, which pack into one number.
+  if (rest.size() != 3) return false;
+  return std::ranges::find(packed_raw_extensions, pack3(rest)) != packed_raw_extensions.end();
 }
 
 std::string raw_format_label(std::string_view extension, std::string_view maker) {
@@ -147,7 +184,9 @@ std::string raw_pair_key(const MediaFile& file) {
   std::string key(folder_of_path(file.path));
   key += '/';
   key += file_stem_of(file.name);
-  return to_lower_full(key);
+  if (!is_ascii(key)) return to_lower_full(key);
+  for (char& c : key) c = ascii_lower(c);
+  return key;
 }
 
 const MediaFile* find_raw_pair_partner(const MediaFile& file, std::span<const MediaFile> files) {
@@ -163,13 +202,59 @@ const MediaFile* find_raw_pair_partner(const MediaFile& file, std::span<const Me
 }
 
 RawPairStack stack_raw_pairs(std::span<const MediaFile* const> files) {
-  std::vector<bool> raw(files.size());
-  bool any_raw = false;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    raw[i] = is_raw_extension(files[i]->extension);
-    any_raw = any_raw || raw[i];
-  }
+  // The records are large and lie far apart, so each is read once here, and the passes
+  // below work on what was noted of it.
+  enum class Role : std::uint8_t { None, Picture, Raw };
+  struct Noted {
+    Role role = Role::None;
+    bool hashed = false;  // the stem is ASCII and `stem` is its hash
+    std::uint64_t stem = 0;
+  };
+  std::vector<Noted> noted(files.size());
+  auto note_files = [&](std::size_t begin, std::size_t end) {
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = begin; i < end; ++i) {
+      // The loop waits on memory, not on work: ask for the records a few steps ahead.
+      if (i + kAhead < end) {
+        __builtin_prefetch(&files[i + kAhead]->name);
+        __builtin_prefetch(&files[i + kAhead]->kind);
+      }
+      const MediaFile& file = *files[i];
+      // A RAW file's extension decides, whatever kind its record carries.
+      if (is_raw_extension(file.extension)) {
+        noted[i].role = Role::Raw;
+      } else if (file.kind == MediaKind::Image) {
+        noted[i].role = Role::Picture;
+      } else {
+        continue;
+      }
+      if (const std::optional<std::uint64_t> hash = ascii_stem_hash(file)) {
+        noted[i].hashed = true;
+        noted[i].stem = *hash;
+      }
+    }
+  };
+  // Each record is noted on its own, so a large view is noted by several threads.
+  constexpr std::size_t kStretch = 4096;
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, files.size(), kStretch),
+                    [&](const tbb::blocked_range<std::size_t>& range) { note_files(range.begin(), range.end()); });
+  const bool any_raw = std::ranges::any_of(noted, [](const Noted& note) { return note.role == Role::Raw; });
   if (!any_raw) return every_position_visible(files.size());
+
+  // Only a picture that shares its stem with a RAW file can pair with one, and comparing
+  // stems costs far less than making every picture's key. Pair keys end in the lowered
+  // stem, so when every RAW stem is ASCII, a picture whose stem is ASCII and whose
+  // lowered stem's hash is none of theirs has a key that no RAW file has. Other stems
+  // could lower to ASCII (the Kelvin sign to "k"), so their files always get their key
+  // made; so do the rare pictures whose hash merely collides.
+  std::vector<std::uint64_t> raw_stems;
+  bool stems_decide = true;
+  for (const Noted& note : noted) {
+    if (note.role != Role::Raw) continue;
+    stems_decide = stems_decide && note.hashed;
+    raw_stems.push_back(note.stem);
+  }
+  std::ranges::sort(raw_stems);
 
   // Pair key to the kept picture of that key, and whether it hides a RAW file yet.
   struct Keeper {
@@ -177,24 +262,25 @@ RawPairStack stack_raw_pairs(std::span<const MediaFile* const> files) {
     bool taken = false;
   };
   std::unordered_map<std::string, Keeper, TextHash, std::equal_to<>> keepers;
-  keepers.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (raw[i] || files[i]->kind != MediaKind::Image) continue;
+    const Noted& note = noted[i];
+    if (note.role != Role::Picture) continue;
+    if (stems_decide && note.hashed && !std::ranges::binary_search(raw_stems, note.stem)) continue;
     keepers.try_emplace(raw_pair_key(*files[i]), Keeper{files[i]});
   }
   if (keepers.empty()) return every_position_visible(files.size());
 
   RawPairStack stack;
   std::vector<bool> hidden(files.size());
-  stack.partners.reserve(keepers.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!raw[i]) continue;
+    if (noted[i].role != Role::Raw) continue;
     const auto found = keepers.find(raw_pair_key(*files[i]));
     if (found == keepers.end() || found->second.taken) continue;
     found->second.taken = true;
     stack.partners.emplace(found->second.file->id, files[i]->id);
     hidden[i] = true;
   }
+  stack.visible.reserve(files.size() - stack.partners.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!hidden[i]) stack.visible.push_back(i);
   }

@@ -20,20 +20,17 @@ std::uint64_t mix(std::uint64_t value) {
   return value;
 }
 
-// The terms are always summed in this order, so that a point at the very edge of the
-// distance is inside or outside it the same way in every search.
+}  // namespace
+
 double squared_distance(const GridPoint& a, const GridPoint& b) {
+  // The terms are always summed in this order, so that a point at the very edge of the
+  // distance is inside or outside it the same way in every search.
   const double dx = a.x - b.x;
   const double dy = a.y - b.y;
   const double dz = a.z - b.z;
   return dz * dz + (dy * dy + dx * dx);
 }
 
-// The earth as a sphere of the mean radius, in metres.
-constexpr double kEarthRadiusMetres = 6'371'008.8;
-
-// A position on the sphere as a point in space (metres from the centre), so that nearness
-// is the straight-line distance between points.
 GridPoint earth_point(const GpsPosition& position) {
   constexpr double kRadiansPerDegree = 0.017453292519943295;
   const double latitude = position.latitude * kRadiansPerDegree;
@@ -42,8 +39,6 @@ GridPoint earth_point(const GpsPosition& position) {
                    kEarthRadiusMetres * std::cos(latitude) * std::sin(longitude),
                    kEarthRadiusMetres * std::sin(latitude)};
 }
-
-}  // namespace
 
 std::size_t GridCellHash::operator()(const GridCell& cell) const noexcept {
   std::uint64_t hash = mix(static_cast<std::uint64_t>(cell.x));

@@ -32,6 +32,16 @@ struct GridCell {
   friend bool operator==(const GridCell&, const GridCell&) = default;
 };
 
+// The earth as a sphere of the mean radius, in metres.
+inline constexpr double kEarthRadiusMetres = 6'371'008.8;
+
+// A position on the sphere as a point in space (metres from the earth's centre), so that
+// nearness is the straight-line distance between points.
+GridPoint earth_point(const GpsPosition& position);
+
+// The square of the straight-line distance between two points.
+double squared_distance(const GridPoint& a, const GridPoint& b);
+
 struct GridCellHash {
   std::size_t operator()(const GridCell& cell) const noexcept;
 };

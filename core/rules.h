@@ -74,6 +74,7 @@ struct ViewGroup {
   std::string title;                   // the group's header text
   std::vector<std::uint64_t> members;  // positions into the project's files, in order added
   std::optional<std::string> detail;   // second header text; grouping fills it in later
+  friend bool operator==(const ViewGroup&, const ViewGroup&) = default;
 };
 
 // The position in `groups` of the group with each key.

@@ -42,12 +42,6 @@ std::strong_ordering compare_extensions(std::string_view a, std::string_view b) 
   return std::string_view(to_lower_full(a)) <=> std::string_view(to_lower_full(b));
 }
 
-// A file's place on the view's time line: its capture time, which is local already, or
-// else its modification time read on the local wall clock.
-double captured_or_local_modified(const MediaFile& file) {
-  return file.captured ? *file.captured : utc_to_local_ms(file.modified);
-}
-
 int rating_score(const MediaFile& file) {
   int score = file.rating ? *file.rating * 10 : 0;
   if (!file.flag) return score + 1;
@@ -65,7 +59,7 @@ std::strong_ordering compare_by_key(const MediaFile& a, const MediaFile& b, Sort
   switch (sort) {
     case SortKey::Name: return natural_compare(a.name, b.name);
     case SortKey::Captured:
-      return from_partial(captured_or_local_modified(a) <=> captured_or_local_modified(b));
+      return from_partial(view_file_date(a) <=> view_file_date(b));
     case SortKey::Modified: return from_partial(a.modified <=> b.modified);
     case SortKey::Size: return a.size <=> b.size;
     case SortKey::Kind:
@@ -77,6 +71,10 @@ std::strong_ordering compare_by_key(const MediaFile& a, const MediaFile& b, Sort
 }
 
 }  // namespace
+
+double view_file_date(const MediaFile& file) {
+  return file.captured ? *file.captured : utc_to_local_ms(file.modified);
+}
 
 std::strong_ordering compare_media_files(const MediaFile& a, const MediaFile& b, SortKey sort) {
   if (auto order = compare_by_key(a, b, sort); order != 0) return order;

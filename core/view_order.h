@@ -15,6 +15,11 @@
 
 namespace fotarium::core {
 
+// A file's place on the view's time line, by which it is sorted, filtered and grouped by
+// date: its capture time, which is a local wall-clock reading already, or else its
+// modification time read on the local wall clock.
+double view_file_date(const MediaFile& file);
+
 // Compares two files by the library view's sort key: name (natural order of the names),
 // captured (the capture time, or else the modification time on the local wall clock),
 // modified, size, kind (audio, document, image, other, video, then the extension

@@ -186,6 +186,19 @@ TEST(RawPairStacking, EachPictureHidesAtMostOneRawFile) {
         scanned("b-jpg", "/d/B.JPG"), scanned("c-raw", "/d/C.ARW")},
        {1, 3, 4},
        {{"a-jpg", "a-raw"}, {"b-jpg", "b-raw"}}},
+      // Stems that lower to ASCII only through the full case mapping (the Kelvin sign).
+      {"a RAW stem that lowers to ASCII",
+       {scanned("raw", "/d/\u212a1.CR3"), scanned("jpg", "/d/k1.jpg")},
+       {1},
+       {{"jpg", "raw"}}},
+      {"a picture stem that lowers to ASCII",
+       {scanned("raw", "/d/K1.CR3"), scanned("jpg", "/d/\u212a1.jpg"), scanned("other", "/d/K2.jpg")},
+       {1, 2},
+       {{"jpg", "raw"}}},
+      {"stems alike but for a non-ASCII letter",
+       {scanned("raw", "/d/\u00c91.CR3"), scanned("jpg", "/d/\u00e91.jpg"), scanned("e", "/d/e1.jpg")},
+       {1, 2},
+       {{"jpg", "raw"}}},
       {"nothing", {}, {}, {}},
   };
   for (const Case& c : cases) {
