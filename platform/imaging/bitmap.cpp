@@ -1,0 +1,56 @@
+#include "platform/imaging/bitmap.h"
+
+#include <cerrno>
+#include <new>
+#include <utility>
+
+namespace fotarium::platform::imaging {
+
+namespace {
+
+class MemoryBitmap final : public BitmapSource {
+ public:
+  explicit MemoryBitmap(Bitmap bitmap) : bitmap_(std::move(bitmap)) {}
+
+  std::optional<PictureSize> size() const override { return PictureSize{bitmap_.width, bitmap_.height}; }
+
+  std::expected<Bitmap, Failure> copy_pixels() override {
+    try {
+      return bitmap_;
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(errno_failure(ENOMEM));
+    }
+  }
+
+ private:
+  Bitmap bitmap_;
+};
+
+}  // namespace
+
+Failure too_many_pixels_failure() { return errno_failure(EOVERFLOW); }
+
+bool within_pixel_budget(PictureSize size) {
+  if (size.width == 0 || size.height == 0) return false;
+  return std::uint64_t{size.width} * size.height <= max_picture_pixels;
+}
+
+std::expected<Bitmap, Failure> allocate_bitmap(PictureSize size) {
+  if (size.width == 0 || size.height == 0) return std::unexpected(errno_failure(EINVAL));
+  if (!within_pixel_budget(size)) return std::unexpected(too_many_pixels_failure());
+  try {
+    Bitmap bitmap;
+    bitmap.pixels.resize(std::size_t{size.width} * size.height * 4);
+    bitmap.width = size.width;
+    bitmap.height = size.height;
+    return bitmap;
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(errno_failure(ENOMEM));
+  }
+}
+
+std::shared_ptr<BitmapSource> bitmap_source_from_memory(Bitmap bitmap) {
+  return std::make_shared<MemoryBitmap>(std::move(bitmap));
+}
+
+}  // namespace fotarium::platform::imaging
