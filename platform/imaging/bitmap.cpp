@@ -14,11 +14,11 @@ class MemoryBitmap final : public BitmapSource {
 
   std::optional<PictureSize> size() const override { return PictureSize{bitmap_.width, bitmap_.height}; }
 
-  std::expected<Bitmap, Failure> copy_pixels() override {
+  std::expected<Bitmap, FailureCode> copy_pixels() override {
     try {
       return bitmap_;
     } catch (const std::bad_alloc&) {
-      return std::unexpected(errno_failure(ENOMEM));
+      return std::unexpected(failure_code_from_errno(ENOMEM));
     }
   }
 
@@ -28,16 +28,16 @@ class MemoryBitmap final : public BitmapSource {
 
 }  // namespace
 
-Failure too_many_pixels_failure() { return errno_failure(EOVERFLOW); }
+FailureCode too_many_pixels_code() { return failure_code_from_errno(EOVERFLOW); }
 
 bool within_pixel_budget(PictureSize size) {
   if (size.width == 0 || size.height == 0) return false;
   return std::uint64_t{size.width} * size.height <= max_picture_pixels;
 }
 
-std::expected<Bitmap, Failure> allocate_bitmap(PictureSize size) {
-  if (size.width == 0 || size.height == 0) return std::unexpected(errno_failure(EINVAL));
-  if (!within_pixel_budget(size)) return std::unexpected(too_many_pixels_failure());
+std::expected<Bitmap, FailureCode> allocate_bitmap(PictureSize size) {
+  if (size.width == 0 || size.height == 0) return std::unexpected(failure_code_from_errno(EINVAL));
+  if (!within_pixel_budget(size)) return std::unexpected(too_many_pixels_code());
   try {
     Bitmap bitmap;
     bitmap.pixels.resize(std::size_t{size.width} * size.height * 4);
@@ -45,7 +45,7 @@ std::expected<Bitmap, Failure> allocate_bitmap(PictureSize size) {
     bitmap.height = size.height;
     return bitmap;
   } catch (const std::bad_alloc&) {
-    return std::unexpected(errno_failure(ENOMEM));
+    return std::unexpected(failure_code_from_errno(ENOMEM));
   }
 }
 

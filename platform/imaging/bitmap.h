@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/imaging/failure.h"
+#include "platform/failure_code.h"
 
 namespace fotarium::platform::imaging {
 
@@ -29,7 +29,7 @@ struct Bitmap {
 inline constexpr std::uint64_t max_picture_pixels = std::uint64_t{1} << 28;
 
 // The failure of a picture refused for its size (EOVERFLOW).
-Failure too_many_pixels_failure();
+FailureCode too_many_pixels_code();
 
 // Whether a bitmap of this size may be made: both sides at least 1 and at most
 // max_picture_pixels pixels in all.
@@ -37,7 +37,7 @@ bool within_pixel_budget(PictureSize size);
 
 // A bitmap of this size with every byte 0, after the budget check. A refused size gives
 // too_many_pixels_failure (a side of 0 gives EINVAL); memory that cannot be had, ENOMEM.
-std::expected<Bitmap, Failure> allocate_bitmap(PictureSize size);
+std::expected<Bitmap, FailureCode> allocate_bitmap(PictureSize size);
 
 // Something that can give its pixels: a frame of a picture file, a preview or
 // thumbnail embedded in it, or a bitmap already in memory.
@@ -47,7 +47,7 @@ class BitmapSource {
   // The size in pixels, or nothing when the source cannot tell it.
   virtual std::optional<PictureSize> size() const = 0;
   // Every pixel, decoded if need be.
-  virtual std::expected<Bitmap, Failure> copy_pixels() = 0;
+  virtual std::expected<Bitmap, FailureCode> copy_pixels() = 0;
 };
 
 // A source over pixels that are already decoded; they are copied out on each request.

@@ -23,11 +23,11 @@ class BmpDecoder final : public Decoder {
   ContainerFormat container_format() const override { return ContainerFormat::bmp; }
   PictureSize frame_size() const override { return info_.size; }
 
-  std::expected<Bitmap, Failure> decode_frame() override {
-    if (!within_pixel_budget(info_.size)) return std::unexpected(too_many_pixels_failure());
+  std::expected<Bitmap, FailureCode> decode_frame() override {
+    if (!within_pixel_budget(info_.size)) return std::unexpected(too_many_pixels_code());
     auto bytes = file_->read_all();
     if (!bytes) return std::unexpected(bytes.error());
-    if (bytes->size < file_header_size) return std::unexpected(library_failure());
+    if (bytes->size < file_header_size) return std::unexpected(kLibraryFailureCode);
     std::span<const std::uint8_t> dib = bytes->span().subspan(file_header_size);
     return decode_dib(dib, pixels_offset_, info_, false);
   }
@@ -44,9 +44,9 @@ DecoderResult open_bmp(std::shared_ptr<PictureFile> file) {
   std::uint8_t head[file_header_size + largest_info_header + 16];
   auto got = file->read_at(0, head, sizeof head);
   if (!got) return std::unexpected(got.error());
-  if (*got < file_header_size + 12 || head[0] != 'B' || head[1] != 'M') return std::unexpected(library_failure());
+  if (*got < file_header_size + 12 || head[0] != 'B' || head[1] != 'M') return std::unexpected(kLibraryFailureCode);
   auto info = read_dib_info(std::span<const std::uint8_t>(head + file_header_size, *got - file_header_size), false);
-  if (!info) return std::unexpected(library_failure());
+  if (!info) return std::unexpected(kLibraryFailureCode);
   // The pixels start where the file header says; writers that leave that 0 put them
   // right after the colour tables.
   std::uint64_t declared = le32(head + 10);

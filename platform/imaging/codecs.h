@@ -13,12 +13,12 @@
 
 #include "platform/imaging/bitmap.h"
 #include "platform/imaging/decoder.h"
-#include "platform/imaging/failure.h"
+#include "platform/failure_code.h"
 #include "platform/imaging/picture_file.h"
 
 namespace fotarium::platform::imaging {
 
-using DecoderResult = std::expected<std::shared_ptr<Decoder>, Failure>;
+using DecoderResult = std::expected<std::shared_ptr<Decoder>, FailureCode>;
 
 DecoderResult open_jpeg(std::shared_ptr<PictureFile> file);
 DecoderResult open_png(std::shared_ptr<PictureFile> file);
@@ -33,7 +33,7 @@ DecoderResult open_raw(std::shared_ptr<PictureFile> file);
 // A JPEG stream in memory decoded at 1/`denominator` of its size (1, 2, 4 or 8), CMYK
 // streams included. Corrupt data that libjpeg gets past with a warning still gives the
 // picture (as far as it could be read); errors give a library failure.
-std::expected<Bitmap, Failure> decompress_jpeg(std::span<const std::uint8_t> jpeg, int denominator);
+std::expected<Bitmap, FailureCode> decompress_jpeg(std::span<const std::uint8_t> jpeg, int denominator);
 
 // The size a JPEG stream in memory declares, or nothing when its header cannot be read.
 std::optional<PictureSize> jpeg_stream_size(std::span<const std::uint8_t> jpeg);
@@ -43,16 +43,16 @@ std::optional<PictureSize> jpeg_stream_size(std::span<const std::uint8_t> jpeg);
 std::shared_ptr<BitmapSource> embedded_jpeg_source(std::vector<std::uint8_t> jpeg);
 
 // A PNG stream in memory decoded to RGBA (the PNG file codec and icons use it).
-std::expected<Bitmap, Failure> decompress_png(std::span<const std::uint8_t> png);
+std::expected<Bitmap, FailureCode> decompress_png(std::span<const std::uint8_t> png);
 // The size in a PNG stream's header, or nothing when it is not one.
 std::optional<PictureSize> png_stream_size(std::span<const std::uint8_t> png);
 
 // Encoders: whole files in memory from straight RGBA pixels (`rgba` holds
 // size.width × size.height × 4 bytes).
-std::expected<std::string, Failure> encode_jpeg(std::span<const std::uint8_t> rgba, PictureSize size, int quality);
-std::expected<std::string, Failure> encode_png(std::span<const std::uint8_t> rgba, PictureSize size, bool alpha);
-std::expected<std::string, Failure> encode_tiff(std::span<const std::uint8_t> rgba, PictureSize size, bool alpha);
-std::expected<std::string, Failure> encode_heif(std::span<const std::uint8_t> rgba, PictureSize size, bool alpha,
+std::expected<std::string, FailureCode> encode_jpeg(std::span<const std::uint8_t> rgba, PictureSize size, int quality);
+std::expected<std::string, FailureCode> encode_png(std::span<const std::uint8_t> rgba, PictureSize size, bool alpha);
+std::expected<std::string, FailureCode> encode_tiff(std::span<const std::uint8_t> rgba, PictureSize size, bool alpha);
+std::expected<std::string, FailureCode> encode_heif(std::span<const std::uint8_t> rgba, PictureSize size, bool alpha,
                                                 std::optional<int> quality);
 
 }  // namespace fotarium::platform::imaging

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/imaging/bitmap.h"
-#include "platform/imaging/failure.h"
+#include "platform/failure_code.h"
 
 namespace fotarium::platform::imaging {
 
@@ -25,10 +25,10 @@ class SourceTransform {
   virtual ~SourceTransform() = default;
   // The size nearest to `asked`, at or above it where possible, that the codec can
   // decode at; the frame's own size when it can do nothing smaller that is large enough.
-  virtual std::expected<PictureSize, Failure> closest_size(PictureSize asked) = 0;
+  virtual std::expected<PictureSize, FailureCode> closest_size(PictureSize asked) = 0;
   // The first frame decoded at `size`, a size closest_size gave. Another size gives
   // EINVAL.
-  virtual std::expected<Bitmap, Failure> copy_pixels_at(PictureSize size) = 0;
+  virtual std::expected<Bitmap, FailureCode> copy_pixels_at(PictureSize size) = 0;
 };
 
 class Decoder {
@@ -39,7 +39,7 @@ class Decoder {
   // The first frame's stored size (before any orientation), both sides at least 1.
   virtual PictureSize frame_size() const = 0;
   // The first frame decoded at its stored size.
-  virtual std::expected<Bitmap, Failure> decode_frame() = 0;
+  virtual std::expected<Bitmap, FailureCode> decode_frame() = 0;
   // The first frame's reduced decoding, or nothing when the codec has none.
   virtual SourceTransform* source_transform() { return nullptr; }
 
@@ -57,7 +57,7 @@ class Frame final : public BitmapSource {
   explicit Frame(std::shared_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
 
   std::optional<PictureSize> size() const override { return decoder_->frame_size(); }
-  std::expected<Bitmap, Failure> copy_pixels() override { return decoder_->decode_frame(); }
+  std::expected<Bitmap, FailureCode> copy_pixels() override { return decoder_->decode_frame(); }
 
   SourceTransform* source_transform() { return decoder_->source_transform(); }
   std::shared_ptr<BitmapSource> thumbnail() { return decoder_->frame_thumbnail(); }

@@ -247,20 +247,20 @@ std::optional<DibInfo> read_dib_info(std::span<const std::uint8_t> dib, bool ico
   return info;
 }
 
-std::expected<Bitmap, Failure> decode_dib(std::span<const std::uint8_t> dib, std::uint64_t pixels, const DibInfo& info,
+std::expected<Bitmap, FailureCode> decode_dib(std::span<const std::uint8_t> dib, std::uint64_t pixels, const DibInfo& info,
                                           bool icon) {
-  if (!within_pixel_budget(info.size)) return std::unexpected(too_many_pixels_failure());
-  if (pixels > dib.size()) return std::unexpected(library_failure());
+  if (!within_pixel_budget(info.size)) return std::unexpected(too_many_pixels_code());
+  if (pixels > dib.size()) return std::unexpected(kLibraryFailureCode);
   auto bitmap = allocate_bitmap(info.size);
   if (!bitmap) return bitmap;
   Palette palette = read_palette(dib, info);
   std::span<const std::uint8_t> data = dib.subspan(pixels);
   if (info.compression == 1 || info.compression == 2) {
-    if (!decode_runs(data, info, palette, *bitmap)) return std::unexpected(library_failure());
+    if (!decode_runs(data, info, palette, *bitmap)) return std::unexpected(kLibraryFailureCode);
     return bitmap;
   }
   std::uint64_t colour_bytes = row_stride(info.size.width, info.bit_count) * info.size.height;
-  if (data.size() < colour_bytes) return std::unexpected(library_failure());
+  if (data.size() < colour_bytes) return std::unexpected(kLibraryFailureCode);
   decode_rows(data, info, palette, icon, *bitmap);
   // An icon whose colours carry no alpha takes it from its mask; one with neither is
   // shown opaque rather than not at all.

@@ -33,7 +33,7 @@ std::optional<DibInfo> read_dib_info(std::span<const std::uint8_t> dib, bool ico
 // 32-bit pixels without an alpha mask are opaque; an icon's carry alpha, and an icon
 // without alpha takes it from its AND mask after the colour rows. Rows that run past
 // the data make a library failure.
-std::expected<Bitmap, Failure> decode_dib(std::span<const std::uint8_t> dib, std::uint64_t pixels, const DibInfo& info,
+std::expected<Bitmap, FailureCode> decode_dib(std::span<const std::uint8_t> dib, std::uint64_t pixels, const DibInfo& info,
                                           bool icon);
 
 }  // namespace fotarium::platform::imaging

@@ -22,11 +22,11 @@ PixelFormat closest_pixel_format(ContainerFormat container, PixelFormat asked) {
 
 bool has_alpha(PixelFormat format) { return format != PixelFormat::bgr24; }
 
-std::expected<std::string, Failure> encode_picture(ContainerFormat container, std::span<const std::uint8_t> rgba,
+std::expected<std::string, FailureCode> encode_picture(ContainerFormat container, std::span<const std::uint8_t> rgba,
                                                    PictureSize size, PixelFormat pixel_format,
                                                    std::optional<float> quality) {
   if (size.width == 0 || size.height == 0 || rgba.size() != std::size_t{size.width} * size.height * 4) {
-    return std::unexpected(errno_failure(EINVAL));
+    return std::unexpected(failure_code_from_errno(EINVAL));
   }
   bool alpha = has_alpha(closest_pixel_format(container, pixel_format));
   switch (container) {
@@ -39,7 +39,7 @@ std::expected<std::string, Failure> encode_picture(ContainerFormat container, st
     case ContainerFormat::heif:
       return encode_heif(rgba, size, alpha, quality ? std::optional<int>(percent(*quality)) : std::nullopt);
     default:
-      return std::unexpected(errno_failure(ENOTSUP));
+      return std::unexpected(failure_code_from_errno(ENOTSUP));
   }
 }
 

@@ -10,7 +10,7 @@
 
 #include "platform/imaging/bitmap.h"
 #include "platform/imaging/decoder.h"
-#include "platform/imaging/failure.h"
+#include "platform/failure_code.h"
 
 namespace fotarium::platform::imaging {
 
@@ -31,7 +31,7 @@ bool has_alpha(PixelFormat format);
 // A container without an encoder (every one but JPEG, PNG, TIFF and HEIF, or HEIF
 // when libheif has no HEVC encoder) gives ENOTSUP; the encoders' own failures are
 // library failures.
-std::expected<std::string, Failure> encode_picture(ContainerFormat container, std::span<const std::uint8_t> rgba,
+std::expected<std::string, FailureCode> encode_picture(ContainerFormat container, std::span<const std::uint8_t> rgba,
                                                    PictureSize size, PixelFormat pixel_format,
                                                    std::optional<float> quality);
 

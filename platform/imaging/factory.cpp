@@ -78,7 +78,7 @@ DecoderResult open_by_signature(std::shared_ptr<PictureFile> file) {
 
 }  // namespace
 
-std::expected<std::shared_ptr<Decoder>, Failure> Factory::create_decoder_from_filename(
+std::expected<std::shared_ptr<Decoder>, FailureCode> Factory::create_decoder_from_filename(
     const std::filesystem::path& path) {
   try {
     auto file = PictureFile::open(path);
@@ -86,30 +86,30 @@ std::expected<std::shared_ptr<Decoder>, Failure> Factory::create_decoder_from_fi
     auto decoder = open_by_signature(std::move(*file));
     if (!decoder) return decoder;
     PictureSize size = (*decoder)->frame_size();
-    if (size.width == 0 || size.height == 0) return std::unexpected(library_failure());
+    if (size.width == 0 || size.height == 0) return std::unexpected(kLibraryFailureCode);
     return decoder;
   } catch (const std::bad_alloc&) {
-    return std::unexpected(errno_failure(ENOMEM));
+    return std::unexpected(failure_code_from_errno(ENOMEM));
   } catch (const std::exception&) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
 }
 
-std::expected<std::string, Failure> Factory::encode_picture(ContainerFormat container,
+std::expected<std::string, FailureCode> Factory::encode_picture(ContainerFormat container,
                                                             std::span<const std::uint8_t> rgba, PictureSize size,
                                                             PixelFormat pixel_format, std::optional<float> quality) {
   try {
     return imaging::encode_picture(container, rgba, size, pixel_format, quality);
   } catch (const std::bad_alloc&) {
-    return std::unexpected(errno_failure(ENOMEM));
+    return std::unexpected(failure_code_from_errno(ENOMEM));
   }
 }
 
-std::expected<std::shared_ptr<Factory>, Failure> create_factory() {
+std::expected<std::shared_ptr<Factory>, FailureCode> create_factory() {
   try {
     return std::make_shared<Factory>();
   } catch (const std::bad_alloc&) {
-    return std::unexpected(errno_failure(ENOMEM));
+    return std::unexpected(failure_code_from_errno(ENOMEM));
   }
 }
 

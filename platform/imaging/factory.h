@@ -13,7 +13,7 @@
 
 #include "platform/imaging/decoder.h"
 #include "platform/imaging/encoder.h"
-#include "platform/imaging/failure.h"
+#include "platform/failure_code.h"
 
 namespace fotarium::platform::imaging {
 
@@ -23,15 +23,15 @@ class Factory {
   // header under a camera RAW name goes to LibRaw first); reads only its headers. A
   // file no installed codec reads, a damaged header, a first frame of size 0, a missing
   // file or a folder all fail (the code says which when a system call failed).
-  std::expected<std::shared_ptr<Decoder>, Failure> create_decoder_from_filename(const std::filesystem::path& path);
+  std::expected<std::shared_ptr<Decoder>, FailureCode> create_decoder_from_filename(const std::filesystem::path& path);
 
   // Encodes a picture in memory (encoder.h).
-  std::expected<std::string, Failure> encode_picture(ContainerFormat container, std::span<const std::uint8_t> rgba,
+  std::expected<std::string, FailureCode> encode_picture(ContainerFormat container, std::span<const std::uint8_t> rgba,
                                                      PictureSize size, PixelFormat pixel_format,
                                                      std::optional<float> quality);
 };
 
 // A new factory for the calling thread. Fails only when memory runs out.
-std::expected<std::shared_ptr<Factory>, Failure> create_factory();
+std::expected<std::shared_ptr<Factory>, FailureCode> create_factory();
 
 }  // namespace fotarium::platform::imaging

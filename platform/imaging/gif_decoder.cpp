@@ -97,25 +97,25 @@ class GifDecoder final : public Decoder {
   ContainerFormat container_format() const override { return ContainerFormat::gif; }
   PictureSize frame_size() const override { return size_; }
 
-  std::expected<Bitmap, Failure> decode_frame() override {
-    if (!within_pixel_budget(size_)) return std::unexpected(too_many_pixels_failure());
+  std::expected<Bitmap, FailureCode> decode_frame() override {
+    if (!within_pixel_budget(size_)) return std::unexpected(too_many_pixels_code());
     GifReader reader(*file_);
-    if (reader.gif == nullptr) return std::unexpected(library_failure());
+    if (reader.gif == nullptr) return std::unexpected(kLibraryFailureCode);
     auto transparent = advance_to_first_image(reader.gif);
-    if (!transparent) return std::unexpected(library_failure());
+    if (!transparent) return std::unexpected(kLibraryFailureCode);
     const GifImageDesc& image = reader.gif->Image;
     const ColorMapObject* colours = image.ColorMap != nullptr ? image.ColorMap : reader.gif->SColorMap;
-    if (colours == nullptr || colours->Colors == nullptr) return std::unexpected(library_failure());
+    if (colours == nullptr || colours->Colors == nullptr) return std::unexpected(kLibraryFailureCode);
     auto bitmap = allocate_bitmap(size_);
     if (!bitmap) return bitmap;
     try {
       std::vector<GifPixelType> line(static_cast<std::size_t>(image.Width));
       for (int y : stored_row_order(image.Height, image.Interlace)) {
-        if (DGifGetLine(reader.gif, line.data(), image.Width) == GIF_ERROR) return std::unexpected(library_failure());
+        if (DGifGetLine(reader.gif, line.data(), image.Width) == GIF_ERROR) return std::unexpected(kLibraryFailureCode);
         draw_row(*bitmap, image, y, line, *colours, *transparent);
       }
     } catch (const std::bad_alloc&) {
-      return std::unexpected(errno_failure(ENOMEM));
+      return std::unexpected(failure_code_from_errno(ENOMEM));
     }
     return bitmap;
   }
@@ -150,8 +150,8 @@ class GifDecoder final : public Decoder {
 
 DecoderResult open_gif(std::shared_ptr<PictureFile> file) {
   GifReader reader(*file);
-  if (reader.gif == nullptr) return std::unexpected(library_failure());
-  if (!advance_to_first_image(reader.gif)) return std::unexpected(library_failure());
+  if (reader.gif == nullptr) return std::unexpected(kLibraryFailureCode);
+  if (!advance_to_first_image(reader.gif)) return std::unexpected(kLibraryFailureCode);
   PictureSize size = canvas_size(reader.gif);
   return std::make_shared<GifDecoder>(std::move(file), size);
 }

@@ -97,26 +97,26 @@ struct DecodingOptions {
   }
 };
 
-std::expected<Bitmap, Failure> decode_image(const HeifImage& source) {
+std::expected<Bitmap, FailureCode> decode_image(const HeifImage& source) {
   PictureSize declared = source.size();
-  if (!within_pixel_budget(declared)) return std::unexpected(too_many_pixels_failure());
+  if (!within_pixel_budget(declared)) return std::unexpected(too_many_pixels_code());
   bool alpha = heif_image_handle_has_alpha_channel(source.handle) != 0;
   DecodingOptions options;
-  if (options.options == nullptr) return std::unexpected(errno_failure(ENOMEM));
+  if (options.options == nullptr) return std::unexpected(failure_code_from_errno(ENOMEM));
   options.options->convert_hdr_to_8bit = 1;
   DecodedImage decoded;
   heif_error error = heif_decode_image(source.handle, &decoded.image, heif_colorspace_RGB,
                                        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                                        options.options);
-  if (error.code != heif_error_Ok || decoded.image == nullptr) return std::unexpected(library_failure());
+  if (error.code != heif_error_Ok || decoded.image == nullptr) return std::unexpected(kLibraryFailureCode);
   int width = heif_image_get_width(decoded.image, heif_channel_interleaved);
   int height = heif_image_get_height(decoded.image, heif_channel_interleaved);
   int stride = 0;
   const std::uint8_t* plane = heif_image_get_plane_readonly(decoded.image, heif_channel_interleaved, &stride);
-  if (plane == nullptr || width <= 0 || height <= 0) return std::unexpected(library_failure());
+  if (plane == nullptr || width <= 0 || height <= 0) return std::unexpected(kLibraryFailureCode);
   int channels = alpha ? 4 : 3;
   if (heif_image_get_bits_per_pixel_range(decoded.image, heif_channel_interleaved) != 8 || stride < width * channels) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
   auto bitmap = allocate_bitmap(PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
   if (!bitmap) return bitmap;
@@ -138,13 +138,13 @@ std::expected<Bitmap, Failure> decode_image(const HeifImage& source) {
 }
 
 // libheif is C++ inside; nothing it throws may leave the layer.
-std::expected<Bitmap, Failure> decode_image_guarded(const HeifImage& source) {
+std::expected<Bitmap, FailureCode> decode_image_guarded(const HeifImage& source) {
   try {
     return decode_image(source);
   } catch (const std::bad_alloc&) {
-    return std::unexpected(errno_failure(ENOMEM));
+    return std::unexpected(failure_code_from_errno(ENOMEM));
   } catch (const std::exception&) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
 }
 
@@ -152,7 +152,7 @@ class HeifImageSource final : public BitmapSource {
  public:
   explicit HeifImageSource(std::shared_ptr<HeifImage> image) : image_(std::move(image)) {}
   std::optional<PictureSize> size() const override { return image_->size(); }
-  std::expected<Bitmap, Failure> copy_pixels() override { return decode_image_guarded(*image_); }
+  std::expected<Bitmap, FailureCode> copy_pixels() override { return decode_image_guarded(*image_); }
 
  private:
   std::shared_ptr<HeifImage> image_;
@@ -164,7 +164,7 @@ class HeifDecoder final : public Decoder {
 
   ContainerFormat container_format() const override { return ContainerFormat::heif; }
   PictureSize frame_size() const override { return primary_->size(); }
-  std::expected<Bitmap, Failure> decode_frame() override { return decode_image_guarded(*primary_); }
+  std::expected<Bitmap, FailureCode> decode_frame() override { return decode_image_guarded(*primary_); }
 
   std::shared_ptr<BitmapSource> frame_thumbnail() override {
     try {
@@ -202,19 +202,19 @@ bool decoder_installed_for_brand(const PictureFile& file) {
 }
 
 DecoderResult open_primary_image(std::shared_ptr<PictureFile> file) {
-  if (!decoder_installed_for_brand(*file)) return std::unexpected(library_failure());
+  if (!decoder_installed_for_brand(*file)) return std::unexpected(kLibraryFailureCode);
   auto parsed = std::make_shared<HeifFile>(std::move(file));
   parsed->context = heif_context_alloc();
-  if (parsed->context == nullptr) return std::unexpected(errno_failure(ENOMEM));
+  if (parsed->context == nullptr) return std::unexpected(failure_code_from_errno(ENOMEM));
   if (heif_context_read_from_reader(parsed->context, &file_reader, &parsed->input, nullptr).code != heif_error_Ok) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
   heif_image_handle* handle = nullptr;
   if (heif_context_get_primary_image_handle(parsed->context, &handle).code != heif_error_Ok) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
   auto primary = std::make_shared<HeifImage>(parsed, handle);
-  if (primary->size().width == 0) return std::unexpected(library_failure());
+  if (primary->size().width == 0) return std::unexpected(kLibraryFailureCode);
   return std::make_shared<HeifDecoder>(std::move(primary));
 }
 
@@ -224,9 +224,9 @@ DecoderResult open_heif(std::shared_ptr<PictureFile> file) {
   try {
     return open_primary_image(std::move(file));
   } catch (const std::bad_alloc&) {
-    return std::unexpected(errno_failure(ENOMEM));
+    return std::unexpected(failure_code_from_errno(ENOMEM));
   } catch (const std::exception&) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
 }
 

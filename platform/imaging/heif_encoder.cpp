@@ -68,41 +68,41 @@ bool fill_image(HeifEncoding& encoding, std::span<const std::uint8_t> rgba, Pict
   return true;
 }
 
-std::expected<std::string, Failure> encode(std::span<const std::uint8_t> rgba, PictureSize size, bool alpha,
+std::expected<std::string, FailureCode> encode(std::span<const std::uint8_t> rgba, PictureSize size, bool alpha,
                                            std::optional<int> quality) {
-  if (!heif_have_encoder_for_format(heif_compression_HEVC)) return std::unexpected(errno_failure(ENOTSUP));
+  if (!heif_have_encoder_for_format(heif_compression_HEVC)) return std::unexpected(failure_code_from_errno(ENOTSUP));
   HeifEncoding encoding;
-  if (encoding.context == nullptr || encoding.options == nullptr) return std::unexpected(errno_failure(ENOMEM));
+  if (encoding.context == nullptr || encoding.options == nullptr) return std::unexpected(failure_code_from_errno(ENOMEM));
   if (heif_context_get_encoder_for_format(encoding.context, heif_compression_HEVC, &encoding.encoder).code !=
       heif_error_Ok) {
-    return std::unexpected(errno_failure(ENOTSUP));
+    return std::unexpected(failure_code_from_errno(ENOTSUP));
   }
   heif_encoder_set_logging_level(encoding.encoder, 0);
   if (quality) heif_encoder_set_lossy_quality(encoding.encoder, *quality);
-  if (!fill_image(encoding, rgba, size, alpha)) return std::unexpected(library_failure());
+  if (!fill_image(encoding, rgba, size, alpha)) return std::unexpected(kLibraryFailureCode);
   encoding.options->save_alpha_channel = alpha ? 1 : 0;
   if (heif_context_encode_image(encoding.context, encoding.image, encoding.encoder, encoding.options, nullptr).code !=
       heif_error_Ok) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
   OutputBuffer output;
   heif_writer writer{1, write_to_buffer};
   if (heif_context_write(encoding.context, &writer, &output).code != heif_error_Ok) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
   return output.to_string();
 }
 
 }  // namespace
 
-std::expected<std::string, Failure> encode_heif(std::span<const std::uint8_t> rgba, PictureSize size, bool alpha,
+std::expected<std::string, FailureCode> encode_heif(std::span<const std::uint8_t> rgba, PictureSize size, bool alpha,
                                                 std::optional<int> quality) {
   try {
     return encode(rgba, size, alpha, quality);
   } catch (const std::bad_alloc&) {
-    return std::unexpected(errno_failure(ENOMEM));
+    return std::unexpected(failure_code_from_errno(ENOMEM));
   } catch (const std::exception&) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
 }
 

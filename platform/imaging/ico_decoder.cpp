@@ -63,9 +63,9 @@ class IcoDecoder final : public Decoder {
   ContainerFormat container_format() const override { return ContainerFormat::ico; }
   PictureSize frame_size() const override { return image_.size; }
 
-  std::expected<Bitmap, Failure> decode_frame() override {
-    if (!within_pixel_budget(image_.size)) return std::unexpected(too_many_pixels_failure());
-    if (image_.entry.length > max_whole_file_bytes) return std::unexpected(errno_failure(EFBIG));
+  std::expected<Bitmap, FailureCode> decode_frame() override {
+    if (!within_pixel_budget(image_.size)) return std::unexpected(too_many_pixels_code());
+    if (image_.entry.length > max_whole_file_bytes) return std::unexpected(failure_code_from_errno(EFBIG));
     auto bytes = file_->read_exactly(image_.entry.offset, static_cast<std::size_t>(image_.entry.length));
     if (!bytes) return std::unexpected(bytes.error());
     if (image_.png) return decompress_png(bytes->span());
@@ -81,7 +81,7 @@ class IcoDecoder final : public Decoder {
 
 DecoderResult open_ico(std::shared_ptr<PictureFile> file) {
   auto image = read_first_image(*file);
-  if (!image) return std::unexpected(library_failure());
+  if (!image) return std::unexpected(kLibraryFailureCode);
   return std::make_shared<IcoDecoder>(std::move(file), *image);
 }
 

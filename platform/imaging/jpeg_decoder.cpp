@@ -177,7 +177,7 @@ class EmbeddedJpeg final : public BitmapSource {
  public:
   EmbeddedJpeg(std::vector<std::uint8_t> jpeg, PictureSize size) : jpeg_(std::move(jpeg)), size_(size) {}
   std::optional<PictureSize> size() const override { return size_; }
-  std::expected<Bitmap, Failure> copy_pixels() override { return decompress_jpeg(jpeg_, 1); }
+  std::expected<Bitmap, FailureCode> copy_pixels() override { return decompress_jpeg(jpeg_, 1); }
 
  private:
   std::vector<std::uint8_t> jpeg_;
@@ -190,10 +190,10 @@ class JpegDecoder final : public Decoder, public SourceTransform {
 
   ContainerFormat container_format() const override { return ContainerFormat::jpeg; }
   PictureSize frame_size() const override { return header_.size; }
-  std::expected<Bitmap, Failure> decode_frame() override { return decode_at(1); }
+  std::expected<Bitmap, FailureCode> decode_frame() override { return decode_at(1); }
   SourceTransform* source_transform() override { return this; }
 
-  std::expected<PictureSize, Failure> closest_size(PictureSize asked) override {
+  std::expected<PictureSize, FailureCode> closest_size(PictureSize asked) override {
     for (int denominator : {8, 4, 2}) {
       PictureSize scaled = scaled_size(header_.size, denominator);
       if (scaled.width >= asked.width && scaled.height >= asked.height) return scaled;
@@ -201,11 +201,11 @@ class JpegDecoder final : public Decoder, public SourceTransform {
     return header_.size;
   }
 
-  std::expected<Bitmap, Failure> copy_pixels_at(PictureSize size) override {
+  std::expected<Bitmap, FailureCode> copy_pixels_at(PictureSize size) override {
     for (int denominator : dct_denominators) {
       if (scaled_size(header_.size, denominator) == size) return decode_at(denominator);
     }
-    return std::unexpected(errno_failure(EINVAL));
+    return std::unexpected(failure_code_from_errno(EINVAL));
   }
 
   std::shared_ptr<BitmapSource> frame_thumbnail() override {
@@ -218,10 +218,10 @@ class JpegDecoder final : public Decoder, public SourceTransform {
   }
 
  private:
-  std::expected<Bitmap, Failure> decode_at(int denominator) {
+  std::expected<Bitmap, FailureCode> decode_at(int denominator) {
     // Refused before the file's scan data is read.
     if (!within_pixel_budget(scaled_size(header_.size, denominator))) {
-      return std::unexpected(too_many_pixels_failure());
+      return std::unexpected(too_many_pixels_code());
     }
     auto bytes = file_->read_all();
     if (!bytes) return std::unexpected(bytes.error());
@@ -234,15 +234,15 @@ class JpegDecoder final : public Decoder, public SourceTransform {
 
 }  // namespace
 
-std::expected<Bitmap, Failure> decompress_jpeg(std::span<const std::uint8_t> jpeg, int denominator) {
-  if (jpeg.size() > max_whole_file_bytes) return std::unexpected(errno_failure(EFBIG));
+std::expected<Bitmap, FailureCode> decompress_jpeg(std::span<const std::uint8_t> jpeg, int denominator) {
+  if (jpeg.size() > max_whole_file_bytes) return std::unexpected(failure_code_from_errno(EFBIG));
   TurboJpeg decompressor(tjInitDecompress());
-  if (decompressor.handle == nullptr) return std::unexpected(errno_failure(ENOMEM));
+  if (decompressor.handle == nullptr) return std::unexpected(failure_code_from_errno(ENOMEM));
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
   auto size = static_cast<unsigned long>(jpeg.size());
   if (tjDecompressHeader3(decompressor.handle, jpeg.data(), size, &width, &height, &subsampling, &colorspace) != 0 ||
       width <= 0 || height <= 0) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
   PictureSize scaled = scaled_size(PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)},
                                    denominator);
@@ -255,7 +255,7 @@ std::expected<Bitmap, Failure> decompress_jpeg(std::span<const std::uint8_t> jpe
                              static_cast<int>(scaled.width), static_cast<int>(scaled.width) * 4,
                              static_cast<int>(scaled.height), cmyk ? TJPF_CMYK : TJPF_RGBA, TJFLAG_LIMITSCANS);
   if (status != 0 && tjGetErrorCode(decompressor.handle) != TJERR_WARNING) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
   if (cmyk) {
     auto header = read_jpeg_header(jpeg);
@@ -289,7 +289,7 @@ std::shared_ptr<BitmapSource> embedded_jpeg_source(std::vector<std::uint8_t> jpe
 DecoderResult open_jpeg(std::shared_ptr<PictureFile> file) {
   auto header = read_jpeg_header(*file);
   if (!header || header->lossless || header->size.width == 0 || header->size.height == 0) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
   return std::make_shared<JpegDecoder>(std::move(file), *header);
 }

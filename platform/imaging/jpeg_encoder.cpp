@@ -9,9 +9,9 @@
 
 namespace fotarium::platform::imaging {
 
-std::expected<std::string, Failure> encode_jpeg(std::span<const std::uint8_t> rgba, PictureSize size, int quality) {
+std::expected<std::string, FailureCode> encode_jpeg(std::span<const std::uint8_t> rgba, PictureSize size, int quality) {
   tjhandle compressor = tjInitCompress();
-  if (compressor == nullptr) return std::unexpected(errno_failure(ENOMEM));
+  if (compressor == nullptr) return std::unexpected(failure_code_from_errno(ENOMEM));
   unsigned char* jpeg = nullptr;
   unsigned long jpeg_size = 0;
   int status = tjCompress2(compressor, rgba.data(), static_cast<int>(size.width), static_cast<int>(size.width) * 4,
@@ -20,7 +20,7 @@ std::expected<std::string, Failure> encode_jpeg(std::span<const std::uint8_t> rg
   tjDestroy(compressor);
   if (status != 0) {
     tjFree(jpeg);
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
   try {
     std::string bytes(reinterpret_cast<const char*>(jpeg), jpeg_size);
@@ -28,7 +28,7 @@ std::expected<std::string, Failure> encode_jpeg(std::span<const std::uint8_t> rg
     return bytes;
   } catch (const std::bad_alloc&) {
     tjFree(jpeg);
-    return std::unexpected(errno_failure(ENOMEM));
+    return std::unexpected(failure_code_from_errno(ENOMEM));
   }
 }
 

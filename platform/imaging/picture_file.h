@@ -9,7 +9,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/imaging/failure.h"
+#include "platform/failure_code.h"
 
 namespace fotarium::platform::imaging {
 
@@ -28,7 +28,7 @@ class PictureFile {
  public:
   // Opens a regular file for reading. A folder gives EISDIR; a pipe, socket or device
   // (which could block or never end) gives ENODEV; other failures their errno.
-  static std::expected<std::shared_ptr<PictureFile>, Failure> open(const std::filesystem::path& path);
+  static std::expected<std::shared_ptr<PictureFile>, FailureCode> open(const std::filesystem::path& path);
 
   PictureFile(const PictureFile&) = delete;
   PictureFile& operator=(const PictureFile&) = delete;
@@ -40,13 +40,13 @@ class PictureFile {
 
   // Reads up to `count` bytes at `offset` into `into`; fewer only at the end of the
   // file. Interrupted reads are retried.
-  std::expected<std::size_t, Failure> read_at(std::uint64_t offset, void* into, std::size_t count) const;
+  std::expected<std::size_t, FailureCode> read_at(std::uint64_t offset, void* into, std::size_t count) const;
 
   // Exactly `count` bytes at `offset`; a file that ends before gives ENODATA.
-  std::expected<FileBytes, Failure> read_exactly(std::uint64_t offset, std::size_t count) const;
+  std::expected<FileBytes, FailureCode> read_exactly(std::uint64_t offset, std::size_t count) const;
 
   // The whole file; one above max_whole_file_bytes gives EFBIG.
-  std::expected<FileBytes, Failure> read_all() const;
+  std::expected<FileBytes, FailureCode> read_all() const;
 
  private:
   PictureFile(int fd, std::filesystem::path path, std::uint64_t size)

@@ -77,8 +77,8 @@ class PngDecoder final : public Decoder {
   ContainerFormat container_format() const override { return ContainerFormat::png; }
   PictureSize frame_size() const override { return size_; }
 
-  std::expected<Bitmap, Failure> decode_frame() override {
-    if (!within_pixel_budget(size_)) return std::unexpected(too_many_pixels_failure());
+  std::expected<Bitmap, FailureCode> decode_frame() override {
+    if (!within_pixel_budget(size_)) return std::unexpected(too_many_pixels_code());
     auto bytes = file_->read_all();
     if (!bytes) return std::unexpected(bytes.error());
     return decompress_png(bytes->span());
@@ -107,25 +107,25 @@ std::optional<PictureSize> png_stream_size(std::span<const std::uint8_t> png) {
   return size;
 }
 
-std::expected<Bitmap, Failure> decompress_png(std::span<const std::uint8_t> png) {
+std::expected<Bitmap, FailureCode> decompress_png(std::span<const std::uint8_t> png) {
   auto declared = png_stream_size(png);
-  if (!declared) return std::unexpected(library_failure());
-  if (!within_pixel_budget(*declared)) return std::unexpected(too_many_pixels_failure());
+  if (!declared) return std::unexpected(kLibraryFailureCode);
+  if (!within_pixel_budget(*declared)) return std::unexpected(too_many_pixels_code());
   PngReader reader;
-  if (reader.info == nullptr) return std::unexpected(errno_failure(ENOMEM));
+  if (reader.info == nullptr) return std::unexpected(failure_code_from_errno(ENOMEM));
   reader.input = MemoryInput{png.data(), png.size(), 0};
   png_uint_32 width = 0, height = 0;
-  if (!read_header_as_rgba(reader, &width, &height)) return std::unexpected(library_failure());
+  if (!read_header_as_rgba(reader, &width, &height)) return std::unexpected(kLibraryFailureCode);
   auto bitmap = allocate_bitmap(PictureSize{width, height});
   if (!bitmap) return bitmap;
   std::vector<png_bytep> rows;
   try {
     rows.resize(height);
   } catch (const std::bad_alloc&) {
-    return std::unexpected(errno_failure(ENOMEM));
+    return std::unexpected(failure_code_from_errno(ENOMEM));
   }
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = bitmap->pixels.data() + std::size_t{y} * width * 4;
-  if (!read_rows(reader, rows.data())) return std::unexpected(library_failure());
+  if (!read_rows(reader, rows.data())) return std::unexpected(kLibraryFailureCode);
   return bitmap;
 }
 
@@ -134,7 +134,7 @@ DecoderResult open_png(std::shared_ptr<PictureFile> file) {
   auto got = file->read_at(0, head, sizeof head);
   if (!got) return std::unexpected(got.error());
   auto size = png_stream_size(std::span<const std::uint8_t>(head, *got));
-  if (!size) return std::unexpected(library_failure());
+  if (!size) return std::unexpected(kLibraryFailureCode);
   return std::make_shared<PngDecoder>(std::move(file), *size);
 }
 

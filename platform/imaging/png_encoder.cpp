@@ -53,19 +53,19 @@ bool write_png(PngWriter& writer, OutputBuffer* output, PictureSize size, bool a
 
 }  // namespace
 
-std::expected<std::string, Failure> encode_png(std::span<const std::uint8_t> rgba, PictureSize size, bool alpha) {
+std::expected<std::string, FailureCode> encode_png(std::span<const std::uint8_t> rgba, PictureSize size, bool alpha) {
   PngWriter writer;
-  if (writer.info == nullptr) return std::unexpected(errno_failure(ENOMEM));
+  if (writer.info == nullptr) return std::unexpected(failure_code_from_errno(ENOMEM));
   OutputBuffer output;
   try {
     std::vector<png_bytep> rows(size.height);
     for (std::uint32_t y = 0; y < size.height; ++y) {
       rows[y] = const_cast<png_bytep>(rgba.data() + std::size_t{y} * size.width * 4);
     }
-    if (!write_png(writer, &output, size, alpha, rows.data())) return std::unexpected(library_failure());
+    if (!write_png(writer, &output, size, alpha, rows.data())) return std::unexpected(kLibraryFailureCode);
     return output.to_string();
   } catch (const std::bad_alloc&) {
-    return std::unexpected(errno_failure(ENOMEM));
+    return std::unexpected(failure_code_from_errno(ENOMEM));
   }
 }
 

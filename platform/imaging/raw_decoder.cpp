@@ -58,36 +58,36 @@ void widen_to_rgba(Bitmap& bitmap, int colours) {
   }
 }
 
-std::expected<Bitmap, Failure> develop(const PictureFile& file, bool half_size) {
+std::expected<Bitmap, FailureCode> develop(const PictureFile& file, bool half_size) {
   auto raw = open_with_libraw(file, half_size);
-  if (raw == nullptr) return std::unexpected(library_failure());
+  if (raw == nullptr) return std::unexpected(kLibraryFailureCode);
   // The sensor data is refused before it is read when the picture is beyond the budget.
   PictureSize sensor{raw->imgdata.sizes.raw_width, raw->imgdata.sizes.raw_height};
-  if (!within_pixel_budget(sensor)) return std::unexpected(too_many_pixels_failure());
+  if (!within_pixel_budget(sensor)) return std::unexpected(too_many_pixels_code());
   if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
   int width = 0, height = 0, colours = 0, bits = 0;
   raw->get_mem_image_format(&width, &height, &colours, &bits);
   if (width <= 0 || height <= 0 || bits != 8 || (colours != 1 && colours != 3)) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
   auto bitmap = allocate_bitmap(PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
   if (!bitmap) return bitmap;
   if (raw->copy_mem_image(bitmap->pixels.data(), width * colours, 0) != LIBRAW_SUCCESS) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
   widen_to_rgba(*bitmap, colours);
   return bitmap;
 }
 
-std::expected<Bitmap, Failure> develop_guarded(const PictureFile& file, bool half_size) {
+std::expected<Bitmap, FailureCode> develop_guarded(const PictureFile& file, bool half_size) {
   try {
     return develop(file, half_size);
   } catch (const std::bad_alloc&) {
-    return std::unexpected(errno_failure(ENOMEM));
+    return std::unexpected(failure_code_from_errno(ENOMEM));
   } catch (const std::exception&) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
 }
 
@@ -121,19 +121,19 @@ class RawDecoder final : public Decoder, public SourceTransform {
 
   ContainerFormat container_format() const override { return ContainerFormat::raw; }
   PictureSize frame_size() const override { return size_; }
-  std::expected<Bitmap, Failure> decode_frame() override { return develop_guarded(*file_, false); }
+  std::expected<Bitmap, FailureCode> decode_frame() override { return develop_guarded(*file_, false); }
   SourceTransform* source_transform() override { return this; }
 
-  std::expected<PictureSize, Failure> closest_size(PictureSize asked) override {
+  std::expected<PictureSize, FailureCode> closest_size(PictureSize asked) override {
     std::optional<PictureSize> half = half_size();
     if (half && half->width >= asked.width && half->height >= asked.height) return *half;
     return size_;
   }
 
-  std::expected<Bitmap, Failure> copy_pixels_at(PictureSize size) override {
+  std::expected<Bitmap, FailureCode> copy_pixels_at(PictureSize size) override {
     if (size == size_) return decode_frame();
     if (half_size() == size) return develop_guarded(*file_, true);
-    return std::unexpected(errno_failure(EINVAL));
+    return std::unexpected(failure_code_from_errno(EINVAL));
   }
 
   std::shared_ptr<BitmapSource> preview() override {
@@ -167,12 +167,12 @@ class RawDecoder final : public Decoder, public SourceTransform {
 DecoderResult open_raw(std::shared_ptr<PictureFile> file) {
   try {
     auto size = developed_size(*file, false);
-    if (!size) return std::unexpected(library_failure());
+    if (!size) return std::unexpected(kLibraryFailureCode);
     return std::make_shared<RawDecoder>(std::move(file), *size);
   } catch (const std::bad_alloc&) {
-    return std::unexpected(errno_failure(ENOMEM));
+    return std::unexpected(failure_code_from_errno(ENOMEM));
   } catch (const std::exception&) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
 }
 

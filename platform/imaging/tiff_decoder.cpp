@@ -246,12 +246,12 @@ class TiffDecoder final : public Decoder {
   ContainerFormat container_format() const override { return ContainerFormat::tiff; }
   PictureSize frame_size() const override { return size_; }
 
-  std::expected<Bitmap, Failure> decode_frame() override {
-    if (!within_pixel_budget(size_)) return std::unexpected(too_many_pixels_failure());
+  std::expected<Bitmap, FailureCode> decode_frame() override {
+    if (!within_pixel_budget(size_)) return std::unexpected(too_many_pixels_code());
     TiffReader reader(*file_);
-    if (reader.get() == nullptr) return std::unexpected(library_failure());
+    if (reader.get() == nullptr) return std::unexpected(kLibraryFailureCode);
     auto layout = read_layout(reader.get());
-    if (!layout || layout->size != size_) return std::unexpected(library_failure());
+    if (!layout || layout->size != size_) return std::unexpected(kLibraryFailureCode);
     // Errors libtiff got past while reading the directory do not count; those while
     // reading pixels do.
     reader.clear_failure();
@@ -267,9 +267,9 @@ class TiffDecoder final : public Decoder {
         if (ok && layout->has_alpha && layout->alpha == EXTRASAMPLE_ASSOCALPHA) unpremultiply(*bitmap);
       }
     } catch (const std::bad_alloc&) {
-      return std::unexpected(errno_failure(ENOMEM));
+      return std::unexpected(failure_code_from_errno(ENOMEM));
     }
-    if (!ok || reader.failed()) return std::unexpected(library_failure());
+    if (!ok || reader.failed()) return std::unexpected(kLibraryFailureCode);
     return bitmap;
   }
 
@@ -282,9 +282,9 @@ class TiffDecoder final : public Decoder {
 
 DecoderResult open_tiff(std::shared_ptr<PictureFile> file) {
   TiffReader reader(*file);
-  if (reader.get() == nullptr) return std::unexpected(library_failure());
+  if (reader.get() == nullptr) return std::unexpected(kLibraryFailureCode);
   auto layout = read_layout(reader.get());
-  if (!layout) return std::unexpected(library_failure());
+  if (!layout) return std::unexpected(kLibraryFailureCode);
   return std::make_shared<TiffDecoder>(std::move(file), layout->size);
 }
 

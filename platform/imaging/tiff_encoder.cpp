@@ -98,23 +98,23 @@ bool write_rows(TIFF* tiff, std::span<const std::uint8_t> rgba, PictureSize size
 
 }  // namespace
 
-std::expected<std::string, Failure> encode_tiff(std::span<const std::uint8_t> rgba, PictureSize size, bool alpha) {
+std::expected<std::string, FailureCode> encode_tiff(std::span<const std::uint8_t> rgba, PictureSize size, bool alpha) {
   MemoryOutput output;
   TIFF* tiff = open_for_writing(output);
-  if (tiff == nullptr) return std::unexpected(library_failure());
+  if (tiff == nullptr) return std::unexpected(kLibraryFailureCode);
   bool written = false;
   try {
     written = write_rows(tiff, rgba, size, alpha);
   } catch (const std::bad_alloc&) {
     TIFFClose(tiff);
-    return std::unexpected(errno_failure(ENOMEM));
+    return std::unexpected(failure_code_from_errno(ENOMEM));
   }
   TIFFClose(tiff);
-  if (!written || output.error) return std::unexpected(library_failure());
+  if (!written || output.error) return std::unexpected(kLibraryFailureCode);
   try {
     return output.buffer.to_string();
   } catch (const std::bad_alloc&) {
-    return std::unexpected(errno_failure(ENOMEM));
+    return std::unexpected(failure_code_from_errno(ENOMEM));
   }
 }
 

@@ -26,31 +26,31 @@ struct AnimationDecoder {
   }
 };
 
-std::expected<Bitmap, Failure> decode_first_animation_frame(std::span<const std::uint8_t> webp) {
+std::expected<Bitmap, FailureCode> decode_first_animation_frame(std::span<const std::uint8_t> webp) {
   WebPAnimDecoderOptions options;
-  if (!WebPAnimDecoderOptionsInit(&options)) return std::unexpected(library_failure());
+  if (!WebPAnimDecoderOptionsInit(&options)) return std::unexpected(kLibraryFailureCode);
   options.color_mode = MODE_RGBA;
   options.use_threads = 0;
   WebPData data{webp.data(), webp.size()};
   AnimationDecoder animation(WebPAnimDecoderNew(&data, &options));
-  if (animation.decoder == nullptr) return std::unexpected(library_failure());
+  if (animation.decoder == nullptr) return std::unexpected(kLibraryFailureCode);
   WebPAnimInfo info{};
-  if (!WebPAnimDecoderGetInfo(animation.decoder, &info)) return std::unexpected(library_failure());
+  if (!WebPAnimDecoderGetInfo(animation.decoder, &info)) return std::unexpected(kLibraryFailureCode);
   auto bitmap = allocate_bitmap(PictureSize{info.canvas_width, info.canvas_height});
   if (!bitmap) return bitmap;
   std::uint8_t* canvas = nullptr;
   int timestamp = 0;
   if (!WebPAnimDecoderGetNext(animation.decoder, &canvas, &timestamp) || canvas == nullptr) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
   std::memcpy(bitmap->pixels.data(), canvas, bitmap->pixels.size());
   return bitmap;
 }
 
 // A still picture at `size`: its own size, or smaller through the decoder's scaling.
-std::expected<Bitmap, Failure> decode_still(std::span<const std::uint8_t> webp, PictureSize stored, PictureSize size) {
+std::expected<Bitmap, FailureCode> decode_still(std::span<const std::uint8_t> webp, PictureSize stored, PictureSize size) {
   WebPDecoderConfig config;
-  if (!WebPInitDecoderConfig(&config)) return std::unexpected(library_failure());
+  if (!WebPInitDecoderConfig(&config)) return std::unexpected(kLibraryFailureCode);
   auto bitmap = allocate_bitmap(size);
   if (!bitmap) return bitmap;
   if (size != stored) {
@@ -65,7 +65,7 @@ std::expected<Bitmap, Failure> decode_still(std::span<const std::uint8_t> webp, 
   config.output.u.RGBA.size = bitmap->pixels.size();
   VP8StatusCode status = WebPDecode(webp.data(), webp.size(), &config);
   WebPFreeDecBuffer(&config.output);
-  if (status != VP8_STATUS_OK) return std::unexpected(library_failure());
+  if (status != VP8_STATUS_OK) return std::unexpected(kLibraryFailureCode);
   return bitmap;
 }
 
@@ -76,25 +76,25 @@ class WebpDecoder final : public Decoder, public SourceTransform {
 
   ContainerFormat container_format() const override { return ContainerFormat::webp; }
   PictureSize frame_size() const override { return size_; }
-  std::expected<Bitmap, Failure> decode_frame() override { return decode_at(size_); }
+  std::expected<Bitmap, FailureCode> decode_frame() override { return decode_at(size_); }
   SourceTransform* source_transform() override { return animated_ ? nullptr : this; }
 
   // The decoder scales to any size; it is never asked to enlarge.
-  std::expected<PictureSize, Failure> closest_size(PictureSize asked) override {
+  std::expected<PictureSize, FailureCode> closest_size(PictureSize asked) override {
     return PictureSize{std::clamp<std::uint32_t>(asked.width, 1, size_.width),
                        std::clamp<std::uint32_t>(asked.height, 1, size_.height)};
   }
 
-  std::expected<Bitmap, Failure> copy_pixels_at(PictureSize size) override {
+  std::expected<Bitmap, FailureCode> copy_pixels_at(PictureSize size) override {
     if (size.width == 0 || size.height == 0 || size.width > size_.width || size.height > size_.height) {
-      return std::unexpected(errno_failure(EINVAL));
+      return std::unexpected(failure_code_from_errno(EINVAL));
     }
     return decode_at(size);
   }
 
  private:
-  std::expected<Bitmap, Failure> decode_at(PictureSize size) {
-    if (!within_pixel_budget(size_)) return std::unexpected(too_many_pixels_failure());
+  std::expected<Bitmap, FailureCode> decode_at(PictureSize size) {
+    if (!within_pixel_budget(size_)) return std::unexpected(too_many_pixels_code());
     auto bytes = file_->read_all();
     if (!bytes) return std::unexpected(bytes.error());
     if (animated_) return decode_first_animation_frame(bytes->span());
@@ -114,7 +114,7 @@ DecoderResult open_webp(std::shared_ptr<PictureFile> file) {
   if (!got) return std::unexpected(got.error());
   WebPBitstreamFeatures features{};
   if (WebPGetFeatures(head, *got, &features) != VP8_STATUS_OK || features.width <= 0 || features.height <= 0) {
-    return std::unexpected(library_failure());
+    return std::unexpected(kLibraryFailureCode);
   }
   PictureSize size{static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height)};
   return std::make_shared<WebpDecoder>(std::move(file), size, features.has_animation != 0);

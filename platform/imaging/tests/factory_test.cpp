@@ -32,7 +32,7 @@ std::shared_ptr<Decoder> open_or_fail(const std::filesystem::path& path) {
   return decoder ? *decoder : nullptr;
 }
 
-std::expected<std::shared_ptr<Decoder>, Failure> open_picture(const std::filesystem::path& path) {
+std::expected<std::shared_ptr<Decoder>, FailureCode> open_picture(const std::filesystem::path& path) {
   return (*create_factory())->create_decoder_from_filename(path);
 }
 
@@ -171,7 +171,7 @@ TEST(FactoryDecoding, JpegDecodesReducedAtTheScalesItOffers) {
   }
   auto other = transform->copy_pixels_at(PictureSize{300, 200});
   ASSERT_FALSE(other.has_value());
-  EXPECT_EQ(other.error(), errno_failure(EINVAL));
+  EXPECT_EQ(other.error(), failure_code_from_errno(EINVAL));
 }
 
 TEST(FactoryDecoding, WebpDecodesAtAnySmallerSize) {
@@ -248,11 +248,11 @@ TEST(FactoryOpening, FilesThatAreNoPictureFailWithTheirReason) {
   std::filesystem::create_directory(folder / "folder.jpg");
   ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
 
-  EXPECT_EQ(open_picture(folder / "missing.jpg").error(), errno_failure(ENOENT));
-  EXPECT_EQ(open_picture(folder / "missing.jpg").error().code, 0x80070002u);
-  EXPECT_EQ(open_picture(folder / "folder.jpg").error(), errno_failure(EISDIR));
+  EXPECT_EQ(open_picture(folder / "missing.jpg").error(), failure_code_from_errno(ENOENT));
+  EXPECT_EQ(open_picture(folder / "missing.jpg").error(), 0x80070002u);
+  EXPECT_EQ(open_picture(folder / "folder.jpg").error(), failure_code_from_errno(EISDIR));
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(open_picture(folder / "pipe.png").error(), errno_failure(ENODEV));
+  EXPECT_EQ(open_picture(folder / "pipe.png").error(), failure_code_from_errno(ENODEV));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "a pipe must not block";
   for (const char* name : {"notes.txt", "empty.jpg", "picture.jxl"}) {
     EXPECT_FALSE(open_picture(folder / name).has_value()) << name;
@@ -310,15 +310,15 @@ TEST(FactoryDecoding, PicturesAboveThePixelBudgetAreRefused) {
     EXPECT_GT(std::uint64_t{decoder->frame_size().width} * decoder->frame_size().height, max_picture_pixels);
     auto bitmap = decoder->decode_frame();
     ASSERT_FALSE(bitmap.has_value());
-    EXPECT_EQ(bitmap.error(), too_many_pixels_failure());
-    EXPECT_EQ(bitmap.error().code, 0x8007004Bu);
+    EXPECT_EQ(bitmap.error(), too_many_pixels_code());
+    EXPECT_EQ(bitmap.error(), 0x8007004Bu);
   }
   // Reduced decoding of a huge JPEG stays refused while the reduced size is too large.
   auto jpeg_decoder = open_or_fail(folder / "huge.jpg");
   ASSERT_NE(jpeg_decoder, nullptr);
   auto reduced = jpeg_decoder->source_transform()->copy_pixels_at({30000, 30000});
   ASSERT_FALSE(reduced.has_value());
-  EXPECT_EQ(reduced.error(), too_many_pixels_failure());
+  EXPECT_EQ(reduced.error(), too_many_pixels_code());
 }
 
 // Damaged files of every format: cut short at many places and with bits flipped. Each
