@@ -105,11 +105,11 @@ std::expected<std::string, FailureCode> Factory::encode_picture(ContainerFormat 
   }
 }
 
-std::expected<std::shared_ptr<Factory>, FailureCode> create_factory() {
+std::shared_ptr<BitmapSource> Factory::create_bitmap_from_memory(Bitmap bitmap) {
   try {
-    return std::make_shared<Factory>();
+    return bitmap_source_from_memory(std::move(bitmap));
   } catch (const std::bad_alloc&) {
-    return std::unexpected(failure_code_from_errno(ENOMEM));
+    return nullptr;
   }
 }
 

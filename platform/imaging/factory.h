@@ -1,6 +1,7 @@
 // The imaging layer's entry point for one thread, in place of the system imaging
-// factory the program was designed around: opening picture files and encoding
-// pictures. A factory and what it makes stay on the thread that made them.
+// factory the program was designed around: opening picture files, wrapping pixels and
+// encoding pictures. A thread keeps its factory in its slot of codec objects
+// (thread_slot.h); the factory and what it makes stay on that thread.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +26,13 @@ class Factory {
   // file or a folder all fail (the code says which when a system call failed).
   std::expected<std::shared_ptr<Decoder>, FailureCode> create_decoder_from_filename(const std::filesystem::path& path);
 
+  // A source over pixels already in memory.
+  std::shared_ptr<BitmapSource> create_bitmap_from_memory(Bitmap bitmap);
+
   // Encodes a picture in memory (encoder.h).
   std::expected<std::string, FailureCode> encode_picture(ContainerFormat container, std::span<const std::uint8_t> rgba,
                                                      PictureSize size, PixelFormat pixel_format,
                                                      std::optional<float> quality);
 };
-
-// A new factory for the calling thread. Fails only when memory runs out.
-std::expected<std::shared_ptr<Factory>, FailureCode> create_factory();
 
 }  // namespace fotarium::platform::imaging

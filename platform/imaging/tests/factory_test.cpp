@@ -17,23 +17,16 @@ namespace fotarium::platform::imaging {
 namespace {
 
 using core::TempFolder;
-using imaging_tests::decode_with_convert;
-using imaging_tests::largest_difference;
-using imaging_tests::mean_difference;
-using imaging_tests::Pixels;
-using imaging_tests::test_pattern;
-using imaging_tests::write_with_convert;
 
 std::shared_ptr<Decoder> open_or_fail(const std::filesystem::path& path) {
-  auto factory = create_factory();
-  EXPECT_TRUE(factory.has_value());
-  auto decoder = (*factory)->create_decoder_from_filename(path);
+  Factory factory;
+  auto decoder = factory.create_decoder_from_filename(path);
   EXPECT_TRUE(decoder.has_value()) << path << " did not open";
   return decoder ? *decoder : nullptr;
 }
 
 std::expected<std::shared_ptr<Decoder>, FailureCode> open_picture(const std::filesystem::path& path) {
-  return (*create_factory())->create_decoder_from_filename(path);
+  return Factory().create_decoder_from_filename(path);
 }
 
 struct FormatCase {
@@ -121,10 +114,10 @@ TEST(FactoryDecoding, AnimatedPicturesGiveTheirFirstFrame) {
   ASSERT_TRUE(write_with_convert(second, folder / "b.png", ""));
   for (const char* name : {"anim.gif", "anim.webp"}) {
     SCOPED_TRACE(name);
-    auto made = core::run_command(fmt::format("{} -delay 10 {} {} -loop 0 {} 2>&1", imaging_tests::convert_tool,
-                                              imaging_tests::quoted(folder / "a.png"),
-                                              imaging_tests::quoted(folder / "b.png"),
-                                              imaging_tests::quoted(folder / name)));
+    auto made = core::run_command(fmt::format("{} -delay 10 {} {} -loop 0 {} 2>&1", convert_tool,
+                                              quoted(folder / "a.png"),
+                                              quoted(folder / "b.png"),
+                                              quoted(folder / name)));
     ASSERT_EQ(made.status, 0) << made.output;
     auto reference = decode_with_convert(folder / name);
     ASSERT_TRUE(reference.has_value());
@@ -200,14 +193,14 @@ TEST(FactoryDecoding, JpegExifThumbnailIsTheFrameThumbnail) {
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->frame_thumbnail(), nullptr) << "no EXIF block";
   auto tagged = core::run_command(fmt::format("exiftool -q -overwrite_original -Make=Test {} 2>&1",
-                                              imaging_tests::quoted(folder / "p.jpg")));
+                                              quoted(folder / "p.jpg")));
   ASSERT_EQ(tagged.status, 0) << "exiftool: " << tagged.output;
   auto exif_only = open_or_fail(folder / "p.jpg");
   ASSERT_NE(exif_only, nullptr);
   EXPECT_EQ(exif_only->frame_thumbnail(), nullptr) << "EXIF without a thumbnail";
   auto embedded = core::run_command(fmt::format("exiftool -q -overwrite_original '-ThumbnailImage<={}' {} 2>&1",
                                                 (folder / "thumb.jpg").string(),
-                                                imaging_tests::quoted(folder / "p.jpg")));
+                                                quoted(folder / "p.jpg")));
   ASSERT_EQ(embedded.status, 0) << embedded.output;
   auto decoder = open_or_fail(folder / "p.jpg");
   ASSERT_NE(decoder, nullptr);
@@ -227,8 +220,8 @@ TEST(FactoryDecoding, HeifThumbnailIsTheFrameThumbnail) {
   TempFolder folder;
   ASSERT_TRUE(write_with_convert(test_pattern(320, 240, false), folder / "p.png", ""));
   auto made = core::run_command(fmt::format("heif-enc -q 80 -t 96 -o {} {} 2>&1",
-                                            imaging_tests::quoted(folder / "p.heic"),
-                                            imaging_tests::quoted(folder / "p.png")));
+                                            quoted(folder / "p.heic"),
+                                            quoted(folder / "p.png")));
   ASSERT_EQ(made.status, 0) << "heif-enc: " << made.output;
   auto decoder = open_or_fail(folder / "p.heic");
   ASSERT_NE(decoder, nullptr);

@@ -1,15 +1,19 @@
-// Pictures for imaging tests: a test pattern made here, files written from it by
-// ImageMagick, and ImageMagick's own decoding as the reference to compare against.
-// ImageMagick is called by its full path (a wrapper named convert may come first in
-// PATH).
+// Pictures for imaging tests, made at test time by outside tools: a test pattern written
+// by ImageMagick in any format, ImageMagick's own decoding as the reference to compare
+// against, small pictures with metadata written into them by exiftool. ImageMagick is
+// called by its full path (a wrapper named convert may come first in PATH).
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -17,11 +21,9 @@
 #include "core/tests/file_fixtures.h"
 #include "core/tests/run_command.h"
 
-namespace fotarium::imaging_tests {
+namespace fotarium::platform::imaging {
 
-inline const char* const convert_tool = "/usr/bin/convert";
-inline const char* const identify_tool = "/usr/bin/identify";
-
+// A text as one word of a shell command line.
 inline std::string quoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
@@ -35,6 +37,36 @@ inline std::string quoted(const std::string& text) {
 }
 
 inline std::string quoted(const std::filesystem::path& path) { return quoted(path.string()); }
+
+// Runs a tool's command line; a failure fails the test with the tool's own words and the
+// Debian package that brings the tool.
+inline bool run_tool(const std::string& command, std::string_view package) {
+  const core::CommandResult result = core::run_command(command + " 2>&1");
+  if (result.status == 0) return true;
+  ADD_FAILURE() << "`" << command << "` failed (needs the Debian package " << package << "): " << result.output;
+  return false;
+}
+
+// A 64 × 48 gradient at `path`, in the format its extension names: ImageMagick writes
+// JPEG, PNG, TIFF and WebP; libheif's encoder writes HEIC from a PNG.
+inline bool make_picture(const std::filesystem::path& path) {
+  if (path.extension() == ".heic") {
+    std::filesystem::path png = path;
+    png.replace_extension(".source.png");
+    return make_picture(png) &&
+           run_tool("heif-enc -q 50 -o " + quoted(path) + " " + quoted(png) + " >/dev/null", "libheif-examples");
+  }
+  return run_tool("/usr/bin/convert -size 64x48 gradient:orange-navy " + quoted(path), "imagemagick");
+}
+
+// Writes tags with exiftool (`arguments` as on its command line), in place.
+inline bool exiftool_write(const std::filesystem::path& path, const std::string& arguments) {
+  return run_tool("exiftool -q -q -overwrite_original " + arguments + " " + quoted(path),
+                  "libimage-exiftool-perl");
+}
+
+inline const char* const convert_tool = "/usr/bin/convert";
+inline const char* const identify_tool = "/usr/bin/identify";
 
 struct Pixels {
   std::vector<std::uint8_t> rgba;
@@ -112,4 +144,4 @@ inline double mean_difference(const std::vector<std::uint8_t>& a, const std::vec
   return total / static_cast<double>(a.size());
 }
 
-}  // namespace fotarium::imaging_tests
+}  // namespace fotarium::platform::imaging
