@@ -2,6 +2,8 @@
 // decoding of the same files.
 #include "platform/imaging/factory.h"
 
+#include "platform/imaging/encoder.h"
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tests/temp_folder.h"
+#include "platform/imaging/tests/dng_fixture.h"
 #include "platform/imaging/tests/picture_fixtures.h"
 
 namespace fotarium::platform::imaging {
@@ -233,6 +236,47 @@ TEST(FactoryDecoding, HeifThumbnailIsTheFrameThumbnail) {
   EXPECT_EQ(pixels->width, 96u);
 }
 
+// A DNG made here: LibRaw develops the mosaic to about the picture it was made from,
+// decodes it at half size, and gives its JPEG preview.
+TEST(FactoryDecoding, RawFilesDevelopWholeOrAtHalfSizeAndGiveTheirPreview) {
+  TempFolder folder;
+  Pixels picture = test_pattern(240, 160, false);
+  Pixels preview = test_pattern(120, 80, false);
+  auto preview_jpeg = encode_picture(ContainerFormat::jpeg, preview.rgba, {120, 80}, PixelFormat::bgr24, 0.9f);
+  ASSERT_TRUE(preview_jpeg.has_value());
+  core::write_bytes(folder / "p.dng", make_dng(picture, 1, *preview_jpeg, 120, 80));
+  auto decoder = open_or_fail(folder / "p.dng");
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_EQ(decoder->container_format(), ContainerFormat::raw);
+  EXPECT_EQ(decoder->frame_size(), (PictureSize{240, 160}));
+  auto developed = decoder->decode_frame();
+  ASSERT_TRUE(developed.has_value());
+  ASSERT_EQ((PictureSize{developed->width, developed->height}), (PictureSize{240, 160}));
+  // Demosaicing, white balance and LibRaw's brightening leave the picture recognisable,
+  // not equal.
+  EXPECT_LT(mean_difference(developed->pixels, picture.rgba), 40.0);
+  Pixels mirrored = picture;
+  for (std::uint32_t y = 0; y < 160; ++y) {
+    for (std::uint32_t x = 0; x < 240; ++x) std::memcpy(&mirrored.rgba[(y * 240 + x) * 4], picture.at(239 - x, y), 4);
+  }
+  EXPECT_GT(mean_difference(developed->pixels, mirrored.rgba), mean_difference(developed->pixels, picture.rgba));
+
+  SourceTransform* transform = decoder->source_transform();
+  ASSERT_NE(transform, nullptr);
+  EXPECT_EQ(*transform->closest_size({100, 60}), (PictureSize{120, 80}));
+  EXPECT_EQ(*transform->closest_size({121, 60}), (PictureSize{240, 160}));
+  auto half = transform->copy_pixels_at({120, 80});
+  ASSERT_TRUE(half.has_value());
+  EXPECT_EQ((PictureSize{half->width, half->height}), (PictureSize{120, 80}));
+
+  auto embedded = decoder->preview();
+  ASSERT_NE(embedded, nullptr);
+  EXPECT_EQ(embedded->size(), (PictureSize{120, 80}));
+  auto preview_pixels = embedded->copy_pixels();
+  ASSERT_TRUE(preview_pixels.has_value());
+  EXPECT_LT(mean_difference(preview_pixels->pixels, preview.rgba), 3.0);
+}
+
 TEST(FactoryOpening, FilesThatAreNoPictureFailWithTheirReason) {
   TempFolder folder;
   core::write_bytes(folder / "notes.txt", "just some words, nothing to see");
@@ -250,6 +294,16 @@ TEST(FactoryOpening, FilesThatAreNoPictureFailWithTheirReason) {
   for (const char* name : {"notes.txt", "empty.jpg", "picture.jxl"}) {
     EXPECT_FALSE(open_picture(folder / name).has_value()) << name;
   }
+}
+
+// A TIFF under a camera RAW name that LibRaw cannot develop is still read as TIFF.
+TEST(FactoryOpening, TiffUnderARawNameFallsBackToTiff) {
+  TempFolder folder;
+  ASSERT_TRUE(write_with_convert(test_pattern(30, 20, false), folder / "DSC_0001.nef", "", "TIFF:"));
+  auto decoder = open_or_fail(folder / "DSC_0001.nef");
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_EQ(decoder->container_format(), ContainerFormat::tiff);
+  EXPECT_EQ(decoder->frame_size(), (PictureSize{30, 20}));
 }
 
 // A little-endian TIFF of one 8-bit RGB strip that claims the given size.
@@ -318,14 +372,29 @@ TEST(FactoryDecoding, PicturesAboveThePixelBudgetAreRefused) {
 // either fails or gives a picture; none may crash, hang or give a wrong-sized bitmap.
 TEST(FactoryDecoding, DamagedFilesFailOrDecodeButNeverCrash) {
   std::mt19937 random(20240617);
+  TempFolder sources;
+  struct Original {
+    std::string name, file_name, bytes;
+  };
+  std::vector<Original> originals;
   for (const FormatCase& c : format_cases) {
-    SCOPED_TRACE(c.name);
+    std::filesystem::path path = sources / c.file_name;
+    ASSERT_TRUE(write_with_convert(test_pattern(67, 45, c.alpha), path, c.options, c.prefix)) << c.name;
+    originals.push_back({c.name, c.file_name, core::read_bytes(path)});
+  }
+  Pixels preview = test_pattern(40, 30, false);
+  auto preview_jpeg = encode_picture(ContainerFormat::jpeg, preview.rgba, {40, 30}, PixelFormat::bgr24, 0.9f);
+  ASSERT_TRUE(preview_jpeg.has_value());
+  originals.push_back({"dng", "p.dng", make_dng(test_pattern(80, 60, false), 6, *preview_jpeg, 40, 30)});
+
+  for (const Original& original : originals) {
+    SCOPED_TRACE(original.name);
     TempFolder folder;
-    std::filesystem::path original = folder / c.file_name;
-    ASSERT_TRUE(write_with_convert(test_pattern(67, 45, c.alpha), original, c.options, c.prefix));
-    std::string bytes = core::read_bytes(original);
+    const std::string& bytes = original.bytes;
     std::vector<std::string> damaged;
-    for (double part : {0.05, 0.2, 0.5, 0.8, 0.95}) damaged.push_back(bytes.substr(0, static_cast<std::size_t>(bytes.size() * part)));
+    for (double part : {0.05, 0.2, 0.5, 0.8, 0.95}) {
+      damaged.push_back(bytes.substr(0, static_cast<std::size_t>(static_cast<double>(bytes.size()) * part)));
+    }
     damaged.push_back(bytes.substr(0, bytes.size() - 1));
     for (int flips = 0; flips < 24; ++flips) {
       std::string copy = bytes;
@@ -337,7 +406,7 @@ TEST(FactoryDecoding, DamagedFilesFailOrDecodeButNeverCrash) {
       damaged.push_back(std::move(copy));
     }
     for (std::size_t i = 0; i < damaged.size(); ++i) {
-      std::filesystem::path path = folder / (std::to_string(i) + "-" + c.file_name);
+      std::filesystem::path path = folder / (std::to_string(i) + "-" + original.file_name);
       core::write_bytes(path, damaged[i]);
       auto decoder = open_picture(path);
       if (!decoder) continue;
