@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/huge_pages.h"
 #include "core/kinds.h"
 #include "media/band_threads.h"
 #include "media/metadata_query.h"
@@ -261,13 +262,21 @@ RgbaImage apply_orientation(const RgbaImage& image, std::uint32_t orientation) {
   RgbaImage out;
   out.width = turned ? height : width;
   out.height = turned ? width : height;
+  core::reserve_with_huge_pages(out.pixels, bytes);
   out.pixels.resize(bytes);
+  // Turned pictures read the source down its columns; square tiles keep those reads
+  // within the cache.
+  constexpr std::uint32_t tile = 64;
   run_row_bands(out.height, band_thread_count(kOrientationThreadLimit), [&](std::uint32_t first, std::uint32_t end) {
-    for (std::uint32_t y = first; y < end; ++y) {
-      std::uint8_t* row = out.pixels.data() + std::size_t{y} * out.width * 4;
-      for (std::uint32_t x = 0; x < out.width; ++x) {
-        SourcePixel from = oriented_source(orientation, x, y, width, height);
-        std::memcpy(row + std::size_t{x} * 4, image.pixels.data() + (std::size_t{from.y} * width + from.x) * 4, 4);
+    for (std::uint32_t top = first; top < end; top += tile) {
+      for (std::uint32_t left = 0; left < out.width; left += tile) {
+        for (std::uint32_t y = top; y < std::min(end, top + tile); ++y) {
+          std::uint8_t* row = out.pixels.data() + std::size_t{y} * out.width * 4;
+          for (std::uint32_t x = left; x < std::min(out.width, left + tile); ++x) {
+            SourcePixel from = oriented_source(orientation, x, y, width, height);
+            std::memcpy(row + std::size_t{x} * 4, image.pixels.data() + (std::size_t{from.y} * width + from.x) * 4, 4);
+          }
+        }
       }
     }
   });

@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "core/huge_pages.h"
+
 namespace fotarium::platform::imaging {
 
 namespace {
@@ -40,7 +42,10 @@ std::expected<Bitmap, FailureCode> allocate_bitmap(PictureSize size) {
   if (!within_pixel_budget(size)) return std::unexpected(too_many_pixels_code());
   try {
     Bitmap bitmap;
-    bitmap.pixels.resize(std::size_t{size.width} * size.height * 4);
+    // Fresh memory of many megabytes is mapped far faster in huge pages.
+    std::size_t bytes = std::size_t{size.width} * size.height * 4;
+    core::reserve_with_huge_pages(bitmap.pixels, bytes);
+    bitmap.pixels.resize(bytes);
     bitmap.width = size.width;
     bitmap.height = size.height;
     return bitmap;
