@@ -89,14 +89,18 @@ std::shared_ptr<imaging::BitmapSource> best_preview(const WicPicture& picture, i
   return best;
 }
 
-// The frame, or its reduced decoding when scaling is needed and the codec has one.
-std::shared_ptr<imaging::BitmapSource> frame_source(imaging::Factory& factory, const WicPicture& picture,
-                                                   imaging::PictureSize target) {
+// The source, or the frame's reduced decoding in its place when scaling is needed and
+// the source has the frame's own size (the frame itself, or a preview as large).
+std::shared_ptr<imaging::BitmapSource> with_reduced_decoding(imaging::Factory& factory, const WicPicture& picture,
+                                                            imaging::PictureSize target,
+                                                            std::shared_ptr<imaging::BitmapSource> source) {
   bool scaling = target.width != picture.width || target.height != picture.height;
-  if (scaling) {
+  auto size = wic_source_size(*source);
+  bool stored_size = size && size->width == picture.width && size->height == picture.height;
+  if (scaling && stored_size) {
     if (auto reduced = wic_decode_reduced(factory, picture, target.width, target.height)) return reduced;
   }
-  return picture.frame;
+  return source;
 }
 
 // The source's pixels at the target size: the imaging layer gives straight RGBA; what
@@ -107,6 +111,12 @@ std::expected<RgbaImage, std::string> pixels_at(imaging::BitmapSource& source, i
   RgbaImage image{std::move(bitmap->pixels), bitmap->width, bitmap->height};
   if (image.width == target.width && image.height == target.height) return image;
   return resize_image(image, target.width, target.height);
+}
+
+// The decoded picture turned upright when its orientation says so.
+RgbaImage upright(RgbaImage image, std::uint32_t orientation) {
+  if (orientation < 2 || orientation > 8) return image;
+  return apply_orientation(image, orientation);
 }
 
 // Where output pixel (x, y) of an upright picture comes from in the stored one.
@@ -203,22 +213,16 @@ std::expected<RgbaImage, std::string> wic_decode_frame(const WicPicture& picture
   }
   imaging::PictureSize target = target_size(picture.width, picture.height, size);
 
-  std::shared_ptr<imaging::BitmapSource> preview = allow_previews ? best_preview(picture, target) : nullptr;
-  std::expected<RgbaImage, std::string> image = std::unexpected(std::string());
-  if (preview) {
-    auto preview_size = wic_source_size(*preview);
-    bool stored_size = preview_size && preview_size->width == picture.width && preview_size->height == picture.height;
-    std::shared_ptr<imaging::BitmapSource> source = stored_size ? frame_source(**factory, picture, target) : preview;
-    image = pixels_at(*source, target);
+  if (allow_previews) {
+    if (auto preview = best_preview(picture, target)) {
+      auto source = with_reduced_decoding(**factory, picture, target, std::move(preview));
+      if (auto image = pixels_at(*source, target)) return upright(std::move(*image), picture.orientation);
+      // A preview that cannot be decoded leaves the frame to do it.
+    }
   }
-  // A preview that cannot be decoded leaves the frame to do it.
-  if (!image) {
-    std::shared_ptr<imaging::BitmapSource> source = frame_source(**factory, picture, target);
-    image = pixels_at(*source, target);
-  }
+  auto image = pixels_at(*with_reduced_decoding(**factory, picture, target, picture.frame), target);
   if (!image) return image;
-  if (picture.orientation >= 2 && picture.orientation <= 8) return apply_orientation(*image, picture.orientation);
-  return image;
+  return upright(std::move(*image), picture.orientation);
 }
 
 std::expected<RgbaImage, std::string> decode_picture_file(const std::filesystem::path& path, DecodeSize size) {
