@@ -236,6 +236,24 @@ TEST(FactoryDecoding, HeifThumbnailIsTheFrameThumbnail) {
   EXPECT_EQ(pixels->width, 96u);
 }
 
+TEST(FactoryDecoding, TenBitHeifComesOutAsEightBit) {
+  TempFolder folder;
+  ASSERT_TRUE(write_with_convert(test_pattern(96, 64, false), folder / "p.png", "-depth 16", "PNG48:"));
+  ASSERT_TRUE(run_tool(fmt::format("heif-enc -b 10 -q 90 -o {} {} >/dev/null", quoted(folder / "p.heic"),
+                                   quoted(folder / "p.png")),
+                       "libheif-examples"));
+  EXPECT_EQ(core::command_output("exiftool -s3 -BitDepthLuma " + quoted(folder / "p.heic")).value_or(""), "10\n")
+      << "heif-enc did not write 10 bits";
+  auto decoder = open_or_fail(folder / "p.heic");
+  ASSERT_NE(decoder, nullptr);
+  auto bitmap = decoder->decode_frame();
+  ASSERT_TRUE(bitmap.has_value());
+  auto reference = decode_with_convert(folder / "p.heic");
+  ASSERT_TRUE(reference.has_value());
+  EXPECT_LE(largest_difference(bitmap->pixels, reference->rgba), 3);
+  EXPECT_LT(mean_difference(bitmap->pixels, test_pattern(96, 64, false).rgba), 3.0);
+}
+
 // A DNG made here: LibRaw develops the mosaic to about the picture it was made from,
 // decodes it at half size, and gives its JPEG preview.
 TEST(FactoryDecoding, RawFilesDevelopWholeOrAtHalfSizeAndGiveTheirPreview) {
