@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 #include "media/band_threads.h"
 
@@ -22,14 +24,28 @@ std::int64_t saturating_index(float value) {
   return static_cast<std::int64_t>(value);
 }
 
+// One pixel's four channels as floats; the compiler keeps it in one vector register, so
+// a tap adds all four channels at once.
+using Pixel = float __attribute__((vector_size(16)));
+
+Pixel load_pixel(const float* channels) {
+  Pixel pixel;
+  std::memcpy(&pixel, channels, sizeof pixel);
+  return pixel;
+}
+
 float catmull_rom(float t) {
   if (t < 1.0f) return 1.5f * t * t * t - 2.5f * t * t + 1.0f;
   if (t < 2.0f) return -0.5f * t * t * t + 2.5f * t * t - 4.0f * t + 2.0f;
   return 0.0f;
 }
 
+// Rounded half away from zero and clamped to 0 … 255. After the clamp the value is not
+// negative, so adding one half in double precision (exact for every float) and cutting
+// the fraction rounds it without a call into the maths library.
 std::uint8_t round_to_byte(float value) {
-  return static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0f, 255.0f));
+  if (!(value > 0.0f)) return 0;
+  return static_cast<std::uint8_t>(static_cast<double>(std::min(value, 255.0f)) + 0.5);
 }
 
 // Whether the buffer holds width × height × 4 bytes; sizes whose byte count does not
@@ -50,13 +66,14 @@ bool fully_opaque(const std::vector<std::uint8_t>& pixels) {
 // One row of the source as floats 0 … 255, premultiplied by alpha unless opaque.
 void load_row(const std::uint8_t* row, std::uint32_t width, bool opaque, float* out) {
   for (std::uint32_t x = 0; x < width; ++x) {
-    const std::uint8_t* p = row + std::size_t{x} * 4;
+    const std::size_t at = std::size_t{x} * 4;
+    const std::uint8_t* p = row + at;
     const float alpha = p[3];
     const float factor = opaque ? 1.0f : alpha / 255.0f;
-    out[x * 4 + 0] = p[0] * factor;
-    out[x * 4 + 1] = p[1] * factor;
-    out[x * 4 + 2] = p[2] * factor;
-    out[x * 4 + 3] = alpha;
+    out[at + 0] = p[0] * factor;
+    out[at + 1] = p[1] * factor;
+    out[at + 2] = p[2] * factor;
+    out[at + 3] = alpha;
   }
 }
 
@@ -122,21 +139,22 @@ RgbaImage resize_image(const RgbaImage& image, std::uint32_t width, std::uint32_
   // Horizontal pass first, into w × H pixels of four floats, so the vertical pass works
   // on the narrower rows whatever the change of size.
   const std::size_t middle_stride = std::size_t{w} * 4;
-  std::vector<float> middle(middle_stride * source_height, 0.0f);
+  // Every element is written by the band that owns its row before it is read, so the
+  // buffer is not zeroed here; its pages are first touched by the band threads.
+  const std::unique_ptr<float[]> middle(new float[middle_stride * source_height]);
   run_row_bands(source_height, threads, [&](std::uint32_t first_row, std::uint32_t end_row) {
     std::vector<float> source_row(std::size_t{source_width} * 4);
     for (std::uint32_t y = first_row; y < end_row; ++y) {
       load_row(image.pixels.data() + std::size_t{y} * source_width * 4, source_width, opaque, source_row.data());
-      float* out = middle.data() + std::size_t{y} * middle_stride;
+      float* out = middle.get() + std::size_t{y} * middle_stride;
       for (std::uint32_t x = 0; x < w; ++x) {
         const ResampleTaps& taps = columns[x];
-        float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        Pixel sum = {0.0f, 0.0f, 0.0f, 0.0f};
         const float* in = source_row.data() + std::size_t{taps.start} * 4;
-        for (std::size_t k = 0; k < taps.weights.size(); ++k) {
-          const float weight = taps.weights[k];
-          for (int c = 0; c < 4; ++c) sum[c] += weight * in[k * 4 + c];
-        }
-        std::copy(sum, sum + 4, out + std::size_t{x} * 4);
+        const std::size_t count = taps.weights.size();
+        const float* weights = taps.weights.data();
+        for (std::size_t k = 0; k < count; ++k) sum += weights[k] * load_pixel(in + k * 4);
+        std::memcpy(out + std::size_t{x} * 4, &sum, sizeof sum);
       }
     }
   });
@@ -146,23 +164,23 @@ RgbaImage resize_image(const RgbaImage& image, std::uint32_t width, std::uint32_
   result.height = h;
   result.pixels.resize(middle_stride * h);
   run_row_bands(h, threads, [&](std::uint32_t first_row, std::uint32_t end_row) {
-    std::vector<float> sums(middle_stride);
+    std::vector<Pixel> sums(w);
     for (std::uint32_t y = first_row; y < end_row; ++y) {
-      std::fill(sums.begin(), sums.end(), 0.0f);
+      std::fill(sums.begin(), sums.end(), Pixel{0.0f, 0.0f, 0.0f, 0.0f});
       const ResampleTaps& taps = rows[y];
       for (std::size_t k = 0; k < taps.weights.size(); ++k) {
         const float weight = taps.weights[k];
-        const float* in = middle.data() + (taps.start + k) * middle_stride;
-        for (std::size_t i = 0; i < middle_stride; ++i) sums[i] += weight * in[i];
+        const float* in = middle.get() + (taps.start + k) * middle_stride;
+        for (std::uint32_t x = 0; x < w; ++x) sums[x] += weight * load_pixel(in + std::size_t{x} * 4);
       }
       std::uint8_t* out = result.pixels.data() + std::size_t{y} * middle_stride;
-      for (std::size_t x = 0; x < w; ++x) {
-        const float* s = sums.data() + x * 4;
-        const float alpha = std::clamp(s[3], 0.0f, 255.0f);
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const Pixel& sum = sums[x];
+        const float alpha = std::clamp(sum[3], 0.0f, 255.0f);
         float multiplier = 1.0f;
         if (!opaque) multiplier = alpha > 0.0f ? 255.0f / alpha : 0.0f;
-        for (int c = 0; c < 3; ++c) out[x * 4 + c] = round_to_byte(s[c] * multiplier);
-        out[x * 4 + 3] = opaque ? 255 : round_to_byte(alpha);
+        for (int c = 0; c < 3; ++c) out[std::size_t{x} * 4 + c] = round_to_byte(sum[c] * multiplier);
+        out[std::size_t{x} * 4 + 3] = opaque ? 255 : round_to_byte(alpha);
       }
     }
   });

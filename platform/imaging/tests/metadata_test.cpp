@@ -45,7 +45,8 @@ PropertyValue float_value(double number) {
 
 TEST(PictureMetadata, AnswersInTheStoredTypesUnderEachFilesRoot) {
   TempFolder folder;
-  for (std::string_view name : {"camera.jpg", "camera.tif", "camera.png", "camera.webp", "camera.heic"}) {
+  for (std::string_view name :
+       {"camera.jpg", "camera.tif", "camera.png", "camera.webp", "camera.heic", "camera.avif"}) {
     SCOPED_TRACE(name);
     const auto path = folder / name;
     ASSERT_TRUE(make_picture(path));

@@ -48,7 +48,7 @@ inline bool run_tool(const std::string& command, std::string_view package) {
 }
 
 // A 64 × 48 gradient at `path`, in the format its extension names: ImageMagick writes
-// JPEG, PNG, TIFF and WebP; libheif's encoder writes HEIC from a PNG.
+// JPEG, PNG, TIFF, WebP and AVIF; libheif's encoder writes HEIC from a PNG.
 inline bool make_picture(const std::filesystem::path& path) {
   if (path.extension() == ".heic") {
     std::filesystem::path png = path;
