@@ -54,7 +54,7 @@ namespace {
 
 constexpr std::uint32_t photo_width = 6000;
 constexpr std::uint32_t photo_height = 4000;
-constexpr int runs = 3;
+constexpr int runs = 5;
 constexpr std::uint32_t sizes[] = {256, 512, 1280};
 
 enum class ExifThumbnail { none, camera, large };
