@@ -47,6 +47,10 @@ std::expected<Bitmap, FailureCode> decompress_png(std::span<const std::uint8_t> 
 // The size in a PNG stream's header, or nothing when it is not one.
 std::optional<PictureSize> png_stream_size(std::span<const std::uint8_t> png);
 
+// libtiff's process-wide message handlers, which print to the standard error output,
+// are turned off once; each open file reports through handlers of its own.
+void silence_tiff_messages();
+
 // Encoders: whole files in memory from straight RGBA pixels (`rgba` holds
 // size.width × size.height × 4 bytes).
 std::expected<std::string, FailureCode> encode_jpeg(std::span<const std::uint8_t> rgba, PictureSize size, int quality);

@@ -61,6 +61,7 @@ int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 class TiffReader {
  public:
   explicit TiffReader(const PictureFile& file) : input_(&file) {
+    silence_tiff_messages();
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return;
     TIFFOpenOptionsSetErrorHandlerExtR(options, on_error, &error_);

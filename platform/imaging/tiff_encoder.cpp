@@ -59,6 +59,7 @@ int on_error(TIFF*, void* user_data, const char*, const char*, va_list) {
 int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 TIFF* open_for_writing(MemoryOutput& output) {
+  silence_tiff_messages();
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (options == nullptr) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(options, on_error, &output);
