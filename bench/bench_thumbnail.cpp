@@ -20,7 +20,10 @@
 //                   JPEG decoded from the picture itself, above the process's memory
 //                   just before (a fresh process of its own)
 // vipsthumbnail's start-up (hundreds of milliseconds here) is taken out: its figure is
-// the difference between running it on all pictures and on one, per picture.
+// the difference between running it on all pictures and on one, per picture. For the
+// figures of many at a time, each of the processors' worth of vipsthumbnail processes
+// gets four pictures (links to the pictures under other names, so that nothing is
+// served from a cache), against one picture each.
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,6 +118,23 @@ std::string exif_segment(const std::string& thumbnail) {
   std::string payload = std::string("Exif\0\0", 6) + tiff;
   std::uint32_t length = static_cast<std::uint32_t>(payload.size() + 2);
   return std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + payload;
+}
+
+// `count` entries that cycle through the photos; beyond the photos themselves, links to
+// them under names of their own.
+std::vector<Photo> cycled(const std::vector<Photo>& photos, std::size_t count, const fs::path& folder) {
+  std::vector<Photo> entries;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Photo& photo = photos[i % photos.size()];
+    if (i < photos.size()) {
+      entries.push_back(photo);
+      continue;
+    }
+    fs::path link = folder / fmt::format("LINK_{:04}.JPG", i + 1);
+    fs::create_symlink(photo.path, link);
+    entries.push_back(Photo{link, photo.thumbnail});
+  }
+  return entries;
 }
 
 std::vector<Photo> make_photos(const fs::path& folder, std::size_t count) {
@@ -260,14 +280,15 @@ int main(int argc, char** argv) {
     if (photo.thumbnail != ExifThumbnail::large) frame_only.push_back(photo);
   }
   unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  std::size_t vips_processes = std::max<std::size_t>(1, std::min<std::size_t>(processors, photos.size() / 2));
+  fs::create_directories(folder / "links");
+  std::vector<Photo> many = cycled(photos, std::max<std::size_t>(photos.size(), 4 * processors), folder / "links");
 
   (void)our_ms(photos, folder / "ours", 256, 1);  // warm-up: caches, allocator, codecs
   for (std::uint32_t size : sizes) {
     print_figures(std::to_string(size), our_ms(photos, folder / "ours", size, 1),
                   vips_ms(photos, folder / "vips", size, 1));
-    print_figures(fmt::format("{}_many", size), our_ms(photos, folder / "ours", size, processors),
-                  vips_ms(photos, folder / "vips", size, vips_processes));
+    print_figures(fmt::format("{}_many", size), our_ms(many, folder / "ours", size, processors),
+                  vips_ms(many, folder / "vips", size, processors));
   }
   print_figures("256_frame", our_ms(frame_only, folder / "ours", 256, 1), vips_ms(frame_only, folder / "vips", 256, 1));
 
