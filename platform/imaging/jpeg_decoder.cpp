@@ -1,7 +1,12 @@
-// JPEG through libturbojpeg: headers read from the file, the stream decoded whole or at
-// 1/2, 1/4 or 1/8 of its size by DCT scaling, the EXIF thumbnail as the frame's
-// thumbnail.
-#include <turbojpeg.h>
+// JPEG through libjpeg-turbo: headers read from the file, the stream decoded whole or at
+// 1/2, 1/4 or 1/8 of its size by DCT scaling as it is read from the file (no copy of
+// the file is held), the EXIF thumbnail as the frame's thumbnail. libjpeg reports
+// errors by longjmp; each step that can jump lives in a function of its own whose
+// locals need no destructors.
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
 
 #include <array>
 #include <cerrno>
@@ -79,14 +84,6 @@ std::optional<JpegHeader> read_jpeg_header(ReadExact read) {
   return std::nullopt;
 }
 
-std::optional<JpegHeader> read_jpeg_header(std::span<const std::uint8_t> jpeg) {
-  return read_jpeg_header([&](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
-    if (offset > jpeg.size() || jpeg.size() - offset < count) return false;
-    std::memcpy(into, jpeg.data() + offset, count);
-    return true;
-  });
-}
-
 std::optional<JpegHeader> read_jpeg_header(const PictureFile& file) {
   return read_jpeg_header([&](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
     auto got = file.read_at(offset, into, count);
@@ -94,21 +91,133 @@ std::optional<JpegHeader> read_jpeg_header(const PictureFile& file) {
   });
 }
 
-// Closes a TurboJPEG instance on every way out.
-struct TurboJpeg {
-  tjhandle handle;
-  explicit TurboJpeg(tjhandle h) : handle(h) {}
-  TurboJpeg(const TurboJpeg&) = delete;
-  TurboJpeg& operator=(const TurboJpeg&) = delete;
-  ~TurboJpeg() {
-    if (handle != nullptr) tjDestroy(handle);
+// Coefficients of a progressive stream are buffered whole; libjpeg refuses to keep more
+// than this rather than asking for any amount a damaged header implies.
+constexpr long max_decoder_memory = 2L << 30;
+// A progressive stream with an absurd number of scans is refused rather than decoded
+// for minutes.
+constexpr int max_scans = 500;
+constexpr std::size_t read_chunk = 64 * 1024;
+
+struct ErrorManager {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void jump_on_error(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
+void ignore_message(j_common_ptr) {}
+
+void limit_scans(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > max_scans) jump_on_error(info);
+}
+
+// The file read in chunks as libjpeg asks for them; segments it skips are not read.
+struct FileSource {
+  jpeg_source_mgr manager;
+  const PictureFile* file;
+  std::uint64_t offset;
+  std::array<JOCTET, read_chunk> buffer;
+};
+
+void init_source(j_decompress_ptr) {}
+void term_source(j_decompress_ptr) {}
+
+boolean fill_input_buffer(j_decompress_ptr info) {
+  auto* source = reinterpret_cast<FileSource*>(info->src);
+  auto got = source->file->read_at(source->offset, source->buffer.data(), source->buffer.size());
+  if (!got || *got == 0) {
+    // A file cut short ends as if its end marker came here: libjpeg gives what it has
+    // read, the rest grey.
+    static const JOCTET end_of_image[2] = {0xFF, JPEG_EOI};
+    source->manager.next_input_byte = end_of_image;
+    source->manager.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  source->offset += *got;
+  source->manager.next_input_byte = source->buffer.data();
+  source->manager.bytes_in_buffer = *got;
+  return TRUE;
+}
+
+void skip_input_data(j_decompress_ptr info, long count) {
+  auto* source = reinterpret_cast<FileSource*>(info->src);
+  if (count <= 0) return;
+  auto skip = static_cast<std::size_t>(count);
+  if (skip <= source->manager.bytes_in_buffer) {
+    source->manager.next_input_byte += skip;
+    source->manager.bytes_in_buffer -= skip;
+    return;
+  }
+  source->offset += skip - source->manager.bytes_in_buffer;
+  source->manager.bytes_in_buffer = 0;
+}
+
+// A libjpeg decompressor and what it reads from, released on every way out.
+struct Decompressor {
+  jpeg_decompress_struct info{};
+  ErrorManager error{};
+  jpeg_progress_mgr progress{};
+  std::unique_ptr<FileSource> file_source;
+  bool created = false;
+  Decompressor() = default;
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+  ~Decompressor() {
+    if (created) jpeg_destroy_decompress(&info);
   }
 };
 
+// Creates the decompressor over its input, reads the header and sets the output up:
+// RGBA (CMYK for CMYK streams) at 1/`denominator`. False when libjpeg gave up.
+bool read_header(Decompressor& d, std::span<const std::uint8_t> memory, int denominator) {
+  d.info.err = jpeg_std_error(&d.error.manager);
+  d.error.manager.error_exit = jump_on_error;
+  d.error.manager.output_message = ignore_message;
+  if (setjmp(d.error.jump)) return false;
+  jpeg_create_decompress(&d.info);
+  d.created = true;
+  d.info.mem->max_memory_to_use = max_decoder_memory;
+  d.progress.progress_monitor = limit_scans;
+  d.info.progress = &d.progress;
+  if (d.file_source) {
+    d.file_source->manager = jpeg_source_mgr{nullptr, 0, init_source, fill_input_buffer, skip_input_data,
+                                             jpeg_resync_to_restart, term_source};
+    d.info.src = &d.file_source->manager;
+  } else {
+    jpeg_mem_src(&d.info, memory.data(), static_cast<unsigned long>(memory.size()));
+  }
+  if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return false;
+  bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
+  d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  d.info.scale_num = 1;
+  d.info.scale_denom = static_cast<unsigned>(denominator);
+  jpeg_calc_output_dimensions(&d.info);
+  return d.info.output_components == 4;
+}
+
+// Decodes every row into `pixels` (the output size, four bytes a pixel). Corrupt data
+// that libjpeg gets past with a warning still gives the picture as far as it could be
+// read.
+bool read_rows(Decompressor& d, std::uint8_t* pixels) {
+  if (setjmp(d.error.jump)) return false;
+  jpeg_start_decompress(&d.info);
+  std::size_t stride = std::size_t{d.info.output_width} * 4;
+  while (d.info.output_scanline < d.info.output_height) {
+    JSAMPROW row = pixels + d.info.output_scanline * stride;
+    if (jpeg_read_scanlines(&d.info, &row, 1) != 1) return false;
+  }
+  // What follows the last row (more markers, trailing data) is not needed.
+  jpeg_abort_decompress(&d.info);
+  return true;
+}
+
+std::expected<Bitmap, FailureCode> decompress(Decompressor& d, std::span<const std::uint8_t> memory,
+                                              int denominator);
+
+// A side at 1/`denominator`, rounded up as libjpeg's DCT scaling does.
 PictureSize scaled_size(PictureSize size, int denominator) {
-  tjscalingfactor factor{1, denominator};
-  return PictureSize{static_cast<std::uint32_t>(TJSCALED(static_cast<int>(size.width), factor)),
-                     static_cast<std::uint32_t>(TJSCALED(static_cast<int>(size.height), factor))};
+  auto d = static_cast<std::uint32_t>(denominator);
+  return PictureSize{(size.width + d - 1) / d, (size.height + d - 1) / d};
 }
 
 // CMYK as libjpeg gives it, into RGB in place (no colour management). Adobe's writers
@@ -219,13 +328,18 @@ class JpegDecoder final : public Decoder, public SourceTransform {
 
  private:
   std::expected<Bitmap, FailureCode> decode_at(int denominator) {
-    // Refused before the file's scan data is read.
-    if (!within_pixel_budget(scaled_size(header_.size, denominator))) {
-      return std::unexpected(too_many_pixels_code());
+    // Refused before the file's scan data is read: a progressive stream keeps the
+    // coefficients of the whole picture whatever the scale.
+    if (!within_pixel_budget(header_.size)) return std::unexpected(too_many_pixels_code());
+    Decompressor decompressor;
+    try {
+      decompressor.file_source = std::make_unique<FileSource>();
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(failure_code_from_errno(ENOMEM));
     }
-    auto bytes = file_->read_all();
-    if (!bytes) return std::unexpected(bytes.error());
-    return decompress_jpeg(bytes->span(), denominator);
+    decompressor.file_source->file = file_.get();
+    decompressor.file_source->offset = 0;
+    return decompress(decompressor, {}, denominator);
   }
 
   std::shared_ptr<PictureFile> file_;
@@ -234,46 +348,30 @@ class JpegDecoder final : public Decoder, public SourceTransform {
 
 }  // namespace
 
-std::expected<Bitmap, FailureCode> decompress_jpeg(std::span<const std::uint8_t> jpeg, int denominator) {
-  if (jpeg.size() > max_whole_file_bytes) return std::unexpected(failure_code_from_errno(EFBIG));
-  TurboJpeg decompressor(tjInitDecompress());
-  if (decompressor.handle == nullptr) return std::unexpected(failure_code_from_errno(ENOMEM));
-  int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  auto size = static_cast<unsigned long>(jpeg.size());
-  if (tjDecompressHeader3(decompressor.handle, jpeg.data(), size, &width, &height, &subsampling, &colorspace) != 0 ||
-      width <= 0 || height <= 0) {
-    return std::unexpected(kLibraryFailureCode);
-  }
-  PictureSize scaled = scaled_size(PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)},
-                                   denominator);
-  auto bitmap = allocate_bitmap(scaled);
+namespace {
+
+std::expected<Bitmap, FailureCode> decompress(Decompressor& d, std::span<const std::uint8_t> memory,
+                                              int denominator) {
+  if (!read_header(d, memory, denominator)) return std::unexpected(kLibraryFailureCode);
+  auto bitmap = allocate_bitmap(PictureSize{d.info.output_width, d.info.output_height});
   if (!bitmap) return bitmap;
-  bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
-  // A progressive stream with an absurd number of scans is refused rather than decoded
-  // for minutes.
-  int status = tjDecompress2(decompressor.handle, jpeg.data(), size, bitmap->pixels.data(),
-                             static_cast<int>(scaled.width), static_cast<int>(scaled.width) * 4,
-                             static_cast<int>(scaled.height), cmyk ? TJPF_CMYK : TJPF_RGBA, TJFLAG_LIMITSCANS);
-  if (status != 0 && tjGetErrorCode(decompressor.handle) != TJERR_WARNING) {
-    return std::unexpected(kLibraryFailureCode);
-  }
-  if (cmyk) {
-    auto header = read_jpeg_header(jpeg);
-    cmyk_to_rgba(*bitmap, header && header->adobe);
-  }
+  if (!read_rows(d, bitmap->pixels.data())) return std::unexpected(kLibraryFailureCode);
+  if (d.info.out_color_space == JCS_CMYK) cmyk_to_rgba(*bitmap, d.info.saw_Adobe_marker);
   return bitmap;
 }
 
+}  // namespace
+
+std::expected<Bitmap, FailureCode> decompress_jpeg(std::span<const std::uint8_t> jpeg, int denominator) {
+  Decompressor decompressor;
+  return decompress(decompressor, jpeg, denominator);
+}
+
 std::optional<PictureSize> jpeg_stream_size(std::span<const std::uint8_t> jpeg) {
-  TurboJpeg decompressor(tjInitDecompress());
-  if (decompressor.handle == nullptr) return std::nullopt;
-  int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  if (tjDecompressHeader3(decompressor.handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width, &height,
-                          &subsampling, &colorspace) != 0 ||
-      width <= 0 || height <= 0) {
-    return std::nullopt;
-  }
-  return PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+  Decompressor decompressor;
+  if (!read_header(decompressor, jpeg, 1)) return std::nullopt;
+  if (decompressor.info.image_width == 0 || decompressor.info.image_height == 0) return std::nullopt;
+  return PictureSize{decompressor.info.image_width, decompressor.info.image_height};
 }
 
 std::shared_ptr<BitmapSource> embedded_jpeg_source(std::vector<std::uint8_t> jpeg) {

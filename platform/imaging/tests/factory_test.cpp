@@ -378,10 +378,11 @@ TEST(FactoryDecoding, PicturesAboveThePixelBudgetAreRefused) {
     EXPECT_EQ(bitmap.error(), too_many_pixels_code());
     EXPECT_EQ(bitmap.error(), 0x8007004Bu);
   }
-  // Reduced decoding of a huge JPEG stays refused while the reduced size is too large.
+  // Reduced decoding of a huge JPEG is refused too: a progressive stream would keep
+  // the coefficients of the whole picture.
   auto jpeg_decoder = open_or_fail(folder / "huge.jpg");
   ASSERT_NE(jpeg_decoder, nullptr);
-  auto reduced = jpeg_decoder->source_transform()->copy_pixels_at({30000, 30000});
+  auto reduced = jpeg_decoder->source_transform()->copy_pixels_at({7500, 7500});
   ASSERT_FALSE(reduced.has_value());
   EXPECT_EQ(reduced.error(), too_many_pixels_code());
 }
