@@ -1,18 +1,42 @@
-// Small pictures made at test time by outside tools, and metadata written into them with
-// exiftool, for tests that hold our readers against what those tools wrote and read.
+// Pictures for imaging tests, made at test time by outside tools: a test pattern written
+// by ImageMagick in any format, ImageMagick's own decoding as the reference to compare
+// against, small pictures with metadata written into them by exiftool. ImageMagick is
+// called by its full path (a wrapper named convert may come first in PATH).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <fmt/format.h>
+
+#include "core/tests/file_fixtures.h"
 #include "core/tests/run_command.h"
 
 namespace fotarium::platform::imaging {
 
-inline std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+// A text as one word of a shell command line.
+inline std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+inline std::string quoted(const std::filesystem::path& path) { return quoted(path.string()); }
 
 // Runs a tool's command line; a failure fails the test with the tool's own words and the
 // Debian package that brings the tool.
@@ -39,6 +63,85 @@ inline bool make_picture(const std::filesystem::path& path) {
 inline bool exiftool_write(const std::filesystem::path& path, const std::string& arguments) {
   return run_tool("exiftool -q -q -overwrite_original " + arguments + " " + quoted(path),
                   "libimage-exiftool-perl");
+}
+
+inline const char* const convert_tool = "/usr/bin/convert";
+inline const char* const identify_tool = "/usr/bin/identify";
+
+struct Pixels {
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const { return rgba.data() + (std::size_t{y} * width + x) * 4; }
+};
+
+// Smooth colour ramps with a little texture, so that lossy codecs keep it close and
+// a turned or mirrored picture can never pass for the original. With `alpha`, the
+// right third is half transparent and the bottom-right corner fully transparent.
+inline Pixels test_pattern(std::uint32_t width, std::uint32_t height, bool alpha) {
+  Pixels pixels{std::vector<std::uint8_t>(std::size_t{width} * height * 4), width, height};
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t* p = pixels.rgba.data() + (std::size_t{y} * width + x) * 4;
+      p[0] = static_cast<std::uint8_t>(x * 255 / std::max(1u, width - 1));
+      p[1] = static_cast<std::uint8_t>(y * 255 / std::max(1u, height - 1));
+      p[2] = static_cast<std::uint8_t>(128 + 60 * ((x / 8 + y / 8) % 2));
+      p[3] = 255;
+      if (alpha && x >= width * 2 / 3) p[3] = y >= height * 2 / 3 ? 0 : 128;
+    }
+  }
+  return pixels;
+}
+
+// Writes the pixels as a file through ImageMagick, with its options between input and
+// output ("-compress lzw", "-type palette", ...) and the output's format prefix
+// ("PNG48:", "BMP3:", ...). False when ImageMagick fails.
+inline bool write_with_convert(const Pixels& pixels, const std::filesystem::path& out, const std::string& options,
+                               const std::string& prefix = "") {
+  std::filesystem::path raw = out.parent_path() / (out.filename().string() + ".rgba");
+  core::write_bytes(raw, std::string_view(reinterpret_cast<const char*>(pixels.rgba.data()), pixels.rgba.size()));
+  std::string command = fmt::format("{} -size {}x{} -depth 8 {} {} {} 2>&1", convert_tool, pixels.width,
+                                    pixels.height, quoted("rgba:" + raw.string()), options, quoted(prefix + out.string()));
+  auto result = core::run_command(command);
+  std::filesystem::remove(raw);
+  return result.status == 0;
+}
+
+// ImageMagick's decoding of the file's first frame as 8-bit RGBA, unrotated.
+// `reading` options come before the file (such as "-define jpeg:size=..."), `then`
+// options after it (such as "-resize ...").
+inline std::optional<Pixels> decode_with_convert(const std::filesystem::path& file, const std::string& reading = "",
+                                                 const std::string& then = "") {
+  std::string input = fmt::format("{} {} {}", reading, quoted(file.string() + "[0]"), then);
+  auto size = core::command_output(fmt::format("{} {} -format '%w %h' info: 2>/dev/null", convert_tool, input));
+  if (!size) return std::nullopt;
+  Pixels pixels;
+  if (std::sscanf(size->c_str(), "%u %u", &pixels.width, &pixels.height) != 2) return std::nullopt;
+  auto bytes = core::command_output(fmt::format("{} {} -depth 8 rgba:- 2>/dev/null", convert_tool, input));
+  if (!bytes || bytes->size() != std::size_t{pixels.width} * pixels.height * 4) return std::nullopt;
+  pixels.rgba.assign(bytes->begin(), bytes->end());
+  return pixels;
+}
+
+// The largest difference of any channel between two pictures of the same size;
+// colours of pixels that are fully transparent in both do not count. 256 when the
+// sizes differ.
+inline int largest_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size()) return 256;
+  int largest = 0;
+  for (std::size_t i = 0; i < a.size(); i += 4) {
+    bool hidden = a[i + 3] == 0 && b[i + 3] == 0;
+    for (int c = hidden ? 3 : 0; c < 4; ++c) largest = std::max(largest, std::abs(int{a[i + c]} - int{b[i + c]}));
+  }
+  return largest;
+}
+
+// The mean absolute difference per channel, for lossy comparisons.
+inline double mean_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 256;
+  double total = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) total += std::abs(int{a[i]} - int{b[i]});
+  return total / static_cast<double>(a.size());
 }
 
 }  // namespace fotarium::platform::imaging

@@ -1,0 +1,58 @@
+// BMP files: the file header, then a device-independent bitmap (dib.h).
+#include <algorithm>
+
+#include "platform/imaging/codecs.h"
+#include "platform/imaging/dib.h"
+
+namespace fotarium::platform::imaging {
+
+namespace {
+
+constexpr std::size_t file_header_size = 14;
+constexpr std::size_t largest_info_header = 124;
+
+std::uint32_t le32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+class BmpDecoder final : public Decoder {
+ public:
+  BmpDecoder(std::shared_ptr<PictureFile> file, DibInfo info, std::uint64_t pixels_offset)
+      : file_(std::move(file)), info_(info), pixels_offset_(pixels_offset) {}
+
+  ContainerFormat container_format() const override { return ContainerFormat::bmp; }
+  PictureSize frame_size() const override { return info_.size; }
+
+  std::expected<Bitmap, FailureCode> decode_frame() override {
+    if (!within_pixel_budget(info_.size)) return std::unexpected(too_many_pixels_code());
+    auto bytes = file_->read_all();
+    if (!bytes) return std::unexpected(bytes.error());
+    if (bytes->size < file_header_size) return std::unexpected(kLibraryFailureCode);
+    std::span<const std::uint8_t> dib = bytes->span().subspan(file_header_size);
+    return decode_dib(dib, pixels_offset_, info_, false);
+  }
+
+ private:
+  std::shared_ptr<PictureFile> file_;
+  DibInfo info_;
+  std::uint64_t pixels_offset_;  // from the start of the DIB header
+};
+
+}  // namespace
+
+DecoderResult open_bmp(std::shared_ptr<PictureFile> file) {
+  std::uint8_t head[file_header_size + largest_info_header + 16];
+  auto got = file->read_at(0, head, sizeof head);
+  if (!got) return std::unexpected(got.error());
+  if (*got < file_header_size + 12 || head[0] != 'B' || head[1] != 'M') return std::unexpected(kLibraryFailureCode);
+  auto info = read_dib_info(std::span<const std::uint8_t>(head + file_header_size, *got - file_header_size), false);
+  if (!info) return std::unexpected(kLibraryFailureCode);
+  // The pixels start where the file header says; writers that leave that 0 put them
+  // right after the colour tables.
+  std::uint64_t declared = le32(head + 10);
+  std::uint64_t pixels = declared >= file_header_size + info->end_of_tables ? declared - file_header_size
+                                                                           : info->end_of_tables;
+  return std::make_shared<BmpDecoder>(std::move(file), *info, pixels);
+}
+
+}  // namespace fotarium::platform::imaging

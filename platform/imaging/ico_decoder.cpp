@@ -1,0 +1,88 @@
+// Icons: the first image of the icon directory, a PNG stream or a device-independent
+// bitmap with its AND mask.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/imaging/codecs.h"
+#include "platform/imaging/dib.h"
+
+namespace fotarium::platform::imaging {
+
+namespace {
+
+std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8; }
+std::uint32_t le32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+// Where the first image lies in the file.
+struct IconEntry {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
+// The first image as the icon directory places it, its size read from its own header
+// (the directory's one-byte sizes cannot say above 256).
+struct FirstImage {
+  IconEntry entry;
+  bool png = false;
+  DibInfo dib;
+  PictureSize size;
+};
+
+std::optional<FirstImage> read_first_image(const PictureFile& file) {
+  std::uint8_t directory[22];
+  auto got = file.read_at(0, directory, sizeof directory);
+  if (!got || *got < sizeof directory) return std::nullopt;
+  if (le16(directory) != 0 || le16(directory + 2) != 1 || le16(directory + 4) == 0) return std::nullopt;
+  FirstImage image;
+  image.entry = IconEntry{le32(directory + 18), le32(directory + 14)};
+  if (image.entry.length < 12 || image.entry.offset + image.entry.length > file.size()) return std::nullopt;
+  std::uint8_t head[128];
+  std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, image.entry.length));
+  got = file.read_at(image.entry.offset, head, want);
+  if (!got || *got < want) return std::nullopt;
+  std::span<const std::uint8_t> header(head, want);
+  if (auto size = png_stream_size(header)) {
+    image.png = true;
+    image.size = *size;
+    return image;
+  }
+  auto dib = read_dib_info(header, true);
+  if (!dib) return std::nullopt;
+  image.dib = *dib;
+  image.size = dib->size;
+  return image;
+}
+
+class IcoDecoder final : public Decoder {
+ public:
+  IcoDecoder(std::shared_ptr<PictureFile> file, FirstImage image) : file_(std::move(file)), image_(image) {}
+
+  ContainerFormat container_format() const override { return ContainerFormat::ico; }
+  PictureSize frame_size() const override { return image_.size; }
+
+  std::expected<Bitmap, FailureCode> decode_frame() override {
+    if (!within_pixel_budget(image_.size)) return std::unexpected(too_many_pixels_code());
+    if (image_.entry.length > max_whole_file_bytes) return std::unexpected(failure_code_from_errno(EFBIG));
+    auto bytes = file_->read_exactly(image_.entry.offset, static_cast<std::size_t>(image_.entry.length));
+    if (!bytes) return std::unexpected(bytes.error());
+    if (image_.png) return decompress_png(bytes->span());
+    return decode_dib(bytes->span(), image_.dib.end_of_tables, image_.dib, true);
+  }
+
+ private:
+  std::shared_ptr<PictureFile> file_;
+  FirstImage image_;
+};
+
+}  // namespace
+
+DecoderResult open_ico(std::shared_ptr<PictureFile> file) {
+  auto image = read_first_image(*file);
+  if (!image) return std::unexpected(kLibraryFailureCode);
+  return std::make_shared<IcoDecoder>(std::move(file), *image);
+}
+
+}  // namespace fotarium::platform::imaging

@@ -1,0 +1,453 @@
+// Opening and decoding pictures through the imaging layer, judged by ImageMagick's
+// decoding of the same files.
+#include "platform/imaging/factory.h"
+
+#include "platform/imaging/encoder.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "core/tests/temp_folder.h"
+#include "platform/imaging/tests/dng_fixture.h"
+#include "platform/imaging/tests/picture_fixtures.h"
+
+namespace fotarium::platform::imaging {
+namespace {
+
+using core::TempFolder;
+
+std::shared_ptr<Decoder> open_or_fail(const std::filesystem::path& path) {
+  Factory factory;
+  auto decoder = factory.create_decoder_from_filename(path);
+  EXPECT_TRUE(decoder.has_value()) << path << " did not open";
+  return decoder ? *decoder : nullptr;
+}
+
+std::expected<std::shared_ptr<Decoder>, FailureCode> open_picture(const std::filesystem::path& path) {
+  return Factory().create_decoder_from_filename(path);
+}
+
+struct FormatCase {
+  const char* name;
+  const char* file_name;
+  const char* options;   // ImageMagick options that make the file
+  const char* prefix;    // ImageMagick's output format, when the name does not say it
+  ContainerFormat container;
+  bool alpha;            // whether the pattern given to ImageMagick has alpha
+  int largest;           // largest channel difference allowed against ImageMagick's decoding
+};
+
+// Lossless formats must match ImageMagick exactly (or within a step where the two
+// libraries round 16-bit samples or undo premultiplication differently); lossy ones,
+// which both decode with the same library, within a few steps (ImageMagick converts
+// HEIF's YCbCr to RGB itself).
+const FormatCase format_cases[] = {
+    {"jpeg", "p.jpg", "-quality 95", "", ContainerFormat::jpeg, false, 3},
+    {"jpeg grey", "p.jpg", "-colorspace gray -quality 95", "", ContainerFormat::jpeg, false, 3},
+    {"jpeg cmyk", "p.jpg", "-colorspace cmyk -quality 95", "", ContainerFormat::jpeg, false, 3},
+    {"jpeg progressive", "p.jpg", "-interlace plane -quality 95", "", ContainerFormat::jpeg, false, 3},
+    {"png rgba", "p.png", "", "PNG32:", ContainerFormat::png, true, 0},
+    {"png rgb", "p.png", "", "PNG24:", ContainerFormat::png, false, 0},
+    {"png palette with transparency", "p.png", "", "PNG8:", ContainerFormat::png, true, 0},
+    {"png 16-bit rgba", "p.png", "-depth 16", "PNG64:", ContainerFormat::png, true, 1},
+    {"png grey", "p.png", "-colorspace gray", "PNG:", ContainerFormat::png, false, 0},
+    {"png 16-bit grey", "p.png", "-colorspace gray -depth 16", "PNG:", ContainerFormat::png, false, 1},
+    {"png interlaced", "p.png", "-interlace png", "PNG32:", ContainerFormat::png, true, 0},
+    {"gif", "p.gif", "", "", ContainerFormat::gif, false, 0},
+    {"gif with transparency", "p.gif", "", "", ContainerFormat::gif, true, 0},
+    {"bmp 24-bit", "p.bmp", "", "BMP3:", ContainerFormat::bmp, false, 0},
+    {"bmp 32-bit with alpha", "p.bmp", "", "BMP:", ContainerFormat::bmp, true, 0},
+    {"bmp 16-bit 565", "p.bmp", "-define bmp:subtype=RGB565", "BMP:", ContainerFormat::bmp, false, 0},
+    {"bmp 8-bit palette", "p.bmp", "-type palette", "BMP3:", ContainerFormat::bmp, false, 0},
+    {"bmp 8-bit rle", "p.bmp", "-type palette -compress rle", "BMP3:", ContainerFormat::bmp, false, 0},
+    {"bmp 4-bit palette", "p.bmp", "-colors 16 -type palette", "BMP3:", ContainerFormat::bmp, false, 0},
+    {"bmp 1-bit", "p.bmp", "-monochrome", "BMP3:", ContainerFormat::bmp, false, 0},
+    {"bmp top-down", "p.bmp", "-flip -define bmp:top-down=true", "BMP3:", ContainerFormat::bmp, false, 0},
+    {"ico", "p.ico", "-resize 48x32!", "", ContainerFormat::ico, true, 0},
+    {"ico with png", "p.ico", "-resize 256x256!", "", ContainerFormat::ico, true, 0},
+    {"tiff lzw", "p.tif", "-compress lzw", "", ContainerFormat::tiff, true, 0},
+    {"tiff deflate", "p.tif", "-compress zip", "", ContainerFormat::tiff, true, 0},
+    {"tiff uncompressed rgb", "p.tif", "-compress none", "", ContainerFormat::tiff, false, 0},
+    {"tiff jpeg", "p.tif", "-compress jpeg -quality 95", "", ContainerFormat::tiff, false, 3},
+    {"tiff 16-bit", "p.tif", "-depth 16", "", ContainerFormat::tiff, true, 1},
+    {"tiff planes apart", "p.tif", "-interlace plane", "", ContainerFormat::tiff, true, 1},
+    {"tiff tiled", "p.tif", "-define tiff:tile-geometry=32x32", "", ContainerFormat::tiff, true, 0},
+    {"tiff palette", "p.tif", "-type palette", "", ContainerFormat::tiff, false, 1},
+    {"tiff cmyk", "p.tif", "-colorspace cmyk", "", ContainerFormat::tiff, false, 1},
+    {"tiff grey with alpha", "p.tif", "-colorspace gray", "", ContainerFormat::tiff, true, 0},
+    {"tiff bilevel", "p.tif", "-monochrome", "", ContainerFormat::tiff, false, 0},
+    {"webp lossless", "p.webp", "-define webp:lossless=true", "", ContainerFormat::webp, true, 0},
+    {"webp lossy", "p.webp", "-quality 90", "", ContainerFormat::webp, false, 0},
+    {"heic", "p.heic", "-quality 90", "", ContainerFormat::heif, false, 3},
+    {"heic with alpha", "p.heic", "-quality 90", "", ContainerFormat::heif, true, 3},
+    {"avif", "p.avif", "-quality 90", "", ContainerFormat::heif, false, 3},
+};
+
+TEST(FactoryDecoding, EveryFormatMatchesImageMagick) {
+  for (const FormatCase& c : format_cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    std::filesystem::path path = folder / c.file_name;
+    ASSERT_TRUE(write_with_convert(test_pattern(97, 61, c.alpha), path, c.options, c.prefix)) << "ImageMagick";
+    auto reference = decode_with_convert(path);
+    ASSERT_TRUE(reference.has_value());
+    auto decoder = open_or_fail(path);
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(decoder->container_format(), c.container);
+    EXPECT_EQ(decoder->frame_size(), (PictureSize{reference->width, reference->height}));
+    auto bitmap = decoder->decode_frame();
+    ASSERT_TRUE(bitmap.has_value());
+    ASSERT_EQ(bitmap->width, reference->width);
+    ASSERT_EQ(bitmap->height, reference->height);
+    EXPECT_LE(largest_difference(bitmap->pixels, reference->rgba), c.largest);
+  }
+}
+
+TEST(FactoryDecoding, AnimatedPicturesGiveTheirFirstFrame) {
+  TempFolder folder;
+  Pixels first = test_pattern(40, 30, false);
+  Pixels second = first;
+  for (std::size_t i = 0; i < second.rgba.size(); i += 4) second.rgba[i] = 0;
+  ASSERT_TRUE(write_with_convert(first, folder / "a.png", ""));
+  ASSERT_TRUE(write_with_convert(second, folder / "b.png", ""));
+  for (const char* name : {"anim.gif", "anim.webp"}) {
+    SCOPED_TRACE(name);
+    auto made = core::run_command(fmt::format("{} -delay 10 {} {} -loop 0 {} 2>&1", convert_tool,
+                                              quoted(folder / "a.png"),
+                                              quoted(folder / "b.png"),
+                                              quoted(folder / name)));
+    ASSERT_EQ(made.status, 0) << made.output;
+    auto reference = decode_with_convert(folder / name);
+    ASSERT_TRUE(reference.has_value());
+    auto decoder = open_or_fail(folder / name);
+    ASSERT_NE(decoder, nullptr);
+    auto bitmap = decoder->decode_frame();
+    ASSERT_TRUE(bitmap.has_value());
+    EXPECT_LE(largest_difference(bitmap->pixels, reference->rgba), 2);
+    EXPECT_EQ(decoder->source_transform(), nullptr);
+  }
+}
+
+// libjpeg's DCT scaling gives exactly what ImageMagick asks of it with jpeg:size.
+TEST(FactoryDecoding, JpegDecodesReducedAtTheScalesItOffers) {
+  TempFolder folder;
+  ASSERT_TRUE(write_with_convert(test_pattern(1001, 603, false), folder / "p.jpg", "-quality 92"));
+  auto decoder = open_or_fail(folder / "p.jpg");
+  ASSERT_NE(decoder, nullptr);
+  SourceTransform* transform = decoder->source_transform();
+  ASSERT_NE(transform, nullptr);
+  struct Case {
+    PictureSize asked, closest;
+  };
+  const Case cases[] = {
+      {{100, 60}, {126, 76}},  {{126, 76}, {126, 76}},   {{127, 76}, {251, 151}}, {{251, 151}, {251, 151}},
+      {{400, 10}, {501, 302}}, {{600, 300}, {1001, 603}}, {{2000, 2000}, {1001, 603}},
+  };
+  for (const Case& c : cases) {
+    auto closest = transform->closest_size(c.asked);
+    ASSERT_TRUE(closest.has_value());
+    EXPECT_EQ(*closest, c.closest) << c.asked.width << "x" << c.asked.height;
+  }
+  for (std::uint32_t denominator : {8u, 4u, 2u}) {
+    PictureSize size{(1001 + denominator - 1) / denominator, (603 + denominator - 1) / denominator};
+    auto reduced = transform->copy_pixels_at(size);
+    ASSERT_TRUE(reduced.has_value());
+    ASSERT_EQ((PictureSize{reduced->width, reduced->height}), size);
+    // ImageMagick picks the scale whose whole factor the asked size allows.
+    auto reference =
+        decode_with_convert(folder / "p.jpg", fmt::format("-define jpeg:size={}x{}", 1001 / denominator, 603 / denominator));
+    ASSERT_TRUE(reference.has_value());
+    ASSERT_EQ(reference->width, size.width);
+    EXPECT_LE(largest_difference(reduced->pixels, reference->rgba), 3);
+  }
+  auto other = transform->copy_pixels_at(PictureSize{300, 200});
+  ASSERT_FALSE(other.has_value());
+  EXPECT_EQ(other.error(), failure_code_from_errno(EINVAL));
+}
+
+TEST(FactoryDecoding, WebpDecodesAtAnySmallerSize) {
+  TempFolder folder;
+  Pixels pattern = test_pattern(400, 300, false);
+  ASSERT_TRUE(write_with_convert(pattern, folder / "p.webp", "-define webp:lossless=true"));
+  auto decoder = open_or_fail(folder / "p.webp");
+  ASSERT_NE(decoder, nullptr);
+  SourceTransform* transform = decoder->source_transform();
+  ASSERT_NE(transform, nullptr);
+  EXPECT_EQ(*transform->closest_size({100, 75}), (PictureSize{100, 75}));
+  EXPECT_EQ(*transform->closest_size({800, 600}), (PictureSize{400, 300}));
+  auto reduced = transform->copy_pixels_at({100, 75});
+  ASSERT_TRUE(reduced.has_value());
+  ASSERT_EQ(reduced->width, 100u);
+  auto reference = decode_with_convert(folder / "p.webp", "", "-filter box -resize 100x75!");
+  ASSERT_TRUE(reference.has_value());
+  EXPECT_LT(mean_difference(reduced->pixels, reference->rgba), 6.0);
+}
+
+TEST(FactoryDecoding, JpegExifThumbnailIsTheFrameThumbnail) {
+  TempFolder folder;
+  ASSERT_TRUE(write_with_convert(test_pattern(600, 400, false), folder / "p.jpg", "-quality 90"));
+  ASSERT_TRUE(write_with_convert(test_pattern(160, 107, false), folder / "thumb.jpg", "-quality 80"));
+  auto plain = open_or_fail(folder / "p.jpg");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->frame_thumbnail(), nullptr) << "no EXIF block";
+  auto tagged = core::run_command(fmt::format("exiftool -q -overwrite_original -Make=Test {} 2>&1",
+                                              quoted(folder / "p.jpg")));
+  ASSERT_EQ(tagged.status, 0) << "exiftool: " << tagged.output;
+  auto exif_only = open_or_fail(folder / "p.jpg");
+  ASSERT_NE(exif_only, nullptr);
+  EXPECT_EQ(exif_only->frame_thumbnail(), nullptr) << "EXIF without a thumbnail";
+  auto embedded = core::run_command(fmt::format("exiftool -q -overwrite_original '-ThumbnailImage<={}' {} 2>&1",
+                                                (folder / "thumb.jpg").string(),
+                                                quoted(folder / "p.jpg")));
+  ASSERT_EQ(embedded.status, 0) << embedded.output;
+  auto decoder = open_or_fail(folder / "p.jpg");
+  ASSERT_NE(decoder, nullptr);
+  auto thumbnail = decoder->frame_thumbnail();
+  ASSERT_NE(thumbnail, nullptr);
+  EXPECT_EQ(thumbnail->size(), (PictureSize{160, 107}));
+  auto pixels = thumbnail->copy_pixels();
+  ASSERT_TRUE(pixels.has_value());
+  auto reference = decode_with_convert(folder / "thumb.jpg");
+  ASSERT_TRUE(reference.has_value());
+  EXPECT_LE(largest_difference(pixels->pixels, reference->rgba), 3);
+  EXPECT_EQ(decoder->preview(), nullptr);
+  EXPECT_EQ(decoder->thumbnail(), nullptr);
+}
+
+TEST(FactoryDecoding, HeifThumbnailIsTheFrameThumbnail) {
+  TempFolder folder;
+  ASSERT_TRUE(write_with_convert(test_pattern(320, 240, false), folder / "p.png", ""));
+  auto made = core::run_command(fmt::format("heif-enc -q 80 -t 96 -o {} {} 2>&1",
+                                            quoted(folder / "p.heic"),
+                                            quoted(folder / "p.png")));
+  ASSERT_EQ(made.status, 0) << "heif-enc: " << made.output;
+  auto decoder = open_or_fail(folder / "p.heic");
+  ASSERT_NE(decoder, nullptr);
+  auto thumbnail = decoder->frame_thumbnail();
+  ASSERT_NE(thumbnail, nullptr);
+  EXPECT_EQ(thumbnail->size(), (PictureSize{96, 72}));
+  auto pixels = thumbnail->copy_pixels();
+  ASSERT_TRUE(pixels.has_value());
+  EXPECT_EQ(pixels->width, 96u);
+}
+
+TEST(FactoryDecoding, TenBitHeifComesOutAsEightBit) {
+  TempFolder folder;
+  ASSERT_TRUE(write_with_convert(test_pattern(96, 64, false), folder / "p.png", "-depth 16", "PNG48:"));
+  ASSERT_TRUE(run_tool(fmt::format("heif-enc -b 10 -q 90 -o {} {} >/dev/null", quoted(folder / "p.heic"),
+                                   quoted(folder / "p.png")),
+                       "libheif-examples"));
+  EXPECT_EQ(core::command_output("exiftool -s3 -BitDepthLuma " + quoted(folder / "p.heic")).value_or(""), "10\n")
+      << "heif-enc did not write 10 bits";
+  auto decoder = open_or_fail(folder / "p.heic");
+  ASSERT_NE(decoder, nullptr);
+  auto bitmap = decoder->decode_frame();
+  ASSERT_TRUE(bitmap.has_value());
+  auto reference = decode_with_convert(folder / "p.heic");
+  ASSERT_TRUE(reference.has_value());
+  EXPECT_LE(largest_difference(bitmap->pixels, reference->rgba), 3);
+  EXPECT_LT(mean_difference(bitmap->pixels, test_pattern(96, 64, false).rgba), 3.0);
+}
+
+// A DNG made here: LibRaw develops the mosaic to about the picture it was made from,
+// decodes it at half size, and gives its JPEG preview.
+TEST(FactoryDecoding, RawFilesDevelopWholeOrAtHalfSizeAndGiveTheirPreview) {
+  TempFolder folder;
+  Pixels picture = test_pattern(240, 160, false);
+  Pixels preview = test_pattern(120, 80, false);
+  auto preview_jpeg = encode_picture(ContainerFormat::jpeg, preview.rgba, {120, 80}, PixelFormat::bgr24, 0.9f);
+  ASSERT_TRUE(preview_jpeg.has_value());
+  core::write_bytes(folder / "p.dng", make_dng(picture, 1, *preview_jpeg, 120, 80));
+  auto decoder = open_or_fail(folder / "p.dng");
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_EQ(decoder->container_format(), ContainerFormat::raw);
+  EXPECT_EQ(decoder->frame_size(), (PictureSize{240, 160}));
+  auto developed = decoder->decode_frame();
+  ASSERT_TRUE(developed.has_value());
+  ASSERT_EQ((PictureSize{developed->width, developed->height}), (PictureSize{240, 160}));
+  // Demosaicing, white balance and LibRaw's brightening leave the picture recognisable,
+  // not equal.
+  EXPECT_LT(mean_difference(developed->pixels, picture.rgba), 40.0);
+  Pixels mirrored = picture;
+  for (std::uint32_t y = 0; y < 160; ++y) {
+    for (std::uint32_t x = 0; x < 240; ++x) std::memcpy(&mirrored.rgba[(y * 240 + x) * 4], picture.at(239 - x, y), 4);
+  }
+  EXPECT_GT(mean_difference(developed->pixels, mirrored.rgba), mean_difference(developed->pixels, picture.rgba));
+
+  SourceTransform* transform = decoder->source_transform();
+  ASSERT_NE(transform, nullptr);
+  EXPECT_EQ(*transform->closest_size({100, 60}), (PictureSize{120, 80}));
+  EXPECT_EQ(*transform->closest_size({121, 60}), (PictureSize{240, 160}));
+  auto half = transform->copy_pixels_at({120, 80});
+  ASSERT_TRUE(half.has_value());
+  EXPECT_EQ((PictureSize{half->width, half->height}), (PictureSize{120, 80}));
+
+  auto embedded = decoder->preview();
+  ASSERT_NE(embedded, nullptr);
+  EXPECT_EQ(embedded->size(), (PictureSize{120, 80}));
+  auto preview_pixels = embedded->copy_pixels();
+  ASSERT_TRUE(preview_pixels.has_value());
+  EXPECT_LT(mean_difference(preview_pixels->pixels, preview.rgba), 3.0);
+}
+
+TEST(FactoryOpening, FilesThatAreNoPictureFailWithTheirReason) {
+  TempFolder folder;
+  core::write_bytes(folder / "notes.txt", "just some words, nothing to see");
+  core::write_bytes(folder / "empty.jpg", "");
+  core::write_bytes(folder / "picture.jxl", std::string("\xFF\x0A\xFA\x7F\x01\x00", 6) + std::string(64, '\0'));
+  std::filesystem::create_directory(folder / "folder.jpg");
+  ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+
+  EXPECT_EQ(open_picture(folder / "missing.jpg").error(), failure_code_from_errno(ENOENT));
+  EXPECT_EQ(open_picture(folder / "missing.jpg").error(), 0x80070002u);
+  EXPECT_EQ(open_picture(folder / "folder.jpg").error(), failure_code_from_errno(EISDIR));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(open_picture(folder / "pipe.png").error(), failure_code_from_errno(ENODEV));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "a pipe must not block";
+  for (const char* name : {"notes.txt", "empty.jpg", "picture.jxl"}) {
+    EXPECT_FALSE(open_picture(folder / name).has_value()) << name;
+  }
+}
+
+// A TIFF under a camera RAW name that LibRaw cannot develop is still read as TIFF.
+TEST(FactoryOpening, TiffUnderARawNameFallsBackToTiff) {
+  TempFolder folder;
+  ASSERT_TRUE(write_with_convert(test_pattern(30, 20, false), folder / "DSC_0001.nef", "", "TIFF:"));
+  auto decoder = open_or_fail(folder / "DSC_0001.nef");
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_EQ(decoder->container_format(), ContainerFormat::tiff);
+  EXPECT_EQ(decoder->frame_size(), (PictureSize{30, 20}));
+}
+
+// A little-endian TIFF of one 8-bit RGB strip that claims the given size.
+std::string tiff_claiming(std::uint32_t width, std::uint32_t height) {
+  std::string out("II*\0\x08\0\0\0", 8);
+  auto put16 = [&](std::uint32_t v) { out += static_cast<char>(v & 0xFF), out += static_cast<char>(v >> 8); };
+  auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+  struct Entry {
+    std::uint16_t tag, type;
+    std::uint32_t value;
+  };
+  const Entry entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},      {259, 3, 1}, {262, 3, 2},
+                           {273, 4, 134},   {277, 3, 3},      {278, 4, height}, {279, 4, 8}};
+  put16(std::size(entries));
+  for (const Entry& e : entries) {
+    put16(e.tag), put16(e.type), put32(1), put32(e.value);
+  }
+  put32(0);
+  out.resize(134, '\0');
+  return out + std::string(8, '\x40');
+}
+
+// Pictures that claim more pixels than the budget are refused before anything is
+// allocated for them: the failure is the budget's (EOVERFLOW), not the allocator's.
+TEST(FactoryDecoding, PicturesAboveThePixelBudgetAreRefused) {
+  TempFolder folder;
+  // A baseline JPEG header of 60000 × 60000 with nothing after its first scan header.
+  std::string jpeg = "\xFF\xD8";
+  jpeg += std::string("\xFF\xC0\x00\x11\x08\xEA\x60\xEA\x60\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 19);
+  jpeg += std::string("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 14);
+  core::write_bytes(folder / "huge.jpg", jpeg);
+  // A PNG header of 20000 × 20000.
+  std::string png("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR\x00\x00\x4E\x20\x00\x00\x4E\x20\x08\x06\x00\x00\x00", 29);
+  png += std::string(4, '\0');
+  core::write_bytes(folder / "huge.png", png);
+  // A GIF screen of 65535 × 65535 with a one-pixel image.
+  std::string gif("GIF89a\xFF\xFF\xFF\xFF\x00\x00\x00", 13);
+  gif += std::string("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B", 16);
+  core::write_bytes(folder / "huge.gif", gif);
+  // A BMP header of 30000 × 30000, 24 bits a pixel, no pixels.
+  std::string bmp("BM\x00\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00", 14);
+  bmp += std::string("\x28\x00\x00\x00\x30\x75\x00\x00\x30\x75\x00\x00\x01\x00\x18\x00", 16) + std::string(24, '\0');
+  core::write_bytes(folder / "huge.bmp", bmp);
+  // A TIFF of 100000 × 100000 RGB whose one strip is 8 bytes.
+  core::write_bytes(folder / "huge.tif", tiff_claiming(100000, 100000));
+
+  for (const char* name : {"huge.jpg", "huge.png", "huge.gif", "huge.bmp", "huge.tif"}) {
+    SCOPED_TRACE(name);
+    auto decoder = open_or_fail(folder / name);
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_GT(std::uint64_t{decoder->frame_size().width} * decoder->frame_size().height, max_picture_pixels);
+    auto bitmap = decoder->decode_frame();
+    ASSERT_FALSE(bitmap.has_value());
+    EXPECT_EQ(bitmap.error(), too_many_pixels_code());
+    EXPECT_EQ(bitmap.error(), 0x8007004Bu);
+  }
+  // Reduced decoding of a huge JPEG is refused too: a progressive stream would keep
+  // the coefficients of the whole picture.
+  auto jpeg_decoder = open_or_fail(folder / "huge.jpg");
+  ASSERT_NE(jpeg_decoder, nullptr);
+  auto reduced = jpeg_decoder->source_transform()->copy_pixels_at({7500, 7500});
+  ASSERT_FALSE(reduced.has_value());
+  EXPECT_EQ(reduced.error(), too_many_pixels_code());
+}
+
+// Damaged files of every format: cut short at many places and with bits flipped. Each
+// either fails or gives a picture; none may crash, hang or give a wrong-sized bitmap.
+TEST(FactoryDecoding, DamagedFilesFailOrDecodeButNeverCrash) {
+  std::mt19937 random(20240617);
+  TempFolder sources;
+  struct Original {
+    std::string name, file_name, bytes;
+  };
+  std::vector<Original> originals;
+  for (const FormatCase& c : format_cases) {
+    std::filesystem::path path = sources / c.file_name;
+    ASSERT_TRUE(write_with_convert(test_pattern(67, 45, c.alpha), path, c.options, c.prefix)) << c.name;
+    originals.push_back({c.name, c.file_name, core::read_bytes(path)});
+  }
+  Pixels preview = test_pattern(40, 30, false);
+  auto preview_jpeg = encode_picture(ContainerFormat::jpeg, preview.rgba, {40, 30}, PixelFormat::bgr24, 0.9f);
+  ASSERT_TRUE(preview_jpeg.has_value());
+  originals.push_back({"dng", "p.dng", make_dng(test_pattern(80, 60, false), 6, *preview_jpeg, 40, 30)});
+
+  for (const Original& original : originals) {
+    SCOPED_TRACE(original.name);
+    TempFolder folder;
+    const std::string& bytes = original.bytes;
+    std::vector<std::string> damaged;
+    for (double part : {0.05, 0.2, 0.5, 0.8, 0.95}) {
+      damaged.push_back(bytes.substr(0, static_cast<std::size_t>(static_cast<double>(bytes.size()) * part)));
+    }
+    damaged.push_back(bytes.substr(0, bytes.size() - 1));
+    for (int flips = 0; flips < 24; ++flips) {
+      std::string copy = bytes;
+      int count = 1 + flips % 6;
+      for (int i = 0; i < count; ++i) {
+        std::size_t at = std::uniform_int_distribution<std::size_t>(0, copy.size() - 1)(random);
+        copy[at] = static_cast<char>(copy[at] ^ (1 << std::uniform_int_distribution<int>(0, 7)(random)));
+      }
+      damaged.push_back(std::move(copy));
+    }
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+      std::filesystem::path path = folder / (std::to_string(i) + "-" + original.file_name);
+      core::write_bytes(path, damaged[i]);
+      auto decoder = open_picture(path);
+      if (!decoder) continue;
+      PictureSize size = (*decoder)->frame_size();
+      EXPECT_GE(size.width, 1u);
+      EXPECT_GE(size.height, 1u);
+      if (auto bitmap = (*decoder)->decode_frame()) {
+        EXPECT_EQ(bitmap->pixels.size(), std::size_t{bitmap->width} * bitmap->height * 4);
+      }
+      if (SourceTransform* transform = (*decoder)->source_transform()) {
+        if (auto closest = transform->closest_size({size.width / 2, size.height / 2})) {
+          if (auto bitmap = transform->copy_pixels_at(*closest)) {
+            EXPECT_EQ(bitmap->pixels.size(), std::size_t{bitmap->width} * bitmap->height * 4);
+          }
+        }
+      }
+      for (auto source : {(*decoder)->frame_thumbnail(), (*decoder)->preview(), (*decoder)->thumbnail()}) {
+        if (source) (void)source->copy_pixels();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fotarium::platform::imaging
