@@ -1,0 +1,211 @@
+// What the MP4 tests share: boxes built by hand, small video files made by ffmpeg, what
+// ffprobe says about a file's packets, and a child process with a bounded address space
+// for reading hostile files.
+#pragma once
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/tests/run_command.h"
+#include "media/mp4.h"
+
+namespace fotarium::media::fixtures {
+
+inline Mp4Box leaf(FourCC type, Bytes payload = {}) { return Mp4Box{type, std::move(payload), std::nullopt}; }
+
+inline Mp4Box container(FourCC type, std::vector<Mp4Box> children) {
+  return Mp4Box{type, {}, std::move(children)};
+}
+
+// A payload of big-endian 32-bit values.
+inline Bytes words(std::initializer_list<std::uint32_t> values) {
+  Bytes bytes;
+  for (std::uint32_t value : values) append_u32(bytes, value);
+  return bytes;
+}
+
+inline Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes bytes;
+  for (const Bytes& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+  return bytes;
+}
+
+inline Bytes text_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// A version 0 `mvhd` of 100 bytes with the timescale and duration; next track id last.
+inline Mp4Box mvhd_box(std::uint32_t timescale, std::uint32_t duration = 0, std::uint32_t next_track_id = 2) {
+  Bytes payload = words({0, 0, 0, timescale, duration});
+  payload.resize(96, 0);
+  append_u32(payload, next_track_id);
+  return leaf("mvhd", payload);
+}
+
+// A version 0 `tkhd` of 84 bytes with the track id and the 16.16 width and height.
+inline Mp4Box tkhd_box(std::uint32_t track_id, std::uint32_t width = 0, std::uint32_t height = 0) {
+  Bytes payload = words({0x00000003, 0, 0, track_id, 0, 0});
+  payload.resize(76, 0);
+  append_u32(payload, width << 16);
+  append_u32(payload, height << 16);
+  return leaf("tkhd", payload);
+}
+
+inline Mp4Box mdhd_box(std::uint32_t timescale, std::uint32_t duration = 0) {
+  Bytes payload = words({0, 0, 0, timescale, duration});
+  append_u32(payload, 0x55C40000);
+  return leaf("mdhd", payload);
+}
+
+inline Mp4Box hdlr_box(FourCC handler) {
+  Bytes payload = words({0, 0});
+  append_fourcc(payload, handler);
+  payload.resize(24, 0);
+  payload.push_back(0);
+  return leaf("hdlr", payload);
+}
+
+// A `trak` with the given sample table boxes (children of `stbl`) and optional `edts`.
+inline Mp4Box trak_box(std::uint32_t track_id, FourCC handler, std::uint32_t timescale,
+                       std::vector<Mp4Box> tables, std::optional<Mp4Box> edts = std::nullopt) {
+  std::vector<Mp4Box> trak_children{tkhd_box(track_id, 320, 240)};
+  if (edts) trak_children.push_back(*edts);
+  trak_children.push_back(container(
+      "mdia", {mdhd_box(timescale), hdlr_box(handler),
+               container("minf", {leaf("vmhd", words({1, 0, 0})), container("stbl", std::move(tables))})}));
+  return container("trak", std::move(trak_children));
+}
+
+// A file of the given top-level boxes.
+inline void write_boxes(const std::filesystem::path& path, const std::vector<Mp4Box>& boxes,
+                        const Bytes& tail = {}) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const Mp4Box& box : boxes) {
+    Bytes bytes = box_to_bytes(box);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+}
+
+inline Bytes read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string shell_quote(const std::filesystem::path& path) {
+  std::string quoted = "'";
+  for (char c : path.string()) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+// Runs ffmpeg with the given arguments (after "-v error -y"); the test fails when it
+// does not succeed.
+inline bool run_ffmpeg(const std::string& arguments) {
+  core::CommandResult result = core::run_command("ffmpeg -nostdin -hide_banner -v error -y " + arguments + " 2>&1");
+  if (!result.started || result.status != 0) {
+    ADD_FAILURE() << "ffmpeg failed (is the Debian package ffmpeg installed?): " << arguments << "\n"
+                  << result.output;
+    return false;
+  }
+  return true;
+}
+
+// One packet as ffprobe reads it.
+struct ProbedPacket {
+  int stream = 0;
+  std::int64_t pts = 0;
+  std::int64_t dts = 0;
+  std::int64_t duration = 0;
+  std::uint64_t size = 0;
+  std::uint64_t pos = 0;
+  bool key = false;
+};
+
+// The packets of a file in file order, as ffprobe demuxes them.
+inline std::vector<ProbedPacket> probe_packets(const std::filesystem::path& path) {
+  std::vector<ProbedPacket> packets;
+  auto output = core::command_output(
+      "ffprobe -v error -show_entries packet=stream_index,pts,dts,duration,size,pos,flags -of csv=p=0 " +
+      shell_quote(path));
+  if (!output) {
+    ADD_FAILURE() << "ffprobe failed on " << path;
+    return packets;
+  }
+  std::size_t start = 0;
+  while (start < output->size()) {
+    std::size_t end = output->find('\n', start);
+    if (end == std::string::npos) end = output->size();
+    std::string line = output->substr(start, end - start);
+    start = end + 1;
+    std::vector<std::string> fields;
+    std::size_t field_start = 0;
+    while (true) {
+      std::size_t comma = line.find(',', field_start);
+      fields.push_back(line.substr(field_start, comma == std::string::npos ? std::string::npos : comma - field_start));
+      if (comma == std::string::npos) break;
+      field_start = comma + 1;
+    }
+    // Side data (skip samples of sound priming) adds lines of their own.
+    if (fields.size() < 7 || fields[0].empty()) continue;
+    ProbedPacket packet;
+    packet.stream = std::stoi(fields[0]);
+    packet.pts = std::stoll(fields[1]);
+    packet.dts = std::stoll(fields[2]);
+    packet.duration = std::stoll(fields[3]);
+    packet.size = std::stoull(fields[4]);
+    packet.pos = std::stoull(fields[5]);
+    packet.key = !fields[6].empty() && fields[6][0] == 'K';
+    packets.push_back(packet);
+  }
+  return packets;
+}
+
+// The packets of one stream, in the order ffprobe gives them (decode order).
+inline std::vector<ProbedPacket> stream_packets(const std::vector<ProbedPacket>& packets, int stream) {
+  std::vector<ProbedPacket> result;
+  for (const ProbedPacket& packet : packets) {
+    if (packet.stream == stream) result.push_back(packet);
+  }
+  return result;
+}
+
+// Runs `work` in a child process whose address space may grow by at most `budget` bytes
+// beyond what it has at the start; true when the child ended normally with status 0.
+// A reader that allocates what a hostile table claims, or crashes, fails this.
+template <typename Work>
+bool runs_within_memory(std::uint64_t budget, Work work) {
+  ::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    std::uint64_t current = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    rlimit limit{current + budget, current + budget};
+    ::setrlimit(RLIMIT_AS, &limit);
+    bool ok = work();
+    ::_exit(ok ? 0 : 3);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace fotarium::media::fixtures
