@@ -1,10 +1,7 @@
 #include "media/quicktime_edit.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -53,23 +50,6 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// Runs `edit` in a child process that may not make any file larger than `limit` bytes,
-// as when the disk fills up; true when the child ran and the edit reported a failure.
-template <typename Edit>
-bool fails_when_files_cannot_grow_past(std::uint64_t limit, Edit edit) {
-  ::fflush(nullptr);
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit rule{limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &rule);
-    ::_exit(edit() ? 0 : 3);
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Rewrites a last-in-file index in place with its `udta` moved first, which no encoder

@@ -2,6 +2,11 @@
 // ffprobe and exiftool say about a file.
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -98,6 +103,23 @@ inline std::string top_box_types(const std::filesystem::path& path) {
     p += size;
   }
   return types;
+}
+
+// Runs `edit` in a child process that may not make any file larger than `limit` bytes,
+// as when the disk fills up; true when the child ran and the edit reported a failure.
+template <typename Edit>
+bool fails_when_files_cannot_grow_past(std::uint64_t limit, Edit edit) {
+  ::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit rule{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &rule);
+    ::_exit(edit() ? 0 : 3);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace fotarium::media::fixtures
