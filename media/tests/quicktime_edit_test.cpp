@@ -218,17 +218,33 @@ TEST(WriteLocationAtEnd, AppendsAWholeIndexWhenTheUserDataIsNotLast) {
   const std::filesystem::path clip = folder / "clip.mp4";
   ASSERT_TRUE(make_clip(clip));
   move_udta_first(clip);
+  const Bytes before = read_bytes(clip);
   const std::string hashes = packet_hashes(clip);
-  const auto moov_size = read_moov(clip)->bytes.size();
+  const LoadedIndex old_index = *read_moov(clip);
 
   ASSERT_TRUE(write_location_at_end(clip, paris));
   // The old index is `free` space before the new one.
   EXPECT_EQ(top_box_types(clip), "ftyp free mdat free moov");
-  EXPECT_EQ(read_moov(clip)->bytes.size(), moov_size + 12 + paris.size());
+  const LoadedIndex new_index = *read_moov(clip);
+  EXPECT_EQ(new_index.offset, before.size());
+  EXPECT_EQ(new_index.bytes.size(), old_index.bytes.size() + 12 + paris.size());
   EXPECT_EQ(read_location_text(clip), paris);
   EXPECT_EQ(exiftool_tag(clip, "GPSCoordinates"), "48.8584 2.2945");
   EXPECT_EQ(packet_hashes(clip), hashes);
   EXPECT_EQ(decode_complaints(clip), "");
+
+  // On the way, the file grew by zeros and then held both indexes, the old one first and
+  // in force: a crash there loses nothing.
+  Bytes zeros = before;
+  zeros.resize(before.size() + new_index.bytes.size(), 0);
+  const Bytes both = concat({before, new_index.bytes});
+  for (const Bytes& state : {zeros, both}) {
+    const std::filesystem::path path = folder / "state.mp4";
+    write_bytes(path, state);
+    EXPECT_EQ(read_moov(path)->bytes, old_index.bytes);
+    EXPECT_EQ(packet_hashes(path), hashes);
+    EXPECT_EQ(decode_complaints(path), "");
+  }
 }
 
 TEST(WriteLocationAtEnd, RefusesFilesWhoseIndexIsNotLast) {
