@@ -153,7 +153,7 @@ bool fill_sizes(const Mp4Box& stbl, std::uint64_t file_length, std::vector<Mp4Sa
   return true;
 }
 
-// Durations from `stts` for `count` samples; samples past its entries take the last delta.
+// Durations from `stts`, one per sample; samples past its entries take the last delta.
 void fill_durations(const Bytes* stts, std::vector<Mp4Sample>& samples) {
   std::size_t filled = 0;
   std::uint32_t last = 0;
@@ -182,8 +182,7 @@ bool fill_offsets(const Mp4Box& stbl, std::vector<Mp4Sample>& samples) {
   std::uint64_t entry_size = wide ? 8 : 4;
   // Chunks the payload does not hold are not walked: a damaged table then describes
   // fewer samples than `stsz` and the track is refused.
-  std::uint64_t chunks = chunk_table == nullptr
-      ? 0 : entries_to_read(*chunk_table, entry_size);
+  std::uint64_t chunks = chunk_table == nullptr ? 0 : entries_to_read(*chunk_table, entry_size);
 
   const Bytes* stsc = table_payload(stbl, "stsc");
   std::uint64_t claimed = stsc != nullptr ? entry_count(*stsc) : 0;

@@ -303,18 +303,18 @@ struct HandBuilt {
   std::uint32_t duration = 100;
 };
 
-std::filesystem::path write_hand_built(const std::filesystem::path& path, const HandBuilt& spec) {
+std::filesystem::path write_hand_built(const std::filesystem::path& path, const HandBuilt& layout) {
   Bytes mdat;
-  for (std::uint32_t i = 0; i < spec.samples; ++i) mdat.insert(mdat.end(), spec.size, static_cast<std::uint8_t>(i));
+  for (std::uint32_t i = 0; i < layout.samples; ++i) mdat.insert(mdat.end(), layout.size, static_cast<std::uint8_t>(i));
   std::vector<Mp4Box> tables{
       leaf("stsd", concat({words({0, 1}), words({16}), text_bytes("mp4a"), words({0, 1})})),
-      leaf("stts", words({0, 1, spec.samples, spec.duration})),
-      leaf("stsz", words({0, spec.size, spec.samples})),
-      leaf("stsc", words({0, 1, 1, spec.samples, 1})),
+      leaf("stts", words({0, 1, layout.samples, layout.duration})),
+      leaf("stsz", words({0, layout.size, layout.samples})),
+      leaf("stsc", words({0, 1, 1, layout.samples, 1})),
       leaf("stco", words({0, 1, 8})),
   };
-  write_boxes(path, {leaf("mdat", mdat), container("moov", {mvhd_box(spec.timescale, 0, 2),
-                                                           trak_box(1, spec.handler, spec.timescale, tables)})});
+  write_boxes(path, {leaf("mdat", mdat), container("moov", {mvhd_box(layout.timescale, 0, 2),
+                                                           trak_box(1, layout.handler, layout.timescale, tables)})});
   return path;
 }
 
@@ -490,6 +490,27 @@ TEST_F(Mp4Copy, FailuresAndCancelsLeaveNoOutputAndKeepAnEarlierFile) {
   EXPECT_EQ(mp4_copy_write(path, std::span(&*source, 1), plan, cancel_, {}).error(),
             "No such file or directory (os error 2)");
   EXPECT_EQ(folder_entries(out_.path()), std::vector<std::filesystem::path>{"out.mp4"});
+}
+
+TEST_F(Mp4Copy, AnOutputOverItsOwnSourceReadsTheWholeSourceFirst) {
+  // The output replaces its source only once complete, so the source's samples are all
+  // read from the file as it was.
+  auto path = write_hand_built(out_ / "in-place.mp4", {.samples = 6, .size = 1000});
+  auto source = mp4_read_index(path);
+  ASSERT_TRUE(source.has_value());
+  std::vector<std::vector<CopySegment>> plan{{{0, 0, 2, 6, 0}}};
+  ASSERT_TRUE(mp4_copy_write(path, std::span(&*source, 1), plan, cancel_, {}).has_value());
+  auto copy = mp4_read_index(path);
+  ASSERT_TRUE(copy.has_value());
+  ASSERT_EQ(copy->tracks[0].samples.size(), 4u);
+  Bytes bytes = read_bytes(path);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Mp4Sample& sample = copy->tracks[0].samples[i];
+    EXPECT_EQ(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(sample.offset),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(sample.offset + sample.size)),
+              Bytes(1000, static_cast<std::uint8_t>(i + 2)));
+  }
+  EXPECT_EQ(folder_entries(out_.path()), std::vector<std::filesystem::path>{"in-place.mp4"});
 }
 
 TEST_F(Mp4Copy, CancelBetweenChunksRemovesThePartialOutput) {
