@@ -1,0 +1,555 @@
+// In-place edits of a QuickTime or MP4 index (see quicktime_edit.h).
+#include "media/quicktime_edit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <new>
+#include <vector>
+
+#include "core/atomic_write.h"
+#include "core/file_io.h"
+#include "core/unicode.h"
+#include "media/quicktime.h"
+#include "media/runtime.h"
+
+namespace fotarium::media {
+
+namespace {
+
+using ByteView = std::span<const std::uint8_t>;
+
+constexpr std::uint32_t fixed_one = 0x0001'0000;  // 1 in 16.16
+constexpr std::uint32_t unit_w = 0x4000'0000;     // 1 in 2.30
+constexpr std::size_t copy_buffer_bytes = 1 << 20;
+// The language of a written location: "eng" packed as three 5-bit letters.
+constexpr std::uint16_t location_language = 0x15C7;
+constexpr std::uint16_t max_item_text = 0xFFFF;
+
+std::string last_os_error() { return os_error_text(errno); }
+
+std::expected<void, std::string> write_at(int fd, std::uint64_t offset, ByteView bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_os_error());
+    }
+    if (put == 0) return std::unexpected(os_error_text(EIO));
+    bytes = bytes.subspan(static_cast<std::size_t>(put));
+    offset += static_cast<std::uint64_t>(put);
+  }
+  return {};
+}
+
+// Each step of an in-place edit reaches the disk before the next one makes it count.
+std::expected<void, std::string> flush(int fd) {
+  if (::fdatasync(fd) != 0) return std::unexpected(last_os_error());
+  return {};
+}
+
+std::optional<BoxSpan> first_of(const std::vector<BoxSpan>& boxes, FourCC type) {
+  for (const BoxSpan& box : boxes) {
+    if (box.type == type) return box;
+  }
+  return std::nullopt;
+}
+
+std::size_t header_size(ByteView box) { return box.size() >= 16 && load_u32(box, 0) == 1 ? 16 : 8; }
+
+// The `©xyz` item for a location text; a text longer than its 16-bit length can say is
+// cut at a character boundary.
+Bytes location_item(std::string_view location) {
+  const std::string_view text = core::utf8_prefix_within(location, max_item_text);
+  Bytes item;
+  append_u32(item, static_cast<std::uint32_t>(text.size() + 12));
+  append_fourcc(item, location_item_type);
+  append_u16(item, static_cast<std::uint16_t>(text.size()));
+  append_u16(item, location_language);
+  item.insert(item.end(), text.begin(), text.end());
+  return item;
+}
+
+// The `udta` that `moov_with_location` grows: the first one with an 8-byte header whose
+// size still fits 32 bits with the item added.
+std::optional<BoxSpan> growable_udta(ByteView moov, std::size_t item_size) {
+  for (const BoxSpan& child : child_boxes(moov, header_size(moov), moov.size())) {
+    if (child.type == FourCC("udta") && child.body - child.start == 8 &&
+        child.end - child.start + item_size <= 0xFFFF'FFFFu) {
+      return child;
+    }
+  }
+  return std::nullopt;
+}
+
+std::array<std::uint32_t, 9> rotation_matrix(std::int32_t rotation, std::uint32_t width, std::uint32_t height) {
+  const std::int32_t degrees = ((rotation % 360) + 360) % 360;
+  const std::uint32_t minus_one = static_cast<std::uint32_t>(-static_cast<std::int64_t>(fixed_one));
+  const std::uint32_t w = width * fixed_one;
+  const std::uint32_t h = height * fixed_one;
+  switch (degrees) {
+    case 90: return {0, fixed_one, 0, minus_one, 0, 0, h, 0, unit_w};
+    case 180: return {minus_one, 0, 0, 0, minus_one, 0, w, h, unit_w};
+    case 270: return {0, minus_one, 0, fixed_one, 0, 0, 0, w, unit_w};
+    default: return {fixed_one, 0, 0, 0, fixed_one, 0, 0, 0, unit_w};
+  }
+}
+
+// Grows a last-in-file `moov` into `grown` (its `moov_with_location`) without a moment
+// in which the file does not read: the added bytes go past the old end first (as a box
+// that fills the file), then the `moov` size takes them in as a child, then the `udta`
+// size takes them into the user data. Nothing when `grown` is not the old bytes plus
+// such a tail (the caller then appends a whole new index instead).
+std::optional<std::expected<void, std::string>> grow_index_in_place(int fd, std::uint64_t moov_offset,
+                                                                    ByteView old_moov, ByteView grown,
+                                                                    std::size_t item_size) {
+  if (grown.size() <= old_moov.size()) return std::nullopt;
+  const std::size_t header = header_size(old_moov);
+  std::optional<BoxSpan> udta = growable_udta(old_moov, item_size);
+  if (udta && udta->end != old_moov.size()) return std::nullopt;
+
+  // The steps' result must be exactly the grown index.
+  Bytes expected(old_moov.begin(), old_moov.end());
+  if (header == 16) {
+    store_u64(expected, 8, grown.size());
+  } else {
+    store_u32(expected, 0, static_cast<std::uint32_t>(grown.size()));
+  }
+  if (udta) store_u32(expected, udta->start, static_cast<std::uint32_t>(udta->end - udta->start + item_size));
+  expected.insert(expected.end(), grown.begin() + static_cast<std::ptrdiff_t>(old_moov.size()), grown.end());
+  if (!std::equal(expected.begin(), expected.end(), grown.begin(), grown.end())) return std::nullopt;
+
+  const std::uint64_t old_end = moov_offset + old_moov.size();
+  const ByteView tail = grown.subspan(old_moov.size());
+  auto result = [&]() -> std::expected<void, std::string> {
+    // The few bytes a scan ignores after the last box go first: they would otherwise
+    // start a box header in front of the zeros.
+    if (::ftruncate(fd, static_cast<off_t>(old_end)) != 0) return std::unexpected(last_os_error());
+    if (::ftruncate(fd, static_cast<off_t>(old_end + tail.size())) != 0) return std::unexpected(last_os_error());
+    if (auto written = write_at(fd, old_end, tail); !written) {
+      ::ftruncate(fd, static_cast<off_t>(old_end));
+      return written;
+    }
+    if (auto flushed = flush(fd); !flushed) return flushed;
+    const ByteView moov_size = ByteView(expected).subspan(header == 16 ? 8 : 0, header == 16 ? 8 : 4);
+    if (auto written = write_at(fd, moov_offset + (header == 16 ? 8 : 0), moov_size); !written) return written;
+    if (auto flushed = flush(fd); !flushed) return flushed;
+    if (udta) {
+      const ByteView udta_size = ByteView(expected).subspan(udta->start, 4);
+      if (auto written = write_at(fd, moov_offset + udta->start, udta_size); !written) return written;
+      if (auto flushed = flush(fd); !flushed) return flushed;
+    }
+    return {};
+  }();
+  return result;
+}
+
+// `shift_chunk_offsets` below one box, `depth` boxes deep.
+bool shift_in(Bytes& buffer, std::size_t start, std::size_t end, std::int64_t distance, const MovedData& moved,
+              int depth) {
+  if (depth > max_box_depth) return false;
+  for (const BoxSpan& box : child_boxes(buffer, start, end)) {
+    const std::string_view type = box.type.view();
+    if (type == "moov" || type == "trak" || type == "mdia" || type == "minf" || type == "stbl") {
+      if (!shift_in(buffer, box.body, box.end, distance, moved, depth + 1)) return false;
+      continue;
+    }
+    const bool wide = type == "co64";
+    if ((type != "stco" && !wide) || box.end - box.body < 8) continue;
+    const std::uint32_t count = load_u32(buffer, box.body + 4);
+    const std::size_t entry_size = wide ? 8 : 4;
+    std::size_t entry = box.body + 8;
+    for (std::uint32_t i = 0; i < count && box.end - entry >= entry_size; ++i, entry += entry_size) {
+      const std::uint64_t offset = wide ? load_u64(buffer, entry) : load_u32(buffer, entry);
+      if (offset < moved.from || offset >= moved.to) continue;
+      const std::uint64_t shifted = offset + static_cast<std::uint64_t>(distance);
+      if (wide) {
+        store_u64(buffer, entry, shifted);
+        continue;
+      }
+      const std::int64_t value = static_cast<std::int64_t>(offset) + distance;
+      if (value < 0 || value > 0xFFFF'FFFFll) return false;
+      store_u32(buffer, entry, static_cast<std::uint32_t>(value));
+    }
+  }
+  return true;
+}
+
+// Whole-file reads can ask for more memory than there is; that is a failure like any
+// other, not an exception that ends the program.
+std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
+  try {
+    auto bytes = core::read_file(path);
+    if (!bytes) return std::unexpected(os_error_text(bytes.error().value()));
+    return std::move(*bytes);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(os_error_text(ENOMEM));
+  } catch (const std::length_error&) {
+    return std::unexpected(os_error_text(ENOMEM));
+  }
+}
+
+// Output buffered through 1 MiB, written with the system's error.
+class BufferedOutput {
+ public:
+  explicit BufferedOutput(int fd) : fd_(fd) { buffer_.reserve(copy_buffer_bytes); }
+
+  std::expected<void, std::string> append(ByteView bytes) {
+    while (!bytes.empty()) {
+      if (buffer_.size() == copy_buffer_bytes) {
+        if (auto flushed = flush(); !flushed) return flushed;
+      }
+      const std::size_t take = std::min(bytes.size(), copy_buffer_bytes - buffer_.size());
+      buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
+      bytes = bytes.subspan(take);
+    }
+    return {};
+  }
+
+  // Copies `size` bytes of `source` from `offset`, reading straight into the buffer.
+  std::expected<void, std::string> copy(int source, std::uint64_t offset, std::uint64_t size) {
+    while (size > 0) {
+      if (buffer_.size() == copy_buffer_bytes) {
+        if (auto flushed = flush(); !flushed) return flushed;
+      }
+      const std::size_t room = copy_buffer_bytes - buffer_.size();
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, room));
+      const std::size_t used = buffer_.size();
+      buffer_.resize(used + want);
+      ssize_t got = ::pread(source, buffer_.data() + used, want, static_cast<off_t>(offset));
+      if (got < 0) {
+        buffer_.resize(used);
+        if (errno == EINTR) continue;
+        return std::unexpected(last_os_error());
+      }
+      buffer_.resize(used + static_cast<std::size_t>(got));
+      if (got == 0) return std::unexpected(std::string("the file got shorter"));
+      offset += static_cast<std::uint64_t>(got);
+      size -= static_cast<std::uint64_t>(got);
+    }
+    return {};
+  }
+
+  std::expected<void, std::string> flush() {
+    auto written = core::write_all(fd_, std::string_view(reinterpret_cast<const char*>(buffer_.data()), buffer_.size()));
+    buffer_.clear();
+    if (!written) return std::unexpected(os_error_text(written.error().value()));
+    return {};
+  }
+
+ private:
+  int fd_;
+  Bytes buffer_;
+};
+
+// Creates the copy exclusively and never through a link: a file or link already there
+// under that name is not ours to overwrite, so another free name is taken.
+std::expected<std::pair<int, std::filesystem::path>, std::string> create_copy(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path();
+  const std::string name(trim_leading_dots(file.filename().native()));
+  for (int attempt = 0;; ++attempt) {
+    const std::string suffix = attempt == 0 ? "" : "." + core::unique_name_suffix();
+    std::filesystem::path copy = folder / ("." + name + suffix + ".index-first");
+    int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) return std::pair{fd, std::move(copy)};
+    if (errno != EEXIST || attempt >= 100) return std::unexpected(last_os_error());
+  }
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_video_rotation(const std::filesystem::path& path, std::int32_t rotation,
+                                                      std::uint32_t width, std::uint32_t height) {
+  std::optional<LoadedIndex> index = read_moov(path);
+  std::optional<std::size_t> matrix = index ? find_video_matrix(index->bytes) : std::nullopt;
+  if (!matrix) return std::unexpected(std::string("no video track matrix"));
+  Bytes values;
+  for (std::uint32_t value : rotation_matrix(rotation, width, height)) append_u32(values, value);
+  core::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+  if (file.get() < 0) return std::unexpected(last_os_error());
+  return write_at(file.get(), index->offset + *matrix, values);
+}
+
+Bytes moov_with_location(std::span<const std::uint8_t> moov, std::string_view location) {
+  const Bytes item = location_item(location);
+  const std::size_t header = std::min(header_size(moov), moov.size());
+  std::optional<BoxSpan> grown = growable_udta(moov, item.size());
+
+  Bytes result(moov.begin(), moov.begin() + static_cast<std::ptrdiff_t>(header));
+  for (const BoxSpan& child : child_boxes(moov, header, moov.size())) {
+    if (grown && child.start == grown->start) {
+      append_u32(result, static_cast<std::uint32_t>(child.end - child.start + item.size()));
+      append_fourcc(result, "udta");
+      result.insert(result.end(), moov.begin() + static_cast<std::ptrdiff_t>(child.body),
+                    moov.begin() + static_cast<std::ptrdiff_t>(child.end));
+      result.insert(result.end(), item.begin(), item.end());
+      continue;
+    }
+    result.insert(result.end(), moov.begin() + static_cast<std::ptrdiff_t>(child.start),
+                  moov.begin() + static_cast<std::ptrdiff_t>(child.end));
+  }
+  if (!grown) {
+    append_u32(result, static_cast<std::uint32_t>(item.size() + 8));
+    append_fourcc(result, "udta");
+    result.insert(result.end(), item.begin(), item.end());
+  }
+  // The indexes given here are at most a few hundred MiB, so the size fits its field.
+  if (header == 16) {
+    store_u64(result, 8, result.size());
+  } else {
+    store_u32(result, 0, static_cast<std::uint32_t>(result.size()));
+  }
+  return result;
+}
+
+std::expected<void, std::string> write_location_at_end(const std::filesystem::path& path, std::string_view location) {
+  core::FileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+  if (file.get() < 0) return std::unexpected(last_os_error());
+  auto boxes = scan_top_boxes(file.get());
+  if (!boxes) return std::unexpected(boxes.error());
+  if (boxes->empty()) return std::unexpected(std::string("empty file"));
+  const TopBox& last = boxes->back();
+  if (last.type != FourCC("moov") || last.size > max_loaded_index_bytes) {
+    return std::unexpected(std::string("the index isn’t last"));
+  }
+  auto moov = read_file_range(file.get(), last.offset, last.size);
+  if (!moov) return std::unexpected(moov.error());
+  const Bytes grown = moov_with_location(*moov, location);
+  if (auto in_place = grow_index_in_place(file.get(), last.offset, *moov, grown, location_item(location).size())) {
+    return *in_place;
+  }
+  return append_index(file.get(), last.offset + last.size, grown, last.offset);
+}
+
+std::expected<void, std::string> write_location_by_rewrite(const std::filesystem::path& path,
+                                                           std::string_view location) {
+  auto read = read_whole_file(path);
+  if (!read) return std::unexpected(read.error());
+  std::string& file = *read;
+  const ByteView bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+  std::optional<BoxSpan> moov = first_of(child_boxes(bytes, 0, bytes.size()), "moov");
+  if (!moov) return std::unexpected(std::string("no index"));
+  if (moov->end - moov->start > max_loaded_index_bytes) return std::unexpected(std::string("the index is too large"));
+
+  Bytes grown = moov_with_location(bytes.subspan(moov->start, moov->end - moov->start), location);
+  // Everything after the old index moves by the growth; what lies before it stays.
+  const auto growth = static_cast<std::int64_t>(grown.size()) - static_cast<std::int64_t>(moov->end - moov->start);
+  if (!shift_chunk_offsets(grown, 0, grown.size(), growth, MovedData{moov->end})) {
+    return std::unexpected(std::string("a chunk offset would overflow"));
+  }
+  try {
+    file.replace(moov->start, moov->end - moov->start, reinterpret_cast<const char*>(grown.data()), grown.size());
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(os_error_text(ENOMEM));
+  } catch (const std::length_error&) {
+    return std::unexpected(os_error_text(ENOMEM));
+  }
+  if (auto written = core::write_file_atomically(path, file); !written) {
+    return std::unexpected(os_error_text(written.error().value()));
+  }
+  return {};
+}
+
+std::expected<bool, std::string> blank_metadata_boxes(const std::filesystem::path& path) {
+  std::optional<LoadedIndex> index = read_moov(path);
+  const ByteView bytes = index ? ByteView(index->bytes) : ByteView();
+  std::vector<BoxSpan> top = child_boxes(bytes, 0, bytes.size());
+  if (top.empty() || top.front().type != FourCC("moov")) return std::unexpected(std::string("no index"));
+
+  std::vector<std::size_t> blanked;
+  bool has_picture_or_sound = false;
+  for (const BoxSpan& child : child_boxes(bytes, top.front().body, top.front().end)) {
+    if (child.type == FourCC("udta") || child.type == FourCC("meta")) {
+      blanked.push_back(child.start);
+      continue;
+    }
+    if (child.type != FourCC("trak")) continue;
+    std::vector<BoxSpan> trak_children = child_boxes(bytes, child.body, child.end);
+    std::optional<std::string_view> handler;
+    for (const BoxSpan& mdia : trak_children) {
+      if (mdia.type != FourCC("mdia")) continue;
+      for (const BoxSpan& hdlr : child_boxes(bytes, mdia.body, mdia.end)) {
+        if (hdlr.type == FourCC("hdlr") && hdlr.end - hdlr.body >= 12) {
+          handler = std::string_view(reinterpret_cast<const char*>(bytes.data()) + hdlr.body + 8, 4);
+          break;
+        }
+      }
+      if (handler) break;
+    }
+    if (handler == "vide" || handler == "soun") {
+      has_picture_or_sound = true;
+      for (const BoxSpan& inner : trak_children) {
+        if (inner.type == FourCC("udta") || inner.type == FourCC("meta")) blanked.push_back(inner.start);
+      }
+    } else {
+      blanked.push_back(child.start);
+    }
+  }
+  if (!has_picture_or_sound) return std::unexpected(std::string("no picture or sound track"));
+  if (blanked.empty()) return false;
+
+  // Only the type fields change; sizes and offsets stay, so the file plays as before.
+  core::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+  if (file.get() < 0) return std::unexpected(last_os_error());
+  static constexpr std::uint8_t free_type[4] = {'f', 'r', 'e', 'e'};
+  for (std::size_t start : blanked) {
+    if (auto written = write_at(file.get(), index->offset + start + 4, free_type); !written) {
+      return std::unexpected(written.error());
+    }
+  }
+  return true;
+}
+
+std::expected<bool, std::string> remove_video_location(const std::filesystem::path& path) {
+  auto removed = blank_metadata_boxes(path);
+  if (!removed) {
+    return std::unexpected(std::string("The location can’t be removed from this file without re-encoding it."));
+  }
+  return removed;
+}
+
+bool shift_chunk_offsets(Bytes& buffer, std::size_t start, std::size_t end, std::int64_t distance,
+                         MovedData moved) {
+  return shift_in(buffer, start, end, distance, moved, 0);
+}
+
+std::expected<void, std::string> move_index_to_front(const std::filesystem::path& path) {
+  core::FileDescriptor source(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) return std::unexpected(last_os_error());
+  auto boxes = scan_top_boxes(source.get());
+  if (!boxes) return std::unexpected(boxes.error());
+  auto first = [&](FourCC type) {
+    return std::find_if(boxes->begin(), boxes->end(), [&](const TopBox& box) { return box.type == type; });
+  };
+  auto moov = first("moov");
+  auto mdat = first("mdat");
+  if (moov == boxes->end() || mdat == boxes->end() || moov < mdat || moov->size > max_loaded_index_bytes) return {};
+
+  auto index = read_file_range(source.get(), moov->offset, moov->size);
+  if (!index) return std::unexpected(index.error());
+  // Only what lies from the first `mdat` up to the index moves back, by the index's size;
+  // media data before it or after the index keeps its place.
+  if (!shift_chunk_offsets(*index, 0, index->size(), static_cast<std::int64_t>(moov->size),
+                           MovedData{mdat->offset, moov->offset})) {
+    return {};
+  }
+  auto copy = write_index_first_copy(source.get(), path, *boxes, *index);
+  ::close(source.release());
+  if (!copy) return std::unexpected(copy.error());
+
+  const bool hidden = is_hidden_file(path);
+  set_file_hidden(path, false);
+  set_file_hidden(*copy, false);
+  if (::rename(copy->c_str(), path.c_str()) != 0) {
+    std::string error = last_os_error();
+    ::unlink(copy->c_str());
+    return std::unexpected(error);
+  }
+  sync_folder(path.parent_path());
+  set_file_hidden(path, hidden);
+  return {};
+}
+
+std::expected<std::filesystem::path, std::string> write_index_first_copy(int source,
+                                                                         const std::filesystem::path& file,
+                                                                         std::span<const TopBox> boxes,
+                                                                         std::span<const std::uint8_t> moov) {
+  auto created = create_copy(file);
+  if (!created) return std::unexpected(created.error());
+  core::FileDescriptor copy(created->first);
+  const std::filesystem::path& copy_path = created->second;
+
+  auto written = [&]() -> std::expected<void, std::string> {
+    // The copy takes the file's permissions; it is made readable to others only then.
+    struct stat info {};
+    if (::fstat(source, &info) != 0) return std::unexpected(last_os_error());
+    if (::fchmod(copy.get(), info.st_mode & 07777) != 0) return std::unexpected(last_os_error());
+    set_file_hidden(copy_path, true);
+
+    BufferedOutput out(copy.get());
+    bool index_written = false;
+    bool old_index_skipped = false;
+    for (const TopBox& box : boxes) {
+      if (!index_written && box.type == FourCC("mdat")) {
+        if (auto put = out.append(moov); !put) return put;
+        index_written = true;
+      }
+      if (!old_index_skipped && box.type == FourCC("moov")) {
+        old_index_skipped = true;
+        continue;
+      }
+      if (auto put = out.copy(source, box.offset, box.size); !put) return put;
+    }
+    if (auto flushed = out.flush(); !flushed) return flushed;
+    if (::fsync(copy.get()) != 0) return std::unexpected(last_os_error());
+    if (::close(copy.release()) != 0) return std::unexpected(last_os_error());
+    return {};
+  }();
+  if (!written) {
+    ::unlink(copy_path.c_str());
+    return std::unexpected(written.error());
+  }
+  return copy_path;
+}
+
+bool is_hidden_file(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  return path.filename().native().starts_with('.');
+}
+
+std::expected<void, std::string> finish_video_file(const std::filesystem::path& path, std::int32_t rotation,
+                                                   std::uint32_t width, std::uint32_t height,
+                                                   std::optional<std::string_view> location) {
+  if (rotation != 0) {
+    if (auto written = write_video_rotation(path, rotation, width, height); !written) {
+      return std::unexpected("The video’s rotation couldn’t be written: " + written.error() + ".");
+    }
+  }
+  if (location) {
+    if (auto written = write_location_at_end(path, *location); !written) {
+      return std::unexpected("The video’s location couldn’t be written: " + written.error() + ".");
+    }
+  }
+  if (auto moved = move_index_to_front(path); !moved) {
+    return std::unexpected("The video couldn’t be finished: " + moved.error() + ".");
+  }
+  return {};
+}
+
+std::expected<void, std::string> append_index(int fd, std::uint64_t at, std::span<const std::uint8_t> index,
+                                              std::uint64_t old_moov_offset) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::unexpected(last_os_error());
+  const auto former_length = static_cast<off_t>(info.st_size);
+  // Growing the file first fills the new room with zeros, which read as one box running
+  // to the end of the file; the index's own header then says exactly that length.
+  auto appended = [&]() -> std::expected<void, std::string> {
+    if (static_cast<std::uint64_t>(former_length) > at && ::ftruncate(fd, static_cast<off_t>(at)) != 0) {
+      return std::unexpected(last_os_error());
+    }
+    if (::ftruncate(fd, static_cast<off_t>(at + index.size())) != 0) return std::unexpected(last_os_error());
+    if (auto written = write_at(fd, at, index); !written) return written;
+    return flush(fd);
+  }();
+  if (!appended) {
+    ::ftruncate(fd, former_length);
+    return appended;
+  }
+  static constexpr std::uint8_t free_type[4] = {'f', 'r', 'e', 'e'};
+  if (auto written = write_at(fd, old_moov_offset + 4, free_type); !written) return written;
+  return flush(fd);
+}
+
+}  // namespace fotarium::media

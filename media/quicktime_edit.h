@@ -1,0 +1,114 @@
+// Changes to a QuickTime or MP4 file's index that leave its media untouched: the video
+// track's rotation, a location in the movie's user data, the removal of user data and
+// metadata, and moving a trailing index in front of the media data.
+//
+// These edit the only copy of someone's video, so none of them may leave a broken file:
+// - writes inside the index (rotation, removal) overwrite fields of the same length;
+// - a location added at the end of the file is written so that the file reads at every
+//   moment: the new bytes are written past the old index before one size field or one
+//   type field makes them count (or, when that cannot be arranged, a whole new index is
+//   appended and the old one retired with a single 4-byte write);
+// - a location added anywhere else, and moving the index, write a new file beside the
+//   old one and rename it over the old one, so the old file stays whole until then.
+//
+// Failures are short lower-case phrases ("the index isn’t last", "a box runs past the
+// end", "the file got shorter") or the system's message followed by " (os error {n})";
+// callers put them into their own sentences.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "media/mp4.h"
+
+namespace fotarium::media {
+
+// Writes the matrix for a rotation of 90, 180 or 270 degrees (any other value, after
+// reduction modulo 360, writes the identity) into the first video track's header. The
+// frame's width and height place the turned picture. Fails with "no video track matrix"
+// when the file has no loadable index or no such track.
+std::expected<void, std::string> write_video_rotation(const std::filesystem::path& path, std::int32_t rotation,
+                                                      std::uint32_t width, std::uint32_t height);
+
+// A `moov` box with a `©xyz` location item added as the last child of its first `udta`
+// (a new `udta` at the end when it has none). An earlier `©xyz` stays.
+Bytes moov_with_location(std::span<const std::uint8_t> moov, std::string_view location);
+
+// Adds a location to a file whose last box is its index (a freshly encoded MP4). Fails
+// with "empty file", "the index isn’t last" or the scan's "a box runs past the end".
+// No chunk offset changes: no media data follows the index.
+std::expected<void, std::string> write_location_at_end(const std::filesystem::path& path, std::string_view location);
+
+// Adds a location to any file by writing it again beside itself and renaming it over
+// the old one; chunk offsets that point past the index move with the data. Fails with
+// "no index", "the index is too large", or "a chunk offset would overflow" when a 32-bit
+// chunk offset cannot hold its moved position (the file is then left as it was).
+std::expected<void, std::string> write_location_by_rewrite(const std::filesystem::path& path,
+                                                           std::string_view location);
+
+// Turns every movie and picture- or sound-track `udta` and `meta`, and every track that
+// is neither picture nor sound, into `free` boxes of the same size. True when anything
+// was removed. Fails with "no index" or "no picture or sound track".
+std::expected<bool, std::string> blank_metadata_boxes(const std::filesystem::path& path);
+
+// `blank_metadata_boxes`, with every failure worded for the user.
+std::expected<bool, std::string> remove_video_location(const std::filesystem::path& path);
+
+// File positions [from, to) of media data that moves; chunk offsets outside it stay.
+struct MovedData {
+  std::uint64_t from = 0;
+  std::uint64_t to = std::numeric_limits<std::uint64_t>::max();
+};
+
+// Adds `distance` to every `stco` and `co64` entry in buffer[start, end) that points
+// into `moved`, descending into `moov`, `trak`, `mdia`, `minf` and `stbl`. False when a
+// 32-bit entry cannot hold its new value (the entries before it are already changed) or
+// the boxes nest deeper than any real index does.
+bool shift_chunk_offsets(Bytes& buffer, std::size_t start, std::size_t end, std::int64_t distance,
+                         MovedData moved = {});
+
+// Moves a `moov` that follows the first `mdat` in front of it, through a hidden copy
+// beside the file that is renamed over it. Files whose index already comes first, that
+// lack either box, whose index is too large or whose 32-bit chunk offsets would overflow
+// are left unchanged. Fails with the scan's, the copy's and the rename's errors; the
+// copy is deleted on failure and the file itself is unchanged until the rename.
+std::expected<void, std::string> move_index_to_front(const std::filesystem::path& path);
+
+// Writes the index-first copy of `file` (open as `source`, with its top-level boxes and
+// its shifted `moov`) to ".{name without leading dots}.index-first" beside it, created
+// exclusively and never through a link (another free name when that one exists), with
+// the file's permissions, flushed to the disk. Returns the copy's path. Fails with "the
+// file got shorter" when the source ends early, or a system error; the copy is then
+// deleted.
+std::expected<std::filesystem::path, std::string> write_index_first_copy(int source,
+                                                                         const std::filesystem::path& file,
+                                                                         std::span<const TopBox> boxes,
+                                                                         std::span<const std::uint8_t> moov);
+
+// A hidden file: one that exists and whose name begins with '.'.
+bool is_hidden_file(const std::filesystem::path& path);
+
+// The last step for an encoded file: its rotation (when not 0), its location (when
+// given), then the index moved to the front. The first failure ends it, worded for the
+// user; what the steps before wrote stays.
+std::expected<void, std::string> finish_video_file(const std::filesystem::path& path, std::int32_t rotation,
+                                                   std::uint32_t width, std::uint32_t height,
+                                                   std::optional<std::string_view> location);
+
+// Makes `index` (a whole encoded `moov`) the file's index without moving media data: it
+// is written at `at` (the file is cut or grown to end just after it) and flushed, and
+// only then is the old index at `old_moov_offset` retyped `free`. The new bytes lie in a
+// box that fills the file to its end from the first moment, and readers take the first
+// `moov`, so the old index stays in force until the one 4-byte write. When writing the
+// new index fails, the file's former length is restored.
+std::expected<void, std::string> append_index(int fd, std::uint64_t at, std::span<const std::uint8_t> index,
+                                              std::uint64_t old_moov_offset);
+
+}  // namespace fotarium::media

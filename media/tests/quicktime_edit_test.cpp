@@ -1,0 +1,701 @@
+#include "media/quicktime_edit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/file_io.h"
+#include "core/tests/temp_folder.h"
+#include "media/quicktime.h"
+#include "media/tests/mp4_fixtures.h"
+#include "media/tests/quicktime_fixtures.h"
+
+namespace fotarium::media {
+namespace {
+
+using core::TempFolder;
+using namespace fixtures;
+
+constexpr std::string_view paris = "+48.8584+002.2945/";
+
+std::vector<std::uint32_t> matrix_of(const std::filesystem::path& path) {
+  std::optional<LoadedIndex> index = read_moov(path);
+  if (!index) return {};
+  std::optional<std::size_t> matrix = find_video_matrix(index->bytes);
+  if (!matrix) return {};
+  std::vector<std::uint32_t> values;
+  for (std::size_t i = 0; i < 9; ++i) values.push_back(load_u32(index->bytes, *matrix + 4 * i));
+  return values;
+}
+
+// Every sample's file position, track after track.
+std::vector<std::uint64_t> sample_offsets(const std::filesystem::path& path) {
+  auto index = mp4_read_index(path);
+  if (!index) {
+    ADD_FAILURE() << index.error();
+    return {};
+  }
+  std::vector<std::uint64_t> offsets;
+  for (const Mp4Track& track : index->tracks) {
+    for (const Mp4Sample& sample : track.samples) offsets.push_back(sample.offset);
+  }
+  return offsets;
+}
+
+// The names in a folder, to see that no temporary copy was left behind.
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Rewrites a last-in-file index in place with its `udta` moved first, which no encoder
+// does but other writers may.
+void move_udta_first(const std::filesystem::path& path) {
+  Bytes bytes = read_bytes(path);
+  std::vector<BoxSpan> top = child_boxes(bytes, 0, bytes.size());
+  ASSERT_EQ(top.back().type, FourCC("moov"));
+  std::vector<Mp4Box> parsed = parse_boxes(std::span(bytes).subspan(top.back().start));
+  ASSERT_EQ(parsed.size(), 1u);
+  Mp4Box& moov = parsed.front();
+  auto udta = std::find_if(moov.children->begin(), moov.children->end(),
+                           [](const Mp4Box& box) { return box.type == FourCC("udta"); });
+  ASSERT_NE(udta, moov.children->end());
+  std::rotate(moov.children->begin(), udta, udta + 1);
+  Bytes rebuilt = box_to_bytes(moov);
+  ASSERT_EQ(rebuilt.size(), top.back().end - top.back().start);
+  std::copy(rebuilt.begin(), rebuilt.end(), bytes.begin() + static_cast<std::ptrdiff_t>(top.back().start));
+  write_bytes(path, bytes);
+}
+
+TEST(WriteVideoRotation, WritesTheMatrixThatToolsReadBack) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  ASSERT_TRUE(make_clip(clip));
+  const std::string hashes = packet_hashes(clip);
+  const auto size = std::filesystem::file_size(clip);
+
+  const std::uint32_t one = 0x10000, minus_one = 0xFFFF0000, w = 0x4000'0000;
+  const std::uint32_t width = 1920u << 16, height = 1080u << 16;
+  struct Case {
+    std::int32_t rotation;
+    std::vector<std::uint32_t> matrix;
+    int read_back;
+  };
+  const Case cases[] = {
+      {90, {0, one, 0, minus_one, 0, 0, height, 0, w}, 90},
+      {180, {minus_one, 0, 0, 0, minus_one, 0, width, height, w}, 180},
+      {-90, {0, minus_one, 0, one, 0, 0, 0, width, w}, 270},
+      {270, {0, minus_one, 0, one, 0, 0, 0, width, w}, 270},
+      {450, {0, one, 0, minus_one, 0, 0, height, 0, w}, 90},
+      {45, {one, 0, 0, 0, one, 0, 0, 0, w}, 0},
+      {0, {one, 0, 0, 0, one, 0, 0, 0, w}, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(write_video_rotation(clip, c.rotation, 1920, 1080)) << c.rotation;
+    EXPECT_EQ(matrix_of(clip), c.matrix) << c.rotation;
+    EXPECT_EQ(read_video_rotation(clip), c.read_back) << c.rotation;
+    EXPECT_EQ(exiftool_tag(clip, "Rotation"), std::to_string(c.read_back)) << c.rotation;
+    // ffprobe turns the other way.
+    const std::string probed = ffprobe_entry(clip, "stream_side_data=rotation", "-select_streams v:0");
+    EXPECT_EQ(probed.empty() ? 0 : (360 - std::stoi(probed)) % 360, c.read_back) << c.rotation;
+    EXPECT_EQ(std::filesystem::file_size(clip), size);
+  }
+  EXPECT_EQ(packet_hashes(clip), hashes);
+  EXPECT_EQ(decode_complaints(clip), "");
+
+  const std::filesystem::path sound = folder / "tone.m4a";
+  ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=duration=1 -c:a aac " + shell_quote(sound)));
+  const Bytes before = read_bytes(sound);
+  auto refused = write_video_rotation(sound, 90, 64, 48);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "no video track matrix");
+  EXPECT_EQ(read_bytes(sound), before);
+  EXPECT_EQ(write_video_rotation(folder / "missing.mp4", 90, 64, 48).error(), "no video track matrix");
+}
+
+TEST(MoovWithLocation, AddsTheItemLastInTheFirstUserData) {
+  const Bytes item = concat({words({12 + 18}), Bytes{0xA9, 'x', 'y', 'z', 0, 18, 0x15, 0xC7}, text_bytes(paris)});
+  const Mp4Box mvhd = mvhd_box(1000);
+  const Mp4Box other = leaf("\xA9too", text_bytes("tool"));
+  struct Case {
+    const char* name;
+    Bytes moov;
+    Bytes expected;
+  };
+  auto with_size = [](Bytes bytes) {
+    store_u32(bytes, 0, static_cast<std::uint32_t>(bytes.size()));
+    return bytes;
+  };
+  const Bytes udta_with_other = box_to_bytes(container("udta", {other}));
+  Bytes grown_udta = concat({udta_with_other, item});
+  store_u32(grown_udta, 0, static_cast<std::uint32_t>(grown_udta.size()));
+  Bytes large_udta = concat({words({1}), text_bytes("udta"), words({0, 16 + 12}), box_to_bytes(other)});
+  Bytes large_moov = concat({words({1}), text_bytes("moov"), words({0, 0}), box_to_bytes(mvhd)});
+  Bytes large_moov_grown = concat({large_moov, words({8 + 30}), text_bytes("udta"), item});
+  store_u64(large_moov, 8, large_moov.size());
+  store_u64(large_moov_grown, 8, large_moov_grown.size());
+  const Case cases[] = {
+      {"the first udta grows", box_to_bytes(container("moov", {mvhd, container("udta", {other}), leaf("free")})),
+       with_size(concat({words({0}), text_bytes("moov"), box_to_bytes(mvhd), grown_udta, box_to_bytes(leaf("free"))}))},
+      {"a new udta at the end", box_to_bytes(container("moov", {mvhd})),
+       with_size(concat({words({0}), text_bytes("moov"), box_to_bytes(mvhd), words({8 + 30}), text_bytes("udta"), item}))},
+      {"a udta with a 64-bit size is left alone", with_size(concat({words({0}), text_bytes("moov"), large_udta})),
+       with_size(concat({words({0}), text_bytes("moov"), large_udta, words({8 + 30}), text_bytes("udta"), item}))},
+      {"a moov with a 64-bit size", large_moov, large_moov_grown},
+      {"only the first udta grows",
+       box_to_bytes(container("moov", {container("udta", {other}), container("udta", {})})),
+       with_size(concat({words({0}), text_bytes("moov"), grown_udta, box_to_bytes(container("udta", {}))}))},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(moov_with_location(c.moov, paris), c.expected) << c.name;
+  }
+}
+
+TEST(MoovWithLocation, KeepsAnEarlierLocationWhichReadersStillTake) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mov";
+  ASSERT_TRUE(make_clip(clip, "-metadata location=+1.5+2.5/"));
+  ASSERT_TRUE(write_location_at_end(clip, paris));
+  EXPECT_EQ(read_location_text(clip), "+1.5+2.5/");
+  std::optional<LoadedIndex> index = read_moov(clip);
+  ASSERT_TRUE(index);
+  const Bytes& bytes = index->bytes;
+  std::vector<BoxSpan> moov = child_boxes(bytes, 8, bytes.size());
+  auto udta = std::find_if(moov.begin(), moov.end(), [](const BoxSpan& box) { return box.type == FourCC("udta"); });
+  ASSERT_NE(udta, moov.end());
+  std::vector<std::string> locations;
+  for (const BoxSpan& item : child_boxes(bytes, udta->body, udta->end)) {
+    if (item.type == location_item_type) {
+      locations.emplace_back(reinterpret_cast<const char*>(bytes.data()) + item.body + 4, item.end - item.body - 4);
+    }
+  }
+  EXPECT_EQ(locations, (std::vector<std::string>{"+1.5+2.5/", std::string(paris)}));
+}
+
+TEST(WriteLocationAtEnd, GrowsTheLastIndexAndToolsReadTheLocation) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  ASSERT_TRUE(make_clip_with_sound(clip));
+  const std::string hashes = packet_hashes(clip);
+  const auto size = std::filesystem::file_size(clip);
+  const std::vector<std::uint64_t> offsets = sample_offsets(clip);
+
+  ASSERT_TRUE(write_location_at_end(clip, paris));
+  EXPECT_EQ(read_location_text(clip), paris);
+  EXPECT_EQ(ffprobe_entry(clip, "format_tags=location"), paris);
+  EXPECT_EQ(exiftool_tag(clip, "GPSCoordinates"), "48.8584 2.2945");
+  // The index grew by the item alone, in place.
+  EXPECT_EQ(std::filesystem::file_size(clip), size + 12 + paris.size());
+  EXPECT_EQ(top_box_types(clip), "ftyp free mdat moov");
+  EXPECT_EQ(sample_offsets(clip), offsets);
+  EXPECT_EQ(packet_hashes(clip), hashes);
+  EXPECT_EQ(decode_complaints(clip), "");
+}
+
+TEST(WriteLocationAtEnd, AddsUserDataToAnIndexWithout) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  ASSERT_TRUE(make_clip(clip));
+  // The user data becomes `free`, so the index has none.
+  ASSERT_EQ(blank_metadata_boxes(clip), true);
+  const auto size = std::filesystem::file_size(clip);
+  const std::string hashes = packet_hashes(clip);
+
+  ASSERT_TRUE(write_location_at_end(clip, paris));
+  EXPECT_EQ(std::filesystem::file_size(clip), size + 8 + 12 + paris.size());
+  EXPECT_EQ(read_location_text(clip), paris);
+  EXPECT_EQ(ffprobe_entry(clip, "format_tags=location"), paris);
+  EXPECT_EQ(packet_hashes(clip), hashes);
+  EXPECT_EQ(decode_complaints(clip), "");
+}
+
+TEST(WriteLocationAtEnd, AppendsAWholeIndexWhenTheUserDataIsNotLast) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  ASSERT_TRUE(make_clip(clip));
+  move_udta_first(clip);
+  const Bytes before = read_bytes(clip);
+  const std::string hashes = packet_hashes(clip);
+  const LoadedIndex old_index = *read_moov(clip);
+
+  ASSERT_TRUE(write_location_at_end(clip, paris));
+  // The old index is `free` space before the new one.
+  EXPECT_EQ(top_box_types(clip), "ftyp free mdat free moov");
+  const LoadedIndex new_index = *read_moov(clip);
+  EXPECT_EQ(new_index.offset, before.size());
+  EXPECT_EQ(new_index.bytes.size(), old_index.bytes.size() + 12 + paris.size());
+  EXPECT_EQ(read_location_text(clip), paris);
+  EXPECT_EQ(exiftool_tag(clip, "GPSCoordinates"), "48.8584 2.2945");
+  EXPECT_EQ(packet_hashes(clip), hashes);
+  EXPECT_EQ(decode_complaints(clip), "");
+
+  // On the way, the file grew by zeros and then held both indexes, the old one first and
+  // in force: a crash there loses nothing.
+  Bytes zeros = before;
+  zeros.resize(before.size() + new_index.bytes.size(), 0);
+  const Bytes both = concat({before, new_index.bytes});
+  for (const Bytes& state : {zeros, both}) {
+    const std::filesystem::path path = folder / "state.mp4";
+    write_bytes(path, state);
+    EXPECT_EQ(read_moov(path)->bytes, old_index.bytes);
+    EXPECT_EQ(packet_hashes(path), hashes);
+    EXPECT_EQ(decode_complaints(path), "");
+  }
+}
+
+TEST(WriteLocationAtEnd, RefusesFilesWhoseIndexIsNotLast) {
+  TempFolder folder;
+  const std::filesystem::path front = folder / "front.mp4";
+  ASSERT_TRUE(make_clip(front, "-movflags +faststart"));
+  const std::filesystem::path empty = folder / "empty.mp4";
+  write_bytes(empty, {});
+  const std::filesystem::path cut = folder / "cut.mp4";
+  ASSERT_TRUE(make_clip(cut));
+  Bytes whole = read_bytes(cut);
+  write_bytes(cut, Bytes(whole.begin(), whole.end() - 20));
+  struct Case {
+    std::filesystem::path path;
+    const char* error;
+  };
+  const Case cases[] = {
+      {front, "the index isn’t last"},
+      {empty, "empty file"},
+      {cut, "a box runs past the end"},
+  };
+  for (const Case& c : cases) {
+    const Bytes before = read_bytes(c.path);
+    auto written = write_location_at_end(c.path, paris);
+    ASSERT_FALSE(written) << c.path;
+    EXPECT_EQ(written.error(), c.error);
+    EXPECT_EQ(read_bytes(c.path), before) << c.path;
+  }
+  EXPECT_TRUE(write_location_at_end(folder / "missing.mp4", paris).error().ends_with("(os error 2)"));
+}
+
+// Each step of adding a location to a last index leaves a file that players read, with
+// the same packets: a crash between any two steps loses nothing.
+TEST(WriteLocationAtEnd, EveryStepOnTheWayLeavesAWholeFile) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  ASSERT_TRUE(make_clip(clip));
+  const Bytes before = read_bytes(clip);
+  const std::string hashes = packet_hashes(clip);
+  const std::uint64_t moov_at = read_moov(clip)->offset;
+  const std::filesystem::path done = folder / "done.mp4";
+  write_bytes(done, before);
+  ASSERT_TRUE(write_location_at_end(done, paris));
+  const Bytes after = read_bytes(done);
+  const std::size_t grown = after.size() - before.size();
+
+  // Grown with zeros; the item written past the old end; the index's size counting it;
+  // then the user data's size (the finished file).
+  Bytes zeros = before;
+  zeros.resize(after.size(), 0);
+  Bytes item = concat({before, Bytes(after.end() - static_cast<std::ptrdiff_t>(grown), after.end())});
+  Bytes counted = item;
+  std::copy_n(after.begin() + static_cast<std::ptrdiff_t>(moov_at), 4, counted.begin() + static_cast<std::ptrdiff_t>(moov_at));
+  for (const Bytes& state : {zeros, item, counted, after}) {
+    const std::filesystem::path path = folder / "state.mp4";
+    write_bytes(path, state);
+    EXPECT_TRUE(read_moov(path));
+    EXPECT_EQ(packet_hashes(path), hashes);
+    EXPECT_EQ(decode_complaints(path), "");
+  }
+
+  // A disk that is full refuses the first step, and the file stays as it was.
+  const std::filesystem::path full = folder / "full.mp4";
+  write_bytes(full, before);
+  EXPECT_TRUE(fails_when_files_cannot_grow_past(before.size(), [&] { return !write_location_at_end(full, paris); }));
+  EXPECT_EQ(read_bytes(full), before);
+  move_udta_first(full);
+  const Bytes reordered = read_bytes(full);
+  EXPECT_TRUE(fails_when_files_cannot_grow_past(before.size(), [&] { return !write_location_at_end(full, paris); }));
+  EXPECT_EQ(read_bytes(full), reordered);
+}
+
+TEST(WriteLocationByRewrite, MovesTheMediaDataBehindAFrontIndex) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  ASSERT_TRUE(make_clip_with_sound(clip, "-movflags +faststart"));
+  ::chmod(clip.c_str(), 0640);
+  const std::string hashes = packet_hashes(clip);
+  const std::vector<std::uint64_t> offsets = sample_offsets(clip);
+  const auto size = std::filesystem::file_size(clip);
+
+  ASSERT_TRUE(write_location_by_rewrite(clip, paris));
+  const std::uint64_t growth = 12 + paris.size();
+  EXPECT_EQ(std::filesystem::file_size(clip), size + growth);
+  std::vector<std::uint64_t> moved = offsets;
+  for (std::uint64_t& offset : moved) offset += growth;
+  EXPECT_EQ(sample_offsets(clip), moved);
+  EXPECT_EQ(read_location_text(clip), paris);
+  EXPECT_EQ(exiftool_tag(clip, "GPSCoordinates"), "48.8584 2.2945");
+  EXPECT_EQ(ffprobe_entry(clip, "format_tags=location"), paris);
+  EXPECT_EQ(packet_hashes(clip), hashes);
+  EXPECT_EQ(decode_complaints(clip), "");
+  EXPECT_EQ(std::filesystem::status(clip).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"clip.mp4"});
+
+  // With the index after the media nothing moves.
+  const std::filesystem::path last = folder / "last.mp4";
+  ASSERT_TRUE(make_clip(last));
+  const std::vector<std::uint64_t> last_offsets = sample_offsets(last);
+  ASSERT_TRUE(write_location_by_rewrite(last, paris));
+  EXPECT_EQ(sample_offsets(last), last_offsets);
+  EXPECT_EQ(read_location_text(last), paris);
+  EXPECT_EQ(decode_complaints(last), "");
+}
+
+TEST(WriteLocationByRewrite, LeavesTheFileAsItWasWhenItCannot) {
+  TempFolder folder;
+  // A 32-bit chunk offset that the growth would carry past 4 GiB.
+  const Mp4Box stco = leaf("stco", words({0, 2, 100, 0xFFFF'FFF0}));
+  const Mp4Box moov = container("moov", {mvhd_box(1000), trak_box(1, "vide", 1000, {stco})});
+  const std::filesystem::path overflow = folder / "overflow.mp4";
+  write_boxes(overflow, {leaf("ftyp", text_bytes("isom")), moov, leaf("mdat", Bytes(64, 7))});
+  const std::filesystem::path text = folder / "notes.txt";
+  write_bytes(text, text_bytes("no boxes in here, only words"));
+  struct Case {
+    std::filesystem::path path;
+    const char* error;
+  };
+  for (const Case& c : {Case{overflow, "a chunk offset would overflow"}, Case{text, "no index"}}) {
+    const Bytes before = read_bytes(c.path);
+    auto written = write_location_by_rewrite(c.path, paris);
+    ASSERT_FALSE(written) << c.path;
+    EXPECT_EQ(written.error(), c.error);
+    EXPECT_EQ(read_bytes(c.path), before);
+  }
+
+  // A disk that fills up while the new file is written leaves the old one whole.
+  const std::filesystem::path clip = folder / "clip.mp4";
+  ASSERT_TRUE(make_clip(clip, "-movflags +faststart"));
+  const Bytes before = read_bytes(clip);
+  EXPECT_TRUE(
+      fails_when_files_cannot_grow_past(before.size(), [&] { return !write_location_by_rewrite(clip, paris); }));
+  EXPECT_EQ(read_bytes(clip), before);
+  EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"clip.mp4", "notes.txt", "overflow.mp4"}));
+}
+
+TEST(BlankMetadataBoxes, RemovesUserDataMetadataAndOtherTracksInPlace) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mov";
+  ASSERT_TRUE(make_clip_with_sound(clip, "-timecode 01:00:00:00 -metadata location=+48.8584+002.2945/ "
+                                         "-metadata:s:v title=camera -metadata creation_time=2024-01-01T00:00:00Z"));
+  ASSERT_TRUE(exiftool_write(clip, "-Keys:Make=Acme"));
+  ASSERT_EQ(ffprobe_entry(clip, "stream=codec_type"), "video\naudio\ndata");
+  const std::string hashes = packet_hashes(clip);
+  const auto size = std::filesystem::file_size(clip);
+
+  auto removed = remove_video_location(clip);
+  ASSERT_TRUE(removed) << removed.error();
+  EXPECT_TRUE(*removed);
+  EXPECT_FALSE(read_location_text(clip));
+  EXPECT_EQ(exiftool_tag(clip, "GPSCoordinates"), "");
+  EXPECT_EQ(exiftool_tag(clip, "Make"), "");
+  EXPECT_EQ(ffprobe_entry(clip, "stream=codec_type"), "video\naudio");
+  EXPECT_EQ(ffprobe_entry(clip, "stream_tags=title"), "");
+  // The movie header keeps its date; only user data and metadata go.
+  EXPECT_EQ(read_creation_date(clip), "2024-01-01T00:00:00");
+  EXPECT_EQ(std::filesystem::file_size(clip), size);
+  EXPECT_EQ(decode_complaints(clip), "");
+  // The timecode track is gone from the packets; the picture and sound packets are not.
+  const std::string after = packet_hashes(clip);
+  EXPECT_NE(after, hashes);
+  std::string kept;
+  for (std::size_t start = 0; start < hashes.size();) {
+    std::size_t end = hashes.find('\n', start);
+    std::string line = hashes.substr(start, end - start + 1);
+    if (!line.starts_with("2,") && !line.starts_with("#")) kept += line;
+    start = end + 1;
+  }
+  std::string after_packets;
+  for (std::size_t start = 0; start < after.size();) {
+    std::size_t end = after.find('\n', start);
+    std::string line = after.substr(start, end - start + 1);
+    if (!line.starts_with("#")) after_packets += line;
+    start = end + 1;
+  }
+  EXPECT_EQ(after_packets, kept);
+
+  // Nothing is left to remove the second time, and nothing changes.
+  const Bytes blanked = read_bytes(clip);
+  EXPECT_EQ(blank_metadata_boxes(clip), false);
+  EXPECT_EQ(read_bytes(clip), blanked);
+}
+
+TEST(BlankMetadataBoxes, NeedsAPictureOrSoundTrack) {
+  TempFolder folder;
+  const std::filesystem::path sound = folder / "tone.m4a";
+  ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=duration=1 -c:a aac " + shell_quote(sound)));
+  EXPECT_EQ(blank_metadata_boxes(sound), true);
+  EXPECT_EQ(decode_complaints(sound), "");
+
+  const std::filesystem::path timed = folder / "timed.mp4";
+  write_boxes(timed, {leaf("ftyp", text_bytes("isom")),
+                      container("moov", {mvhd_box(1000), trak_box(1, "meta", 1000, {})}), leaf("mdat")});
+  const std::filesystem::path text = folder / "notes.txt";
+  write_bytes(text, text_bytes("no boxes in here, only words"));
+  struct Case {
+    std::filesystem::path path;
+    const char* error;
+  };
+  for (const Case& c : {Case{timed, "no picture or sound track"}, Case{text, "no index"}}) {
+    const Bytes before = read_bytes(c.path);
+    auto blanked = blank_metadata_boxes(c.path);
+    ASSERT_FALSE(blanked) << c.path;
+    EXPECT_EQ(blanked.error(), c.error);
+    EXPECT_EQ(read_bytes(c.path), before);
+    EXPECT_EQ(remove_video_location(c.path).error(),
+              "The location can’t be removed from this file without re-encoding it.");
+  }
+}
+
+TEST(ShiftChunkOffsets, AddsTheDistanceToOffsetsIntoTheMovedData) {
+  auto index = [](Bytes stco, Bytes co64, std::uint32_t loose = 500) {
+    return box_to_bytes(container(
+        "moov", {container("trak", {container("mdia", {container("minf", {container("stbl", {leaf("stco", stco)})}),
+                                                        container("minf", {container("stbl", {leaf("co64", co64)})})})}),
+                 leaf("stco", words({0, 1, loose}))}));
+  };
+  auto co64 = [](std::initializer_list<std::uint64_t> values) {
+    Bytes bytes = words({0, static_cast<std::uint32_t>(values.size())});
+    for (std::uint64_t value : values) append_u64(bytes, value);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    Bytes buffer;
+    std::int64_t distance;
+    MovedData moved;
+    bool shifted;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"every entry", index(words({0, 2, 100, 200}), co64({300, 0x1'0000'0000})), 50, {}, true,
+       index(words({0, 2, 150, 250}), co64({350, 0x1'0000'0032}), 550)},
+      {"only entries in the moved range", index(words({0, 2, 100, 200}), co64({300, 400})), 50, {150, 350}, true,
+       index(words({0, 2, 100, 250}), co64({350, 400}))},
+      {"a 32-bit entry would overflow", index(words({0, 3, 100, 0xFFFF'FFF0, 200}), co64({300})), 50, {}, false,
+       index(words({0, 3, 150, 0xFFFF'FFF0, 200}), co64({300}))},
+      {"a count past the box stops at its end", index(words({0, 0xFFFF'FFFF, 100}), co64({300})), 1, {}, true,
+       index(words({0, 0xFFFF'FFFF, 101}), co64({301}), 501)},
+  };
+  for (const Case& c : cases) {
+    Bytes buffer = c.buffer;
+    EXPECT_EQ(shift_chunk_offsets(buffer, 0, buffer.size(), c.distance, c.moved), c.shifted) << c.name;
+    EXPECT_EQ(buffer, c.expected) << c.name;
+  }
+
+  // Boxes nested deeper than any index are refused rather than walked.
+  Mp4Box deep = leaf("stco", words({0, 1, 100}));
+  for (int i = 0; i < 200; ++i) deep = container("trak", {deep});
+  Bytes buffer = box_to_bytes(deep);
+  EXPECT_FALSE(shift_chunk_offsets(buffer, 0, buffer.size(), 1));
+}
+
+TEST(MoveIndexToFront, PutsTheIndexBeforeTheMediaWithTheSamePackets) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  ASSERT_TRUE(make_clip_with_sound(clip));
+  ::chmod(clip.c_str(), 0640);
+  const std::string hashes = packet_hashes(clip);
+  const std::vector<std::uint64_t> offsets = sample_offsets(clip);
+  const std::uint64_t moov_size = read_moov(clip)->bytes.size();
+  ASSERT_EQ(top_box_types(clip), "ftyp free mdat moov");
+
+  ASSERT_TRUE(move_index_to_front(clip));
+  EXPECT_EQ(top_box_types(clip), "ftyp free moov mdat");
+  std::vector<std::uint64_t> moved = offsets;
+  for (std::uint64_t& offset : moved) offset += moov_size;
+  EXPECT_EQ(sample_offsets(clip), moved);
+  EXPECT_EQ(packet_hashes(clip), hashes);
+  EXPECT_EQ(decode_complaints(clip), "");
+  EXPECT_EQ(std::filesystem::status(clip).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"clip.mp4"});
+
+  // Done once, there is nothing left to do.
+  const Bytes front = read_bytes(clip);
+  ASSERT_TRUE(move_index_to_front(clip));
+  EXPECT_EQ(read_bytes(clip), front);
+}
+
+TEST(MoveIndexToFront, KeepsMediaDataAfterTheIndexWhereItIs) {
+  TempFolder folder;
+  // One track with a chunk in the media data before the index and one after it.
+  Bytes first(40, 0), second(24, 0);
+  for (std::size_t i = 0; i < first.size(); ++i) first[i] = static_cast<std::uint8_t>(i + 1);
+  for (std::size_t i = 0; i < second.size(); ++i) second[i] = static_cast<std::uint8_t>(200 - i);
+  const Bytes ftyp = box_to_bytes(leaf("ftyp", text_bytes("isom")));
+  const std::uint64_t first_at = ftyp.size() + 8;
+  auto moov_with = [&](std::uint32_t second_at) {
+    return container("moov", {mvhd_box(1000),
+                              trak_box(1, "vide", 1000,
+                                       {leaf("stts", words({0, 1, 2, 10})), leaf("stsc", words({0, 1, 1, 1, 1})),
+                                        leaf("stsz", words({0, 0, 2, 40, 24})),
+                                        leaf("stco", words({0, 2, static_cast<std::uint32_t>(first_at), second_at}))})});
+  };
+  const std::uint64_t moov_size = box_to_bytes(moov_with(0)).size();
+  const std::uint64_t second_at = first_at + first.size() + moov_size + 8;
+  const std::filesystem::path path = folder / "split.mp4";
+  write_boxes(path, {leaf("ftyp", text_bytes("isom")), leaf("mdat", first),
+                     moov_with(static_cast<std::uint32_t>(second_at)), leaf("mdat", second)});
+
+  auto sample_bytes = [&] {
+    std::vector<Bytes> samples;
+    auto index = mp4_read_index(path);
+    const Bytes file = read_bytes(path);
+    for (const Mp4Sample& sample : index->tracks.at(0).samples) {
+      samples.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(sample.offset),
+                           file.begin() + static_cast<std::ptrdiff_t>(sample.offset + sample.size));
+    }
+    return samples;
+  };
+  ASSERT_EQ(sample_bytes(), (std::vector<Bytes>{first, second}));
+  ASSERT_TRUE(move_index_to_front(path));
+  EXPECT_EQ(top_box_types(path), "ftyp moov mdat mdat");
+  EXPECT_EQ(sample_bytes(), (std::vector<Bytes>{first, second}));
+  EXPECT_EQ(sample_offsets(path), (std::vector<std::uint64_t>{first_at + moov_size, second_at}));
+}
+
+TEST(MoveIndexToFront, LeavesFilesItCannotMoveUnchanged) {
+  TempFolder folder;
+  const std::filesystem::path front = folder / "front.mp4";
+  ASSERT_TRUE(make_clip(front, "-movflags +faststart"));
+  const std::filesystem::path no_media = folder / "no_media.mp4";
+  write_boxes(no_media, {leaf("ftyp", text_bytes("isom")), leaf("free"), container("moov", {mvhd_box(1000)})});
+  for (const std::filesystem::path& path : {front, no_media}) {
+    const Bytes before = read_bytes(path);
+    EXPECT_TRUE(move_index_to_front(path)) << path;
+    EXPECT_EQ(read_bytes(path), before) << path;
+  }
+
+  // A 32-bit chunk offset near 4 GiB in the media data that would move: the media data
+  // is a hole in a sparse file, so only the headers take room.
+  const std::filesystem::path overflow = folder / "overflow.mp4";
+  const Bytes ftyp = box_to_bytes(leaf("ftyp", text_bytes("isom")));
+  const std::uint64_t mdat_size = 0x1'0000'0000ull;
+  const Bytes moov = box_to_bytes(container(
+      "moov", {mvhd_box(1000), trak_box(1, "vide", 1000, {leaf("stco", words({0, 2, 100, 0xFFFF'FFF0}))})}));
+  {
+    core::FileDescriptor file(::open(overflow.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    Bytes mdat_header = concat({words({1}), text_bytes("mdat"), Bytes(8, 0)});
+    store_u64(mdat_header, 8, mdat_size);
+    ASSERT_EQ(::pwrite(file.get(), ftyp.data(), ftyp.size(), 0), static_cast<ssize_t>(ftyp.size()));
+    ASSERT_EQ(::pwrite(file.get(), mdat_header.data(), 16, static_cast<off_t>(ftyp.size())), 16);
+    ASSERT_EQ(::pwrite(file.get(), moov.data(), moov.size(), static_cast<off_t>(ftyp.size() + mdat_size)),
+              static_cast<ssize_t>(moov.size()));
+  }
+  EXPECT_TRUE(move_index_to_front(overflow));
+  EXPECT_EQ(read_moov(overflow)->offset, ftyp.size() + mdat_size);
+  EXPECT_EQ(read_moov(overflow)->bytes, moov);
+
+  const std::filesystem::path cut = folder / "cut.mp4";
+  ASSERT_TRUE(make_clip(cut));
+  Bytes whole = read_bytes(cut);
+  write_bytes(cut, Bytes(whole.begin(), whole.end() - 1));
+  const Bytes before = read_bytes(cut);
+  auto moved = move_index_to_front(cut);
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error(), "a box runs past the end");
+  EXPECT_EQ(read_bytes(cut), before);
+
+  // A disk that fills up while the copy is written leaves the file whole and no copy.
+  const std::filesystem::path clip = folder / "clip.mp4";
+  ASSERT_TRUE(make_clip(clip));
+  const Bytes original = read_bytes(clip);
+  EXPECT_TRUE(fails_when_files_cannot_grow_past(original.size() / 2, [&] { return !move_index_to_front(clip); }));
+  EXPECT_EQ(read_bytes(clip), original);
+  EXPECT_EQ(names_in(folder.path()),
+            (std::vector<std::string>{"clip.mp4", "cut.mp4", "front.mp4", "no_media.mp4", "overflow.mp4"}));
+}
+
+TEST(MoveIndexToFront, WritesItsCopyUnderAHiddenNameNeverThroughALink) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / ".clip.mp4";
+  ASSERT_TRUE(make_clip(clip));
+  EXPECT_TRUE(is_hidden_file(clip));
+  EXPECT_FALSE(is_hidden_file(folder / ".missing.mp4"));
+  EXPECT_FALSE(is_hidden_file(folder / "clip.mp4"));
+
+  {
+    core::FileDescriptor source(::open(clip.c_str(), O_RDONLY));
+    core::FileDescriptor listed(::open(clip.c_str(), O_RDONLY));
+    auto boxes = scan_top_boxes(listed.get());
+    ASSERT_TRUE(boxes);
+    const Bytes moov = read_moov(clip)->bytes;
+    auto copy = write_index_first_copy(source.get(), clip, *boxes, moov);
+    ASSERT_TRUE(copy) << copy.error();
+    EXPECT_EQ(*copy, folder / ".clip.mp4.index-first");
+    EXPECT_EQ(top_box_types(*copy), "ftyp free moov mdat");
+    std::filesystem::remove(*copy);
+  }
+
+  // Someone else's link under the copy's name is neither followed nor replaced.
+  const std::filesystem::path victim = folder / "victim.txt";
+  write_bytes(victim, text_bytes("keep me"));
+  std::filesystem::create_symlink(victim, folder / ".clip.mp4.index-first");
+  const std::string hashes = packet_hashes(clip);
+  ASSERT_TRUE(move_index_to_front(clip));
+  EXPECT_EQ(top_box_types(clip), "ftyp free moov mdat");
+  EXPECT_EQ(packet_hashes(clip), hashes);
+  EXPECT_TRUE(is_hidden_file(clip));
+  EXPECT_EQ(read_bytes(victim), text_bytes("keep me"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / ".clip.mp4.index-first"));
+  EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{".clip.mp4", ".clip.mp4.index-first", "victim.txt"}));
+}
+
+TEST(FinishVideoFile, WritesRotationAndLocationThenMovesTheIndex) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  ASSERT_TRUE(make_clip_with_sound(clip));
+  const std::string hashes = packet_hashes(clip);
+
+  ASSERT_TRUE(finish_video_file(clip, 90, 64, 48, paris));
+  EXPECT_EQ(top_box_types(clip), "ftyp free moov mdat");
+  EXPECT_EQ(read_video_rotation(clip), 90);
+  EXPECT_EQ(ffprobe_entry(clip, "stream_side_data=rotation", "-select_streams v:0"), "-90");
+  EXPECT_EQ(ffprobe_entry(clip, "format_tags=location"), paris);
+  EXPECT_EQ(exiftool_tag(clip, "GPSCoordinates"), "48.8584 2.2945");
+  EXPECT_EQ(packet_hashes(clip), hashes);
+  EXPECT_EQ(decode_complaints(clip), "");
+
+  // With nothing to write, a file whose index comes first is left byte for byte.
+  const Bytes finished = read_bytes(clip);
+  ASSERT_TRUE(finish_video_file(clip, 0, 64, 48, std::nullopt));
+  EXPECT_EQ(read_bytes(clip), finished);
+}
+
+TEST(FinishVideoFile, WordsTheFailingStep) {
+  TempFolder folder;
+  const std::filesystem::path text = folder / "notes.txt";
+  write_bytes(text, text_bytes("no boxes in here, only words"));
+  const std::filesystem::path front = folder / "front.mp4";
+  ASSERT_TRUE(make_clip(front, "-movflags +faststart"));
+  const std::filesystem::path cut = folder / "cut.mp4";
+  ASSERT_TRUE(make_clip(cut));
+  Bytes whole = read_bytes(cut);
+  write_bytes(cut, Bytes(whole.begin(), whole.end() - 1));
+
+  EXPECT_EQ(finish_video_file(text, 90, 64, 48, std::nullopt).error(),
+            "The video’s rotation couldn’t be written: no video track matrix.");
+  EXPECT_EQ(finish_video_file(front, 0, 64, 48, paris).error(),
+            "The video’s location couldn’t be written: the index isn’t last.");
+  EXPECT_EQ(finish_video_file(cut, 0, 64, 48, std::nullopt).error(),
+            "The video couldn’t be finished: a box runs past the end.");
+  // The rotation written before the location failed stays.
+  EXPECT_EQ(finish_video_file(front, 180, 64, 48, paris).error(),
+            "The video’s location couldn’t be written: the index isn’t last.");
+  EXPECT_EQ(read_video_rotation(front), 180);
+}
+
+}  // namespace
+}  // namespace fotarium::media

@@ -1,0 +1,125 @@
+// What the QuickTime metadata tests share: short clips made by ffmpeg, and what ffmpeg,
+// ffprobe and exiftool say about a file.
+#pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/tests/run_command.h"
+#include "media/tests/mp4_fixtures.h"
+
+namespace fotarium::media::fixtures {
+
+// A one-second 64 × 48 H.264 clip; `arguments` go before the output name (metadata,
+// "-f mov", a sound track through a second input, ...). The index comes last, as the
+// encoder leaves it, unless the arguments ask for faststart.
+inline bool make_clip(const std::filesystem::path& path, const std::string& arguments = "") {
+  return run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -c:v libx264 -preset ultrafast "
+                    "-pix_fmt yuv420p " + arguments + " " + shell_quote(path));
+}
+
+// The same clip with a sine tone as a second track.
+inline bool make_clip_with_sound(const std::filesystem::path& path, const std::string& arguments = "") {
+  return run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -f lavfi -i sine=frequency=440:duration=1 "
+                    "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest " + arguments + " " +
+                    shell_quote(path));
+}
+
+// The hash of every packet, as ffmpeg demuxes the file: equal before and after an edit
+// when the edit left the media untouched.
+inline std::string packet_hashes(const std::filesystem::path& path) {
+  auto output = core::command_output("ffmpeg -nostdin -v error -i " + shell_quote(path) +
+                                     " -map 0 -c copy -f framemd5 - 2>&1");
+  if (!output) {
+    ADD_FAILURE() << "ffmpeg could not read the packets of " << path;
+    return {};
+  }
+  // The header names the input's streams only; the packet lines follow it.
+  return *output;
+}
+
+// What ffmpeg complains about while decoding the whole file; empty for a sound file.
+inline std::string decode_complaints(const std::filesystem::path& path) {
+  core::CommandResult result =
+      core::run_command("ffmpeg -nostdin -v error -i " + shell_quote(path) + " -f null - 2>&1");
+  if (!result.started || result.status != 0) return "ffmpeg failed: " + result.output;
+  return result.output;
+}
+
+// One tag as exiftool reads it (`-s3 -n`: the bare value, numbers unformatted).
+inline std::string exiftool_tag(const std::filesystem::path& path, const std::string& tag) {
+  core::CommandResult result = core::run_command("exiftool -s3 -n -" + tag + " " + shell_quote(path) + " 2>&1");
+  if (!result.started || result.status != 0) {
+    ADD_FAILURE() << "exiftool (Debian package libimage-exiftool-perl) failed on " << path << ": " << result.output;
+    return {};
+  }
+  std::string value = result.output;
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+  return value;
+}
+
+// Writes tags with exiftool, in place (`arguments` as on its command line).
+inline bool exiftool_write(const std::filesystem::path& path, const std::string& arguments) {
+  core::CommandResult result =
+      core::run_command("exiftool -q -q -overwrite_original " + arguments + " " + shell_quote(path) + " 2>&1");
+  if (result.status == 0) return true;
+  ADD_FAILURE() << "exiftool (Debian package libimage-exiftool-perl) failed: " << arguments << ": " << result.output;
+  return false;
+}
+
+// ffprobe's reading of one entry (`-show_entries` form), bare values one per line.
+inline std::string ffprobe_entry(const std::filesystem::path& path, const std::string& entries,
+                                 const std::string& select = "") {
+  auto output = core::command_output("ffprobe -v error " + select + " -show_entries " + entries +
+                                     " -of default=nw=1:nk=1 " + shell_quote(path));
+  if (!output) {
+    ADD_FAILURE() << "ffprobe failed on " << path;
+    return {};
+  }
+  while (!output->empty() && output->back() == '\n') output->pop_back();
+  return *output;
+}
+
+// The top-level box types of a file in order, such as "ftyp free mdat moov".
+inline std::string top_box_types(const std::filesystem::path& path) {
+  Bytes bytes = read_bytes(path);
+  std::string types;
+  std::size_t p = 0;
+  while (bytes.size() - p >= 8) {
+    std::uint64_t size = load_u32(bytes, p);
+    if (size == 1) size = load_u64(bytes, p + 8);
+    if (size == 0) size = bytes.size() - p;
+    if (size < 8 || size > bytes.size() - p) break;
+    if (!types.empty()) types += ' ';
+    types.append(reinterpret_cast<const char*>(bytes.data()) + p + 4, 4);
+    p += size;
+  }
+  return types;
+}
+
+// Runs `edit` in a child process that may not make any file larger than `limit` bytes,
+// as when the disk fills up; true when the child ran and the edit reported a failure.
+template <typename Edit>
+bool fails_when_files_cannot_grow_past(std::uint64_t limit, Edit edit) {
+  ::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit rule{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &rule);
+    ::_exit(edit() ? 0 : 3);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace fotarium::media::fixtures
