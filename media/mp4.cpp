@@ -63,22 +63,6 @@ std::uint64_t content_size(const Mp4Box& box) {
 // with a 64-bit size when the whole would not fit in 32 bits.
 bool needs_large_size(std::uint64_t content) { return content >= 0xFFFF'FFFFull - 7; }
 
-// pread until `size` bytes have come; a file that ends first is an error.
-std::expected<void, std::string> read_exactly(int fd, std::uint64_t offset, std::uint8_t* out,
-                                              std::size_t size) {
-  while (size > 0) {
-    ssize_t got = ::pread(fd, out, size, static_cast<off_t>(offset));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(os_error_text(errno));
-    }
-    if (got == 0) return std::unexpected(end_of_file_error());
-    out += got;
-    offset += static_cast<std::uint64_t>(got);
-    size -= static_cast<std::size_t>(got);
-  }
-  return {};
-}
 
 std::expected<std::uint64_t, std::string> file_length_of(int fd) {
   struct stat info {};
@@ -594,6 +578,33 @@ void store_u32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
 void store_u64(Bytes& bytes, std::size_t offset, std::uint64_t value) {
   if (offset > bytes.size() || bytes.size() - offset < 8) return;
   for (int i = 0; i < 8; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (56 - 8 * i));
+}
+
+std::expected<void, std::string> read_exactly(int fd, std::uint64_t offset, std::uint8_t* out,
+                                              std::size_t size) {
+  while (size > 0) {
+    ssize_t got = ::pread(fd, out, size, static_cast<off_t>(offset));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(os_error_text(errno));
+    }
+    if (got == 0) return std::unexpected(end_of_file_error());
+    out += got;
+    offset += static_cast<std::uint64_t>(got);
+    size -= static_cast<std::size_t>(got);
+  }
+  return {};
+}
+
+std::expected<void, std::string> write_exactly(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return std::unexpected(os_error_text(written < 0 ? errno : EIO));
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+    offset += static_cast<std::uint64_t>(written);
+  }
+  return {};
 }
 
 std::string os_error_text(int error_number) {

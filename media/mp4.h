@@ -176,5 +176,10 @@ void store_u64(Bytes& bytes, std::size_t offset, std::uint64_t value);
 std::string os_error_text(int error_number);
 // A read that found the file shorter than its boxes said.
 std::string end_of_file_error();
+// Reads exactly `size` bytes at `offset` (pread until they have all come); a file that
+// ends first gives end_of_file_error().
+std::expected<void, std::string> read_exactly(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t size);
+// Writes all of `bytes` at `offset` (pwrite until they have all gone).
+std::expected<void, std::string> write_exactly(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
 }  // namespace fotarium::media

@@ -103,14 +103,7 @@ class OutputFile {
   }
 
   std::expected<void, std::string> write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-      ssize_t written = ::pwrite(fd_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return std::unexpected(os_error_text(written < 0 ? errno : EIO));
-      bytes = bytes.subspan(static_cast<std::size_t>(written));
-      offset += static_cast<std::uint64_t>(written);
-    }
-    return {};
+    return write_exactly(fd_.get(), offset, bytes);
   }
 
   // Gives the finished file the output's name.

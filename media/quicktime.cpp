@@ -51,21 +51,6 @@ std::string clean_text(std::string_view bytes) {
   return std::string(core::trim_white_space(trim_nuls(decoded)));
 }
 
-// pread until `size` bytes have come; a file that ends first is an error.
-std::expected<void, std::string> read_at(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
-  while (size > 0) {
-    ssize_t got = ::pread(fd, out, size, static_cast<off_t>(offset));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(os_error_text(errno));
-    }
-    if (got == 0) return std::unexpected(end_of_file_error());
-    out += got;
-    offset += static_cast<std::uint64_t>(got);
-    size -= static_cast<std::size_t>(got);
-  }
-  return {};
-}
 
 // The value of `key` in one `meta` box, or nothing when this box has no such key or
 // no value for it.
@@ -162,10 +147,10 @@ std::expected<std::vector<TopBox>, std::string> scan_top_boxes(int fd) {
   std::uint64_t p = 0;
   while (length - p >= 8) {
     std::uint8_t header[16];
-    if (auto read = read_at(fd, p, header, 8); !read) return std::unexpected(read.error());
+    if (auto read = read_exactly(fd, p, header, 8); !read) return std::unexpected(read.error());
     std::uint64_t size = load_u32(header, 0);
     if (size == 1) {
-      if (auto read = read_at(fd, p + 8, header + 8, 8); !read) return std::unexpected(read.error());
+      if (auto read = read_exactly(fd, p + 8, header + 8, 8); !read) return std::unexpected(read.error());
       size = load_u64(header, 8);
     } else if (size == 0) {
       size = length - p;

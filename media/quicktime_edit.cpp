@@ -33,17 +33,7 @@ constexpr std::uint16_t max_item_text = 0xFFFF;
 std::string last_os_error() { return os_error_text(errno); }
 
 std::expected<void, std::string> write_at(int fd, std::uint64_t offset, ByteView bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_os_error());
-    }
-    if (put == 0) return std::unexpected(os_error_text(EIO));
-    bytes = bytes.subspan(static_cast<std::size_t>(put));
-    offset += static_cast<std::uint64_t>(put);
-  }
-  return {};
+  return write_exactly(fd, offset, bytes);
 }
 
 // Each step of an in-place edit reaches the disk before the next one makes it count.

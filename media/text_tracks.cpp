@@ -23,29 +23,6 @@ namespace {
 
 constexpr std::size_t max_text_bytes = 65535;
 
-std::expected<void, std::string> read_exactly(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
-  while (size > 0) {
-    ssize_t got = ::pread(fd, out, size, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::unexpected(os_error_text(errno));
-    if (got == 0) return std::unexpected(end_of_file_error());
-    out += got;
-    offset += static_cast<std::uint64_t>(got);
-    size -= static_cast<std::size_t>(got);
-  }
-  return {};
-}
-
-std::expected<void, std::string> write_exactly(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return std::unexpected(os_error_text(written < 0 ? errno : EIO));
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-    offset += static_cast<std::uint64_t>(written);
-  }
-  return {};
-}
 
 // The first 32-bit value of the `chap` box in the track's first `tref`, if there is one.
 std::optional<std::uint32_t> chapter_reference(const Mp4Track& track) {
