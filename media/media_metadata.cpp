@@ -324,14 +324,18 @@ void read_packet_fields(const std::string& packet, MediaMetadata& out) {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Whether the character that ends just before `position` of valid UTF-8 text is a
-// letter, a digit or "_", so that a name found there is only the end of a longer name.
+// Whether the character that ends just before `position` is a letter, a digit or "_",
+// so that a name found there is only the end of a longer name. Only the last four bytes
+// are looked at (no character is longer); bytes that are no whole character there are
+// none of those.
 bool continues_a_name(std::string_view text, std::size_t position) {
   if (position == 0) return false;
   std::size_t start = position - 1;
-  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-  std::size_t index = start;
-  const char32_t previous = core::next_code_point(text, index);
+  while (start > 0 && position - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  const std::string_view last = text.substr(start, position - start);
+  std::size_t index = 0;
+  const char32_t previous = core::next_code_point(last, index);
+  if (index != last.size()) return false;
   return previous == U'_' || core::is_alphanumeric(previous);
 }
 

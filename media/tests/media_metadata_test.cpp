@@ -527,6 +527,8 @@ TEST(FindXmpProperty, ReadsAttributesAndElements) {
       {"a later name when the first has none", "<d xap:Rating='1'/>", {"xmp:Rating", "xap:Rating"}, "1"},
       {"a name at the very start", "xmp:Rating='2'", {"xmp:Rating"}, "2"},
       {"no names", "<d xmp:Rating='2'/>", {}, std::nullopt},
+      {"after a broken character", "\xE2\x82xmp:Rating='2'", {"xmp:Rating"}, "2"},
+      {"after stray continuation bytes", "a\x80\x80\x80\x80xmp:Rating='2'", {"xmp:Rating"}, "2"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(find_xmp_property(c.packet, c.names), c.value) << c.name;
