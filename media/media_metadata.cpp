@@ -137,7 +137,7 @@ void read_camera_and_exposure(const imaging::PictureMetadata& reader, MediaMetad
   out.focal_length_in_film = positive(query_exif_tag(reader, 41989, "System.Photo.FocalLengthInFilm"));
 }
 
-// The first of the XMP date properties that gives a value.
+// The value of the first of the queries that gives one.
 std::optional<MetadataValue> first_xmp_value(const imaging::PictureMetadata& reader,
                                              std::initializer_list<std::string_view> queries) {
   for (std::string_view query : queries) {

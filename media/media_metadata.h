@@ -7,7 +7,8 @@
 // dates, places and cameras come from the QuickTime readers. Everything but opening the
 // picture fails quietly: what cannot be read stays empty.
 //
-// Every function runs on a thread that holds a MediaRuntimeGuard.
+// read_media_metadata runs on a thread that holds a MediaRuntimeGuard; the text
+// functions need none.
 #pragma once
 
 #include <cstdint>
