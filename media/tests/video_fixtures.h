@@ -27,6 +27,15 @@ inline bool make_with_ffmpeg(const std::string& arguments, const std::filesystem
   return result.status == 0;
 }
 
+// A clip whose track says it is to be shown turned: ffmpeg keeps the "rotate" tag only
+// when copying, so the clip is encoded first and copied with the tag.
+inline bool make_turned_with_ffmpeg(const std::string& arguments, int rotate, const std::filesystem::path& out) {
+  std::filesystem::path plain = out;
+  plain.replace_filename("plain-" + out.filename().string());
+  if (!make_with_ffmpeg(arguments, plain)) return false;
+  return make_with_ffmpeg("-i " + quoted(plain) + " -c copy -metadata:s:v:0 rotate=" + std::to_string(rotate), out);
+}
+
 // Whether this ffmpeg has an encoder of that name.
 inline bool ffmpeg_has_encoder(const std::string& name) {
   auto result = core::run_command("ffmpeg -hide_banner -h encoder=" + name + " 2>&1");

@@ -19,6 +19,7 @@ struct Clip {
   std::string name;
   std::string arguments;
   std::string encoder;  // skipped when this ffmpeg lacks it
+  int rotate = 0;       // the track's "rotate" tag
 };
 
 const std::string kTestPicture = "-f lavfi -i testsrc=size=64x48:rate=30000/1001:duration=1 ";
@@ -39,11 +40,11 @@ std::vector<Clip> clips() {
        "libaom-av1"},
       {"mpeg4.mp4", kTestPicture + kTone + "-c:v mpeg4 -c:a libmp3lame -ac 1 -shortest", "mpeg4"},
       {"phone.mov",
-       "-f lavfi -i testsrc=size=96x64:rate=30:duration=1 -c:v libx264 -pix_fmt yuv420p -metadata:s:v rotate=90 "
+       "-f lavfi -i testsrc=size=96x64:rate=30:duration=1 -c:v libx264 -pix_fmt yuv420p "
        "-metadata creation_time=2024-01-02T03:04:05Z",
-       "libx264"},
-      {"upside.mp4", "-f lavfi -i testsrc=size=64x48:rate=30:duration=1 -c:v libx264 -metadata:s:v rotate=180",
-       "libx264"},
+       "libx264", 90},
+      {"upside.mp4", "-f lavfi -i testsrc=size=64x48:rate=30:duration=1 -c:v libx264", "libx264", 180},
+      {"left.mp4", "-f lavfi -i testsrc=size=64x48:rate=30:duration=1 -c:v libx264", "libx264", 270},
       {"anamorphic.mp4", "-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -vf setsar=4/3 -c:v libx264", "libx264"},
       {"sound.m4a", kTone + "-c:a aac -ac 1", "aac"},
   };
@@ -70,7 +71,8 @@ TEST_F(VideoProbeTest, AgreesWithFfprobe) {
       continue;
     }
     auto path = folder_ / clip.name;
-    ASSERT_TRUE(make_with_ffmpeg(clip.arguments, path));
+    ASSERT_TRUE(clip.rotate == 0 ? make_with_ffmpeg(clip.arguments, path)
+                                 : make_turned_with_ffmpeg(clip.arguments, clip.rotate, path));
     auto info = probe_video(path);
     ASSERT_TRUE(info) << info.error();
     core::Json reference = ffprobe(path);
