@@ -192,6 +192,29 @@ MediaType native_audio_type(const AVStream& stream) {
   return type;
 }
 
+// The file is opened by us and handed to FFmpeg as its only input: playlists, concat
+// lists and other formats that name further files would otherwise read whatever local
+// file they name. Any such nested open is refused.
+int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
+// Demuxers whose "file" is a list of other files to read. Some of them open those files
+// on their own, past the refusal above, so they are not used at all.
+bool names_other_files(const AVInputFormat* format) {
+  std::string_view name = format->name;
+  for (std::string_view list : {"concat", "hls", "applehttp", "dash"}) {
+    if (name == list || name.starts_with(std::string(list) + ",")) return true;
+  }
+  return false;
+}
+
+// Closes a format context together with the file we opened for it.
+void close_format(AVFormatContext*& format) {
+  if (format == nullptr) return;
+  AVIOContext* file = format->pb;
+  avformat_close_input(&format);
+  avio_closep(&file);
+}
+
 class FfmpegSourceReader final : public SourceReader {
  public:
   FfmpegSourceReader(AVFormatContext* format, bool hardware)
@@ -213,7 +236,7 @@ class FfmpegSourceReader final : public SourceReader {
   }
   ~FfmpegSourceReader() override {
     streams_.clear();
-    avformat_close_input(&format_);
+    close_format(format_);
   }
 
   std::expected<MediaType, FailureCode> native_media_type(std::uint32_t stream, std::uint32_t type_index) override {
@@ -722,20 +745,38 @@ std::expected<std::unique_ptr<SourceReader>, FailureCode> create_source_reader_f
   std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
   if (absolute.empty()) return std::unexpected(kInvalidArgument);
   // The "file:" prefix keeps any ':' in the name from being read as a protocol, and
-  // the whitelist keeps every other protocol (also for files that name other files)
-  // from being opened.
+  // the whitelist keeps every other protocol from being opened.
   std::string url = "file:" + absolute.string();
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
-  AVFormatContext* format = nullptr;
-  int result = avformat_open_input(&format, url.c_str(), nullptr, &options);
+  AVIOContext* file = nullptr;
+  int result = avio_open2(&file, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
   av_dict_free(&options);
+  if (result < 0) return std::unexpected(failure_code_from_averror(result));
+  const AVInputFormat* probed = nullptr;
+  result = av_probe_input_buffer2(file, &probed, url.c_str(), nullptr, 0, 0);
+  if (result < 0 || probed == nullptr || names_other_files(probed)) {
+    avio_closep(&file);
+    return std::unexpected(result < 0 && result != AVERROR_INVALIDDATA ? failure_code_from_averror(result)
+                                                                         : kUnsupportedByteStream);
+  }
+  AVFormatContext* format = avformat_alloc_context();
+  if (format == nullptr) {
+    avio_closep(&file);
+    return std::unexpected(failure_code_from_errno(ENOMEM));
+  }
+  format->pb = file;
+  format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  format->io_open = refuse_nested_open;
+  // On failure FFmpeg frees the context but leaves our file open.
+  result = avformat_open_input(&format, url.c_str(), probed, nullptr);
   if (result < 0) {
+    avio_closep(&file);
     return std::unexpected(result == AVERROR_INVALIDDATA ? kUnsupportedByteStream : failure_code_from_averror(result));
   }
   result = avformat_find_stream_info(format, nullptr);
   if (result < 0) {
-    avformat_close_input(&format);
+    close_format(format);
     return std::unexpected(kUnsupportedByteStream);
   }
   bool hardware = attributes != nullptr && attributes->get_uint32(AttributeKey::enable_hardware_transforms).value_or(0) != 0;

@@ -208,6 +208,21 @@ TEST_F(SourceReaderTest, RefusesWhatIsNotALocalMediaFile) {
   EXPECT_TRUE(create_source_reader_from_path(*folder_ / "concat:x" / "a.mp4", nullptr));
 }
 
+// Playlists and concat lists name other files; opening one must not read them, or any
+// file on the disk could be read through a small text file dropped into a project.
+TEST_F(SourceReaderTest, ListsThatNameOtherFilesReadNothingElse) {
+  make_with_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -c:v libx264 -f mpegts", *folder_ / "seg.ts");
+  std::ofstream(*folder_ / "list.m3u8")
+      << "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nseg.ts\n#EXT-X-ENDLIST\n";
+  std::ofstream(*folder_ / "list.mp4") << "ffconcat version 1.0\nfile 'clip.mp4'\n";
+  for (const char* name : {"list.m3u8", "list.mp4"}) {
+    SCOPED_TRACE(name);
+    auto reader = create_source_reader_from_path(*folder_ / name, nullptr);
+    ASSERT_FALSE(reader.has_value());
+    EXPECT_EQ(reader.error(), kUnsupportedByteStream);
+  }
+}
+
 TEST(CodecIds, SubtypesOfFfmpegCodecs) {
   EXPECT_EQ(codec_id_of_subtype(kVideoH264), codec_id_of_subtype(kVideoH264Es));
   EXPECT_EQ(video_subtype_of(codec_id_of_subtype(kVideoHevc), 0), kVideoHevc);
