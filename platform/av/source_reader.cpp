@@ -1,0 +1,693 @@
+// The source reader on FFmpeg's demuxers, decoders, scaler and resampler (see
+// source_reader.h). FFmpeg's structures stay inside this file.
+#include "platform/av/source_reader.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/av/codec_ids.h"
+
+namespace fotarium::platform::av {
+
+namespace {
+
+constexpr std::int64_t kUnitsPerSecond = 10000000;
+constexpr AVRational kUnitBase{1, kUnitsPerSecond};
+
+struct PacketFree {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+
+struct FrameFree {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
+enum class Output : std::uint8_t { native, nv12, rgb32, pcm };
+
+struct StreamState {
+  AVStream* stream = nullptr;
+  MediaType native;
+  MediaType current;
+  Output output = Output::native;
+  std::uint32_t out_width = 0;
+  std::uint32_t out_height = 0;
+  bool selected = true;
+  bool type_changed = false;     // reported with the next read
+  bool drained = false;          // the decoder was told the stream ended
+  bool ended = false;            // nothing more comes from this stream until a seek
+  std::deque<PacketPtr> packets; // demuxed, not yet used
+  std::deque<Sample> ready;      // decoded, not yet handed out
+  AVCodecContext* decoder = nullptr;
+  SwsContext* scaler = nullptr;
+  SwrContext* resampler = nullptr;
+  AVChannelLayout resampler_in{};
+  int resampler_in_format = -1;
+  int resampler_in_rate = 0;
+
+  ~StreamState() {
+    avcodec_free_context(&decoder);
+    sws_freeContext(scaler);
+    swr_free(&resampler);
+    av_channel_layout_uninit(&resampler_in);
+  }
+};
+
+int sws_colorspace_of(const AVFrame& frame) {
+  switch (frame.colorspace) {
+    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M: return SWS_CS_ITU601;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
+    case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
+    default: break;
+  }
+  // Untagged pictures: HD sizes are BT.709, smaller ones BT.601, as players assume.
+  return frame.height >= 720 || frame.width >= 1280 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+}
+
+bool full_range_of(const AVFrame& frame) {
+  if (frame.color_range == AVCOL_RANGE_JPEG) return true;
+  switch (frame.format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P: return true;
+    default: return false;
+  }
+}
+
+// The pixel format without the full-range "J" variants, which swscale warns about.
+AVPixelFormat plain_format(int format) {
+  switch (format) {
+    case AV_PIX_FMT_YUVJ420P: return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: return AV_PIX_FMT_YUV440P;
+    default: return static_cast<AVPixelFormat>(format);
+  }
+}
+
+std::int64_t to_units(std::int64_t value, AVRational base) {
+  return av_rescale_q_rnd(value, base, kUnitBase,
+                          static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+}
+
+MediaType native_video_type(const AVStream& stream) {
+  const AVCodecParameters& par = *stream.codecpar;
+  MediaType type;
+  (void)type.set_guid(AttributeKey::major_type, kMajorTypeVideo);
+  (void)type.set_guid(AttributeKey::subtype, video_subtype_of(par.codec_id, par.codec_tag));
+  if (par.width > 0 && par.height > 0) {
+    (void)type.set_ratio(AttributeKey::frame_size, static_cast<std::uint32_t>(par.width),
+                         static_cast<std::uint32_t>(par.height));
+  }
+  AVRational rate = stream.avg_frame_rate;
+  if (rate.num <= 0 || rate.den <= 0) rate = stream.r_frame_rate;
+  if (rate.num > 0 && rate.den > 0) {
+    (void)type.set_ratio(AttributeKey::frame_rate, static_cast<std::uint32_t>(rate.num),
+                         static_cast<std::uint32_t>(rate.den));
+  }
+  AVRational aspect = stream.sample_aspect_ratio.num > 0 ? stream.sample_aspect_ratio : par.sample_aspect_ratio;
+  if (aspect.num > 0 && aspect.den > 0) {
+    (void)type.set_ratio(AttributeKey::pixel_aspect_ratio, static_cast<std::uint32_t>(aspect.num),
+                         static_cast<std::uint32_t>(aspect.den));
+  }
+  std::uint32_t interlace = 2;
+  if (par.field_order == AV_FIELD_TT || par.field_order == AV_FIELD_TB) interlace = 3;
+  if (par.field_order == AV_FIELD_BB || par.field_order == AV_FIELD_BT) interlace = 4;
+  (void)type.set_uint32(AttributeKey::interlace_mode, interlace);
+  // Pictures are delivered as stored; the turn stays with the file's metadata.
+  (void)type.set_uint32(AttributeKey::video_rotation, 0);
+  if (par.bit_rate > 0) {
+    (void)type.set_uint32(AttributeKey::avg_bitrate,
+                          static_cast<std::uint32_t>(std::min<std::int64_t>(par.bit_rate, 0xffffffff)));
+  }
+  if (par.profile >= 0) (void)type.set_uint32(AttributeKey::mpeg2_profile, static_cast<std::uint32_t>(par.profile));
+  if (par.level >= 0) (void)type.set_uint32(AttributeKey::mpeg2_level, static_cast<std::uint32_t>(par.level));
+  if (par.extradata_size > 0) {
+    (void)type.set_blob(AttributeKey::mpeg_sequence_header,
+                        std::vector<std::uint8_t>(par.extradata, par.extradata + par.extradata_size));
+  }
+  return type;
+}
+
+AVChannelLayout output_layout_of(const AVChannelLayout& layout) {
+  AVChannelLayout out{};
+  if (layout.order == AV_CHANNEL_ORDER_NATIVE && layout.nb_channels > 0) {
+    av_channel_layout_copy(&out, &layout);
+  } else {
+    av_channel_layout_default(&out, std::max(layout.nb_channels, 1));
+  }
+  return out;
+}
+
+MediaType native_audio_type(const AVStream& stream) {
+  const AVCodecParameters& par = *stream.codecpar;
+  MediaType type;
+  (void)type.set_guid(AttributeKey::major_type, kMajorTypeAudio);
+  (void)type.set_guid(AttributeKey::subtype, audio_subtype_of(par.codec_id, par.codec_tag));
+  if (par.sample_rate > 0) (void)type.set_uint32(AttributeKey::audio_samples_per_second, static_cast<std::uint32_t>(par.sample_rate));
+  if (par.ch_layout.nb_channels > 0) {
+    (void)type.set_uint32(AttributeKey::audio_num_channels, static_cast<std::uint32_t>(par.ch_layout.nb_channels));
+    AVChannelLayout layout = output_layout_of(par.ch_layout);
+    (void)type.set_uint32(AttributeKey::audio_channel_mask, static_cast<std::uint32_t>(layout.u.mask & 0xffffffffu));
+    av_channel_layout_uninit(&layout);
+  }
+  int bits = par.bits_per_raw_sample > 0 ? par.bits_per_raw_sample : av_get_bits_per_sample(par.codec_id);
+  if (bits > 0) (void)type.set_uint32(AttributeKey::audio_bits_per_sample, static_cast<std::uint32_t>(bits));
+  if (par.bit_rate > 0) {
+    (void)type.set_uint32(AttributeKey::audio_avg_bytes_per_second,
+                          static_cast<std::uint32_t>(std::min<std::int64_t>(par.bit_rate / 8, 0xffffffff)));
+  }
+  if (par.block_align > 0) (void)type.set_uint32(AttributeKey::audio_block_alignment, static_cast<std::uint32_t>(par.block_align));
+  if (par.extradata_size > 0) {
+    (void)type.set_blob(AttributeKey::mpeg_sequence_header,
+                        std::vector<std::uint8_t>(par.extradata, par.extradata + par.extradata_size));
+  }
+  return type;
+}
+
+class FfmpegSourceReader final : public SourceReader {
+ public:
+  FfmpegSourceReader(AVFormatContext* format, bool hardware)
+      : format_(format), hardware_(hardware), streams_(format->nb_streams) {
+    start_ = format_->start_time != AV_NOPTS_VALUE ? to_units(format_->start_time, AV_TIME_BASE_Q) : 0;
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+      AVStream* stream = format_->streams[i];
+      StreamState& state = streams_[i];
+      state.stream = stream;
+      // Cover pictures of music files are not a video stream of the file.
+      bool cover = (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+      if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !cover) {
+        state.native = native_video_type(*stream);
+      } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+        state.native = native_audio_type(*stream);
+      }
+      state.current = state.native;
+    }
+  }
+  ~FfmpegSourceReader() override {
+    streams_.clear();
+    avformat_close_input(&format_);
+  }
+
+  std::expected<MediaType, FailureCode> native_media_type(std::uint32_t stream, std::uint32_t type_index) override {
+    auto index = resolve(stream);
+    if (!index) return std::unexpected(index.error());
+    if (type_index > 0) return std::unexpected(kNoMoreTypes);
+    return streams_[*index].native;
+  }
+
+  std::expected<MediaType, FailureCode> current_media_type(std::uint32_t stream) override {
+    auto index = resolve(stream);
+    if (!index) return std::unexpected(index.error());
+    return streams_[*index].current;
+  }
+
+  std::expected<void, FailureCode> set_current_media_type(std::uint32_t stream, const MediaType& type) override {
+    auto index = resolve(stream);
+    if (!index) return std::unexpected(index.error());
+    StreamState& state = streams_[*index];
+    auto subtype = type.get_guid(AttributeKey::subtype);
+    if (!subtype) return std::unexpected(kInvalidMediaType);
+    auto native_subtype = state.native.get_guid(AttributeKey::subtype);
+    if (native_subtype && *native_subtype == *subtype && *subtype != kAudioPcm) {
+      close_decoder(state);
+      state.output = Output::native;
+      state.current = state.native;
+      return {};
+    }
+    AVMediaType kind = state.stream->codecpar->codec_type;
+    bool cover = (state.stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+    if (kind == AVMEDIA_TYPE_VIDEO && !cover && (*subtype == kVideoNv12 || *subtype == kVideoRgb32)) {
+      return set_video_output(state, *subtype, type);
+    }
+    if (kind == AVMEDIA_TYPE_AUDIO && *subtype == kAudioPcm) return set_sound_output(state, type);
+    return std::unexpected(kInvalidMediaType);
+  }
+
+  std::expected<void, FailureCode> set_stream_selection(std::uint32_t stream, bool selected) override {
+    if (stream == kAllStreams) {
+      for (StreamState& state : streams_) select(state, selected);
+      return {};
+    }
+    auto index = resolve(stream);
+    if (!index) return std::unexpected(index.error());
+    select(streams_[*index], selected);
+    return {};
+  }
+
+  std::expected<ReadSampleResult, FailureCode> read_sample(std::uint32_t stream, std::uint32_t) override {
+    if (stream == kAnyStream) return read_any();
+    auto index = resolve(stream);
+    if (!index) return std::unexpected(index.error());
+    if (!streams_[*index].selected) return std::unexpected(kInvalidRequest);
+    return read_from(*index);
+  }
+
+  std::expected<void, FailureCode> set_current_position(std::int64_t position) override {
+    std::int64_t target = av_rescale_q(std::max<std::int64_t>(position, 0) + start_, kUnitBase, AV_TIME_BASE_Q);
+    int result = avformat_seek_file(format_, -1, std::numeric_limits<std::int64_t>::min(), target, target, 0);
+    if (result < 0) result = av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD);
+    if (result < 0) return std::unexpected(failure_code_from_averror(result));
+    demux_ended_ = false;
+    for (StreamState& state : streams_) {
+      state.packets.clear();
+      state.ready.clear();
+      state.drained = false;
+      state.ended = false;
+      if (state.decoder != nullptr) avcodec_flush_buffers(state.decoder);
+    }
+    return {};
+  }
+
+  std::expected<PropertyValue, FailureCode> presentation_attribute(std::uint32_t stream, AttributeKey key) override {
+    if (stream != kMediaSource || key != AttributeKey::duration) return std::unexpected(kAttributeNotFound);
+    std::int64_t duration = format_->duration;
+    if (duration == AV_NOPTS_VALUE || duration <= 0) return std::unexpected(kAttributeNotFound);
+    return PropertyValue{static_cast<std::uint64_t>(to_units(duration, AV_TIME_BASE_Q))};
+  }
+
+ private:
+  std::expected<std::size_t, FailureCode> resolve(std::uint32_t stream) const {
+    if (stream == kFirstVideoStream || stream == kFirstAudioStream) {
+      const Guid& wanted = stream == kFirstVideoStream ? kMajorTypeVideo : kMajorTypeAudio;
+      for (std::size_t i = 0; i < streams_.size(); ++i) {
+        auto major = streams_[i].native.get_guid(AttributeKey::major_type);
+        if (major && *major == wanted) return i;
+      }
+      return std::unexpected(kInvalidStreamNumber);
+    }
+    if (stream >= streams_.size()) return std::unexpected(kInvalidStreamNumber);
+    return static_cast<std::size_t>(stream);
+  }
+
+  void select(StreamState& state, bool selected) {
+    state.selected = selected;
+    state.stream->discard = selected ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    if (!selected) {
+      state.packets.clear();
+      state.ready.clear();
+    }
+  }
+
+  void close_decoder(StreamState& state) {
+    avcodec_free_context(&state.decoder);
+    sws_freeContext(state.scaler);
+    state.scaler = nullptr;
+    swr_free(&state.resampler);
+    state.ready.clear();
+    state.drained = false;
+  }
+
+  std::expected<void, FailureCode> open_decoder(StreamState& state) {
+    if (state.decoder != nullptr) return {};
+    const AVCodec* codec = avcodec_find_decoder(state.stream->codecpar->codec_id);
+    if (codec == nullptr) return std::unexpected(kCodecNotFound);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (context == nullptr) return std::unexpected(kOutOfMemory);
+    int result = avcodec_parameters_to_context(context, state.stream->codecpar);
+    if (result >= 0) {
+      context->pkt_timebase = state.stream->time_base;
+      if (codec->type == AVMEDIA_TYPE_VIDEO) context->thread_count = 0;
+      result = avcodec_open2(context, codec, nullptr);
+    }
+    if (result < 0) {
+      avcodec_free_context(&context);
+      return std::unexpected(kCodecNotFound);
+    }
+    state.decoder = context;
+    return {};
+  }
+
+  std::expected<void, FailureCode> set_video_output(StreamState& state, const Guid& subtype, const MediaType& type) {
+    const AVCodecParameters& par = *state.stream->codecpar;
+    std::uint32_t width = static_cast<std::uint32_t>(std::max(par.width, 0));
+    std::uint32_t height = static_cast<std::uint32_t>(std::max(par.height, 0));
+    bool nv12 = subtype == kVideoNv12;
+    bool sized = false;
+    if (auto size = type.get_ratio(AttributeKey::frame_size)) {
+      if (size->first == 0 || size->second == 0) return std::unexpected(kInvalidMediaType);
+      if (nv12 && ((size->first | size->second) & 1) != 0) return std::unexpected(kInvalidMediaType);
+      sized = size->first != width || size->second != height;
+      width = size->first;
+      height = size->second;
+    } else if (nv12) {
+      width = std::max<std::uint32_t>(width & ~1u, 2);
+      height = std::max<std::uint32_t>(height & ~1u, 2);
+    }
+    if (width == 0 || height == 0 || width > 32768 || height > 32768) return std::unexpected(kInvalidMediaType);
+    close_decoder(state);
+    if (auto opened = open_decoder(state); !opened) return opened;
+    state.output = nv12 ? Output::nv12 : Output::rgb32;
+    state.out_width = width;
+    state.out_height = height;
+    MediaType current;
+    (void)current.set_guid(AttributeKey::major_type, kMajorTypeVideo);
+    (void)current.set_guid(AttributeKey::subtype, subtype);
+    (void)current.set_ratio(AttributeKey::frame_size, width, height);
+    (void)current.set_uint32(AttributeKey::default_stride, nv12 ? width : width * 4);
+    (void)current.set_uint32(AttributeKey::interlace_mode, 2);
+    (void)current.set_uint32(AttributeKey::video_rotation, 0);
+    if (auto rate = state.native.get_uint64(AttributeKey::frame_rate)) (void)current.set_uint64(AttributeKey::frame_rate, *rate);
+    auto aspect = state.native.get_uint64(AttributeKey::pixel_aspect_ratio);
+    if (aspect && !sized) {
+      (void)current.set_uint64(AttributeKey::pixel_aspect_ratio, *aspect);
+    } else {
+      (void)current.set_ratio(AttributeKey::pixel_aspect_ratio, 1, 1);
+    }
+    (void)current.set_uint32(AttributeKey::all_samples_independent, 1);
+    state.current = std::move(current);
+    return {};
+  }
+
+  std::expected<void, FailureCode> set_sound_output(StreamState& state, const MediaType& type) {
+    const AVCodecParameters& par = *state.stream->codecpar;
+    auto bits = type.get_uint32(AttributeKey::audio_bits_per_sample);
+    if (bits && *bits != 16) return std::unexpected(kInvalidMediaType);
+    // The sound keeps its own rate and channel layout; changing them is the caller's
+    // converter's work.
+    auto rate = type.get_uint32(AttributeKey::audio_samples_per_second);
+    if (rate && static_cast<int>(*rate) != par.sample_rate) return std::unexpected(kInvalidMediaType);
+    auto channels = type.get_uint32(AttributeKey::audio_num_channels);
+    if (channels && static_cast<int>(*channels) != par.ch_layout.nb_channels) return std::unexpected(kInvalidMediaType);
+    if (par.sample_rate <= 0 || par.ch_layout.nb_channels <= 0) return std::unexpected(kInvalidMediaType);
+    close_decoder(state);
+    if (auto opened = open_decoder(state); !opened) return opened;
+    state.output = Output::pcm;
+    std::uint32_t out_rate = static_cast<std::uint32_t>(par.sample_rate);
+    std::uint32_t out_channels = static_cast<std::uint32_t>(par.ch_layout.nb_channels);
+    MediaType current;
+    (void)current.set_guid(AttributeKey::major_type, kMajorTypeAudio);
+    (void)current.set_guid(AttributeKey::subtype, kAudioPcm);
+    (void)current.set_uint32(AttributeKey::audio_bits_per_sample, 16);
+    (void)current.set_uint32(AttributeKey::audio_samples_per_second, out_rate);
+    (void)current.set_uint32(AttributeKey::audio_num_channels, out_channels);
+    (void)current.set_uint32(AttributeKey::audio_avg_bytes_per_second, out_rate * out_channels * 2);
+    (void)current.set_uint32(AttributeKey::audio_block_alignment, out_channels * 2);
+    AVChannelLayout layout = output_layout_of(par.ch_layout);
+    (void)current.set_uint32(AttributeKey::audio_channel_mask, static_cast<std::uint32_t>(layout.u.mask & 0xffffffffu));
+    av_channel_layout_uninit(&layout);
+    (void)current.set_uint32(AttributeKey::all_samples_independent, 1);
+    state.current = std::move(current);
+    return {};
+  }
+
+  // Demuxes the next packet of a selected stream into that stream's queue. False at the
+  // end of the file (or on a read error, which ends the file too).
+  bool demux_one(std::size_t* stream_of_packet) {
+    if (demux_ended_) return false;
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) return false;
+    while (true) {
+      int result = av_read_frame(format_, packet.get());
+      if (result < 0) {
+        demux_ended_ = true;
+        return false;
+      }
+      std::size_t index = static_cast<std::size_t>(packet->stream_index);
+      if (index < streams_.size() && streams_[index].selected) {
+        *stream_of_packet = index;
+        streams_[index].packets.push_back(std::move(packet));
+        return true;
+      }
+      av_packet_unref(packet.get());
+    }
+  }
+
+  std::int64_t packet_time(const StreamState& state, const AVPacket& packet) const {
+    std::int64_t pts = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    if (pts == AV_NOPTS_VALUE) return 0;
+    return to_units(pts, state.stream->time_base) - start_;
+  }
+
+  Sample packet_sample(const StreamState& state, const AVPacket& packet) const {
+    Sample sample;
+    sample.time = packet_time(state, packet);
+    sample.duration = packet.duration > 0 ? to_units(packet.duration, state.stream->time_base) : 0;
+    sample.key_frame = (packet.flags & AV_PKT_FLAG_KEY) != 0;
+    sample.add_buffer(std::make_shared<MediaBuffer>(std::vector<std::uint8_t>(packet.data, packet.data + packet.size)));
+    return sample;
+  }
+
+  std::int64_t frame_time(const StreamState& state, const AVFrame& frame) const {
+    std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+    if (pts == AV_NOPTS_VALUE) return 0;
+    return to_units(pts, state.stream->time_base) - start_;
+  }
+
+  std::expected<Sample, FailureCode> picture_sample(StreamState& state, const AVFrame& frame) {
+    bool nv12 = state.output == Output::nv12;
+    AVPixelFormat target = nv12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGR0;
+    int width = static_cast<int>(state.out_width);
+    int height = static_cast<int>(state.out_height);
+    state.scaler = sws_getCachedContext(state.scaler, frame.width, frame.height, plain_format(frame.format), width,
+                                        height, target, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (state.scaler == nullptr) return std::unexpected(kLibraryFailureCode);
+    const int* table = sws_getCoefficients(sws_colorspace_of(frame));
+    sws_setColorspaceDetails(state.scaler, table, full_range_of(frame) ? 1 : 0, table, nv12 ? 0 : 1, 0, 1 << 16,
+                             1 << 16);
+    std::int32_t pitch = nv12 ? width : width * 4;
+    std::size_t rows = nv12 ? static_cast<std::size_t>(height) + static_cast<std::size_t>(height) / 2
+                            : static_cast<std::size_t>(height);
+    auto buffer = std::make_shared<MediaBuffer>(rows, pitch);
+    std::uint8_t* planes[4] = {buffer->data(), nullptr, nullptr, nullptr};
+    int strides[4] = {pitch, 0, 0, 0};
+    if (nv12) {
+      planes[1] = buffer->data() + static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height);
+      strides[1] = pitch;
+    }
+    sws_scale(state.scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
+    Sample sample;
+    sample.time = frame_time(state, frame);
+#if LIBAVUTIL_VERSION_MAJOR >= 58
+    std::int64_t duration = frame.duration;
+#else
+    std::int64_t duration = frame.pkt_duration;
+#endif
+    sample.duration = duration > 0 ? to_units(duration, state.stream->time_base) : 0;
+    sample.key_frame = true;
+    sample.add_buffer(std::move(buffer));
+    return sample;
+  }
+
+  std::expected<Sample, FailureCode> sound_sample(StreamState& state, const AVFrame& frame) {
+    bool same_input = state.resampler != nullptr && state.resampler_in_format == frame.format &&
+                      state.resampler_in_rate == frame.sample_rate &&
+                      av_channel_layout_compare(&state.resampler_in, &frame.ch_layout) == 0;
+    int out_rate = state.stream->codecpar->sample_rate;
+    AVChannelLayout out_layout = output_layout_of(state.stream->codecpar->ch_layout);
+    if (!same_input) {
+      swr_free(&state.resampler);
+      av_channel_layout_uninit(&state.resampler_in);
+      AVChannelLayout in_layout = output_layout_of(frame.ch_layout);
+      if (frame.ch_layout.order == AV_CHANNEL_ORDER_NATIVE) {
+        av_channel_layout_uninit(&in_layout);
+        av_channel_layout_copy(&in_layout, &frame.ch_layout);
+      }
+      int result = swr_alloc_set_opts2(&state.resampler, &out_layout, AV_SAMPLE_FMT_S16, out_rate, &in_layout,
+                                       static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
+      av_channel_layout_uninit(&in_layout);
+      if (result >= 0) result = swr_init(state.resampler);
+      if (result < 0) {
+        av_channel_layout_uninit(&out_layout);
+        swr_free(&state.resampler);
+        return std::unexpected(failure_code_from_averror(result));
+      }
+      av_channel_layout_copy(&state.resampler_in, &frame.ch_layout);
+      state.resampler_in_format = frame.format;
+      state.resampler_in_rate = frame.sample_rate;
+    }
+    int channels = out_layout.nb_channels;
+    av_channel_layout_uninit(&out_layout);
+    int room = swr_get_out_samples(state.resampler, frame.nb_samples);
+    if (room < 0) return std::unexpected(failure_code_from_averror(room));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(room) * static_cast<std::size_t>(channels) * 2);
+    std::uint8_t* out[1] = {bytes.data()};
+    int got = swr_convert(state.resampler, out, room, const_cast<const std::uint8_t**>(frame.extended_data),
+                          frame.nb_samples);
+    if (got < 0) return std::unexpected(failure_code_from_averror(got));
+    bytes.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(channels) * 2);
+    Sample sample;
+    sample.time = frame_time(state, frame);
+    sample.duration = out_rate > 0 ? av_rescale(got, kUnitsPerSecond, out_rate) : 0;
+    sample.key_frame = true;
+    sample.add_buffer(std::make_shared<MediaBuffer>(std::move(bytes)));
+    return sample;
+  }
+
+  // Decodes until the stream has a sample ready or has ended. A failure that stops the
+  // stream is returned as an error code for the read flags.
+  std::expected<void, FailureCode> fill(std::size_t index) {
+    StreamState& state = streams_[index];
+    FramePtr frame(av_frame_alloc());
+    if (!frame) return std::unexpected(kOutOfMemory);
+    while (state.ready.empty() && !state.ended) {
+      int result = avcodec_receive_frame(state.decoder, frame.get());
+      if (result >= 0) {
+        auto sample = state.output == Output::pcm ? sound_sample(state, *frame) : picture_sample(state, *frame);
+        av_frame_unref(frame.get());
+        if (!sample) return std::unexpected(sample.error());
+        if (state.output != Output::pcm || sample->total_length() > 0) state.ready.push_back(std::move(*sample));
+        continue;
+      }
+      if (result == AVERROR_EOF) {
+        state.ended = true;
+        break;
+      }
+      if (result != AVERROR(EAGAIN)) return std::unexpected(failure_code_from_averror(result));
+      if (state.packets.empty()) {
+        std::size_t got_stream = 0;
+        while (state.packets.empty() && demux_one(&got_stream)) {
+        }
+      }
+      if (state.packets.empty()) {
+        if (state.drained) {
+          state.ended = true;
+          break;
+        }
+        state.drained = true;
+        avcodec_send_packet(state.decoder, nullptr);
+        continue;
+      }
+      PacketPtr packet = std::move(state.packets.front());
+      state.packets.pop_front();
+      result = avcodec_send_packet(state.decoder, packet.get());
+      // A damaged packet is skipped; the decoder goes on with the next one.
+      if (result < 0 && result != AVERROR_INVALIDDATA && result != AVERROR(EAGAIN)) {
+        return std::unexpected(failure_code_from_averror(result));
+      }
+    }
+    return {};
+  }
+
+  std::expected<ReadSampleResult, FailureCode> read_from(std::size_t index) {
+    StreamState& state = streams_[index];
+    ReadSampleResult result;
+    result.actual_stream = static_cast<std::uint32_t>(index);
+    if (state.type_changed) {
+      result.flags |= kReadCurrentMediaTypeChanged;
+      state.type_changed = false;
+    }
+    if (state.output == Output::native) {
+      if (state.packets.empty()) {
+        std::size_t got_stream = 0;
+        while (state.packets.empty() && demux_one(&got_stream)) {
+        }
+      }
+      if (state.packets.empty()) {
+        state.ended = true;
+        result.flags |= kReadEndOfStream;
+        return result;
+      }
+      result.sample = packet_sample(state, *state.packets.front());
+      state.packets.pop_front();
+      result.timestamp = result.sample->time;
+      return result;
+    }
+    if (auto filled = fill(index); !filled) {
+      result.flags |= kReadError;
+      return result;
+    }
+    if (!state.ready.empty()) {
+      result.sample = std::move(state.ready.front());
+      state.ready.pop_front();
+      result.timestamp = result.sample->time;
+      return result;
+    }
+    result.flags |= kReadEndOfStream;
+    return result;
+  }
+
+  std::expected<ReadSampleResult, FailureCode> read_any() {
+    while (true) {
+      for (std::size_t i = 0; i < streams_.size(); ++i) {
+        StreamState& state = streams_[i];
+        if (!state.selected || state.ended) continue;
+        if (!state.ready.empty() || (state.output == Output::native && !state.packets.empty())) return read_from(i);
+        if (state.output != Output::native && !state.packets.empty()) {
+          auto result = read_from(i);
+          if (!result || result->sample || (result->flags & kReadError) != 0) return result;
+          return result;  // the stream has ended
+        }
+      }
+      std::size_t got_stream = 0;
+      if (!demux_one(&got_stream)) {
+        // The file has ended: each selected stream drains and reports its end once.
+        for (std::size_t i = 0; i < streams_.size(); ++i) {
+          if (streams_[i].selected && !streams_[i].ended) return read_from(i);
+        }
+        ReadSampleResult result;
+        result.actual_stream = 0;
+        result.flags = kReadEndOfStream;
+        return result;
+      }
+    }
+  }
+
+  AVFormatContext* format_ = nullptr;
+  bool hardware_ = false;
+  std::vector<StreamState> streams_;
+  std::int64_t start_ = 0;
+  bool demux_ended_ = false;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<SourceReader>, FailureCode> create_source_reader_from_path(
+    const std::filesystem::path& path, const AttributeStore* attributes) {
+  // FFmpeg's messages about damaged files would go to the standard error output; the
+  // failures reach callers as codes instead.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+  struct stat facts {};
+  if (::stat(path.c_str(), &facts) != 0) return std::unexpected(failure_code_from_errno(errno));
+  if (S_ISDIR(facts.st_mode)) return std::unexpected(failure_code_from_errno(EISDIR));
+  if (!S_ISREG(facts.st_mode)) return std::unexpected(kInvalidArgument);
+  std::error_code ignored;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  if (absolute.empty()) return std::unexpected(kInvalidArgument);
+  // The "file:" prefix keeps any ':' in the name from being read as a protocol, and
+  // the whitelist keeps every other protocol (also for files that name other files)
+  // from being opened.
+  std::string url = "file:" + absolute.string();
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  AVFormatContext* format = nullptr;
+  int result = avformat_open_input(&format, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (result < 0) {
+    return std::unexpected(result == AVERROR_INVALIDDATA ? kUnsupportedByteStream : failure_code_from_averror(result));
+  }
+  result = avformat_find_stream_info(format, nullptr);
+  if (result < 0) {
+    avformat_close_input(&format);
+    return std::unexpected(kUnsupportedByteStream);
+  }
+  bool hardware = attributes != nullptr && attributes->get_uint32(AttributeKey::enable_hardware_transforms).value_or(0) != 0;
+  return std::make_unique<FfmpegSourceReader>(format, hardware);
+}
+
+}  // namespace fotarium::platform::av
