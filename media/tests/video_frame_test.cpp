@@ -1,0 +1,121 @@
+// Single frames of videos against ffmpeg's own frame at the same time, sizes, turns,
+// clamped times and bottom-up frame buffers.
+#include "media/video_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/tests/temp_folder.h"
+#include "media/runtime.h"
+#include "media/tests/video_fixtures.h"
+
+namespace fotarium::media {
+namespace {
+
+// ffmpeg's frame at `seconds` as RGBA bytes of the size given (upright, as ffmpeg turns).
+std::string ffmpeg_frame(const std::filesystem::path& path, double seconds) {
+  auto result = core::run_command("ffmpeg -nostdin -v error -ss " + std::to_string(seconds) + " -i " + quoted(path) +
+                                  " -frames:v 1 -f rawvideo -pix_fmt rgba -");
+  EXPECT_EQ(result.status, 0);
+  return result.output;
+}
+
+double mean_difference(const RgbaImage& image, const std::string& reference) {
+  if (reference.size() != image.pixels.size()) return 1e9;
+  double total = 0;
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    total += std::abs(static_cast<int>(image.pixels[i]) - static_cast<int>(static_cast<unsigned char>(reference[i])));
+  }
+  return total / static_cast<double>(reference.size());
+}
+
+class VideoFrameTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new core::TempFolder();
+    make_with_ffmpeg("-f lavfi -i testsrc=size=128x96:rate=25:duration=3 -c:v libx264 -g 25 -pix_fmt yuv420p",
+                     *folder_ / "clip.mp4");
+    make_turned_with_ffmpeg("-f lavfi -i testsrc=size=96x64:rate=30:duration=1 -c:v libx264 -pix_fmt yuv420p", 90,
+                            *folder_ / "phone.mp4");
+    make_with_ffmpeg("-f lavfi -i sine=duration=1 -c:a aac", *folder_ / "sound.m4a");
+  }
+  static void TearDownTestSuite() { delete folder_; }
+  void SetUp() override { guard_.emplace(*media_runtime_start()); }
+
+  std::optional<MediaRuntimeGuard> guard_;
+  static inline core::TempFolder* folder_ = nullptr;
+};
+
+TEST_F(VideoFrameTest, MatchesFfmpegsFrameAtTheSameTime) {
+  for (double seconds : {0.0, 1.32, 2.2}) {
+    auto frame = read_video_frame(*folder_ / "clip.mp4", seconds, 128);
+    ASSERT_TRUE(frame) << frame.error();
+    EXPECT_EQ(frame->width, 128u);
+    EXPECT_EQ(frame->height, 96u);
+    EXPECT_LT(mean_difference(*frame, ffmpeg_frame(*folder_ / "clip.mp4", seconds)), 3.0) << seconds;
+  }
+}
+
+TEST_F(VideoFrameTest, TurnsPhoneClipsUpright) {
+  auto frame = read_video_frame(*folder_ / "phone.mp4", 0.5, 1000);
+  ASSERT_TRUE(frame) << frame.error();
+  EXPECT_EQ(frame->width, 64u);
+  EXPECT_EQ(frame->height, 96u);
+  EXPECT_LT(mean_difference(*frame, ffmpeg_frame(*folder_ / "phone.mp4", 0.5)), 3.0);
+  auto small = read_video_frame(*folder_ / "phone.mp4", 0.5, 48);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->width, 32u);
+  EXPECT_EQ(small->height, 48u);
+}
+
+TEST_F(VideoFrameTest, SizesAndTimesOutsideTheVideo) {
+  auto tiny = read_video_frame(*folder_ / "clip.mp4", 0, 0);
+  ASSERT_TRUE(tiny);
+  EXPECT_EQ(tiny->width, 2u);
+  EXPECT_EQ(tiny->height, 2u);
+  auto scaled = read_video_frame(*folder_ / "clip.mp4", 1, 64);
+  ASSERT_TRUE(scaled);
+  EXPECT_EQ(scaled->width, 64u);
+  EXPECT_EQ(scaled->height, 48u);
+  // Past the end: the last frame; before the start: the first.
+  auto late = read_video_frame(*folder_ / "clip.mp4", 99, 128);
+  ASSERT_TRUE(late);
+  EXPECT_LT(mean_difference(*late, ffmpeg_frame(*folder_ / "clip.mp4", 2.96)), 3.0);
+  auto early = read_video_frame(*folder_ / "clip.mp4", -5, 128);
+  ASSERT_TRUE(early);
+  EXPECT_LT(mean_difference(*early, ffmpeg_frame(*folder_ / "clip.mp4", 0)), 3.0);
+
+  EXPECT_EQ(read_video_frame(*folder_ / "sound.m4a", 0, 64).error(), "This file has no video in it.");
+  EXPECT_EQ(read_video_frame(*folder_ / "none.mp4", 0, 64).error(), "This file can’t be found.");
+}
+
+TEST(FrameToRgba, BottomUpRowsGiveTheSameUprightPicture) {
+  const std::uint32_t width = 3, height = 2;
+  std::vector<std::uint8_t> top_down = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0, 13, 14, 15, 0, 16, 17, 18, 0};
+  std::vector<std::uint8_t> bottom_up(top_down.begin() + 12, top_down.end());
+  bottom_up.insert(bottom_up.end(), top_down.begin(), top_down.begin() + 12);
+  platform::av::Sample down, up;
+  down.add_buffer(std::make_shared<platform::av::MediaBuffer>(top_down));
+  up.add_buffer(std::make_shared<platform::av::MediaBuffer>(bottom_up));
+  auto a = frame_to_rgba(down, width, height, 12);
+  auto b = frame_to_rgba(up, width, height, -12);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(*a, *b);
+  EXPECT_EQ(std::vector<std::uint8_t>(a->pixels.begin(), a->pixels.begin() + 4), (std::vector<std::uint8_t>{3, 2, 1, 255}));
+  EXPECT_EQ(frame_to_rgba(platform::av::Sample{}, 1, 1, 4).error(), "The frame couldn’t be read (0xc00d36b2)");
+}
+
+TEST(RotateByAngle, QuarterTurns) {
+  RgbaImage image = rgba_image_filled(2, 1, 0xff0000ff);
+  image.pixels[4] = 0;  // second pixel black
+  RgbaImage turned = rotate_by_angle(image, 90);
+  EXPECT_EQ(turned.width, 1u);
+  EXPECT_EQ(turned.height, 2u);
+  EXPECT_EQ(turned.pixels[0], 255);  // the left pixel is now on top
+  EXPECT_EQ(rotate_by_angle(image, 45), image);
+  EXPECT_EQ(rotate_by_angle(image, 180).pixels[0], 0);
+}
+
+}  // namespace
+}  // namespace fotarium::media
