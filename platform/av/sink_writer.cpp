@@ -257,10 +257,15 @@ class FfmpegSinkWriter final : public SinkWriter {
       c->rc_buffer_size = static_cast<int>(bit_rate);  // one second
       c->gop_size = static_cast<int>(gop);
       c->keyint_min = static_cast<int>(gop);
-      c->color_primaries = primaries_of(input);
-      c->color_trc = transfer_of(input);
-      c->colorspace = matrix_of(input);
-      c->color_range = range_of(input);
+      // The file's tags are the output type's; a tag it lacks comes from the input.
+      c->color_primaries = primaries_of(stream.output_type);
+      if (c->color_primaries == AVCOL_PRI_UNSPECIFIED) c->color_primaries = primaries_of(input);
+      c->color_trc = transfer_of(stream.output_type);
+      if (c->color_trc == AVCOL_TRC_UNSPECIFIED) c->color_trc = transfer_of(input);
+      c->colorspace = matrix_of(stream.output_type);
+      if (c->colorspace == AVCOL_SPC_UNSPECIFIED) c->colorspace = matrix_of(input);
+      c->color_range = range_of(stream.output_type);
+      if (c->color_range == AVCOL_RANGE_UNSPECIFIED) c->color_range = range_of(input);
       c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // MP4 keeps the parameter sets in its index
       c->thread_count = 0;
       AVDictionary* options = nullptr;
