@@ -15,6 +15,7 @@
 #include "media/media_types.h"
 #include "media/quicktime_edit.h"
 #include "media/runtime.h"
+#include "media/video_probe.h"
 
 namespace fotarium::media {
 
@@ -225,13 +226,21 @@ std::expected<std::uint32_t, FailureCode> add_sound_stream(av::SinkWriter& write
   return stream;
 }
 
+MediaSupport encoder_info() { return media_support(); }
+
 std::string encoder_display_name(av::SinkWriter& writer, std::uint32_t stream) {
   for (std::uint32_t index = 0; index < 16; ++index) {
     auto transform = writer.transform_for_stream(stream, index);
     if (!transform) break;
     if (!writer.is_video_encoder(stream, index)) continue;
     if (auto name = read_string_attribute(*transform, av::AttributeKey::friendly_name)) return *name;
-    if (read_string_attribute(*transform, av::AttributeKey::hardware_url)) return "Hardware H.264 encoder";
+    const std::vector<EncoderEntry> encoders = encoder_info().h264_encoders;
+    if (read_string_attribute(*transform, av::AttributeKey::hardware_url)) {
+      auto hardware = std::find_if(encoders.begin(), encoders.end(), [](const EncoderEntry& e) { return e.hardware; });
+      return hardware != encoders.end() ? hardware->name : "Hardware H.264 encoder";
+    }
+    auto software = std::find_if(encoders.begin(), encoders.end(), [](const EncoderEntry& e) { return !e.hardware; });
+    if (software != encoders.end()) return software->name;
   }
   return "H264 Encoder MFT";
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "media/video_probe.h"
 #include "platform/av/attributes.h"
 #include "platform/av/sink_writer.h"
 #include "platform/failure_code.h"
@@ -105,7 +106,10 @@ std::expected<std::uint32_t, platform::FailureCode> add_sound_stream(platform::a
                                                                      std::uint32_t channels, std::uint32_t bitrate);
 // BT.709 primaries, transfer and matrix, limited range (16 to 235).
 void set_bt709_colour(platform::av::MediaType& type);
-// The display name of the video encoder of a stream.
+// A copy of this machine's codec inventory (made once per process; waits for it).
+MediaSupport encoder_info();
+// The display name of the video encoder of a stream: the encoder's own name, else the
+// inventory's first hardware or software H.264 encoder.
 std::string encoder_display_name(platform::av::SinkWriter& writer, std::uint32_t stream);
 
 // "{sentence} ({code})"
