@@ -1,46 +1,36 @@
-// The PCM rate and channel converter (see pcm.h).
+// Sound decoding and PCM conversion (see pcm.h).
 #include "media/pcm.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "media/media_types.h"
+#include "media/runtime.h"
+#include "platform/av/source_reader.h"
 
 namespace fotarium::media {
 
 namespace {
 
-bool passes_through(const PcmConverter& c) {
+std::int16_t to_sample(float value) {
+  float rounded = std::round(value);  // halves away from zero
+  return static_cast<std::int16_t>(std::clamp(rounded, -32768.0f, 32767.0f));
+}
+
+bool pass_through(const PcmConverter& c) {
   return c.source_rate == c.target_rate && c.source_channels == c.target_channels;
 }
 
-std::int16_t to_sample(float value) {
-  return static_cast<std::int16_t>(std::clamp(std::round(value), -32768.0f, 32767.0f));
-}
+double step_of(const PcmConverter& c) { return static_cast<double>(c.source_rate) / c.target_rate; }
 
-// One source frame at the target channel count.
-void map_frame(const std::int16_t* s, std::uint32_t a, std::uint32_t d, float* out) {
-  constexpr float k = 0.707f;
-  std::fill(out, out + d, 0.0f);
-  if (a == d) {
-    for (std::uint32_t c = 0; c < d; ++c) out[c] = s[c];
-  } else if (a == 1) {
-    std::fill(out, out + d, static_cast<float>(s[0]));
-  } else if (d == 1) {
-    float sum = 0;
-    for (std::uint32_t c = 0; c < a; ++c) sum += s[c];
-    out[0] = sum / static_cast<float>(a);
-  } else if (a == 2) {
-    out[0] = 0.5f * s[0];
-    out[1] = 0.5f * s[1];
-  } else if (a <= 4) {
-    out[0] = 0.5f * (s[0] + k * s[2]);
-    out[1] = 0.5f * (s[1] + k * s[2]);
-  } else if (a == 5) {
-    out[0] = 0.5f * (s[0] + k * s[2] + k * s[4]);
-    out[1] = 0.5f * (s[1] + k * s[2]);
-  } else {
-    out[0] = 0.5f * (s[0] + k * s[2] + k * s[4]);
-    out[1] = 0.5f * (s[1] + k * s[2] + k * s[5]);
-  }
+// "This file can’t be found." when the path names no file, else the sound can't be read.
+std::string file_test_error(const std::filesystem::path& path) {
+  struct stat facts {};
+  if (::stat(path.c_str(), &facts) != 0 || S_ISDIR(facts.st_mode)) return "This file can’t be found.";
+  return "This file’s sound can’t be read.";
 }
 
 }  // namespace
@@ -48,58 +38,145 @@ void map_frame(const std::int16_t* s, std::uint32_t a, std::uint32_t d, float* o
 PcmConverter make_pcm_converter(std::uint32_t source_rate, std::uint32_t source_channels, std::uint32_t target_rate,
                                 std::uint32_t target_channels) {
   PcmConverter converter;
-  converter.source_rate = source_rate;
-  converter.source_channels = source_channels;
-  converter.target_rate = target_rate;
-  converter.target_channels = target_channels;
+  converter.source_rate = std::max<std::uint32_t>(source_rate, 1);
+  converter.source_channels = std::max<std::uint32_t>(source_channels, 1);
+  converter.target_rate = std::max<std::uint32_t>(target_rate, 1);
+  converter.target_channels = std::max<std::uint32_t>(target_channels, 1);
   return converter;
 }
 
-std::vector<std::int16_t> pcm_converter_push(PcmConverter& c, std::span<const std::int16_t> samples) {
-  if (passes_through(c)) return std::vector<std::int16_t>(samples.begin(), samples.end());
-  const std::size_t frames = samples.size() / c.source_channels;
-  const std::size_t d = c.target_channels;
-  std::size_t old = c.pending.size();
-  c.pending.resize(old + frames * d);
-  for (std::size_t f = 0; f < frames; ++f) {
-    map_frame(samples.data() + f * c.source_channels, c.source_channels, c.target_channels, c.pending.data() + old + f * d);
+void map_channels(std::span<const float> s, std::span<float> d) {
+  std::size_t a = s.size();
+  std::size_t n = d.size();
+  if (a == n) {
+    std::copy(s.begin(), s.end(), d.begin());
+    return;
   }
-  const std::size_t pending_frames = c.pending.size() / d;
-  const double step = static_cast<double>(c.source_rate) / c.target_rate;
+  if (a == 1) {
+    std::fill(d.begin(), d.end(), s[0]);
+    return;
+  }
+  if (n == 1) {
+    float sum = 0;
+    for (float v : s) sum += v;
+    d[0] = sum / static_cast<float>(a);
+    return;
+  }
+  constexpr float k = 0.707f;
+  std::fill(d.begin(), d.end(), 0.0f);
+  if (a == 2) {
+    d[0] = 0.5f * s[0];
+    d[1] = 0.5f * s[1];
+  } else if (a == 3 || a == 4) {
+    d[0] = 0.5f * (s[0] + k * s[2]);
+    d[1] = 0.5f * (s[1] + k * s[2]);
+  } else if (a == 5) {
+    d[0] = 0.5f * (s[0] + k * s[2] + k * s[4]);
+    d[1] = 0.5f * (s[1] + k * s[2]);
+  } else {
+    d[0] = 0.5f * (s[0] + k * s[2] + k * s[4]);
+    d[1] = 0.5f * (s[1] + k * s[2] + k * s[5]);
+  }
+}
+
+std::vector<std::int16_t> pcm_converter_push(PcmConverter& c, std::span<const std::int16_t> samples) {
+  if (pass_through(c)) return std::vector<std::int16_t>(samples.begin(), samples.end());
+  std::size_t source_frames = samples.size() / c.source_channels;
+  std::vector<float> source(c.source_channels);
+  std::size_t first_new = c.pending.size();
+  c.pending.resize(first_new + source_frames * c.target_channels);
+  for (std::size_t f = 0; f < source_frames; ++f) {
+    for (std::size_t ch = 0; ch < c.source_channels; ++ch) source[ch] = samples[f * c.source_channels + ch];
+    map_channels(source, std::span<float>(c.pending.data() + first_new + f * c.target_channels, c.target_channels));
+  }
+  std::size_t frames = c.pending.size() / c.target_channels;
+  double step = step_of(c);
   std::vector<std::int16_t> out;
   std::size_t i = 0;
-  for (;;) {
-    const double x = c.position - c.base;
+  while (true) {
+    double x = c.position - c.base;
     i = x < 0 ? 0 : static_cast<std::size_t>(std::floor(x));
-    if (i + 1 >= pending_frames) break;
-    const float t = static_cast<float>(x - static_cast<double>(i));
-    for (std::size_t ch = 0; ch < d; ++ch) {
-      const float p0 = c.pending[i * d + ch], p1 = c.pending[(i + 1) * d + ch];
-      out.push_back(to_sample(p0 + (p1 - p0) * t));
-    }
+    if (i + 1 >= frames) break;
+    float t = static_cast<float>(x - static_cast<double>(i));
+    const float* p0 = c.pending.data() + i * c.target_channels;
+    const float* p1 = p0 + c.target_channels;
+    for (std::size_t ch = 0; ch < c.target_channels; ++ch) out.push_back(to_sample(p0[ch] + (p1[ch] - p0[ch]) * t));
     c.position += step;
   }
-  const std::size_t drop = std::min(i, pending_frames);
-  c.pending.erase(c.pending.begin(), c.pending.begin() + static_cast<std::ptrdiff_t>(drop * d));
-  c.base += static_cast<double>(drop);
+  std::size_t dropped = std::min(i, frames);
+  c.pending.erase(c.pending.begin(), c.pending.begin() + static_cast<std::ptrdiff_t>(dropped * c.target_channels));
+  c.base += static_cast<double>(dropped);
   return out;
 }
 
 std::vector<std::int16_t> pcm_converter_finish(PcmConverter& c) {
   std::vector<std::int16_t> out;
-  if (passes_through(c)) return out;
-  const std::size_t d = c.target_channels;
-  const std::size_t pending_frames = c.pending.size() / d;
-  const double step = static_cast<double>(c.source_rate) / c.target_rate;
-  for (;;) {
-    const double x = std::floor(c.position - c.base);
-    if (x < 0 || x >= static_cast<double>(pending_frames)) break;
-    const auto i = static_cast<std::size_t>(x);
-    for (std::size_t ch = 0; ch < d; ++ch) out.push_back(to_sample(c.pending[i * d + ch]));
+  if (pass_through(c)) return out;
+  std::size_t frames = c.pending.size() / c.target_channels;
+  double step = step_of(c);
+  while (true) {
+    double x = std::floor(c.position - c.base);
+    if (x < 0 || x >= static_cast<double>(frames)) break;
+    const float* p = c.pending.data() + static_cast<std::size_t>(x) * c.target_channels;
+    for (std::size_t ch = 0; ch < c.target_channels; ++ch) out.push_back(to_sample(p[ch]));
     c.position += step;
   }
   c.pending.clear();
   return out;
+}
+
+std::expected<SoundBuffer, std::string> decode_sound(const std::filesystem::path& path, std::uint32_t rate,
+                                                     std::uint32_t channels) {
+  if (rate < 8000 || channels < 1 || channels > 8) return std::unexpected("The sound format asked for isn’t supported.");
+  auto opened = av::create_source_reader_from_path(path, nullptr);
+  if (!opened) return std::unexpected(file_test_error(path));
+  av::SourceReader& reader = **opened;
+  std::vector<NativeStream> streams = list_native_streams(reader);
+  auto audio = std::find_if(streams.begin(), streams.end(),
+                            [](const NativeStream& s) { return s.major_type == av::kMajorTypeAudio; });
+  if (audio == streams.end()) return std::unexpected("This file has no sound.");
+  std::uint32_t stream = audio->stream_index;
+  (void)reader.set_stream_selection(av::kAllStreams, false);
+  (void)reader.set_stream_selection(stream, true);
+
+  auto asked = pcm_media_type(rate, channels);
+  if (!asked || !set_stream_type(reader, stream, *asked)) {
+    // The decoder keeps its own rate and channels; the converter below changes them.
+    auto own = pcm_media_type(0, 0);
+    if (!own) return std::unexpected(file_test_error(path));
+    if (!set_stream_type(reader, stream, *own)) return std::unexpected("This file’s sound format can’t be decoded on this PC.");
+  }
+  auto current = reader.current_media_type(stream);
+  if (!current) return std::unexpected(file_test_error(path));
+  std::uint32_t source_rate = std::max<std::uint32_t>(sound_sample_rate(*current).value_or(rate), 1);
+  std::uint32_t source_channels = std::max<std::uint32_t>(sound_channel_count(*current).value_or(channels), 1);
+  auto bits = sound_bits_per_sample(*current);
+  if (bits && *bits != 16) return std::unexpected("This file’s sound format can’t be decoded on this PC.");
+
+  PcmConverter converter = make_pcm_converter(source_rate, source_channels, rate, channels);
+  SoundBuffer sound;
+  std::vector<std::int16_t> samples;
+  while (true) {
+    auto read = reader.read_sample(stream, 0);
+    if (!read) return std::unexpected(error_with_code("Reading the sound stopped", read.error()));
+    if ((read->flags & av::kReadError) != 0) return std::unexpected("Reading the sound stopped: the decoder failed.");
+    if (read->sample) {
+      auto bytes = sample_bytes(*read->sample);
+      if (!bytes) return std::unexpected(error_with_code("Reading the sound stopped", bytes.error()));
+      // Whole samples of whole frames; the rest of a buffer is dropped, not carried over.
+      std::size_t count = bytes->size() / 2;
+      count -= count % source_channels;
+      samples.resize(count);
+      std::memcpy(samples.data(), bytes->data(), count * 2);
+      auto out = pcm_converter_push(converter, samples);
+      sound.insert(sound.end(), out.begin(), out.end());
+    }
+    if ((read->flags & av::kReadEndOfStream) != 0) {
+      auto out = pcm_converter_finish(converter);
+      sound.insert(sound.end(), out.begin(), out.end());
+      return sound;
+    }
+  }
 }
 
 }  // namespace fotarium::media

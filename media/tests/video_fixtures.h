@@ -12,7 +12,7 @@
 
 namespace fotarium::media {
 
-inline std::string quoted(const std::filesystem::path& path) {
+inline std::string shell_quoted(const std::filesystem::path& path) {
   std::string text = "'";
   for (char c : path.string()) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return text + "'";
@@ -21,7 +21,7 @@ inline std::string quoted(const std::filesystem::path& path) {
 // Runs ffmpeg with the arguments and the output path; false (with the test failed) when
 // it does not succeed.
 inline bool make_with_ffmpeg(const std::string& arguments, const std::filesystem::path& out) {
-  std::string command = "ffmpeg -nostdin -v error -y " + arguments + " " + quoted(out) + " 2>&1";
+  std::string command = "ffmpeg -nostdin -v error -y " + arguments + " " + shell_quoted(out) + " 2>&1";
   auto result = core::run_command(command);
   EXPECT_EQ(result.status, 0) << command << "\n" << result.output;
   return result.status == 0;
@@ -33,7 +33,7 @@ inline bool make_turned_with_ffmpeg(const std::string& arguments, int rotate, co
   std::filesystem::path plain = out;
   plain.replace_filename("plain-" + out.filename().string());
   if (!make_with_ffmpeg(arguments, plain)) return false;
-  return make_with_ffmpeg("-i " + quoted(plain) + " -c copy -metadata:s:v:0 rotate=" + std::to_string(rotate), out);
+  return make_with_ffmpeg("-i " + shell_quoted(plain) + " -c copy -metadata:s:v:0 rotate=" + std::to_string(rotate), out);
 }
 
 // Whether this ffmpeg has an encoder of that name.
@@ -45,7 +45,7 @@ inline bool ffmpeg_has_encoder(const std::string& name) {
 
 // ffprobe's streams and format of a file as JSON.
 inline core::Json ffprobe(const std::filesystem::path& path, const std::string& extra = "") {
-  auto result = core::run_command("ffprobe -v error -show_streams -show_format " + extra + " -of json " + quoted(path));
+  auto result = core::run_command("ffprobe -v error -show_streams -show_format " + extra + " -of json " + shell_quoted(path));
   EXPECT_EQ(result.status, 0) << result.output;
   auto json = core::parse_json(result.output);
   EXPECT_TRUE(json) << result.output;

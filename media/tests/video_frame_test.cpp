@@ -15,7 +15,7 @@ namespace {
 
 // ffmpeg's frame at `seconds` as RGBA bytes of the size given (upright, as ffmpeg turns).
 std::string ffmpeg_frame(const std::filesystem::path& path, double seconds) {
-  auto result = core::run_command("ffmpeg -nostdin -v error -ss " + std::to_string(seconds) + " -i " + quoted(path) +
+  auto result = core::run_command("ffmpeg -nostdin -v error -ss " + std::to_string(seconds) + " -i " + shell_quoted(path) +
                                   " -frames:v 1 -f rawvideo -pix_fmt rgba -");
   EXPECT_EQ(result.status, 0);
   return result.output;

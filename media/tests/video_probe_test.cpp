@@ -129,7 +129,7 @@ TEST_F(VideoProbeTest, FilesWithoutPicturesOrSound) {
   std::ofstream(folder_ / "notes.mp4") << "plain words, not a video";
   EXPECT_EQ(probe_video(folder_ / "notes.mp4").error(), "This file can’t be read as a video.");
   std::ofstream(folder_ / "words.srt") << "1\n00:00:00,000 --> 00:00:01,000\nHello\n";
-  ASSERT_TRUE(make_with_ffmpeg("-i " + quoted(folder_ / "words.srt"), folder_ / "subtitles.mkv"));
+  ASSERT_TRUE(make_with_ffmpeg("-i " + shell_quoted(folder_ / "words.srt"), folder_ / "subtitles.mkv"));
   EXPECT_EQ(probe_video(folder_ / "subtitles.mkv").error(), "This file can’t be read as a video.");
 }
 

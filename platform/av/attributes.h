@@ -126,7 +126,8 @@ enum class AttributeKey : std::uint16_t {
   enable_hardware_transforms,        // u32: 1 lets a reader or writer try hardware codecs
   transcode_container_type,          // Guid: kContainerMpeg4
   friendly_name,                     // string: a codec's display name
-  hardware_url,                      // string: set on hardware codecs only
+  hardware_url,                      // string: the device of hardware codecs; on a reader's current
+                                     // video type, the device that decodes the stream
   transform_flags,                   // u32: kTransformHardware when hardware
 
   // Encoder parameters.

@@ -18,6 +18,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/display.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
@@ -62,6 +63,8 @@ struct StreamState {
   SwsContext* scaler = nullptr;
   SwrContext* resampler = nullptr;
   AVChannelLayout resampler_in{};
+  int hardware_format = -1;       // the decoder's pictures in device memory, when on a device
+  std::string hardware_device;    // "cuda", "vaapi": the device decoding this stream
   int resampler_in_format = -1;
   int resampler_in_rate = 0;
 
@@ -322,16 +325,52 @@ class FfmpegSourceReader final : public SourceReader {
     state.drained = false;
   }
 
+  // Puts the decoder on the first hardware device that opens and can decode the codec;
+  // nothing changes when none can (the processor decodes).
+  static void attach_hardware(StreamState& state, const AVCodec& codec, AVCodecContext& context) {
+    for (const char* device : {"cuda", "vaapi"}) {
+      AVHWDeviceType type = av_hwdevice_find_type_by_name(device);
+      if (type == AV_HWDEVICE_TYPE_NONE) continue;
+      for (int i = 0;; ++i) {
+        const AVCodecHWConfig* config = avcodec_get_hw_config(&codec, i);
+        if (config == nullptr) break;
+        if (config->device_type != type || (config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX) == 0) continue;
+        AVBufferRef* reference = nullptr;
+        if (av_hwdevice_ctx_create(&reference, type, nullptr, nullptr, 0) < 0) break;
+        context.hw_device_ctx = reference;
+        state.hardware_format = config->pix_fmt;
+        state.hardware_device = device;
+        context.opaque = &state;
+        context.get_format = [](AVCodecContext* self, const AVPixelFormat* offered) {
+          const auto* owner = static_cast<const StreamState*>(self->opaque);
+          for (const AVPixelFormat* f = offered; *f != AV_PIX_FMT_NONE; ++f) {
+            if (*f == owner->hardware_format) return *f;
+          }
+          // The device can't take this stream after all: the last offer is the software one.
+          const AVPixelFormat* last = offered;
+          while (last[1] != AV_PIX_FMT_NONE) ++last;
+          return *last;
+        };
+        return;
+      }
+    }
+  }
+
   std::expected<void, FailureCode> open_decoder(StreamState& state) {
     if (state.decoder != nullptr) return {};
     const AVCodec* codec = avcodec_find_decoder(state.stream->codecpar->codec_id);
     if (codec == nullptr) return std::unexpected(kCodecNotFound);
     AVCodecContext* context = avcodec_alloc_context3(codec);
     if (context == nullptr) return std::unexpected(kOutOfMemory);
+    state.hardware_format = -1;
+    state.hardware_device.clear();
     int result = avcodec_parameters_to_context(context, state.stream->codecpar);
     if (result >= 0) {
       context->pkt_timebase = state.stream->time_base;
-      if (codec->type == AVMEDIA_TYPE_VIDEO) context->thread_count = 0;
+      if (codec->type == AVMEDIA_TYPE_VIDEO) {
+        context->thread_count = 0;
+        if (hardware_) attach_hardware(state, *codec, *context);
+      }
       result = avcodec_open2(context, codec, nullptr);
     }
     if (result < 0) {
@@ -379,6 +418,7 @@ class FfmpegSourceReader final : public SourceReader {
       (void)current.set_ratio(AttributeKey::pixel_aspect_ratio, 1, 1);
     }
     (void)current.set_uint32(AttributeKey::all_samples_independent, 1);
+    if (!state.hardware_device.empty()) (void)current.set_string(AttributeKey::hardware_url, state.hardware_device);
     state.current = std::move(current);
     return {};
   }
@@ -546,6 +586,16 @@ class FfmpegSourceReader final : public SourceReader {
     if (!frame) return std::unexpected(kOutOfMemory);
     while (state.ready.empty() && !state.ended) {
       int result = avcodec_receive_frame(state.decoder, frame.get());
+      if (result >= 0 && state.hardware_format >= 0 && frame->format == state.hardware_format) {
+        // A picture in device memory comes over to the processor's memory first.
+        FramePtr copy(av_frame_alloc());
+        if (!copy) return std::unexpected(kOutOfMemory);
+        int copied = av_hwframe_transfer_data(copy.get(), frame.get(), 0);
+        if (copied >= 0) copied = av_frame_copy_props(copy.get(), frame.get());
+        av_frame_unref(frame.get());
+        if (copied < 0) return std::unexpected(failure_code_from_averror(copied));
+        av_frame_move_ref(frame.get(), copy.get());
+      }
       if (result >= 0) {
         auto sample = state.output == Output::pcm ? sound_sample(state, *frame) : picture_sample(state, *frame);
         av_frame_unref(frame.get());

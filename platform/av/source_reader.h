@@ -76,7 +76,9 @@ class SourceReader {
 };
 
 // Opens a reader on a local file. `attributes` may carry enable_advanced_video_processing
-// and enable_hardware_transforms. A missing path fails with its errno code; a folder or
+// and enable_hardware_transforms; with the latter, decoded video streams go to the first
+// hardware device that opens and takes the codec (CUDA, then VA-API), and the stream's
+// current type then names the device in hardware_url; otherwise the processor decodes. A missing path fails with its errno code; a folder or
 // other non-regular file with the code of EISDIR or EINVAL; a path that reads as a URL or a
 // device with kInvalidArgument; a file no demuxer reads with kUnsupportedByteStream.
 std::expected<std::unique_ptr<SourceReader>, FailureCode> create_source_reader_from_path(

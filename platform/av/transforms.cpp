@@ -52,6 +52,15 @@ bool device_opens(const std::string& device) {
 
 }  // namespace
 
+bool touch_hardware_device(const std::string& device) {
+  AVHWDeviceType type = av_hwdevice_find_type_by_name(device.c_str());
+  if (type == AV_HWDEVICE_TYPE_NONE) return false;
+  AVBufferRef* context = nullptr;
+  bool opens = av_hwdevice_ctx_create(&context, type, nullptr, nullptr, 0) >= 0;
+  av_buffer_unref(&context);
+  return opens;
+}
+
 std::vector<std::string> openable_hardware_devices(const std::vector<std::string>& wanted) {
   std::vector<std::string> open;
   for (const std::string& device : wanted) {

@@ -33,4 +33,8 @@ std::vector<AttributeStore> enum_transforms(TransformCategory category, std::uin
 // ...), tried in the order given; each is opened once per process.
 std::vector<std::string> openable_hardware_devices(const std::vector<std::string>& wanted);
 
+// Opens a hardware device of that type and releases it again, which wakes it up; false
+// when it doesn't open.
+bool touch_hardware_device(const std::string& device);
+
 }  // namespace fotarium::platform::av

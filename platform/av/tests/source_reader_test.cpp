@@ -160,6 +160,41 @@ TEST_F(SourceReaderTest, CompressedSamplesAsStored) {
   EXPECT_GT(read->sample->total_length(), 4u);
 }
 
+TEST_F(SourceReaderTest, AnyStreamInterleavesUntilEveryStreamHasEnded) {
+  auto reader = open(*clip_);
+  ASSERT_TRUE(reader);
+  MediaType nv12;
+  (void)nv12.set_guid(AttributeKey::subtype, kVideoNv12);
+  MediaType pcm;
+  (void)pcm.set_guid(AttributeKey::subtype, kAudioPcm);
+  ASSERT_TRUE(reader->set_current_media_type(0, nv12));
+  ASSERT_TRUE(reader->set_current_media_type(1, pcm));
+  int pictures = 0, sound = 0, ends = 0, first_sound_after = -1;
+  for (int reads = 0; reads < 10000 && ends < 2; ++reads) {
+    auto read = reader->read_sample(kAnyStream, 0);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->flags & kReadError, 0u);
+    if (read->sample) {
+      if (read->actual_stream == 0) ++pictures;
+      if (read->actual_stream == 1) {
+        if (first_sound_after < 0) first_sound_after = pictures;
+        ++sound;
+      }
+    }
+    if (read->flags & kReadEndOfStream) ++ends;
+  }
+  EXPECT_EQ(ends, 2);
+  EXPECT_EQ(pictures, 50);
+  EXPECT_GT(sound, 80);  // about 94 AAC frames of 1024 samples in 2 s
+  EXPECT_LT(first_sound_after, 5);  // sound comes along with the pictures, not after them
+}
+
+TEST(FailureCodes, FfmpegErrors) {
+  EXPECT_EQ(failure_code_from_averror(-2), 0x80070002u);
+  EXPECT_EQ(failure_code_from_averror(-12), 0x8007000cu);
+  EXPECT_EQ(failure_code_from_averror(-0x41444E49), kLibraryFailureCode);  // invalid data
+}
+
 TEST_F(SourceReaderTest, RefusesWhatIsNotALocalMediaFile) {
   EXPECT_EQ(create_source_reader_from_path(*folder_ / "missing.mp4", nullptr).error(), 0x80070002u);
   EXPECT_EQ(create_source_reader_from_path(folder_->path(), nullptr).error(), failure_code_from_errno(EISDIR));

@@ -1,0 +1,136 @@
+// Frame-by-frame decoding against ffmpeg's NV12 frames, size boxes, seeking, the
+// decoder choice and the BT.709 conversion to RGBA.
+#include "media/video_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "core/tests/scoped_env.h"
+#include "core/tests/temp_folder.h"
+#include "media/runtime.h"
+#include "media/tests/video_fixtures.h"
+#include "platform/av/transforms.h"
+
+namespace fotarium::media {
+namespace {
+
+class VideoDecoderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new core::TempFolder();
+    make_with_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25:duration=3 -c:v libx264 -g 25 -pix_fmt yuv420p",
+                     *folder_ / "clip.mp4");
+    make_with_ffmpeg("-f lavfi -i testsrc=size=320x180:rate=25:duration=0.2 -c:v libx264 -pix_fmt yuv420p",
+                     *folder_ / "wide.mp4");
+    make_with_ffmpeg("-f lavfi -i testsrc=size=63x47:rate=25:duration=0.2 -c:v ffv1", *folder_ / "odd.mkv");
+    make_with_ffmpeg("-f lavfi -i sine=duration=0.5 -c:a aac", *folder_ / "sound.m4a");
+  }
+  static void TearDownTestSuite() { delete folder_; }
+  void SetUp() override { guard_.emplace(*media_runtime_start()); }
+
+  static std::pair<std::uint32_t, std::uint32_t> first_frame_size(const std::string& name, std::uint32_t w,
+                                                                  std::uint32_t h) {
+    auto decoder = open_video_decoder(*folder_ / name, w, h);
+    EXPECT_TRUE(decoder) << decoder.error();
+    if (!decoder) return {0, 0};
+    auto frame = (*decoder)->next_frame();
+    EXPECT_TRUE(frame && *frame);
+    if (!frame || !*frame) return {0, 0};
+    return {(*frame)->width, (*frame)->height};
+  }
+
+  std::optional<MediaRuntimeGuard> guard_;
+  static inline core::TempFolder* folder_ = nullptr;
+};
+
+TEST_F(VideoDecoderTest, EveryFrameAsFfmpegDecodesIt) {
+  auto reference = core::run_command("ffmpeg -nostdin -v error -i " + shell_quoted(*folder_ / "clip.mp4") +
+                                     " -f rawvideo -pix_fmt nv12 -");
+  ASSERT_EQ(reference.status, 0);
+  auto decoder = open_video_decoder(*folder_ / "clip.mp4", kNoSizeLimit, kNoSizeLimit);
+  ASSERT_TRUE(decoder) << decoder.error();
+  EXPECT_EQ((*decoder)->facts().name, "FFmpeg");
+  EXPECT_EQ((*decoder)->facts().width, 64u);
+  EXPECT_DOUBLE_EQ((*decoder)->facts().frame_rate, 25.0);
+  EXPECT_NEAR((*decoder)->facts().duration, 3.0, 0.05);
+  const std::size_t frame_bytes = 64 * 48 * 3 / 2;
+  std::size_t count = 0;
+  while (true) {
+    auto frame = (*decoder)->next_frame();
+    ASSERT_TRUE(frame) << frame.error();
+    if (!*frame) break;
+    ASSERT_LT((count + 1) * frame_bytes, reference.output.size() + 1);
+    std::string ours((*frame)->luma.begin(), (*frame)->luma.end());
+    ours.append((*frame)->chroma.begin(), (*frame)->chroma.end());
+    EXPECT_EQ(ours, reference.output.substr(count * frame_bytes, frame_bytes)) << "frame " << count;
+    EXPECT_NEAR((*frame)->time, count * 0.04, 1e-6);
+    ++count;
+  }
+  EXPECT_EQ(count, 75u);
+  // After the end: nothing more, until a seek.
+  auto after = (*decoder)->next_frame();
+  ASSERT_TRUE(after);
+  EXPECT_FALSE(*after);
+  ASSERT_TRUE((*decoder)->seek(2.0));
+  auto again = (*decoder)->next_frame();
+  ASSERT_TRUE(again && *again);
+  EXPECT_GE((*again)->time, 2.0 - 0.01);
+  EXPECT_LT((*again)->time, 2.0 + 0.02);
+}
+
+TEST_F(VideoDecoderTest, PicturesFitTheBoxAndAreEven) {
+  EXPECT_EQ(first_frame_size("wide.mp4", 64, 18), (std::pair{32u, 18u}));
+  EXPECT_EQ(first_frame_size("wide.mp4", 128, 128), (std::pair{128u, 72u}));
+  EXPECT_EQ(first_frame_size("wide.mp4", kNoSizeLimit, kNoSizeLimit), (std::pair{320u, 180u}));
+  EXPECT_EQ(first_frame_size("wide.mp4", 0, 0), (std::pair{2u, 2u}));
+  EXPECT_EQ(first_frame_size("odd.mkv", kNoSizeLimit, kNoSizeLimit), (std::pair{62u, 46u}));
+}
+
+TEST_F(VideoDecoderTest, FilesWithoutVideo) {
+  EXPECT_EQ(open_video_decoder(*folder_ / "sound.m4a", 64, 64).error(), "This file has no video in it.");
+  EXPECT_EQ(open_video_decoder(*folder_ / "missing.mp4", 64, 64).error(), "The video couldn’t be opened (0x80070002)");
+}
+
+TEST_F(VideoDecoderTest, HardwareChoiceFallsBackToTheProcessor) {
+  bool device = !platform::av::openable_hardware_devices({"cuda", "vaapi"}).empty();
+  {
+    core::ScopedEnv env("ZT_VDEC", "mf");
+    EXPECT_FALSE(video_decoder_choice());
+  }
+  core::ScopedEnv env("ZT_VDEC", "MF");
+  EXPECT_EQ(video_decoder_choice(), device);
+  if (device) GTEST_SKIP() << "a hardware device opens here; only machines without one are checked";
+  EXPECT_FALSE(gpu_warm_up());
+  EXPECT_EQ(nvdec_last_use_ms(), 0u);
+  EXPECT_EQ(open_nvdec_video_decoder(*folder_ / "clip.mp4", 64, 64).error(),
+            "The hardware decoder isn’t available on this PC.");
+  auto decoder = open_video_decoder(*folder_ / "clip.mp4", 64, 64);
+  ASSERT_TRUE(decoder);
+  EXPECT_EQ((*decoder)->facts().name, "FFmpeg");
+}
+
+TEST(Nv12ToRgba, Bt709LimitedRangeReferenceValues) {
+  struct Case {
+    std::uint8_t y, u, v;
+    std::array<std::uint8_t, 3> rgb;
+  };
+  // BT.709 limited range: Y 16..235 black to white; (63, 102, 240) is pure red, (173, 42,
+  // 26) pure green and (32, 240, 118) pure blue, each within a step of rounding.
+  const Case cases[] = {{16, 128, 128, {0, 0, 0}},     {235, 128, 128, {254, 254, 254}}, {255, 128, 128, {255, 255, 255}},
+                        {63, 102, 240, {255, 0, 0}},    {173, 42, 26, {0, 255, 0}},       {32, 240, 118, {0, 0, 255}},
+                        {126, 128, 128, {128, 128, 128}}};
+  for (const Case& c : cases) {
+    Nv12Frame frame;
+    frame.width = 2;
+    frame.height = 2;
+    frame.luma.assign(4, c.y);
+    frame.chroma = {c.u, c.v, c.u, c.v};
+    auto rgba = nv12_to_rgba(frame);
+    ASSERT_EQ(rgba.size(), 16u);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(rgba[i], c.rgb[i], 1) << int(c.y) << " channel " << i;
+    EXPECT_EQ(rgba[3], 255);
+    EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 4), std::vector<std::uint8_t>(rgba.end() - 4, rgba.end()));
+  }
+}
+
+}  // namespace
+}  // namespace fotarium::media
