@@ -200,6 +200,22 @@ TEST(VideoWriter, AFractionalFrameRateIsKeptExactly) {
   fx::expect_our_video(path, false, "30000/1001", 75, 30000.0 / 1001);
 }
 
+TEST(VideoWriter, TheBitRateIsConstantAndAtLeast100000) {
+  TempFolder folder;
+  fs::path path = folder / "low.mp4";
+  VideoWriterSettings settings = small_settings();
+  settings.bitrate = 50000;
+  auto opened = video_writer_open(path, settings);
+  ASSERT_TRUE(opened.has_value()) << opened.error();
+  EXPECT_EQ(opened->settings.bitrate, 50000u) << "the writer keeps the caller's value";
+  for (int i = 0; i < 120; ++i) {
+    ASSERT_TRUE(video_writer_write_frames(*opened, grey_frame(settings, static_cast<std::uint8_t>(i))).has_value());
+  }
+  ASSERT_TRUE(video_writer_finish(std::move(*opened)).has_value());
+  core::Json probe = fx::probe_file(path);
+  EXPECT_NEAR(std::stod(fx::text_of(fx::probed_stream(probe, "video"), "bit_rate")), 100000, 10000);
+}
+
 TEST(VideoWriter, UnfinishedOrEmptyWritersLeaveNoFile) {
   TempFolder folder;
   fs::path path = folder / "gone.mp4";
