@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "core/tests/scoped_env.h"
+#include "core/tests/temp_folder.h"
 
 namespace fotarium::media {
 namespace {
@@ -247,6 +249,30 @@ TEST(SoundDevices, AMicrophoneThatAnswersTooLateIsClosedByItsThread) {
   std::this_thread::sleep_for(1500ms);
   std::lock_guard lock(journal->mutex);
   EXPECT_TRUE(journal->stopped);
+}
+
+TEST(SoundDevices, AMachineWithoutSoundDevicesGetsTheSentencesAtOnce) {
+  core::TempFolder folder;
+  std::ofstream(folder / "empty.conf") << "\n";
+  // ALSA with an empty configuration knows no card: as on a machine without sound.
+  core::ScopedEnv env("SDL_AUDIODRIVER", "alsa");
+  env.set("ALSA_CONFIG_PATH", (folder / "empty.conf").string());
+  auto began = std::chrono::steady_clock::now();
+  auto recording = start_recording([](std::span<const float>) {});
+  ASSERT_FALSE(recording.has_value());
+  EXPECT_EQ(recording.error(), "This PC has no microphone.");
+  auto output = start_sound_output([](std::span<float>) {});
+  ASSERT_FALSE(output.has_value());
+  EXPECT_EQ(output.error(), "This PC has no sound output.");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 2s);
+  core::ScopedEnv broken("SDL_AUDIODRIVER", "no-such-driver");
+  auto unusable = start_recording([](std::span<const float>) {});
+  ASSERT_FALSE(unusable.has_value());
+  EXPECT_EQ(unusable.error(),
+            "The microphone couldn’t be used (0x80004005). The desktop’s privacy settings may keep apps from it.");
+  auto unplayable = start_sound_output([](std::span<float>) {});
+  ASSERT_FALSE(unplayable.has_value());
+  EXPECT_EQ(unplayable.error(), "Sound couldn’t be played (0x80004005).");
 }
 
 TEST(SoundDevices, ThreadsRunOnTheDummyDriver) {
