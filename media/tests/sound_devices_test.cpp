@@ -202,7 +202,14 @@ TEST(SoundDevices, OutputKeepsAtMostTheTargetQueuedAndStartsAfterItsFirstWrite) 
         },
         devices);
     ASSERT_TRUE(output.has_value()) << output.error();
-    std::this_thread::sleep_for(100ms);
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    for (;;) {
+      {
+        std::lock_guard lock(journal->mutex);
+        if (journal->fill_sizes.size() >= 3 || std::chrono::steady_clock::now() > deadline) break;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
   }
   std::lock_guard lock(journal->mutex);
   ASSERT_GE(journal->fill_sizes.size(), 3u);
