@@ -214,6 +214,11 @@ std::expected<VideoInfo, std::string> probe_video(const std::filesystem::path& p
   return info;
 }
 
+std::expected<VideoInfo, std::string> probe_video_guarded(const std::filesystem::path& path) {
+  auto guard = media_runtime_start();
+  return probe_video(path);
+}
+
 std::vector<av::AttributeStore> enum_transforms(av::TransformCategory category, std::uint32_t flags,
                                                 std::optional<av::Guid> input_subtype,
                                                 std::optional<av::Guid> output_subtype) {

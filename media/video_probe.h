@@ -72,6 +72,10 @@ struct MediaSupport {
 // file can’t be read as a video.".
 std::expected<VideoInfo, std::string> probe_video(const std::filesystem::path& path);
 
+// probe_video as the body of a thread that only probes one video: the runtime is started
+// for the probe (a failed start is ignored; the probe then reports its own failure).
+std::expected<VideoInfo, std::string> probe_video_guarded(const std::filesystem::path& path);
+
 // A reader on a regular file, with scaling and colour conversion allowed.
 std::expected<std::unique_ptr<av::SourceReader>, std::string> open_source_reader(const std::filesystem::path& path);
 

@@ -77,6 +77,26 @@ TEST_F(VideoDecoderTest, EveryFrameAsFfmpegDecodesIt) {
   EXPECT_LT((*again)->time, 2.0 + 0.02);
 }
 
+TEST_F(VideoDecoderTest, TenBitHevcBecomesEightBitPictures) {
+  auto path = folder_->path() / "deep.mp4";
+  ASSERT_TRUE(make_with_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25:duration=0.2 -c:v libx265 -x265-params "
+                               "log-level=none -pix_fmt yuv420p10le",
+                               path));
+  auto reference = core::run_command("ffmpeg -nostdin -v error -i " + shell_quoted(path) +
+                                     " -frames:v 1 -f rawvideo -pix_fmt nv12 -");
+  ASSERT_EQ(reference.status, 0);
+  auto decoder = open_video_decoder(path, kNoSizeLimit, kNoSizeLimit);
+  ASSERT_TRUE(decoder) << decoder.error();
+  auto frame = (*decoder)->next_frame();
+  ASSERT_TRUE(frame && *frame);
+  ASSERT_EQ((*frame)->luma.size() + (*frame)->chroma.size(), reference.output.size());
+  double difference = 0;
+  for (std::size_t i = 0; i < (*frame)->luma.size(); ++i) {
+    difference += std::abs(int((*frame)->luma[i]) - int(static_cast<unsigned char>(reference.output[i])));
+  }
+  EXPECT_LT(difference / static_cast<double>((*frame)->luma.size()), 1.0);
+}
+
 TEST_F(VideoDecoderTest, PicturesFitTheBoxAndAreEven) {
   EXPECT_EQ(first_frame_size("wide.mp4", 64, 18), (std::pair{32u, 18u}));
   EXPECT_EQ(first_frame_size("wide.mp4", 128, 128), (std::pair{128u, 72u}));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "core/tests/temp_folder.h"
 #include "media/runtime.h"
@@ -131,6 +132,20 @@ TEST_F(VideoProbeTest, FilesWithoutPicturesOrSound) {
   std::ofstream(folder_ / "words.srt") << "1\n00:00:00,000 --> 00:00:01,000\nHello\n";
   ASSERT_TRUE(make_with_ffmpeg("-i " + shell_quoted(folder_ / "words.srt"), folder_ / "subtitles.mkv"));
   EXPECT_EQ(probe_video(folder_ / "subtitles.mkv").error(), "This file can’t be read as a video.");
+}
+
+TEST(ProbeVideoGuarded, ProbesOnAThreadOfItsOwn) {
+  core::TempFolder folder;
+  ASSERT_TRUE(make_with_ffmpeg("-f lavfi -i testsrc=size=32x32:rate=10:duration=1 -c:v libx264", folder / "a.mp4"));
+  std::expected<VideoInfo, std::string> info = std::unexpected("not run");
+  int depth_inside = -1;
+  std::thread([&] {
+    info = probe_video_guarded(folder / "a.mp4");
+    depth_inside = media_runtime_depth();
+  }).join();
+  ASSERT_TRUE(info) << info.error();
+  EXPECT_EQ(info->width, 32u);
+  EXPECT_EQ(depth_inside, 0);  // the guard ended with the probe
 }
 
 TEST(VideoCodecName, KnownSubtypesAndFourCharacterCodes) {

@@ -346,10 +346,12 @@ class FfmpegSourceReader final : public SourceReader {
           for (const AVPixelFormat* f = offered; *f != AV_PIX_FMT_NONE; ++f) {
             if (*f == owner->hardware_format) return *f;
           }
-          // The device can't take this stream after all: the last offer is the software one.
-          const AVPixelFormat* last = offered;
-          while (last[1] != AV_PIX_FMT_NONE) ++last;
-          return *last;
+          // The device can't take this stream after all: the first format in memory.
+          for (const AVPixelFormat* f = offered; *f != AV_PIX_FMT_NONE; ++f) {
+            const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(*f);
+            if (descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_HWACCEL) == 0) return *f;
+          }
+          return AV_PIX_FMT_NONE;
         };
         return;
       }
