@@ -26,26 +26,19 @@ using namespace fotarium;
 
 namespace {
 
-void run_or_exit(const std::string& command) {
-  core::CommandResult result = core::run_command(command + " 2>&1");
-  if (result.status != 0) {
-    std::fprintf(stderr, "failed (%d): %s\n%s", result.status, command.c_str(), result.output.c_str());
-    std::exit(1);
-  }
-}
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+using core::shell_quoted;
+using core::run_or_exit;
 
 // Ten seconds of busy 720p video and sound, repeated until the file has about `bytes`.
 void make_source(const fs::path& folder, const fs::path& source, double bytes) {
   fs::path piece = folder / "piece.mp4";
   run_or_exit("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=30 "
               "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 10 -c:v libx264 -preset ultrafast -qp 0 "
-              "-pix_fmt yuv420p -c:a aac -b:a 128k " + quoted(piece));
+              "-pix_fmt yuv420p -c:a aac -b:a 128k " + shell_quoted(piece));
   double piece_bytes = static_cast<double>(fs::file_size(piece));
   int loops = std::max(0, static_cast<int>(std::lround(bytes / piece_bytes)) - 1);
   run_or_exit(fmt::format("ffmpeg -nostdin -v error -y -stream_loop {} -i {} -map 0 -c copy {}", loops,
-                          quoted(piece), quoted(source)));
+                          shell_quoted(piece), shell_quoted(source)));
   fs::remove(piece);
 }
 
@@ -76,7 +69,7 @@ int main() {
     }
   };
   auto ffmpeg_copy = [&] {
-    run_or_exit("ffmpeg -nostdin -v error -y -i " + quoted(source) + " -map 0 -c copy " + quoted(theirs));
+    run_or_exit("ffmpeg -nostdin -v error -y -i " + shell_quoted(source) + " -map 0 -c copy " + shell_quoted(theirs));
   };
 
   // Warm the page cache with one untimed run of each, then take the best of three.

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include <fmt/format.h>
+
+#include "core/tests/run_command.h"
 
 namespace fotarium::core {
 
@@ -38,6 +42,16 @@ double best_ms(int runs, Work work, Untimed untimed) {
 template <typename Work>
 double best_ms(int runs, Work work) {
   return best_ms(runs, work, [] {});
+}
+
+// Runs a command line of an outside tool the benchmark measures against; when it fails,
+// the benchmark ends with the tool's own words.
+inline void run_or_exit(const std::string& command) {
+  CommandResult result = run_command(command + " 2>&1");
+  if (result.status != 0) {
+    std::fprintf(stderr, "failed (%d): %s\n%s", result.status, command.c_str(), result.output.c_str());
+    std::exit(1);
+  }
 }
 
 // One time as a figure line, "name: 12.3 ms".

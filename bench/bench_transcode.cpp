@@ -29,15 +29,8 @@ namespace {
 constexpr std::uint32_t kBitrate = 8'000'000;
 constexpr std::uint32_t kSoundBitrate = 128'000;
 
-void run_or_exit(const std::string& command) {
-  core::CommandResult result = core::run_command(command + " 2>&1");
-  if (result.status != 0) {
-    std::fprintf(stderr, "failed (%d): %s\n%s", result.status, command.c_str(), result.output.c_str());
-    std::exit(1);
-  }
-}
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+using core::shell_quoted;
+using core::run_or_exit;
 
 }  // namespace
 
@@ -50,7 +43,7 @@ int main() {
   run_or_exit(fmt::format("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 "
                           "-f lavfi -i sine=frequency=440:sample_rate=48000 -t {} -c:v libx264 -preset ultrafast "
                           "-crf 18 -pix_fmt yuv420p -c:a aac -b:a 192k {}",
-                          seconds, quoted(source)));
+                          seconds, shell_quoted(source)));
 
   media::TranscodeSettings settings;
   settings.width = 1920;
@@ -71,8 +64,8 @@ int main() {
       "-b:v {} -maxrate {} -minrate {} -bufsize {} -g 60 -keyint_min 60 "
       "-x264-params scenecut=0:nal-hrd=cbr:force-cfr=1 -color_primaries bt709 -color_trc bt709 -colorspace bt709 "
       "-color_range tv -c:a aac -b:a {} -movflags +faststart {}",
-      quoted(source), platform::av::kVideoEncoderPreset, kBitrate, kBitrate, kBitrate, kBitrate, kSoundBitrate,
-      quoted(theirs));
+      shell_quoted(source), platform::av::kVideoEncoderPreset, kBitrate, kBitrate, kBitrate, kBitrate, kSoundBitrate,
+      shell_quoted(theirs));
   auto ffmpeg_transcode = [&] { run_or_exit(ffmpeg_command); };
 
   const int runs = 2;

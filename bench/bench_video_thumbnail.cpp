@@ -24,15 +24,8 @@ using namespace fotarium;
 
 namespace {
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-
-void run_or_exit(const std::string& command) {
-  core::CommandResult result = core::run_command(command + " 2>&1");
-  if (result.status != 0) {
-    std::fprintf(stderr, "failed (%d): %s\n%s", result.status, command.c_str(), result.output.c_str());
-    std::exit(1);
-  }
-}
+using core::shell_quoted;
+using core::run_or_exit;
 
 }  // namespace
 
@@ -44,7 +37,7 @@ int main() {
   int height = static_cast<int>(2160 * scale) & ~1;
   run_or_exit(fmt::format("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size={}x{}:rate=30 -t 4 -c:v libx264 "
                           "-preset veryfast -g 60 -pix_fmt yuv420p {}",
-                          width, height, quoted(source)));
+                          width, height, shell_quoted(source)));
 
   auto guard = media::media_runtime_start();
   if (!guard) return 1;
@@ -59,8 +52,8 @@ int main() {
   }
   fs::path theirs = folder / "ffmpeg.png";
   double ffmpeg = core::best_ms(5, [&] {
-    run_or_exit("ffmpeg -nostdin -v error -y -ss 1 -i " + quoted(source) + " -frames:v 1 -vf scale=256:-1 " +
-                quoted(theirs));
+    run_or_exit("ffmpeg -nostdin -v error -y -ss 1 -i " + shell_quoted(source) + " -frames:v 1 -vf scale=256:-1 " +
+                shell_quoted(theirs));
   });
   core::print_ms("thumbnail_ms", ours);
   core::print_ms("ffmpeg_ms", ffmpeg);
@@ -68,7 +61,7 @@ int main() {
   if (core::run_command("command -v ffmpegthumbnailer >/dev/null").status == 0) {
     fs::path other = folder / "thumbnailer.png";
     double thumbnailer = core::best_ms(5, [&] {
-      run_or_exit("ffmpegthumbnailer -i " + quoted(source) + " -o " + quoted(other) + " -s 256 -t 00:00:01");
+      run_or_exit("ffmpegthumbnailer -i " + shell_quoted(source) + " -o " + shell_quoted(other) + " -s 256 -t 00:00:01");
     });
     core::print_ms("ffmpegthumbnailer_ms", thumbnailer);
     fmt::print("vs_ffmpegthumbnailer: {:.2f} ratio\n", ours / thumbnailer);

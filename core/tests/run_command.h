@@ -5,11 +5,30 @@
 #include <sys/wait.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace fotarium::core {
+
+// A text as one word of a shell command line.
+inline std::string shell_quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+inline std::string shell_quoted(const std::string& text) { return shell_quoted(std::string_view(text)); }
+inline std::string shell_quoted(const char* text) { return shell_quoted(std::string_view(text)); }
+inline std::string shell_quoted(const std::filesystem::path& path) { return shell_quoted(std::string_view(path.native())); }
 
 struct CommandResult {
   bool started = false;

@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // The command's standard output and standard error together.
 CommandResult run(const std::string& command) { return run_command(command + " 2>&1"); }
@@ -33,7 +32,7 @@ void must_run(const std::string& command) {
 // What exiftool reads from a file: the rating, Photo Mechanic's tag and the title.
 Json exiftool_tags(const fs::path& file) {
   CommandResult result =
-      run("exiftool -n -j -XMP-xmp:Rating -XMP-photomech:Tagged -XMP-dc:Title " + quoted(file));
+      run("exiftool -n -j -XMP-xmp:Rating -XMP-photomech:Tagged -XMP-dc:Title " + shell_quoted(file));
   std::expected<Json, std::string> parsed = parse_json(result.output);
   if (!parsed || !parsed->is_array() || parsed->as_array().size() != 1) {
     ADD_FAILURE() << "exiftool output: " << result.output;
@@ -45,7 +44,7 @@ Json exiftool_tags(const fs::path& file) {
 // exiv2 parses with Adobe's XMP toolkit, which refuses packets that are not well-formed
 // (an unbound prefix included) and says so on standard error.
 std::string exiv2_xmp(const fs::path& file) {
-  CommandResult result = run("exiv2 -px " + quoted(file));
+  CommandResult result = run("exiv2 -px " + shell_quoted(file));
   EXPECT_EQ(result.output.find("Error"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("Failed"), std::string::npos) << result.output;
   return result.output;
@@ -127,7 +126,7 @@ save('tiny.tif', tiff + struct.pack('<I', 0) + b'\x80')
 # A lossless 1x1 WebP.
 save('tiny.webp', base64.b64decode('UklGRhoAAABXRUJQVlA4TA0AAAAvAAAAEAcQERGIiP4HAA=='))
 )");
-  must_run("python3 " + quoted(script) + " " + quoted(folder));
+  must_run("python3 " + shell_quoted(script) + " " + shell_quoted(folder));
 }
 
 constexpr FileMark no_mark{};
@@ -490,7 +489,7 @@ TEST(XmpSidecarWrite, ReportsWhatWentWrong) {
 TEST(XmpForeignSidecars, ExiftoolElementFormsAreUpdatedInPlace) {
   TempFolder folder;
   const fs::path sidecar = folder / "IMG_1.xmp";
-  must_run("exiftool -q -o " + quoted(sidecar) +
+  must_run("exiftool -q -o " + shell_quoted(sidecar) +
            " -XMP-xmp:Rating=2 -XMP-photomech:Tagged=Yes -XMP-dc:Title=Keep -XMP-xmp:CreatorTool=Cam");
   const std::string original = read_bytes(sidecar);
   ASSERT_NE(original.find("<xmp:Rating>2</xmp:Rating>"), std::string::npos) << original;
@@ -520,7 +519,7 @@ TEST(XmpForeignSidecars, ExiftoolElementFormsAreUpdatedInPlace) {
 TEST(XmpForeignSidecars, ApostropheAttributesKeepTheirQuotes) {
   TempFolder folder;
   const fs::path sidecar = folder / "IMG_2.NEF.xmp";
-  must_run("exiftool -q -api XMPShorthand=1 -o " + quoted(sidecar) + " -XMP-xmp:Rating=2 -XMP-photomech:Tagged=Yes");
+  must_run("exiftool -q -api XMPShorthand=1 -o " + shell_quoted(sidecar) + " -XMP-xmp:Rating=2 -XMP-photomech:Tagged=Yes");
   const std::string original = read_bytes(sidecar);
   ASSERT_NE(original.find("xmp:Rating='2'"), std::string::npos) << original;
 
@@ -545,8 +544,8 @@ TEST(XmpForeignSidecars, Exiv2SidecarsKeepEverythingElse) {
   fs::rename(folder / "tiny.jpg", folder / "carrier.jpg");
   must_run("exiv2 -M'reg photomechanic http://ns.camerabits.com/photomechanic/1.0/' -M'set Xmp.xmp.Rating 2' "
            "-M'set Xmp.photomechanic.Tagged True' -M'set Xmp.dc.title lang=x-default Hi' " +
-           quoted(folder / "carrier.jpg"));
-  must_run("cd " + quoted(folder.path()) + " && exiv2 -f -eX carrier.jpg");
+           shell_quoted(folder / "carrier.jpg"));
+  must_run("cd " + shell_quoted(folder.path()) + " && exiv2 -f -eX carrier.jpg");
   const fs::path sidecar = folder / "carrier.xmp";
   const std::string original = read_bytes(sidecar);
   ASSERT_NE(original.find("xmp:Rating=\"2\""), std::string::npos) << original;
@@ -594,7 +593,7 @@ TEST(XmpForeignSidecars, MissingNamespacesAreDeclaredWhereTheyAreUsed) {
   const fs::path sidecar = folder / "IMG_4.xmp";
   // Rating missing although the XMP basic namespace is declared, on the last of three
   // descriptions, as exiftool writes a sidecar taken from a RAW file.
-  must_run("exiftool -q -o " + quoted(sidecar) + " -XMP-xmp:CreatorTool=Cam -XMP-aux:Lens=L1 -XMP-tiff:Make=Nikon");
+  must_run("exiftool -q -o " + shell_quoted(sidecar) + " -XMP-xmp:CreatorTool=Cam -XMP-aux:Lens=L1 -XMP-tiff:Make=Nikon");
   const std::string original = read_bytes(sidecar);
   const std::string xmp_tag = "  xmlns:xmp='http://ns.adobe.com/xap/1.0/'>";
   ASSERT_NE(original.find(xmp_tag), std::string::npos) << original;
@@ -610,7 +609,7 @@ TEST(XmpForeignSidecars, MissingNamespacesAreDeclaredWhereTheyAreUsed) {
   // before the property that needs it.
   TempFolder bare;
   const fs::path other = bare / "IMG_5.xmp";
-  must_run("exiftool -q -o " + quoted(other) + " -XMP-dc:Title=Keep");
+  must_run("exiftool -q -o " + shell_quoted(other) + " -XMP-dc:Title=Keep");
   const std::string plain = read_bytes(other);
   const std::string dc_tag = "  xmlns:dc='http://purl.org/dc/elements/1.1/'>";
   ASSERT_NE(plain.find(dc_tag), std::string::npos) << plain;
@@ -647,7 +646,7 @@ TEST(XmpEmbedded, ReadsThePacketOfEachPictureFormat) {
   for (const Case& c : cases) {
     const fs::path picture = folder / c.file;
     EXPECT_EQ(read_embedded_xmp(picture), std::nullopt) << c.file;
-    must_run("exiftool -q -overwrite_original " + c.tags + " " + quoted(picture));
+    must_run("exiftool -q -overwrite_original " + c.tags + " " + shell_quoted(picture));
     std::optional<std::string> packet = read_embedded_xmp(picture);
     ASSERT_TRUE(packet) << c.file;
     EXPECT_TRUE(packet->starts_with("<x:xmpmeta")) << *packet;

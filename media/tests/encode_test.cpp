@@ -17,7 +17,7 @@ using core::TempFolder;
 using platform::imaging::decode_with_convert;
 using platform::imaging::largest_difference;
 using platform::imaging::mean_difference;
-using platform::imaging::quoted;
+using platform::imaging::shell_quoted;
 using platform::imaging::test_pattern;
 
 class WicSaveTest : public ::testing::Test {
@@ -33,7 +33,7 @@ RgbaImage pattern(std::uint32_t width, std::uint32_t height, bool alpha) {
 // What an outside tool says of a written file.
 std::string identify(const std::filesystem::path& path, const std::string& format) {
   return core::command_output(fmt::format("{} -format '{}' {} 2>/dev/null", platform::imaging::identify_tool, format,
-                                          quoted(path)))
+                                          shell_quoted(path)))
       .value_or("(identify failed)");
 }
 
@@ -83,7 +83,7 @@ TEST_F(WicSaveTest, EveryEncoderWritesWhatOutsideToolsRead) {
     ASSERT_TRUE(wic_save_picture(image, path, c.container, c.pixel_format, c.quality).has_value());
     EXPECT_EQ(identify(path, "%m %wx%h"), fmt::format("{} {}x{}", c.format, image.width, image.height));
     if (c.container == ContainerFormat::heif) {
-      auto info = core::command_output("heif-info " + quoted(path));
+      auto info = core::command_output("heif-info " + shell_quoted(path));
       ASSERT_TRUE(info.has_value()) << "heif-info (libheif-examples) could not read the file";
       EXPECT_NE(info->find(c.alpha ? "alpha channel: yes" : "alpha channel: no"), std::string::npos) << *info;
     } else {

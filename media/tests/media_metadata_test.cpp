@@ -26,7 +26,7 @@ namespace {
 using core::TempFolder;
 using platform::imaging::exiftool_write;
 using platform::imaging::make_picture;
-using platform::imaging::quoted;
+using platform::imaging::shell_quoted;
 
 class MediaMetadataTest : public testing::Test {
  protected:
@@ -36,20 +36,10 @@ class MediaMetadataTest : public testing::Test {
   std::expected<MediaRuntimeGuard, std::string> guard_ = media_runtime_start();
 };
 
-// exiftool's whole reading of a file as numbers (-n), each key named with its group
+// exiftool's whole reading of a file as numbers, each key named with its group
 // ("IFD0:Make", "XMP-xmp:Rating", "Track1:CompressorID", ...).
 core::Json exiftool_reading(const std::filesystem::path& path) {
-  const auto output = core::command_output("exiftool -n -j -G1 " + quoted(path));
-  if (!output) {
-    ADD_FAILURE() << "exiftool (Debian package libimage-exiftool-perl) could not read " << path;
-    return {};
-  }
-  auto parsed = core::parse_json(*output);
-  if (!parsed || !parsed->is_array() || parsed->as_array().empty()) {
-    ADD_FAILURE() << "exiftool gave no reading: " << *output;
-    return {};
-  }
-  return parsed->as_array().front();
+  return platform::imaging::exiftool_reading(path, "-G1");
 }
 
 std::optional<std::string> json_text(const core::Json& reading, std::string_view key) {

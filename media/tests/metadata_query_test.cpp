@@ -20,7 +20,7 @@ using platform::imaging::open_picture_metadata;
 using platform::imaging::pack_rational;
 using platform::imaging::pack_signed_rational;
 using platform::imaging::PictureMetadata;
-using platform::imaging::quoted;
+using platform::imaging::shell_quoted;
 using Kind = MetadataValue::Kind;
 
 MetadataValue unsigned_of(Kind kind, std::uint64_t number) {
@@ -65,17 +65,7 @@ core::Json exiftool_reading(const std::filesystem::path& path) {
       "-EXIF:FocalLengthIn35mmFormat -EXIF:ModifyDate -EXIF:DateTimeOriginal -EXIF:CreateDate -EXIF:OffsetTime "
       "-EXIF:OffsetTimeOriginal -EXIF:GPSLatitudeRef -EXIF:GPSLatitude -EXIF:GPSLongitudeRef -EXIF:GPSLongitude "
       "-XMP:Rating -EXIF:Orientation";
-  const auto output = core::command_output("exiftool -n -j " + tags + " " + quoted(path));
-  if (!output) {
-    ADD_FAILURE() << "exiftool (Debian package libimage-exiftool-perl) could not read " << path;
-    return {};
-  }
-  auto parsed = core::parse_json(*output);
-  if (!parsed || !parsed->is_array() || parsed->as_array().empty()) {
-    ADD_FAILURE() << "exiftool gave no reading: " << *output;
-    return {};
-  }
-  return parsed->as_array().front();
+  return platform::imaging::exiftool_reading(path, tags);
 }
 
 std::string json_text(const core::Json& reading, std::string_view key) {

@@ -12,11 +12,7 @@
 
 namespace fotarium::media {
 
-inline std::string shell_quoted(const std::filesystem::path& path) {
-  std::string text = "'";
-  for (char c : path.string()) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return text + "'";
-}
+using core::shell_quoted;
 
 // Runs ffmpeg with the arguments and the output path; false (with the test failed) when
 // it does not succeed.

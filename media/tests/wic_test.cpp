@@ -30,7 +30,7 @@ using platform::imaging::mean_difference;
 using platform::imaging::PictureSize;
 using platform::imaging::Pixels;
 using platform::imaging::PixelFormat;
-using platform::imaging::quoted;
+using platform::imaging::shell_quoted;
 using platform::imaging::test_pattern;
 using platform::imaging::write_with_convert;
 

@@ -118,9 +118,9 @@ TEST(FactoryDecoding, AnimatedPicturesGiveTheirFirstFrame) {
   for (const char* name : {"anim.gif", "anim.webp"}) {
     SCOPED_TRACE(name);
     auto made = core::run_command(fmt::format("{} -delay 10 {} {} -loop 0 {} 2>&1", convert_tool,
-                                              quoted(folder / "a.png"),
-                                              quoted(folder / "b.png"),
-                                              quoted(folder / name)));
+                                              shell_quoted(folder / "a.png"),
+                                              shell_quoted(folder / "b.png"),
+                                              shell_quoted(folder / name)));
     ASSERT_EQ(made.status, 0) << made.output;
     auto reference = decode_with_convert(folder / name);
     ASSERT_TRUE(reference.has_value());
@@ -196,14 +196,14 @@ TEST(FactoryDecoding, JpegExifThumbnailIsTheFrameThumbnail) {
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->frame_thumbnail(), nullptr) << "no EXIF block";
   auto tagged = core::run_command(fmt::format("exiftool -q -overwrite_original -Make=Test {} 2>&1",
-                                              quoted(folder / "p.jpg")));
+                                              shell_quoted(folder / "p.jpg")));
   ASSERT_EQ(tagged.status, 0) << "exiftool: " << tagged.output;
   auto exif_only = open_or_fail(folder / "p.jpg");
   ASSERT_NE(exif_only, nullptr);
   EXPECT_EQ(exif_only->frame_thumbnail(), nullptr) << "EXIF without a thumbnail";
   auto embedded = core::run_command(fmt::format("exiftool -q -overwrite_original '-ThumbnailImage<={}' {} 2>&1",
                                                 (folder / "thumb.jpg").string(),
-                                                quoted(folder / "p.jpg")));
+                                                shell_quoted(folder / "p.jpg")));
   ASSERT_EQ(embedded.status, 0) << embedded.output;
   auto decoder = open_or_fail(folder / "p.jpg");
   ASSERT_NE(decoder, nullptr);
@@ -223,8 +223,8 @@ TEST(FactoryDecoding, HeifThumbnailIsTheFrameThumbnail) {
   TempFolder folder;
   ASSERT_TRUE(write_with_convert(test_pattern(320, 240, false), folder / "p.png", ""));
   auto made = core::run_command(fmt::format("heif-enc -q 80 -t 96 -o {} {} 2>&1",
-                                            quoted(folder / "p.heic"),
-                                            quoted(folder / "p.png")));
+                                            shell_quoted(folder / "p.heic"),
+                                            shell_quoted(folder / "p.png")));
   ASSERT_EQ(made.status, 0) << "heif-enc: " << made.output;
   auto decoder = open_or_fail(folder / "p.heic");
   ASSERT_NE(decoder, nullptr);
@@ -239,10 +239,10 @@ TEST(FactoryDecoding, HeifThumbnailIsTheFrameThumbnail) {
 TEST(FactoryDecoding, TenBitHeifComesOutAsEightBit) {
   TempFolder folder;
   ASSERT_TRUE(write_with_convert(test_pattern(96, 64, false), folder / "p.png", "-depth 16", "PNG48:"));
-  ASSERT_TRUE(run_tool(fmt::format("heif-enc -b 10 -q 90 -o {} {} >/dev/null", quoted(folder / "p.heic"),
-                                   quoted(folder / "p.png")),
+  ASSERT_TRUE(run_tool(fmt::format("heif-enc -b 10 -q 90 -o {} {} >/dev/null", shell_quoted(folder / "p.heic"),
+                                   shell_quoted(folder / "p.png")),
                        "libheif-examples"));
-  EXPECT_EQ(core::command_output("exiftool -s3 -BitDepthLuma " + quoted(folder / "p.heic")).value_or(""), "10\n")
+  EXPECT_EQ(core::command_output("exiftool -s3 -BitDepthLuma " + shell_quoted(folder / "p.heic")).value_or(""), "10\n")
       << "heif-enc did not write 10 bits";
   auto decoder = open_or_fail(folder / "p.heic");
   ASSERT_NE(decoder, nullptr);

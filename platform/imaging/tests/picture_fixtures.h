@@ -18,25 +18,31 @@
 
 #include <fmt/format.h>
 
+#include "core/json.h"
+
 #include "core/tests/file_fixtures.h"
 #include "core/tests/run_command.h"
 
 namespace fotarium::platform::imaging {
 
-// A text as one word of a shell command line.
-inline std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
+using core::shell_quoted;
 
-inline std::string quoted(const std::filesystem::path& path) { return quoted(path.string()); }
+// exiftool's reading of a file as numbers (-n) with the given options (tags to read,
+// -G1 for keys named with their group); an empty value, with the test failed, when
+// exiftool can't read it.
+inline core::Json exiftool_reading(const std::filesystem::path& path, std::string_view options) {
+  const auto output = core::command_output("exiftool -n -j " + std::string(options) + " " + shell_quoted(path));
+  if (!output) {
+    ADD_FAILURE() << "exiftool (Debian package libimage-exiftool-perl) could not read " << path;
+    return {};
+  }
+  auto parsed = core::parse_json(*output);
+  if (!parsed || !parsed->is_array() || parsed->as_array().empty()) {
+    ADD_FAILURE() << "exiftool gave no reading: " << *output;
+    return {};
+  }
+  return parsed->as_array().front();
+}
 
 // Runs a tool's command line; a failure fails the test with the tool's own words and the
 // Debian package that brings the tool.
@@ -54,14 +60,14 @@ inline bool make_picture(const std::filesystem::path& path) {
     std::filesystem::path png = path;
     png.replace_extension(".source.png");
     return make_picture(png) &&
-           run_tool("heif-enc -q 50 -o " + quoted(path) + " " + quoted(png) + " >/dev/null", "libheif-examples");
+           run_tool("heif-enc -q 50 -o " + shell_quoted(path) + " " + shell_quoted(png) + " >/dev/null", "libheif-examples");
   }
-  return run_tool("/usr/bin/convert -size 64x48 gradient:orange-navy " + quoted(path), "imagemagick");
+  return run_tool("/usr/bin/convert -size 64x48 gradient:orange-navy " + shell_quoted(path), "imagemagick");
 }
 
 // Writes tags with exiftool (`arguments` as on its command line), in place.
 inline bool exiftool_write(const std::filesystem::path& path, const std::string& arguments) {
-  return run_tool("exiftool -q -q -overwrite_original " + arguments + " " + quoted(path),
+  return run_tool("exiftool -q -q -overwrite_original " + arguments + " " + shell_quoted(path),
                   "libimage-exiftool-perl");
 }
 
@@ -101,7 +107,7 @@ inline bool write_with_convert(const Pixels& pixels, const std::filesystem::path
   std::filesystem::path raw = out.parent_path() / (out.filename().string() + ".rgba");
   core::write_bytes(raw, std::string_view(reinterpret_cast<const char*>(pixels.rgba.data()), pixels.rgba.size()));
   std::string command = fmt::format("{} -size {}x{} -depth 8 {} {} {} 2>&1", convert_tool, pixels.width,
-                                    pixels.height, quoted("rgba:" + raw.string()), options, quoted(prefix + out.string()));
+                                    pixels.height, shell_quoted("rgba:" + raw.string()), options, shell_quoted(prefix + out.string()));
   auto result = core::run_command(command);
   std::filesystem::remove(raw);
   return result.status == 0;
@@ -112,7 +118,7 @@ inline bool write_with_convert(const Pixels& pixels, const std::filesystem::path
 // options after it (such as "-resize ...").
 inline std::optional<Pixels> decode_with_convert(const std::filesystem::path& file, const std::string& reading = "",
                                                  const std::string& then = "") {
-  std::string input = fmt::format("{} {} {}", reading, quoted(file.string() + "[0]"), then);
+  std::string input = fmt::format("{} {} {}", reading, shell_quoted(file.string() + "[0]"), then);
   auto size = core::command_output(fmt::format("{} {} -format '%w %h' info: 2>/dev/null", convert_tool, input));
   if (!size) return std::nullopt;
   Pixels pixels;
