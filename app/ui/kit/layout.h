@@ -42,6 +42,11 @@ class Layout {
   // The position where the next item's leading edge would go (without spacing).
   Vec2 cursor() const { return cursor_; }
   void set_min_cross(float row_height) { row_height_ = row_height; }
+  // Counts `r` as used (a region that must be at least so large).
+  void include(const Rect& r) {
+    if (!any_) used_ = r; else used_.Add(r);
+    any_ = true;
+  }
 
  private:
   void new_line();
