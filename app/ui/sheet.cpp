@@ -95,6 +95,8 @@ bool show_sheet(kit::Context& ctx, const SheetSpec& spec, const std::function<vo
     footer(footer_ui);
     Rect footer_band(x0, y, x0 + W, y + 60);
     y += 60;
+    // A new height re-centres the sheet in the next frame, which is asked for at once.
+    if (std::fabs(last_height - (y - origin.y)) > 0.01f) ctx.repaint().request();
     last_height = y - origin.y;
     Rect frame(origin, Vec2(x0 + W, y));
 
