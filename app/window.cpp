@@ -267,6 +267,7 @@ void Window::frame(const FrameFn& fn, bool wait, const std::function<void(ImGuiI
   }
 
   ImGui::NewFrame();
+  ctx_.set_pixels_per_point(scale_);
   ctx_.begin_frame(now, pointer, window_focused_);
   fn(ctx_);
   ctx_.end_frame();

@@ -63,6 +63,7 @@ void Context::area(std::string_view name, Layer layer, const Rect& rect, const s
   if (!takes_pointer) flags |= ImGuiWindowFlags_NoInputs;
   ImGui::Begin(label.c_str(), nullptr, flags);
   ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->DrawList->_FringeScale = 1.0f / pixels_per_point_;
   areas_.push_back({layer, static_cast<int>(areas_.size()), window});
   if (takes_pointer) interaction_.block(rect, layer);
   Ui ui(*this, Layout(rect, Direction::top_down, style().imgui.ItemSpacing), id_combine(0, name), layer,
@@ -192,6 +193,7 @@ void Ui::scroll_area(std::string_view name, float max_height, const std::functio
   ImGui::BeginChild(static_cast<ImGuiID>(sid ^ (sid >> 32)), ImVec2(width, std::max(height, 1.0f)), false,
                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav);
   ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->DrawList->_FringeScale = 1.0f / ctx_->pixels_per_point();
   Vec2 origin = ImGui::GetCursorScreenPos();
   float scroll = ImGui::GetScrollY();
   float inner_width = ImGui::GetContentRegionAvail().x;

@@ -86,6 +86,9 @@ class Context {
   Vec2 screen_size() const { return screen_; }
   Rect screen_rect() const { return Rect(Vec2(0, 0), screen_); }
   std::uint64_t frame_number() const { return frame_; }
+  // Pixels per point; anti-aliased edges are kept one pixel wide at any scale.
+  void set_pixels_per_point(float scale) { pixels_per_point_ = scale; }
+  float pixels_per_point() const { return pixels_per_point_; }
 
   // Frame boundaries; begin after ImGui::NewFrame, end before ImGui::Render.
   void begin_frame(double now, const PointerState& pointer, bool window_focused);
@@ -139,6 +142,7 @@ class Context {
   Repaint repaint_;
   FontSet fonts_;
   double time_ = 0;
+  float pixels_per_point_ = 1;
   Vec2 screen_{0, 0};
   std::uint64_t frame_ = 0;
   std::vector<AreaRecord> areas_;

@@ -28,16 +28,17 @@ void Painter::rect_filled(const Rect& r, float radius, Color fill, unsigned corn
 
 void Painter::rect_stroke_inside(const Rect& r, float radius, float width, Color color, unsigned corners) const {
   if (color.a == 0 || width <= 0) return;
-  float h = width / 2;
+  // Dear ImGui draws a rectangle's outline half a unit inside the corners it is given.
+  float h = width / 2 - 0.5f;
   list_->AddRect(Vec2(r.Min.x + h, r.Min.y + h), Vec2(r.Max.x - h, r.Max.y - h), paint_color(color),
-                 std::max(0.0f, radius - h), draw_flags(corners), width);
+                 std::max(0.0f, radius - width / 2), draw_flags(corners), width);
 }
 
 void Painter::rect_stroke_outside(const Rect& r, float radius, float width, Color color) const {
   if (color.a == 0 || width <= 0) return;
-  float h = width / 2;
-  list_->AddRect(Vec2(r.Min.x - h, r.Min.y - h), Vec2(r.Max.x + h, r.Max.y + h), paint_color(color), radius + h, 0,
-                 width);
+  float h = width / 2 + 0.5f;
+  list_->AddRect(Vec2(r.Min.x - h, r.Min.y - h), Vec2(r.Max.x + h, r.Max.y + h), paint_color(color),
+                 radius + width / 2, 0, width);
 }
 
 void Painter::circle_filled(Vec2 c, float radius, Color fill) const {
