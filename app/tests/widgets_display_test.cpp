@@ -2,7 +2,9 @@
 // both looks, saves screenshots to build/test-artifacts/ and checks pixels against the palette.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <stb/stb_image_write.h>
@@ -40,7 +42,7 @@ class WidgetsOnScreen : public ::testing::Test {
     setenv("FOTARIUM_SCALE", "2", 1);  // two pixels per point: rings and edges sample cleanly
     WindowOptions options;
     options.width = 1100;
-    options.height = 700;
+    options.height = 880;
     auto glyphs = ui::icon_glyphs();
     options.icon_code_points.assign(glyphs.begin(), glyphs.end());
     auto opened = Window::open(options);
@@ -210,6 +212,31 @@ TEST_F(WidgetsOnScreen, EveryWidgetInItsStatesInBothLooksMatchesThePalette) {
     Vec2 header(ctx().screen_size().x / 2 + 200, ctx().screen_size().y / 2 - 60);
     (void)header;
   }
+}
+
+TEST_F(WidgetsOnScreen, TheLoopSleepsUntilAWorkerOrADeadlineWakesIt) {
+  using clock = std::chrono::steady_clock;
+  auto idle = [](ui::kit::Context&) {};
+  window->frame(idle);
+  window->frame(idle);
+  // A worker's request ends the wait.
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ctx().repaint().request();
+  });
+  auto start = clock::now();
+  window->frame(idle, true);
+  double waited = std::chrono::duration<double>(clock::now() - start).count();
+  worker.join();
+  EXPECT_GE(waited, 0.1);
+  EXPECT_LT(waited, 2.0);
+  // A repaint-after deadline ends it too.
+  window->frame([](ui::kit::Context& c) { c.repaint_after(0.3); }, false);
+  start = clock::now();
+  window->frame(idle, true);
+  waited = std::chrono::duration<double>(clock::now() - start).count();
+  EXPECT_GE(waited, 0.25);
+  EXPECT_LT(waited, 2.0);
 }
 
 TEST_F(WidgetsOnScreen, ThePointerOverAButtonShowsItsHoverShade) {

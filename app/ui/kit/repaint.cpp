@@ -7,6 +7,7 @@ namespace fotarium::app::ui::kit {
 void Repaint::set_waker(std::function<void()> wake) {
   std::lock_guard lock(mutex_);
   wake_ = std::move(wake);
+  loop_thread_ = std::this_thread::get_id();
 }
 
 void Repaint::request() {
@@ -14,7 +15,7 @@ void Repaint::request() {
   {
     std::lock_guard lock(mutex_);
     now_ = true;
-    wake = wake_;
+    if (std::this_thread::get_id() != loop_thread_) wake = wake_;
   }
   if (wake) wake();
 }
@@ -26,7 +27,7 @@ void Repaint::request_after(double seconds, double now) {
     double at = now + std::max(0.0, seconds);
     if (at >= deadline_) return;
     deadline_ = at;
-    wake = wake_;
+    if (std::this_thread::get_id() != loop_thread_) wake = wake_;
   }
   // The sleeping loop must learn of the earlier deadline.
   if (wake) wake();

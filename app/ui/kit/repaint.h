@@ -5,12 +5,14 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 namespace fotarium::app::ui::kit {
 
 class Repaint {
  public:
-  // `wake` interrupts the event loop's wait; it must be callable from any thread.
+  // `wake` interrupts the event loop's wait; it must be callable from any thread. The thread
+  // that sets it is the loop's own: its requests need no wake, the loop reads them itself.
   void set_waker(std::function<void()> wake);
   // A new frame as soon as possible (any thread).
   void request();
@@ -24,6 +26,7 @@ class Repaint {
  private:
   mutable std::mutex mutex_;
   std::function<void()> wake_;
+  std::thread::id loop_thread_;
   bool now_ = true;
   double deadline_ = std::numeric_limits<double>::infinity();
 };

@@ -83,7 +83,7 @@ TEST(RepaintRequests, EarliestDeadlineWinsAndWorkersWakeTheLoop) {
   std::thread worker([&] { r.request(); });
   worker.join();
   EXPECT_EQ(r.wait_seconds(2.0), 0);
-  EXPECT_EQ(wakes, 2);
+  EXPECT_EQ(wakes, 1);  // only the worker's request wakes; the loop's own are read by the loop
 }
 
 }  // namespace
