@@ -137,8 +137,10 @@ class WidgetsOnScreen : public ::testing::Test {
         ui::toggle_row(col, c, check, "Save flags and ratings of RAW files in XMP sidecars");
         ui::show_tinted_note(col, c, c.danger, 34, "This file can’t be read as a video.");
         ui::show_tinted_note(col, c, c.success, 35, "Done — 12 files moved › Pictures ▾ ★★★ −2");
-        ui::line_label(col, "A status line that is far too long to fit in the row it is given, so it is cut off", 13,
-                       c.text_dim);
+        col.child(ui::kit::Direction::top_down, Vec2(300, 0), [&](Ui& narrow) {
+          ui::line_label(narrow, "A status line that is far too long to fit in the row it is given, so it is cut off",
+                         13, c.text_dim);
+        });
         ui::section_caption(col, "SECTION CAPTION");
         ui::strong_label(col, "Quit Velporas Fotarium?", 17, c.text);
       });

@@ -1,6 +1,7 @@
 #include "app/ui/kit/context.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace fotarium::app::ui::kit {
@@ -32,6 +33,7 @@ void Context::end_frame() {
     ImGui::PopTextWrapPos();
     ImGui::EndTooltip();
   }
+  shown_tooltip_ = pending_tooltip_;
   interaction_.end_frame();
   if (!GImGui) return;
   // Our layers decide the stacking; Dear ImGui's popups and tooltips stay above them.
@@ -133,7 +135,7 @@ Rect Ui::next_child_bounds(Vec2 max_size) const {
   float avail = layout_.available_width();
   switch (layout_.direction()) {
     case Direction::top_down: {
-      float y = layout_.empty() ? cursor.y : cursor.y + layout_.spacing().y;
+      float y = layout_.first_in_line() ? cursor.y : cursor.y + layout_.spacing().y;
       float w = max_size.x > 0 ? std::min(max_size.x, b.GetWidth()) : b.GetWidth();
       float h = max_size.y > 0 ? max_size.y : std::max(0.0f, b.Max.y - y);
       return Rect(b.Min.x, y, b.Min.x + w, y + h);
@@ -157,12 +159,27 @@ Rect Ui::next_child_bounds(Vec2 max_size) const {
 Rect Ui::child(Direction direction, Vec2 max_size, const std::function<void(Ui&)>& body,
                const std::function<void(Layout&)>& configure) {
   Rect bounds = next_child_bounds(max_size);
+  Id child_id = next_auto_id();
+  // In a row that centres its items the child must start where the row will place it: its
+  // height is the given one, or the one it had in the previous frame.
+  bool centred_row = layout_.direction() != Direction::top_down && layout_.cross_align() == Align::center;
+  Vec2* last_size = centred_row ? &ctx_->memory().kept<Vec2>(id_combine(child_id, "child-size")) : nullptr;
+  if (centred_row) {
+    float known = max_size.y > 0 ? max_size.y : last_size->y;
+    float offset = std::max(0.0f, (layout_.row_height() - known) / 2);
+    bounds.Min.y += offset;
+    bounds.Max.y += offset;
+  }
   Layout layout(bounds, direction, layout_.spacing());
   if (configure) configure(layout);
-  Ui inner(*ctx_, layout, next_auto_id(), layer_, draw_list_);
+  Ui inner(*ctx_, layout, child_id, layer_, draw_list_);
   inner.enabled_ = enabled_;
   body(inner);
   Vec2 size = inner.layout_.empty() ? Vec2(0, 0) : inner.layout_.used().GetSize();
+  if (last_size) {
+    if (max_size.y <= 0 && std::fabs(last_size->y - size.y) > 0.01f) ctx_->repaint().request();
+    *last_size = size;
+  }
   if (direction == Direction::top_down && max_size.x > 0) size.x = std::max(size.x, bounds.GetWidth());
   // A right-to-left region reaches the right edge of what it was given.
   if (direction == Direction::right_to_left) size.x = bounds.GetWidth();

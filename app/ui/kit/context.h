@@ -102,6 +102,8 @@ class Context {
   // style's delay; works for disabled widgets too.
   void tooltip(const Response& response, std::string_view text);
   void repaint_after(double seconds) { repaint_.request_after(seconds, time_); }
+  // The tooltip shown in the frame that ended last, if any.
+  const std::optional<std::string>& shown_tooltip() const { return shown_tooltip_; }
 
   // Popups (menus): open while their id is in the stack; drawn in the popup layer.
   bool popup_open(Id id) const;
@@ -147,6 +149,7 @@ class Context {
   std::uint64_t frame_ = 0;
   std::vector<AreaRecord> areas_;
   std::optional<std::string> pending_tooltip_;
+  std::optional<std::string> shown_tooltip_;
 };
 
 // A layout region: where widgets take their rectangles, how they get their automatic ids,

@@ -39,6 +39,10 @@ class Layout {
   // Union of everything placed so far (the region's content size).
   const Rect& used() const { return used_; }
   bool empty() const { return !any_; }
+  // True when the next item gets no spacing before it (first of its row or column).
+  bool first_in_line() const { return first_in_line_; }
+  Align cross_align() const { return cross_; }
+  float row_height() const { return row_height_; }
   // The position where the next item's leading edge would go (without spacing).
   Vec2 cursor() const { return cursor_; }
   void set_min_cross(float row_height) { row_height_ = row_height; }

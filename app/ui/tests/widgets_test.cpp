@@ -60,6 +60,29 @@ TEST(Labels, EllipsisOnlyWhenTheTextDoesNotFit) {
   EXPECT_FLOAT_EQ(r.rect.GetWidth(), 100);
   h.frame(draw);
   EXPECT_TRUE(r.hovered);
+  EXPECT_FALSE(h.ctx.shown_tooltip());
+  h.time += 0.6;  // the tooltip delay
+  h.frame(draw);
+  ASSERT_TRUE(h.ctx.shown_tooltip());
+  EXPECT_EQ(*h.ctx.shown_tooltip(), long_text);
+}
+
+TEST(Labels, TooltipsShowOnDisabledWidgetsToo) {
+  UiHarness h;
+  Response r;
+  auto draw = [&](kit::Ui& ui) {
+    ui.disabled_scope(true, [&](kit::Ui& off) {
+      r = action_button(off, no_icon, "Delete", ButtonLook::danger, false);
+      off.ctx().tooltip(r, "Select files first");
+    });
+  };
+  h.move_to({20, 16});
+  h.frame(draw);
+  h.frame(draw);
+  h.time += 0.7;
+  h.frame(draw);
+  ASSERT_TRUE(h.ctx.shown_tooltip());
+  EXPECT_EQ(*h.ctx.shown_tooltip(), "Select files first");
 }
 
 TEST(Labels, TileRadiusAndBadgeRectangles) {
@@ -114,7 +137,8 @@ TEST(Buttons, ClickSensingBandAndDisabledButtons) {
   h.release();
   h.frame(draw);
   EXPECT_FALSE(disabled.clicked);
-  EXPECT_FALSE(disabled.hovered);  // no hover shade on a disabled button
+  EXPECT_TRUE(disabled.hovered);  // sensed for its tooltip; drawn without a hover shade
+  EXPECT_FALSE(disabled.pressed);
 }
 
 TEST(Buttons, SheetFooterRightToLeftAndEnter) {

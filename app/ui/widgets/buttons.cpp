@@ -30,10 +30,9 @@ Response action_button(Ui& ui, Icon icon, std::string_view label, ButtonLook loo
   float width = measure_button_label(ui.fonts(), icon, label, look);
   kit::Sense sense = enabled ? kit::Sense::click_and_focus() : kit::Sense::hover();
   Response r = ui.allocate_and_sense(Vec2(width, 32), sense, 6);
-  if (!enabled) {
-    r.hovered = r.pressed = r.focused = false;  // a disabled button never shows hover or press shades
-    r.clicked = false;
-  }
+  // A disabled button senses hover (for its tooltip) but never shows hover or press shades.
+  bool hovered = enabled && r.hovered;
+  if (!enabled) r.pressed = r.focused = r.clicked = false;
   bool filled_look = look == ButtonLook::primary || look == ButtonLook::danger;
   Color fill{}, border{}, label_color{};
   if (filled_look) {
@@ -42,14 +41,14 @@ Response action_button(Ui& ui, Icon icon, std::string_view label, ButtonLook loo
       fill = look == ButtonLook::primary && !fill_override ? c.accent_fill_disabled : kit::faded(idle, 0.4f);
     else if (r.pressed)
       fill = kit::faded(idle, 0.85f);
-    else if (r.hovered)
+    else if (hovered)
       fill = kit::faded(idle, 0.93f);
     else
       fill = idle;
     label_color = enabled ? c.on_accent : disabled_on_accent;
   } else {
     Color idle = look == ButtonLook::secondary ? c.control : Color{};
-    fill = r.pressed ? c.pressed : r.hovered ? c.hover : idle;
+    fill = r.pressed ? c.pressed : hovered ? c.hover : idle;
     if (look == ButtonLook::secondary) border = c.control_border;
     label_color = enabled ? c.text : c.text_faint;
   }
@@ -108,8 +107,8 @@ Response stock_button(Ui& ui, std::string_view text, bool primary, bool enabled)
   Vec2 ts = kit::text_size(ui.fonts(), FontFamily::text, 14, text);
   Vec2 size(ts.x + 2 * s.FramePadding.x, ts.y + 2 * s.FramePadding.y);
   Response r = ui.allocate_and_sense(size, enabled ? kit::Sense::click_and_focus() : kit::Sense::hover());
-  if (!enabled) r.hovered = r.pressed = r.clicked = false;
-  ImGuiCol col = r.pressed ? ImGuiCol_ButtonActive : r.hovered ? ImGuiCol_ButtonHovered : ImGuiCol_Button;
+  if (!enabled) r.pressed = r.clicked = false;
+  ImGuiCol col = r.pressed ? ImGuiCol_ButtonActive : (enabled && r.hovered) ? ImGuiCol_ButtonHovered : ImGuiCol_Button;
   ImU32 fill = primary ? ImGui::GetColorU32(ImGuiCol_TextSelectedBg) : ImGui::GetColorU32(col);
   ImU32 text_col = ImGui::GetColorU32(enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled);
   ImDrawList* dl = ui.painter().draw_list();
