@@ -244,6 +244,29 @@ TEST(Fields, SwitchFlipsFromTheKeyboardAndItsKnobEases) {
   EXPECT_TRUE(r.keyboard_activated);
 }
 
+TEST(Fields, TabOrderRunsThroughTextEditsLikeAnyWidget) {
+  UiHarness h;
+  std::string name = "Holiday";
+  Response first, field, last;
+  auto draw = [&](kit::Ui& ui) {
+    first = action_button(ui, no_icon, "One", ButtonLook::secondary, true);
+    field = text_field(ui, 7, name, 200, "Name", false);
+    last = action_button(ui, no_icon, "Two", ButtonLook::secondary, true);
+  };
+  h.frame(draw);
+  h.frame(draw, {UiHarness::key(SDLK_TAB)});
+  EXPECT_TRUE(first.focused);
+  h.frame(draw, {UiHarness::key(SDLK_TAB)});
+  h.frame(draw);
+  h.frame(draw);
+  EXPECT_TRUE(field.focused);
+  EXPECT_EQ(h.ctx.interaction().focused(), 7u);
+  h.frame(draw, {UiHarness::key(SDLK_TAB)});
+  h.frame(draw);
+  EXPECT_TRUE(last.focused);
+  EXPECT_FALSE(field.focused);
+}
+
 TEST(Fields, SearchFieldClearButtonAndEditWidth) {
   UiHarness h;
   std::string query;
