@@ -255,7 +255,7 @@ void Window::frame(const FrameFn& fn, bool wait, const std::function<void(ImGuiI
   if (io.MousePos.x > -FLT_MAX / 2) io.MousePos = ImVec2(io.MousePos.x / scale_, io.MousePos.y / scale_);
   if (before_frame) before_frame(io);
 
-  static bool previous[2] = {false, false};
+  bool* previous = pointer_down_;
   ui::kit::PointerState pointer;
   pointer.known = io.MousePos.x > -FLT_MAX / 2 && io.MousePos.y > -FLT_MAX / 2;
   pointer.pos = io.MousePos;

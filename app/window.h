@@ -82,6 +82,7 @@ class Window {
   bool close_requested_ = false;
   bool capture_ = false;
   bool window_focused_ = true;
+  bool pointer_down_[2] = {false, false};  // last frame's buttons, for press and release edges
   Screenshot last_pixels_;
   std::uint32_t wake_event_ = 0;
   std::vector<ui::kit::KeyEvent> pending_keys_;
