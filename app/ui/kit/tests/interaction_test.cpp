@@ -103,7 +103,9 @@ TEST(Sensing, ABlockingSurfaceTakesThePointerFromLowerLayers) {
     in.begin_frame(at(10, 10), input, true, 0);
     auto under = in.sense(1, Rect(0, 0, 50, 50), Rect(0, 0, 50, 50), Layer::background, Sense::click_and_focus(), true);
     in.block(Rect(0, 0, 500, 500), Layer::foreground);
-    if (frame == 1) EXPECT_FALSE(under.hovered);
+    if (frame == 1) {
+      EXPECT_FALSE(under.hovered);
+    }
     in.end_frame();
   }
 }
@@ -171,7 +173,9 @@ TEST(TooltipTiming, HoverDurationCountsFromWhenThePointerArrived) {
   for (double t : {0.0, 0.1, 0.5, 0.8}) {
     in.begin_frame(at(5, 5), input, true, t);
     in.sense(7, Rect(0, 0, 10, 10), Rect(0, 0, 10, 10), Layer::background, Sense::hover(), true);
-    if (t == 0.5) EXPECT_DOUBLE_EQ(in.hover_duration(7, 0.5), 0.4);  // hovered since the frame at 0.1
+    if (t == 0.5) {
+      EXPECT_DOUBLE_EQ(in.hover_duration(7, 0.5), 0.4);  // hovered since the frame at 0.1
+    }
     in.end_frame();
   }
   EXPECT_LT(in.hover_duration(8, 1.0), 0);
