@@ -151,6 +151,16 @@ class WidgetsOnScreen : public ::testing::Test {
     const ui::ThemeColors& c = ui::theme_colors(ctx.dark());
     ui::SheetSpec spec{"quit-guard", "Quit Velporas Fotarium?", "Work is still running.", 500, ui::kit::rgb(10, 100, 216),
                        560, 34};
+    // A menu open above the sheet, in the popup layer.
+    ui::kit::Id menu = 4242;
+    ctx.open_popup(menu);
+    ctx.popup(menu, Rect(40, 40, 200, 72), 220, [&](Ui& m) {
+      ui::menu_heading(m, "Sort By");
+      ui::menu_item(m, ui::no_icon, "Name", "", true, true, true);
+      ui::menu_item(m, ui::no_icon, "Date Taken", "", false, true, true);
+      ui::menu_separator(m);
+      ui::menu_item(m, 25, "Delete Folder", "Delete", false, false, false);
+    });
     ui::show_sheet(ctx, spec, [&](Ui& body) {
       ui::sheet_message_body(body, "2 uploads are still running.\nThey stop when you quit.", c.text);
     }, [&](Ui& footer) {

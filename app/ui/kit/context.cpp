@@ -290,8 +290,10 @@ void Context::popup(Id id, const Rect& anchor, float min_width, const std::funct
   popups_[index].rect = frame;
   drawing_popups_.push_back(id);
   std::string name = "##popup" + std::to_string(id);
-  area(name, Layer::popup, grown(frame, 24), [&](Ui& outer) {
+  area(name, Layer::popup, frame, [&](Ui& outer) {
     Painter p = outer.painter();
+    // The shadow reaches past the menu's window.
+    p.draw_list()->PushClipRect(Vec2(0, 0), screen_, false);
     p.shadow(frame, st.window_radius, st.popup_shadow.offset, st.popup_shadow.blur, st.popup_shadow.color);
     p.rect_filled(frame, st.window_radius, st.window_fill);
     p.rect_stroke_inside(frame, st.window_radius, 1, st.border);
@@ -299,11 +301,13 @@ void Context::popup(Id id, const Rect& anchor, float min_width, const std::funct
                       std::numeric_limits<float>::infinity());
     Layout layout(inner_bounds, Direction::top_down, Vec2(st.imgui.ItemSpacing.x, 0));
     Ui inner(*this, layout, id, Layer::popup, outer.painter().draw_list());
-    interaction_.block(frame, Layer::popup);
     body(inner);
     Vec2 used = inner.layout().empty() ? Vec2(0, 0) : inner.layout().used().GetSize();
-    size = Vec2(std::max(min_width, used.x + 2 * margin), used.y + 2 * margin);
-  }, false);
+    Vec2 wanted(std::max(min_width, used.x + 2 * margin), used.y + 2 * margin);
+    if (wanted.x != size.x || wanted.y != size.y) repaint_.request();
+    size = wanted;
+    p.draw_list()->PopClipRect();
+  });
   drawing_popups_.pop_back();
   auto again = std::find_if(popups_.begin(), popups_.end(), [&](const PopupState& p) { return p.id == id; });
   if (again != popups_.end() && again->close) close_popup(id);
