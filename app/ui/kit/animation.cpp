@@ -1,0 +1,40 @@
+#include "app/ui/kit/animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fotarium::app::ui::kit {
+
+float Animations::animate_bool(Id id, bool target, float duration, double now, bool* moving) {
+  float goal = target ? 1.0f : 0.0f;
+  auto [it, inserted] = states_.try_emplace(id);
+  State& s = it->second;
+  if (inserted || duration <= 0) {
+    s.value = goal;
+  } else {
+    float step = static_cast<float>(std::max(0.0, now - s.last)) / duration;
+    s.value = s.value < goal ? std::min(goal, s.value + step) : std::max(goal, s.value - step);
+  }
+  s.last = now;
+  if (moving) *moving = s.value != goal;
+  return s.value;
+}
+
+float Animations::animate_value(Id id, float target, float duration, double now, bool* moving) {
+  auto [it, inserted] = states_.try_emplace(id);
+  State& s = it->second;
+  if (inserted || duration <= 0) {
+    s = State{target, target, target, now, now};
+  } else if (s.target != target) {
+    s.from = s.value;
+    s.target = target;
+    s.start = now;
+  }
+  double t = duration > 0 ? (now - s.start) / duration : 1.0;
+  s.value = t >= 1.0 ? s.target : s.from + (s.target - s.from) * static_cast<float>(std::max(0.0, t));
+  s.last = now;
+  if (moving) *moving = s.value != s.target;
+  return s.value;
+}
+
+}  // namespace fotarium::app::ui::kit

@@ -1,0 +1,31 @@
+#include "app/ui/kit/input.h"
+
+#include <algorithm>
+
+namespace fotarium::app::ui::kit {
+
+bool FrameInput::consume_if(const std::function<bool(const KeyEvent&)>& match) {
+  bool any = false;
+  auto kept = std::stable_partition(events.begin(), events.end(), [&](const KeyEvent& e) { return !match(e); });
+  for (auto it = kept; it != events.end(); ++it) {
+    any = true;
+    if (on_consumed) on_consumed(*it);
+  }
+  events.erase(kept, events.end());
+  return any;
+}
+
+bool FrameInput::key_pressed(Modifiers modifiers, Key key) {
+  return consume_if([&](const KeyEvent& e) { return e.pressed && e.key == key && e.modifiers == modifiers; });
+}
+
+bool FrameInput::has_press(Key key) const {
+  return std::any_of(events.begin(), events.end(), [&](const KeyEvent& e) { return e.pressed && e.key == key; });
+}
+
+int FrameInput::count_presses(Key key) const {
+  return static_cast<int>(
+      std::count_if(events.begin(), events.end(), [&](const KeyEvent& e) { return e.pressed && e.key == key; }));
+}
+
+}  // namespace fotarium::app::ui::kit

@@ -1,0 +1,46 @@
+#include "app/ui/widgets/icons.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace fotarium::app::ui {
+
+// Material Icons names, for reading the table: home, create_new_folder, folder_open, list,
+// grid_view, format_list_bulleted, view_carousel, star_border, star, flag, close, search,
+// calendar_today, local_offer, expand_more, chevron_right, expand_less, chevron_left, add,
+// more_horiz, arrow_upward, arrow_downward, category, movie, send, delete, image, movie, place,
+// login, account_circle, settings, file_download, file_upload, warning, check_circle, check,
+// content_copy, drive_file_move, drive_file_rename_outline, view_sidebar, vertical_split,
+// photo_library (twice), info, refresh, place, open_in_new, undo, redo, filter_list, public,
+// add_box, cloud, lock, lock_open, smartphone, edit, auto_awesome, 360, filter_none,
+// music_note, crop, repeat, play_arrow, pause, stop, photo_camera, fullscreen,
+// fullscreen_exit, visibility, tune.
+const std::array<IconGlyph, icon_count> icon_table = {{
+    {0xE80F, 0xE88A}, {0xF12B, 0xE2CC}, {0xE8DA, 0xE2C8}, {0xEDA2, 0xE896}, {0xF0E2, 0xE9B0}, {0xE8FD, 0xE241},
+    {0xE90E, 0xE8EB}, {0xE734, 0xE83A}, {0xE735, 0xE838}, {0xE7C1, 0xE153}, {0xE711, 0xE5CD}, {0xE721, 0xE8B6},
+    {0xE787, 0xE935}, {0xE8EC, 0xE54E}, {0xE70D, 0xE5CF}, {0xE76C, 0xE5CC}, {0xE70E, 0xE5CE}, {0xE76B, 0xE5CB},
+    {0xE710, 0xE145}, {0xE712, 0xE5D3}, {0xE74A, 0xE5D8}, {0xE74B, 0xE5DB}, {0xF168, 0xE574}, {0xE714, 0xE02C},
+    {0xE724, 0xE163}, {0xE74D, 0xE872}, {0xEB9F, 0xE3F4}, {0xE714, 0xE02C}, {0xE707, 0xE55F}, {0xE774, 0xEA77},
+    {0xE77B, 0xE853}, {0xE713, 0xE8B8}, {0xE896, 0xE2C4}, {0xE898, 0xE2C6}, {0xE7BA, 0xE002}, {0xE930, 0xE86C},
+    {0xE73E, 0xE5CA}, {0xE8C8, 0xE14D}, {0xE8DE, 0xE675}, {0xE8AC, 0xE9A2}, {0xE90C, 0xF114}, {0xE90D, 0xE949},
+    {0xE91B, 0xE413}, {0xE91B, 0xE413}, {0xE946, 0xE88E}, {0xE72C, 0xE5D5}, {0xE707, 0xE55F}, {0xE8A7, 0xE89E},
+    {0xE7A7, 0xE166}, {0xE7A6, 0xE15A}, {0xE71C, 0xE152}, {0xEB51, 0xE80B}, {0xF156, 0xE146}, {0xE753, 0xE2BD},
+    {0xE72E, 0xE897}, {0xE785, 0xE898}, {0xE8EA, 0xE32C}, {0xE70F, 0xE3C9}, {0xE9E9, 0xE65F}, {0xE909, 0xE577},
+    {0xF413, 0xE3E0}, {0xEC4F, 0xE405}, {0xE7A8, 0xE3BE}, {0xE8EE, 0xE040}, {0xE768, 0xE037}, {0xE769, 0xE034},
+    {0xE71A, 0xE047}, {0xE722, 0xE412}, {0xE740, 0xE5D0}, {0xE73F, 0xE5D1}, {0xE890, 0xE8F4}, {0xED1A, 0xE429},
+}};
+
+ImWchar icon_glyph(Icon icon) { return icon < icon_count ? icon_table[icon].drawn : 0; }
+
+std::span<const ImWchar> icon_glyphs() {
+  static const std::vector<ImWchar> glyphs = [] {
+    std::vector<ImWchar> all;
+    for (const IconGlyph& g : icon_table) all.push_back(g.drawn);
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return all;
+  }();
+  return glyphs;
+}
+
+}  // namespace fotarium::app::ui

@@ -1,0 +1,30 @@
+// The icon byte: 0 to 71 index the program's icon table, 255 means no icon. The table keeps
+// the code point each icon was designed with beside the Material Icons glyph drawn for it,
+// since no font on this system carries the designed code points.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include <imgui.h>
+
+namespace fotarium::app::ui {
+
+using Icon = std::uint8_t;
+inline constexpr Icon no_icon = 255;
+inline constexpr int icon_count = 72;
+
+struct IconGlyph {
+  char32_t designed;  // the code point of the designed icon font
+  ImWchar drawn;      // the Material Icons glyph drawn in its place
+};
+
+extern const std::array<IconGlyph, icon_count> icon_table;
+
+// The glyph drawn for `icon`, or 0 for an index outside the table.
+ImWchar icon_glyph(Icon icon);
+// Every glyph of the table, for baking the icon family.
+std::span<const ImWchar> icon_glyphs();
+
+}  // namespace fotarium::app::ui

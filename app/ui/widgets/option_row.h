@@ -1,0 +1,14 @@
+// One option of a settings list or sheet: title and explanation on the left, the control that
+// changes the option at the right edge.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "app/ui/widgets/labels.h"
+
+namespace fotarium::app::ui {
+
+void option_row(Ui& ui, std::string_view title, std::string_view description, const std::function<void(Ui&)>& control);
+
+}  // namespace fotarium::app::ui

@@ -1,0 +1,300 @@
+#include "app/window.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include "app/ui/kit/color.h"
+
+namespace fotarium::app {
+
+namespace {
+
+double steady_seconds() {
+  using namespace std::chrono;
+  static const auto start = steady_clock::now();
+  return duration<double>(steady_clock::now() - start).count();
+}
+
+ui::kit::Modifiers modifiers_from(Uint16 mod) {
+  ui::kit::Modifiers m;
+  m.alt = (mod & KMOD_ALT) != 0;
+  m.ctrl = (mod & KMOD_CTRL) != 0;
+  m.shift = (mod & KMOD_SHIFT) != 0;
+  m.command = m.ctrl;
+  return m;
+}
+
+// Removes the characters a consumed key press typed from Dear ImGui's text queue.
+void drop_typed_text(ImGuiIO& io, const std::string& text) {
+  if (text.empty()) return;
+  unsigned int c = 0;
+  ImTextCharFromUtf8(&c, text.c_str(), text.c_str() + text.size());
+  for (int i = io.InputQueueCharacters.Size - 1; i >= 0; --i) {
+    if (io.InputQueueCharacters[i] == static_cast<ImWchar>(c)) {
+      io.InputQueueCharacters.erase(io.InputQueueCharacters.Data + i);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+float ui_scale_from(float monitor_dpi, const char* fotarium_scale) {
+  float monitor = 1.0f;
+  if (std::isfinite(monitor_dpi) && monitor_dpi >= 48 && monitor_dpi <= 480) monitor = monitor_dpi / 96.0f;
+  float user = 1.0f;
+  if (fotarium_scale && *fotarium_scale) {
+    char* end = nullptr;
+    float v = std::strtof(fotarium_scale, &end);
+    if (end && *end == '\0' && std::isfinite(v)) user = std::clamp(v, 0.5f, 4.0f);
+  }
+  return monitor * user;
+}
+
+std::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowOptions& options) {
+  std::unique_ptr<Window> window(new Window());
+  std::string error;
+  if (!window->init(options, error)) return std::unexpected(error);
+  return window;
+}
+
+bool Window::init(const WindowOptions& options, std::string& error) {
+  // Without a desktop session SDL may fall back to a console driver and never show a window.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    error = "No display is available: start it from a desktop session (DISPLAY or WAYLAND_DISPLAY is not set).";
+    return false;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("No display is available (") + SDL_GetError() + ").";
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+  float dpi = 0;
+  SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr);
+  scale_ = ui_scale_from(dpi, std::getenv("FOTARIUM_SCALE"));
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+  if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+  int width = std::max(options.width, 900), height = std::max(options.height, 560);
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             static_cast<int>(std::lround(width * scale_)),
+                             static_cast<int>(std::lround(height * scale_)), flags);
+  if (!window_) {
+    error = std::string("The window couldn’t be created (") + SDL_GetError() + ").";
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, static_cast<int>(std::lround(900 * scale_)),
+                           static_cast<int>(std::lround(560 * scale_)));
+  gl_ = SDL_GL_CreateContext(window_);
+  if (!gl_) {
+    error = std::string("OpenGL 3.3 isn’t available (") + SDL_GetError() + ").";
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, gl_);
+  SDL_GL_SetSwapInterval(1);
+
+  wake_event_ = SDL_RegisterEvents(1);
+  ctx_.repaint().set_waker([type = wake_event_] {
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);  // thread-safe: wakes SDL_WaitEvent
+  });
+
+  IMGUI_CHECKVERSION();
+  imgui_ = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  // Our focus manager owns Tab, Space, Enter and the arrows; ImGui's navigation stays off.
+  io.ConfigFlags &= ~(ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad);
+  ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+
+  ctx_.input().on_consumed = [](const ui::kit::KeyEvent& e) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (e.scancode > 0 && e.scancode < IM_ARRAYSIZE(io.KeysDown)) {
+      io.KeysDown[e.scancode] = false;
+      io.KeysDownDuration[e.scancode] = -1.0f;
+    }
+    drop_typed_text(io, e.text);
+  };
+
+  icon_code_points_ = options.icon_code_points;
+  auto files = ui::kit::find_font_files(&error);
+  if (!files) return false;
+  font_files_ = *files;
+  rebuild_fonts();
+  if (!ctx_.fonts().built()) {
+    error = "The fonts couldn’t be prepared.";
+    return false;
+  }
+  return true;
+}
+
+Window::~Window() {
+  if (imgui_) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(imgui_);
+  }
+  if (gl_) SDL_GL_DeleteContext(gl_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void Window::rebuild_fonts() {
+  ImGuiIO& io = ImGui::GetIO();
+  ctx_.fonts().build(*io.Fonts, font_files_, scale_, icon_code_points_);
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
+void Window::update_scale() {
+  int display = SDL_GetWindowDisplayIndex(window_);
+  float dpi = 0;
+  SDL_GetDisplayDPI(display < 0 ? 0 : display, &dpi, nullptr, nullptr);
+  float scale = ui_scale_from(dpi, std::getenv("FOTARIUM_SCALE"));
+  if (std::fabs(scale - scale_) < 1e-3f) return;
+  scale_ = scale;
+  SDL_SetWindowMinimumSize(window_, static_cast<int>(std::lround(900 * scale_)),
+                           static_cast<int>(std::lround(560 * scale_)));
+  rebuild_fonts();
+}
+
+void Window::wake() {
+  SDL_Event e{};
+  e.type = wake_event_;
+  SDL_PushEvent(&e);
+}
+
+void Window::handle_event(const SDL_Event& e) {
+  if (e.type == wake_event_) return;
+  switch (e.type) {
+    case SDL_QUIT:
+      close_requested_ = true;
+      return;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) window_focused_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) window_focused_ = false;
+      if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+        update_scale();
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      ui::kit::KeyEvent k;
+      k.key = e.key.keysym.sym;
+      k.scancode = e.key.keysym.scancode;
+      k.pressed = e.type == SDL_KEYDOWN;
+      k.repeat = e.key.repeat != 0;
+      k.modifiers = modifiers_from(e.key.keysym.mod);
+      ctx_.input().events.push_back(k);
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      // The characters belong to the press that typed them, so consuming it drops them too.
+      auto& events = ctx_.input().events;
+      for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        if (it->pressed) {
+          if (it->text.empty()) it->text = e.text.text;
+          break;
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  ImGui_ImplSDL2_ProcessEvent(&e);
+}
+
+void Window::run(const FrameFn& fn, const std::function<bool()>& may_close) {
+  for (;;) {
+    frame(fn, true);
+    if (close_requested_) {
+      if (!may_close || may_close()) return;
+      close_requested_ = false;
+    }
+  }
+}
+
+void Window::frame(const FrameFn& fn, bool wait, const std::function<void(ImGuiIO&)>& before_frame) {
+  SDL_Event e;
+  if (wait) {
+    double seconds = ctx_.repaint().wait_seconds(steady_seconds());
+    if (std::isinf(seconds)) {
+      if (SDL_WaitEvent(&e)) handle_event(e);
+    } else if (seconds > 0) {
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(seconds * 1000)))) handle_event(e);
+    }
+  }
+  while (SDL_PollEvent(&e)) handle_event(e);
+  double now = steady_seconds();
+  ctx_.repaint().frame_started(now);
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  // Lay out in points: ImGui sees the window in points and renders at the scale.
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(io.DisplaySize.x / scale_, io.DisplaySize.y / scale_);
+  io.DisplayFramebufferScale = ImVec2(io.DisplayFramebufferScale.x * scale_, io.DisplayFramebufferScale.y * scale_);
+  if (io.MousePos.x > -FLT_MAX / 2) io.MousePos = ImVec2(io.MousePos.x / scale_, io.MousePos.y / scale_);
+  if (before_frame) before_frame(io);
+
+  bool* previous = pointer_down_;
+  ui::kit::PointerState pointer;
+  pointer.known = io.MousePos.x > -FLT_MAX / 2 && io.MousePos.y > -FLT_MAX / 2;
+  pointer.pos = io.MousePos;
+  for (int b = 0; b < 2; ++b) {
+    pointer.down[b] = io.MouseDown[b];
+    pointer.went_down[b] = io.MouseDown[b] && !previous[b];
+    pointer.went_up[b] = !io.MouseDown[b] && previous[b];
+    previous[b] = io.MouseDown[b];
+  }
+
+  ImGui::NewFrame();
+  ctx_.set_pixels_per_point(scale_);
+  ctx_.begin_frame(now, pointer, window_focused_);
+  fn(ctx_);
+  ctx_.end_frame();
+  ImGui::Render();
+
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  glViewport(0, 0, w, h);
+  ImVec4 clear = ui::kit::to_straight_vec4(ctx_.style().panel_fill);
+  glClearColor(clear.x, clear.y, clear.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (capture_) {
+    capture_ = false;
+    last_pixels_.width = w;
+    last_pixels_.height = h;
+    last_pixels_.rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    std::vector<std::uint8_t> rows(last_pixels_.rgba.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // OpenGL's first row is the bottom one.
+    for (int y = 0; y < h; ++y)
+      std::copy_n(rows.data() + static_cast<std::size_t>(h - 1 - y) * w * 4, static_cast<std::size_t>(w) * 4,
+                  last_pixels_.rgba.data() + static_cast<std::size_t>(y) * w * 4);
+  }
+  SDL_GL_SwapWindow(window_);
+  ctx_.input().events.clear();
+}
+
+}  // namespace fotarium::app

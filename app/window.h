@@ -1,0 +1,91 @@
+// The main window: SDL2 with an OpenGL 3.3 core context and Dear ImGui's SDL2 and OpenGL 3
+// back ends. The loop sleeps until input arrives, a repaint is requested (from any thread) or
+// the earliest repaint deadline passes. Layout is in points: the UI scale is the monitor's
+// scale times FOTARIUM_SCALE, and fonts are rasterised for it.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/ui/kit/context.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace fotarium::app {
+
+struct WindowOptions {
+  std::string title = "Velporas Fotarium";
+  int width = 1320;   // inner size in points
+  int height = 820;
+  bool maximized = false;
+  bool hidden = false;  // for tests that only read pixels back
+  // Glyphs of the icon family to bake.
+  std::vector<ImWchar> icon_code_points;
+};
+
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // top row first
+};
+
+// The UI scale from the monitor's DPI (96 = 1) and FOTARIUM_SCALE (0.5 to 4; otherwise 1).
+float ui_scale_from(float monitor_dpi, const char* fotarium_scale);
+
+class Window {
+ public:
+  using FrameFn = std::function<void(ui::kit::Context&)>;
+
+  // Opens the window or says why it could not ("No display is available…").
+  static std::expected<std::unique_ptr<Window>, std::string> open(const WindowOptions& options);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  ui::kit::Context& context() { return ctx_; }
+  float ui_scale() const { return scale_; }
+
+  // Runs frames until the window is closed and `may_close` (when set) agrees.
+  void run(const FrameFn& frame, const std::function<bool()>& may_close = {});
+  // One frame: takes the pending events (waiting when `wait` is set), draws, swaps.
+  // `before_frame` may adjust Dear ImGui's input (tests inject the pointer there).
+  void frame(const FrameFn& frame, bool wait = false, const std::function<void(ImGuiIO&)>& before_frame = {});
+  bool close_requested() const { return close_requested_; }
+  void clear_close_request() { close_requested_ = false; }
+
+  // The last drawn frame as RGBA pixels (read before the swap).
+  const Screenshot& last_frame_pixels() const { return last_pixels_; }
+  void capture_next_frame() { capture_ = true; }
+  // Wakes the loop from any thread.
+  void wake();
+
+ private:
+  Window() = default;
+  bool init(const WindowOptions& options, std::string& error);
+  void handle_event(const SDL_Event& event);
+  void update_scale();
+  void rebuild_fonts();
+
+  SDL_Window* window_ = nullptr;
+  void* gl_ = nullptr;
+  ImGuiContext* imgui_ = nullptr;
+  ui::kit::Context ctx_;
+  ui::kit::FontFiles font_files_;
+  std::vector<ImWchar> icon_code_points_;
+  float scale_ = 1;
+  bool close_requested_ = false;
+  bool capture_ = false;
+  bool window_focused_ = true;
+  bool pointer_down_[2] = {false, false};  // last frame's buttons, for press and release edges
+  Screenshot last_pixels_;
+  std::uint32_t wake_event_ = 0;
+  std::vector<ui::kit::KeyEvent> pending_keys_;
+};
+
+}  // namespace fotarium::app
