@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "app/ui/tests/ui_harness.h"
 #include "app/ui/widgets/buttons.h"
@@ -183,6 +186,24 @@ TEST(Menus, RowWidthsOffsetsAndDropdownWidth) {
   float value = kit::text_size(h.ctx.fonts(), kit::FontFamily::text, 14, "Name").x;
   EXPECT_FLOAT_EQ(dropdown.rect.GetWidth(), value + 44);
   EXPECT_FLOAT_EQ(dropdown.rect.GetHeight(), 36);
+}
+
+// The shared body hands the menu and exactly the files it acts on to the file commands.
+TEST(Menus, TheFileContextMenuBodyIsTheFileCommands) {
+  struct Commands : FileContextMenu {
+    std::vector<std::string> seen;
+    int calls = 0;
+    void file_context_menu(Ui& menu, std::span<const std::string> file_ids) override {
+      ++calls;
+      seen.assign(file_ids.begin(), file_ids.end());
+      menu_item(menu, no_icon, "Open", "", false, true, false);
+    }
+  } commands;
+  const std::vector<std::string> ids = {"p1:a.jpg", "p1:b.jpg"};
+  UiHarness h;
+  h.frame([&](kit::Ui& ui) { file_context_menu_body(commands, ui, ids); });
+  EXPECT_EQ(commands.calls, 1);
+  EXPECT_EQ(commands.seen, ids);
 }
 
 TEST(Menus, ActivatingARowClosesItsPopupAndADisabledRowDoesNot) {

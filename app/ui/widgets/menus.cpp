@@ -86,4 +86,8 @@ Response dropdown_button(Ui& ui, Icon icon, std::string_view caption, std::strin
   return r;
 }
 
+void file_context_menu_body(FileContextMenu& commands, Ui& menu, std::span<const std::string> file_ids) {
+  commands.file_context_menu(menu, file_ids);
+}
+
 }  // namespace fotarium::app::ui

@@ -1,6 +1,8 @@
 // The rows of every menu and popup, and the button that opens a menu showing its choice.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "app/ui/widgets/labels.h"
@@ -12,6 +14,19 @@ Response menu_item(Ui& ui, Icon icon, std::string_view label, std::string_view s
 void menu_separator(Ui& ui);
 void menu_heading(Ui& ui, std::string_view text);
 Response dropdown_button(Ui& ui, Icon icon, std::string_view caption, std::string_view value, bool active);
+
+// The file commands of the application (open, edit, copy, move, marks, sending, ...),
+// laid out into an open context menu for the files it acts on. The application state
+// provides them; grid, list and culling stage only open the menu.
+class FileContextMenu {
+ public:
+  virtual ~FileContextMenu() = default;
+  virtual void file_context_menu(Ui& menu, std::span<const std::string> file_ids) = 0;
+};
+
+// The body of the file context menu that grid, list and culling stage share: the file
+// commands for `file_ids`, nothing of its own.
+void file_context_menu_body(FileContextMenu& commands, Ui& menu, std::span<const std::string> file_ids);
 // Where the label of a menu row starts, from the row's left edge.
 float menu_item_label_offset(bool check_column, bool has_icon);
 
