@@ -21,6 +21,7 @@ int main() {
   ui::build_palette(ctx, true);
   ctx.use_dark(false);
   ui::ThemeStep theme;
+  theme.on_title_bar([&](bool dark) { (*window)->set_dark_title_bar(dark); });
   (*window)->run([&](ui::kit::Context& c) {
     // No setting store exists yet: the system's look is followed.
     theme.update(c, c.time(), std::string("system"), std::getenv("FOTARIUM_APPEARANCE"));

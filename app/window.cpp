@@ -9,6 +9,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include "app/title_bar.h"
 #include "app/ui/kit/color.h"
 
 namespace fotarium::app {
@@ -296,5 +297,9 @@ void Window::frame(const FrameFn& fn, bool wait, const std::function<void(ImGuiI
   SDL_GL_SwapWindow(window_);
   ctx_.input().events.clear();
 }
+
+void Window::set_dark_title_bar(bool dark) { set_title_bar_variant(window_, dark); }
+
+std::string Window::title_bar() const { return title_bar_variant(window_); }
 
 }  // namespace fotarium::app

@@ -49,6 +49,10 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   ui::kit::Context& context() { return ctx_; }
+  // The title bar dark or light (X11); a failure is ignored.
+  void set_dark_title_bar(bool dark);
+  // The title bar variant last set ("dark", "light"; empty when none).
+  std::string title_bar() const;
   float ui_scale() const { return scale_; }
 
   // Runs frames until the window is closed and `may_close` (when set) agrees.

@@ -226,6 +226,13 @@ TEST_F(WidgetsOnScreen, EveryWidgetInItsStatesInBothLooksMatchesThePalette) {
   }
 }
 
+TEST_F(WidgetsOnScreen, TheTitleBarIsAskedForTheLookInUse) {
+  window->set_dark_title_bar(true);
+  EXPECT_EQ(window->title_bar(), "dark");
+  window->set_dark_title_bar(false);
+  EXPECT_EQ(window->title_bar(), "light");
+}
+
 TEST_F(WidgetsOnScreen, TheLoopSleepsUntilAWorkerOrADeadlineWakesIt) {
   using clock = std::chrono::steady_clock;
   auto idle = [](ui::kit::Context&) {};

@@ -210,6 +210,10 @@ bool ThemeStep::update(kit::Context& ctx, double now, const std::optional<std::s
   }
   bool dark = choose_dark(env, setting, system_dark_);
   if (dark != ctx.dark()) ctx.use_dark(dark);
+  if (set_title_bar_ && title_bar_dark_ != dark) {
+    set_title_bar_(dark);
+    title_bar_dark_ = dark;
+  }
   return dark;
 }
 

@@ -61,6 +61,9 @@ bool choose_dark(const char* fotarium_appearance, const std::optional<std::strin
 class ThemeStep {
  public:
   explicit ThemeStep(std::function<bool()> read_system = system_prefers_dark) : read_system_(std::move(read_system)) {}
+  // Where the choice goes to the window's title bar: called at the first update and
+  // whenever the choice changes; whether it worked is not asked.
+  void on_title_bar(std::function<void(bool dark)> set_title_bar) { set_title_bar_ = std::move(set_title_bar); }
   // Returns the choice; `now` in seconds on the steady clock.
   bool update(kit::Context& ctx, double now, const std::optional<std::string>& appearance_setting,
               const char* fotarium_appearance);
@@ -68,6 +71,8 @@ class ThemeStep {
 
  private:
   std::function<bool()> read_system_;
+  std::function<void(bool)> set_title_bar_;
+  std::optional<bool> title_bar_dark_;  // the choice last given to the title bar
   std::optional<double> last_read_;
   bool system_dark_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 
 #include "app/ui/tests/ui_harness.h"
@@ -89,6 +91,21 @@ TEST(Appearance, SystemIsReadAgainOnlyAfterTwoSeconds) {
   EXPECT_FALSE(step.update(h.ctx, 12.0, std::string("system"), nullptr));
   EXPECT_EQ(reads, 2);
   EXPECT_FALSE(h.ctx.dark());
+}
+
+TEST(Appearance, TheTitleBarFollowsAtTheStartAndOnEachChange) {
+  testing::UiHarness h;
+  bool system_dark = false;
+  std::vector<bool> given;
+  ThemeStep step([&] { return system_dark; });
+  step.on_title_bar([&](bool dark) { given.push_back(dark); });
+  step.update(h.ctx, 0.0, std::string("system"), nullptr);
+  step.update(h.ctx, 0.5, std::string("system"), nullptr);
+  system_dark = true;
+  step.update(h.ctx, 3.0, std::string("system"), nullptr);
+  step.update(h.ctx, 3.5, std::string("light"), "dark");
+  step.update(h.ctx, 4.0, std::string("light"), nullptr);
+  EXPECT_EQ(given, (std::vector<bool>{false, true, false}));
 }
 
 }  // namespace
