@@ -18,27 +18,6 @@ using platform::imaging::PropertyKind;
 using platform::imaging::PropertyValue;
 using Kind = MetadataValue::Kind;
 
-MetadataValue of_unsigned(Kind kind, std::uint64_t number) {
-  MetadataValue value;
-  value.kind = kind;
-  value.unsigned_value = number;
-  return value;
-}
-
-MetadataValue of_signed(Kind kind, std::int64_t number) {
-  MetadataValue value;
-  value.kind = kind;
-  value.signed_value = number;
-  return value;
-}
-
-MetadataValue of_text(std::string text) {
-  MetadataValue value;
-  value.kind = Kind::Text;
-  value.text = std::move(text);
-  return value;
-}
-
 // Bytes read as UTF-8 (invalid sequences replaced), without the NULs that pad their end.
 std::string bytes_as_text(std::string_view bytes) {
   std::string text = core::decode_utf8_lossy(bytes);
@@ -51,15 +30,15 @@ std::optional<MetadataValue> from_scalar(const PropertyValue& stored) {
     case PropertyKind::UInt8:
     case PropertyKind::UInt16:
     case PropertyKind::UInt32:
-      return of_unsigned(Kind::Unsigned, stored.unsigned_values.front());
+      return MetadataValue::of_unsigned(Kind::Unsigned, stored.unsigned_values.front());
     case PropertyKind::Int8:
     case PropertyKind::Int16:
     case PropertyKind::Int32:
-      return of_signed(Kind::Signed, stored.signed_values.front());
+      return MetadataValue::of_signed(Kind::Signed, stored.signed_values.front());
     case PropertyKind::UnsignedRational:
-      return of_unsigned(Kind::UnsignedRational, stored.unsigned_values.front());
+      return MetadataValue::of_unsigned(Kind::UnsignedRational, stored.unsigned_values.front());
     case PropertyKind::SignedRational:
-      return of_signed(Kind::SignedRational, stored.signed_values.front());
+      return MetadataValue::of_signed(Kind::SignedRational, stored.signed_values.front());
     case PropertyKind::Float32:
     case PropertyKind::Float64: {
       MetadataValue value;
@@ -70,9 +49,9 @@ std::optional<MetadataValue> from_scalar(const PropertyValue& stored) {
     case PropertyKind::Ascii:
     case PropertyKind::Unicode:
       // A text that is not valid in its encoding becomes the empty text.
-      return of_text(core::is_valid_utf8(stored.text) ? stored.text : std::string());
+      return MetadataValue::of_text(core::is_valid_utf8(stored.text) ? stored.text : std::string());
     case PropertyKind::Bytes:
-      return of_text(bytes_as_text(stored.text));
+      return MetadataValue::of_text(bytes_as_text(stored.text));
   }
   return std::nullopt;
 }
@@ -81,7 +60,7 @@ std::optional<MetadataValue> from_vector(const PropertyValue& stored) {
   switch (stored.kind) {
     case PropertyKind::UInt8:
       // Several bytes read as text, as a byte blob is.
-      return of_text(bytes_as_text(std::string(stored.unsigned_values.begin(), stored.unsigned_values.end())));
+      return MetadataValue::of_text(bytes_as_text(std::string(stored.unsigned_values.begin(), stored.unsigned_values.end())));
     case PropertyKind::UInt16:
     case PropertyKind::UInt32:
     case PropertyKind::UnsignedRational: {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/imaging/metadata.h"
@@ -35,6 +36,37 @@ struct MetadataValue {
   std::vector<std::int64_t> signed_list;
 
   friend bool operator==(const MetadataValue&, const MetadataValue&) = default;
+
+  static MetadataValue of_unsigned(Kind kind, std::uint64_t number) {
+    MetadataValue value;
+    value.kind = kind;
+    value.unsigned_value = number;
+    return value;
+  }
+  static MetadataValue of_signed(Kind kind, std::int64_t number) {
+    MetadataValue value;
+    value.kind = kind;
+    value.signed_value = number;
+    return value;
+  }
+  static MetadataValue of_float(double number) {
+    MetadataValue value;
+    value.kind = Kind::Float;
+    value.float_value = number;
+    return value;
+  }
+  static MetadataValue of_text(std::string text) {
+    MetadataValue value;
+    value.kind = Kind::Text;
+    value.text = std::move(text);
+    return value;
+  }
+  static MetadataValue of_unsigned_list(std::vector<std::uint64_t> numbers) {
+    MetadataValue value;
+    value.kind = Kind::UnsignedList;
+    value.unsigned_list = std::move(numbers);
+    return value;
+  }
 };
 
 // The picture's value at one query path ("/app1/ifd/{ushort=274}", "/xmp/xmp:Rating",

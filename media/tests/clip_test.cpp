@@ -20,7 +20,7 @@ namespace fx = fixtures;
 
 // The sound of a file decoded by ffmpeg as 48 kHz stereo 16-bit samples.
 std::vector<std::int16_t> decoded_sound(const fs::path& path) {
-  auto output = core::command_output("ffmpeg -nostdin -v error -i " + fx::shell_quote(path) +
+  auto output = core::command_output("ffmpeg -nostdin -v error -i " + fx::shell_quoted(path) +
                                      " -vn -f s16le -ac 2 -ar 48000 -");
   std::vector<std::int16_t> samples;
   if (!output) {

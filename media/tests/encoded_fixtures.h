@@ -19,7 +19,7 @@ namespace fotarium::media::fixtures {
 // JSON, frames counted).
 inline core::Json probe_file(const std::filesystem::path& path) {
   auto output = core::command_output("ffprobe -v error -count_frames -show_streams -show_format -of json " +
-                                     shell_quote(path));
+                                     shell_quoted(path));
   if (!output) {
     ADD_FAILURE() << "ffprobe (Debian package ffmpeg) failed on " << path;
     return core::Json();
@@ -56,22 +56,17 @@ inline std::string text_of(const core::Json* stream, const std::string& key) {
 // The presentation times in seconds of the video key frames.
 inline std::vector<double> key_frame_times(const std::filesystem::path& path) {
   auto output = core::command_output("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time,flags "
-                                     "-of csv=p=0 " + shell_quote(path));
+                                     "-of csv=p=0 " + shell_quoted(path));
   std::vector<double> times;
   if (!output) {
     ADD_FAILURE() << "ffprobe failed on " << path;
     return times;
   }
-  std::size_t start = 0;
-  while (start < output->size()) {
-    std::size_t end = output->find('\n', start);
-    if (end == std::string::npos) end = output->size();
-    std::string line = output->substr(start, end - start);
+  for (const std::string& line : core::lines_of(*output)) {
     std::size_t comma = line.find(',');
     if (comma != std::string::npos && line.find('K', comma) != std::string::npos) {
       times.push_back(std::stod(line.substr(0, comma)));
     }
-    start = end + 1;
   }
   return times;
 }

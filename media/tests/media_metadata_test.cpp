@@ -550,7 +550,7 @@ TEST(TrackSampleEntryCode, ReadsTheFirstSampleEntryOfTheTrack) {
   TempFolder folder;
   const auto hevc = folder / "hevc.mp4";
   ASSERT_TRUE(fixtures::run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -c:v libx265 -preset ultrafast "
-                                   "-x265-params log-level=none -tag:v hvc1 " + fixtures::shell_quote(hevc)));
+                                   "-x265-params log-level=none -tag:v hvc1 " + fixtures::shell_quoted(hevc)));
   const auto index = mp4_read_index(hevc);
   ASSERT_TRUE(index) << index.error();
   ASSERT_EQ(index->tracks.size(), 1u);

@@ -23,41 +23,6 @@ using platform::imaging::PictureMetadata;
 using platform::imaging::shell_quoted;
 using Kind = MetadataValue::Kind;
 
-MetadataValue unsigned_of(Kind kind, std::uint64_t number) {
-  MetadataValue value;
-  value.kind = kind;
-  value.unsigned_value = number;
-  return value;
-}
-
-MetadataValue signed_of(Kind kind, std::int64_t number) {
-  MetadataValue value;
-  value.kind = kind;
-  value.signed_value = number;
-  return value;
-}
-
-MetadataValue float_of(double number) {
-  MetadataValue value;
-  value.kind = Kind::Float;
-  value.float_value = number;
-  return value;
-}
-
-MetadataValue text_of(std::string text) {
-  MetadataValue value;
-  value.kind = Kind::Text;
-  value.text = std::move(text);
-  return value;
-}
-
-MetadataValue list_of(std::vector<std::uint64_t> numbers) {
-  MetadataValue value;
-  value.kind = Kind::UnsignedList;
-  value.unsigned_list = std::move(numbers);
-  return value;
-}
-
 // What exiftool reads from the file, as numbers (-n), for the tags the queries below ask.
 core::Json exiftool_reading(const std::filesystem::path& path) {
   const std::string tags =
@@ -85,7 +50,7 @@ double degrees(const MetadataValue& value) {
   double total = 0;
   double unit = 1;
   for (std::uint64_t packed : value.unsigned_list) {
-    total += value_as_float(list_of({packed})).value_or(0) / unit;
+    total += value_as_float(MetadataValue::of_unsigned_list({packed})).value_or(0) / unit;
     unit *= 60;
   }
   return total;
@@ -180,7 +145,7 @@ TEST(MetadataQueries, AMissingPathIsNoValue) {
   ASSERT_TRUE(make_picture(path));
   ASSERT_TRUE(exiftool_write(path, "-Make=Sony"));
   const PictureMetadata reader = open_picture_metadata(path);
-  EXPECT_EQ(query_metadata(reader, "/app1/ifd/{ushort=271}"), text_of("Sony"));
+  EXPECT_EQ(query_metadata(reader, "/app1/ifd/{ushort=271}"), MetadataValue::of_text("Sony"));
   EXPECT_EQ(query_ifd_tag(reader, 272, "System.Photo.CameraModel"), std::nullopt);
   EXPECT_EQ(query_exif_tag(reader, 33434, ""), std::nullopt);
   EXPECT_EQ(value_text(std::nullopt), std::nullopt);
@@ -192,27 +157,27 @@ TEST(MetadataValues, AsUnsigned) {
     std::optional<std::uint64_t> expected;
   };
   const Case cases[] = {
-      {text_of(" +42 "), 42},
-      {text_of("1.5"), std::nullopt},
-      {text_of("-5"), std::nullopt},
-      {text_of("+"), std::nullopt},
-      {text_of("-"), std::nullopt},
-      {text_of(""), std::nullopt},
-      {text_of("18446744073709551615"), std::numeric_limits<std::uint64_t>::max()},
-      {text_of("18446744073709551616"), std::nullopt},
-      {float_of(3.9), 3},
-      {float_of(-0.5), std::nullopt},
-      {float_of(std::nan("")), std::nullopt},
-      {float_of(1e30), std::numeric_limits<std::uint64_t>::max()},
-      {unsigned_of(Kind::UnsignedRational, pack_rational(7, 2)), 4},
-      {unsigned_of(Kind::UnsignedRational, pack_rational(5, 0)), std::nullopt},
-      {signed_of(Kind::SignedRational, pack_signed_rational(-7, 2)), std::nullopt},
-      {signed_of(Kind::SignedRational, pack_signed_rational(-9, -2)), 5},
-      {signed_of(Kind::Signed, -1), std::nullopt},
-      {signed_of(Kind::Signed, 12), 12},
-      {unsigned_of(Kind::Unsigned, 65535), 65535},
-      {list_of({pack_rational(28, 10)}), pack_rational(28, 10)},
-      {list_of({}), std::nullopt},
+      {MetadataValue::of_text(" +42 "), 42},
+      {MetadataValue::of_text("1.5"), std::nullopt},
+      {MetadataValue::of_text("-5"), std::nullopt},
+      {MetadataValue::of_text("+"), std::nullopt},
+      {MetadataValue::of_text("-"), std::nullopt},
+      {MetadataValue::of_text(""), std::nullopt},
+      {MetadataValue::of_text("18446744073709551615"), std::numeric_limits<std::uint64_t>::max()},
+      {MetadataValue::of_text("18446744073709551616"), std::nullopt},
+      {MetadataValue::of_float(3.9), 3},
+      {MetadataValue::of_float(-0.5), std::nullopt},
+      {MetadataValue::of_float(std::nan("")), std::nullopt},
+      {MetadataValue::of_float(1e30), std::numeric_limits<std::uint64_t>::max()},
+      {MetadataValue::of_unsigned(Kind::UnsignedRational, pack_rational(7, 2)), 4},
+      {MetadataValue::of_unsigned(Kind::UnsignedRational, pack_rational(5, 0)), std::nullopt},
+      {MetadataValue::of_signed(Kind::SignedRational, pack_signed_rational(-7, 2)), std::nullopt},
+      {MetadataValue::of_signed(Kind::SignedRational, pack_signed_rational(-9, -2)), 5},
+      {MetadataValue::of_signed(Kind::Signed, -1), std::nullopt},
+      {MetadataValue::of_signed(Kind::Signed, 12), 12},
+      {MetadataValue::of_unsigned(Kind::Unsigned, 65535), 65535},
+      {MetadataValue::of_unsigned_list({pack_rational(28, 10)}), pack_rational(28, 10)},
+      {MetadataValue::of_unsigned_list({}), std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(value_as_unsigned(c.value), c.expected) << testing::PrintToString(c.value.text) << " kind "
@@ -233,22 +198,22 @@ TEST(MetadataValues, AsFloat) {
   signed_list.kind = Kind::SignedList;
   signed_list.signed_list = {pack_signed_rational(-3, 4), pack_signed_rational(1, 1)};
   const Case cases[] = {
-      {unsigned_of(Kind::UnsignedRational, pack_rational(1, 0)), std::nullopt},
-      {unsigned_of(Kind::UnsignedRational, pack_rational(1, 250)), 0.004},
-      {unsigned_of(Kind::UnsignedRational, pack_rational(4294967295u, 1)), 4294967295.0},
-      {signed_of(Kind::SignedRational, pack_signed_rational(-1, 3)), -1.0 / 3},
-      {list_of({pack_rational(28, 10), pack_rational(1, 1)}), 2.8},
-      {list_of({}), std::nullopt},
+      {MetadataValue::of_unsigned(Kind::UnsignedRational, pack_rational(1, 0)), std::nullopt},
+      {MetadataValue::of_unsigned(Kind::UnsignedRational, pack_rational(1, 250)), 0.004},
+      {MetadataValue::of_unsigned(Kind::UnsignedRational, pack_rational(4294967295u, 1)), 4294967295.0},
+      {MetadataValue::of_signed(Kind::SignedRational, pack_signed_rational(-1, 3)), -1.0 / 3},
+      {MetadataValue::of_unsigned_list({pack_rational(28, 10), pack_rational(1, 1)}), 2.8},
+      {MetadataValue::of_unsigned_list({}), std::nullopt},
       {signed_list, -0.75},
-      {text_of(" 5.4 "), 5.4},
-      {text_of("-1"), -1.0},
-      {text_of("+2.5"), 2.5},
-      {text_of("2.8 mm"), std::nullopt},
-      {text_of("+-1"), std::nullopt},
-      {text_of(""), std::nullopt},
-      {unsigned_of(Kind::Unsigned, 7), 7.0},
-      {signed_of(Kind::Signed, -7), -7.0},
-      {float_of(0.25), 0.25},
+      {MetadataValue::of_text(" 5.4 "), 5.4},
+      {MetadataValue::of_text("-1"), -1.0},
+      {MetadataValue::of_text("+2.5"), 2.5},
+      {MetadataValue::of_text("2.8 mm"), std::nullopt},
+      {MetadataValue::of_text("+-1"), std::nullopt},
+      {MetadataValue::of_text(""), std::nullopt},
+      {MetadataValue::of_unsigned(Kind::Unsigned, 7), 7.0},
+      {MetadataValue::of_signed(Kind::Signed, -7), -7.0},
+      {MetadataValue::of_float(0.25), 0.25},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(value_as_float(c.value), c.expected) << testing::PrintToString(c.value.text) << " kind "
@@ -257,12 +222,12 @@ TEST(MetadataValues, AsFloat) {
 }
 
 TEST(MetadataValues, AsText) {
-  EXPECT_EQ(value_as_text(text_of("  Canon \t")), "Canon");
-  EXPECT_EQ(value_as_text(text_of("\u00a0Nikon\u2003")), "Nikon");
-  EXPECT_EQ(value_as_text(text_of("   ")), std::nullopt);
-  EXPECT_EQ(value_as_text(unsigned_of(Kind::Unsigned, 3)), std::nullopt);
-  EXPECT_EQ(value_as_text(float_of(3)), std::nullopt);
-  EXPECT_EQ(value_text(text_of(" x ")), "x");
+  EXPECT_EQ(value_as_text(MetadataValue::of_text("  Canon \t")), "Canon");
+  EXPECT_EQ(value_as_text(MetadataValue::of_text("\u00a0Nikon\u2003")), "Nikon");
+  EXPECT_EQ(value_as_text(MetadataValue::of_text("   ")), std::nullopt);
+  EXPECT_EQ(value_as_text(MetadataValue::of_unsigned(Kind::Unsigned, 3)), std::nullopt);
+  EXPECT_EQ(value_as_text(MetadataValue::of_float(3)), std::nullopt);
+  EXPECT_EQ(value_text(MetadataValue::of_text(" x ")), "x");
 }
 
 }  // namespace

@@ -45,18 +45,13 @@ struct FrameHashes {
 
 FrameHashes frame_hashes(const std::filesystem::path& path) {
   FrameHashes hashes;
-  auto output = core::command_output("ffmpeg -nostdin -v error -i " + shell_quote(path) +
+  auto output = core::command_output("ffmpeg -nostdin -v error -i " + shell_quoted(path) +
                                      " -map 0 -c copy -f framemd5 - 2>/dev/null");
   if (!output) {
     ADD_FAILURE() << "ffmpeg framemd5 failed on " << path;
     return hashes;
   }
-  std::size_t start = 0;
-  while (start < output->size()) {
-    std::size_t end = output->find('\n', start);
-    if (end == std::string::npos) end = output->size();
-    std::string line = output->substr(start, end - start);
-    start = end + 1;
+  for (const std::string& line : core::lines_of(*output)) {
     if (line.empty() || line.starts_with("#software")) continue;
     if (line[0] == '#') {
       hashes.header.push_back(line);
@@ -79,7 +74,7 @@ FrameHashes frame_hashes(const std::filesystem::path& path) {
 // What ffmpeg says when it decodes the whole file; empty when it decodes cleanly.
 std::string decode_errors(const std::filesystem::path& path) {
   core::CommandResult result =
-      core::run_command("ffmpeg -nostdin -v error -i " + shell_quote(path) + " -map 0 -f null - 2>&1");
+      core::run_command("ffmpeg -nostdin -v error -i " + shell_quoted(path) + " -map 0 -f null - 2>&1");
   return result.status == 0 ? result.output : "exit " + std::to_string(result.status) + ": " + result.output;
 }
 
@@ -129,13 +124,13 @@ class Mp4Copy : public ::testing::Test {
     std::string video = "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 ";
     std::string sound48 = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -c:a aac -b:a 64k ";
     ASSERT_TRUE(run_ffmpeg(video + sound48 + "-c:v libx264 -preset veryfast -bf 2 -g 12 -pix_fmt yuv420p " +
-                           shell_quote(clip("h264.mp4"))));
+                           shell_quoted(clip("h264.mp4"))));
     ASSERT_TRUE(run_ffmpeg(video + "-c:v libx265 -x265-params log-level=error:bframes=2:keyint=10 -tag:v hvc1 " +
-                           "-pix_fmt yuv420p " + shell_quote(clip("hevc.mov"))));
+                           "-pix_fmt yuv420p " + shell_quoted(clip("hevc.mov"))));
     ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=96x64:rate=25:duration=2 "
                            "-f lavfi -i sine=frequency=300:sample_rate=44100:duration=2 -c:a aac -b:a 64k "
                            "-c:v libx264 -preset veryfast -bf 0 -g 10 -pix_fmt yuv420p " +
-                           shell_quote(clip("small44k.mp4"))));
+                           shell_quoted(clip("small44k.mp4"))));
   }
   static void TearDownTestSuite() {
     delete folder_;

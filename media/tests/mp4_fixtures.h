@@ -106,14 +106,7 @@ inline void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string shell_quote(const std::filesystem::path& path) {
-  std::string quoted = "'";
-  for (char c : path.string()) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
-  }
-  return quoted + "'";
-}
+using core::shell_quoted;
 
 // Runs ffmpeg with the given arguments (after "-v error -y"); the test fails when it
 // does not succeed.
@@ -143,17 +136,12 @@ inline std::vector<ProbedPacket> probe_packets(const std::filesystem::path& path
   std::vector<ProbedPacket> packets;
   auto output = core::command_output(
       "ffprobe -v error -show_entries packet=stream_index,pts,dts,duration,size,pos,flags -of csv=p=0 " +
-      shell_quote(path));
+      shell_quoted(path));
   if (!output) {
     ADD_FAILURE() << "ffprobe failed on " << path;
     return packets;
   }
-  std::size_t start = 0;
-  while (start < output->size()) {
-    std::size_t end = output->find('\n', start);
-    if (end == std::string::npos) end = output->size();
-    std::string line = output->substr(start, end - start);
-    start = end + 1;
+  for (const std::string& line : core::lines_of(*output)) {
     std::vector<std::string> fields;
     std::size_t field_start = 0;
     while (true) {

@@ -46,7 +46,7 @@ TEST_P(IndexAgainstFfprobe, EverySampleHasFfprobesOffsetSizeTimesAndKeyFlag) {
   auto path = folder / (std::string("clip.") + kind.extension);
   std::string sound = kind.with_sound ? " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:a aac -b:a 64k" : "";
   ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=2" + sound + " " + kind.video_args +
-                         " -pix_fmt yuv420p " + shell_quote(path)));
+                         " -pix_fmt yuv420p " + shell_quoted(path)));
 
   auto index = mp4_read_index(path);
   ASSERT_TRUE(index.has_value()) << index.error();
@@ -94,7 +94,7 @@ TEST(Mp4Index, PcmSamplesOfOneSizeCoverFfprobesChunks) {
   auto path = folder / "pcm.mov";
   ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i "
                          "sine=frequency=440:sample_rate=8000:duration=1 -c:v libx264 -preset veryfast "
-                         "-c:a pcm_s16le -ac 2 " + shell_quote(path)));
+                         "-c:a pcm_s16le -ac 2 " + shell_quoted(path)));
   auto index = mp4_read_index(path);
   ASSERT_TRUE(index.has_value()) << index.error();
   ASSERT_EQ(index->tracks.size(), 2u);

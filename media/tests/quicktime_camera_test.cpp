@@ -87,7 +87,7 @@ TEST(ReadQuickTimeCamera, CollectsTheCameraAndTheBitDepthOfClips) {
     const std::filesystem::path clip = folder / "clip.mp4";
     ASSERT_TRUE(run_ffmpeg(std::string("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -c:v libx265 -preset "
                                        "ultrafast -x265-params log-level=none -pix_fmt ") +
-                           c.pixels + " " + bare + " " + shell_quote(clip)));
+                           c.pixels + " " + bare + " " + shell_quoted(clip)));
     ASSERT_TRUE(exiftool_write(clip, "-Keys:Make=Acme -Keys:Model=X100 -Keys:Software=2.1"));
     std::optional<QuickTimeCamera> camera = read_quicktime_camera(clip);
     ASSERT_TRUE(camera) << c.pixels;

@@ -108,7 +108,7 @@ TEST(WriteVideoRotation, WritesTheMatrixThatToolsReadBack) {
   EXPECT_EQ(decode_complaints(clip), "");
 
   const std::filesystem::path sound = folder / "tone.m4a";
-  ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=duration=1 -c:a aac " + shell_quote(sound)));
+  ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=duration=1 -c:a aac " + shell_quoted(sound)));
   const Bytes before = read_bytes(sound);
   auto refused = write_video_rotation(sound, 90, 64, 48);
   ASSERT_FALSE(refused);
@@ -409,18 +409,12 @@ TEST(BlankMetadataBoxes, RemovesUserDataMetadataAndOtherTracksInPlace) {
   const std::string after = packet_hashes(clip);
   EXPECT_NE(after, hashes);
   std::string kept;
-  for (std::size_t start = 0; start < hashes.size();) {
-    std::size_t end = hashes.find('\n', start);
-    std::string line = hashes.substr(start, end - start + 1);
-    if (!line.starts_with("2,") && !line.starts_with("#")) kept += line;
-    start = end + 1;
+  for (const std::string& line : core::lines_of(hashes)) {
+    if (!line.starts_with("2,") && !line.starts_with("#")) kept += line + "\n";
   }
   std::string after_packets;
-  for (std::size_t start = 0; start < after.size();) {
-    std::size_t end = after.find('\n', start);
-    std::string line = after.substr(start, end - start + 1);
-    if (!line.starts_with("#")) after_packets += line;
-    start = end + 1;
+  for (const std::string& line : core::lines_of(after)) {
+    if (!line.starts_with("#")) after_packets += line + "\n";
   }
   EXPECT_EQ(after_packets, kept);
 
@@ -433,7 +427,7 @@ TEST(BlankMetadataBoxes, RemovesUserDataMetadataAndOtherTracksInPlace) {
 TEST(BlankMetadataBoxes, NeedsAPictureOrSoundTrack) {
   TempFolder folder;
   const std::filesystem::path sound = folder / "tone.m4a";
-  ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=duration=1 -c:a aac " + shell_quote(sound)));
+  ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=duration=1 -c:a aac " + shell_quoted(sound)));
   EXPECT_EQ(blank_metadata_boxes(sound), true);
   EXPECT_EQ(decode_complaints(sound), "");
 

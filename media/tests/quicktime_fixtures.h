@@ -23,20 +23,20 @@ namespace fotarium::media::fixtures {
 // encoder leaves it, unless the arguments ask for faststart.
 inline bool make_clip(const std::filesystem::path& path, const std::string& arguments = "") {
   return run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -c:v libx264 -preset ultrafast "
-                    "-pix_fmt yuv420p " + arguments + " " + shell_quote(path));
+                    "-pix_fmt yuv420p " + arguments + " " + shell_quoted(path));
 }
 
 // The same clip with a sine tone as a second track.
 inline bool make_clip_with_sound(const std::filesystem::path& path, const std::string& arguments = "") {
   return run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -f lavfi -i sine=frequency=440:duration=1 "
                     "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest " + arguments + " " +
-                    shell_quote(path));
+                    shell_quoted(path));
 }
 
 // The hash of every packet, as ffmpeg demuxes the file: equal before and after an edit
 // when the edit left the media untouched.
 inline std::string packet_hashes(const std::filesystem::path& path) {
-  auto output = core::command_output("ffmpeg -nostdin -v error -i " + shell_quote(path) +
+  auto output = core::command_output("ffmpeg -nostdin -v error -i " + shell_quoted(path) +
                                      " -map 0 -c copy -f framemd5 - 2>&1");
   if (!output) {
     ADD_FAILURE() << "ffmpeg could not read the packets of " << path;
@@ -49,14 +49,14 @@ inline std::string packet_hashes(const std::filesystem::path& path) {
 // What ffmpeg complains about while decoding the whole file; empty for a sound file.
 inline std::string decode_complaints(const std::filesystem::path& path) {
   core::CommandResult result =
-      core::run_command("ffmpeg -nostdin -v error -i " + shell_quote(path) + " -f null - 2>&1");
+      core::run_command("ffmpeg -nostdin -v error -i " + shell_quoted(path) + " -f null - 2>&1");
   if (!result.started || result.status != 0) return "ffmpeg failed: " + result.output;
   return result.output;
 }
 
 // One tag as exiftool reads it (`-s3 -n`: the bare value, numbers unformatted).
 inline std::string exiftool_tag(const std::filesystem::path& path, const std::string& tag) {
-  core::CommandResult result = core::run_command("exiftool -s3 -n -" + tag + " " + shell_quote(path) + " 2>&1");
+  core::CommandResult result = core::run_command("exiftool -s3 -n -" + tag + " " + shell_quoted(path) + " 2>&1");
   if (!result.started || result.status != 0) {
     ADD_FAILURE() << "exiftool (Debian package libimage-exiftool-perl) failed on " << path << ": " << result.output;
     return {};
@@ -69,7 +69,7 @@ inline std::string exiftool_tag(const std::filesystem::path& path, const std::st
 // Writes tags with exiftool, in place (`arguments` as on its command line).
 inline bool exiftool_write(const std::filesystem::path& path, const std::string& arguments) {
   core::CommandResult result =
-      core::run_command("exiftool -q -q -overwrite_original " + arguments + " " + shell_quote(path) + " 2>&1");
+      core::run_command("exiftool -q -q -overwrite_original " + arguments + " " + shell_quoted(path) + " 2>&1");
   if (result.status == 0) return true;
   ADD_FAILURE() << "exiftool (Debian package libimage-exiftool-perl) failed: " << arguments << ": " << result.output;
   return false;
@@ -79,7 +79,7 @@ inline bool exiftool_write(const std::filesystem::path& path, const std::string&
 inline std::string ffprobe_entry(const std::filesystem::path& path, const std::string& entries,
                                  const std::string& select = "") {
   auto output = core::command_output("ffprobe -v error " + select + " -show_entries " + entries +
-                                     " -of default=nw=1:nk=1 " + shell_quote(path));
+                                     " -of default=nw=1:nk=1 " + shell_quoted(path));
   if (!output) {
     ADD_FAILURE() << "ffprobe failed on " << path;
     return {};

@@ -439,13 +439,9 @@ TEST(FormatUtcSeconds, WritesProlepticGregorianDatesAndTimes) {
     ours += text + "\n";
   }
   std::string theirs;
-  std::size_t start = 0;
-  while (start < expected->size()) {
-    std::size_t end = expected->find('\n', start);
-    std::string line = expected->substr(start, end - start);
+  for (std::string line : core::lines_of(*expected)) {
     while (line.find('-') < 4) line.insert(0, "0");
     theirs += line + "\n";
-    start = end + 1;
   }
   EXPECT_EQ(ours, theirs);
 }

@@ -60,9 +60,9 @@ class TextTracks : public ::testing::Test {
     ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=320x240:rate=25:duration=10 "
                            "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=10 -c:a aac -b:a 64k "
                            "-c:v libx264 -preset veryfast -bf 2 -g 25 -pix_fmt yuv420p " +
-                           shell_quote(*clips_ / "movie.mp4")));
+                           shell_quoted(*clips_ / "movie.mp4")));
     ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -c:a aac -b:a 64k " +
-                           shell_quote(*clips_ / "sound.m4a")));
+                           shell_quoted(*clips_ / "sound.m4a")));
   }
   static void TearDownTestSuite() {
     delete clips_;
@@ -90,7 +90,7 @@ class TextTracks : public ::testing::Test {
 TEST_F(TextTracks, SubtitlesAndChaptersReadBackThroughFfprobeAndOurReaders) {
   auto path = fresh("movie.mp4");
   Bytes before = read_bytes(path);
-  std::string before_video = core::command_output("ffmpeg -nostdin -v error -i " + shell_quote(path) +
+  std::string before_video = core::command_output("ffmpeg -nostdin -v error -i " + shell_quoted(path) +
                                                   " -map 0:v -c copy -f framemd5 -").value_or("none");
   std::vector<TextCue> captions{{1.0, 2.5, "First line"}, {4.0, 5.25, "Zweite Zeile – ü"}};
   std::vector<ChapterEntry> chapters{{0.0, "Opening"}, {3.5, "Middle"}, {7.0, "End"}};
@@ -98,20 +98,20 @@ TEST_F(TextTracks, SubtitlesAndChaptersReadBackThroughFfprobeAndOurReaders) {
 
   // ffmpeg reads the captions from the tx3g track, with the entry's font and size, and
   // the chapters through `chap`.
-  auto srt = core::command_output("ffmpeg -nostdin -v error -i " + shell_quote(path) + " -map 0:s -f srt -");
+  auto srt = core::command_output("ffmpeg -nostdin -v error -i " + shell_quoted(path) + " -map 0:s -f srt -");
   ASSERT_TRUE(srt.has_value());
   EXPECT_EQ(*srt,
             "1\n00:00:01,000 --> 00:00:02,500\n<font face=\"Sans-Serif\" size=\"18\">First line</font>\n\n"
             "2\n00:00:04,000 --> 00:00:05,250\n<font face=\"Sans-Serif\" size=\"18\">Zweite Zeile – ü</font>\n\n");
   auto probed = core::command_output("ffprobe -v error -show_chapters -show_entries "
-                                     "chapter=start_time,end_time:chapter_tags=title -of csv=p=0 " + shell_quote(path));
+                                     "chapter=start_time,end_time:chapter_tags=title -of csv=p=0 " + shell_quoted(path));
   ASSERT_TRUE(probed.has_value());
   EXPECT_EQ(*probed, "0.000000,3.500000,Opening\n3.500000,7.000000,Middle\n7.000000,10.000000,End\n");
   auto handler = core::command_output("ffprobe -v error -select_streams s -show_entries stream_tags=handler_name "
-                                      "-of csv=p=0 " + shell_quote(path));
+                                      "-of csv=p=0 " + shell_quoted(path));
   EXPECT_EQ(handler.value_or(""), "SubtitleHandler\n");
   // The media did not move: the video's packets are those of before.
-  EXPECT_EQ(core::command_output("ffmpeg -nostdin -v error -i " + shell_quote(path) +
+  EXPECT_EQ(core::command_output("ffmpeg -nostdin -v error -i " + shell_quoted(path) +
                                  " -map 0:v -c copy -f framemd5 -").value_or(""), before_video);
 
   Mp4Index index = index_of(path);

@@ -29,7 +29,7 @@ bool make_source(const fs::path& path, const std::string& size, const std::strin
     arguments += " -f lavfi -i sine=frequency=440:sample_rate=" + sound.substr(0, colon) +
                  ":duration=" + std::to_string(seconds) + " -ac " + sound.substr(colon + 1) + " -c:a aac";
   }
-  arguments += " -c:v libx264 -preset ultrafast -pix_fmt yuv420p " + extra + " " + fx::shell_quote(path);
+  arguments += " -c:v libx264 -preset ultrafast -pix_fmt yuv420p " + extra + " " + fx::shell_quoted(path);
   return fx::run_ffmpeg(arguments);
 }
 
@@ -99,7 +99,7 @@ TEST(Transcode, RefusesTooSmallCopiesAndCopiesOverTheOriginalUnderAnyName) {
 
 TEST(Transcode, MissingSourcesAndSourcesWithoutVideoFailAtOnce) {
   TempFolder folder;
-  ASSERT_TRUE(fx::run_ffmpeg("-f lavfi -i sine=duration=1 -c:a aac " + fx::shell_quote(folder / "sound.m4a")));
+  ASSERT_TRUE(fx::run_ffmpeg("-f lavfi -i sine=duration=1 -c:a aac " + fx::shell_quoted(folder / "sound.m4a")));
   struct Case {
     fs::path source;
     const char* error;
@@ -119,8 +119,8 @@ TEST(Transcode, ATurnedPhoneClipIsEncodedUnturnedAndFinishedWithItsRotation) {
   fs::path source = folder / "phone.mp4";
   // ffmpeg keeps the rotate tag only when copying: encode, then copy with the tag.
   ASSERT_TRUE(make_source(folder / "plain.mp4", "64x48", "10", 1));
-  ASSERT_TRUE(fx::run_ffmpeg("-i " + fx::shell_quote(folder / "plain.mp4") + " -c copy -metadata:s:v:0 rotate=90 " +
-                             fx::shell_quote(source)));
+  ASSERT_TRUE(fx::run_ffmpeg("-i " + fx::shell_quoted(folder / "plain.mp4") + " -c copy -metadata:s:v:0 rotate=90 " +
+                             fx::shell_quoted(source)));
   Outcome run = transcode(source, folder / "copy.mp4", settings_of(48, 64));
   ASSERT_TRUE(run.result.has_value()) << run.result.error();
   core::Json probe = fx::probe_file(folder / "copy.mp4");
@@ -206,7 +206,7 @@ TEST(Transcode, TheFrameFilterSeesEveryPictureAndItsChangesAreEncoded) {
   Outcome run = transcode(source, folder / "copy.mp4", settings);
   ASSERT_TRUE(run.result.has_value()) << run.result.error();
   EXPECT_EQ(calls, 10);
-  auto luma = core::command_output("ffmpeg -nostdin -v error -i " + fx::shell_quote(folder / "copy.mp4") +
+  auto luma = core::command_output("ffmpeg -nostdin -v error -i " + fx::shell_quoted(folder / "copy.mp4") +
                                    " -frames:v 1 -f rawvideo -pix_fmt yuv420p -");
   ASSERT_TRUE(luma.has_value());
   ASSERT_EQ(luma->size(), 64u * 48 * 3 / 2);
