@@ -187,6 +187,9 @@ void build_palette(kit::Context& ctx, bool dark) {
   style.warning = c.warning;
   style.error = c.danger;
   style.shadow = c.shadow;
+  style.scroll_grab = c.idle_outline;
+  style.scroll_grab_hovered = c.control_border;
+  style.scroll_grab_active = c.text_faint;
   style.window_shadow = {{0, 8}, 24, c.shadow};
   style.popup_shadow = {{0, 4}, 16, c.shadow};
   ctx.style_slot(dark) = style;

@@ -5,6 +5,7 @@
 namespace fotarium::app::ui::kit {
 
 bool FrameInput::consume_if(const std::function<bool(const KeyEvent&)>& match) {
+  if (held_) return false;
   bool any = false;
   auto kept = std::stable_partition(events.begin(), events.end(), [&](const KeyEvent& e) { return !match(e); });
   for (auto it = kept; it != events.end(); ++it) {
@@ -20,12 +21,34 @@ bool FrameInput::key_pressed(Modifiers modifiers, Key key) {
 }
 
 bool FrameInput::has_press(Key key) const {
+  if (held_) return false;
   return std::any_of(events.begin(), events.end(), [&](const KeyEvent& e) { return e.pressed && e.key == key; });
 }
 
 int FrameInput::count_presses(Key key) const {
+  if (held_) return 0;
   return static_cast<int>(
       std::count_if(events.begin(), events.end(), [&](const KeyEvent& e) { return e.pressed && e.key == key; }));
+}
+
+Vec2 FrameInput::plain_wheel_points(bool take) {
+  Vec2 sum(0, 0);
+  auto plain = [](const WheelEvent& w) { return !w.modifiers.ctrl && !w.modifiers.command; };
+  for (const WheelEvent& w : wheel) {
+    if (!plain(w)) continue;
+    Vec2 p = w.points();
+    sum.x += p.x;
+    sum.y += p.y;
+  }
+  if (take) std::erase_if(wheel, plain);
+  return sum;
+}
+
+void FrameInput::clear() {
+  events.clear();
+  wheel.clear();
+  drops.clear();
+  held_ = false;
 }
 
 }  // namespace fotarium::app::ui::kit
