@@ -23,10 +23,7 @@ void Context::begin_frame(double now, const PointerState& pointer, bool window_f
   animations_.begin_frame(frame_);
   areas_.clear();
   pending_tooltip_.reset();
-  if (scratch_) {
-    scratch_->_ResetForNewFrame();
-    scratch_->PushClipRectFullScreen();
-  }
+  if (scratch_) reset_scratch();
   input_.hold(false);
   close_popups_clicked_outside(pointer);
   interaction_.begin_frame(pointer, input_, window_focused, now);
@@ -34,11 +31,17 @@ void Context::begin_frame(double now, const PointerState& pointer, bool window_f
   input_.hold(!interaction_.in_active_scope());
 }
 
+void Context::reset_scratch() {
+  // Set up as Dear ImGui sets up a window's list: the font atlas bound, the screen as clip.
+  scratch_->_ResetForNewFrame();
+  scratch_->PushTextureID(ImGui::GetIO().Fonts->TexID);
+  scratch_->PushClipRectFullScreen();
+}
+
 ImDrawList* Context::scratch_draw_list() {
   if (!scratch_) {
     scratch_ = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
-    scratch_->_ResetForNewFrame();
-    scratch_->PushClipRectFullScreen();
+    reset_scratch();
   }
   return scratch_.get();
 }

@@ -145,6 +145,7 @@ class Context {
     bool shown = false;  // drawn in place at least once since it opened
   };
   void close_popups_clicked_outside(const PointerState& pointer);
+  void reset_scratch();
   std::unique_ptr<ImDrawList> scratch_;
   std::vector<PopupState> popups_;
   std::vector<Id> drawing_popups_;
