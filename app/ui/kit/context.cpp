@@ -275,6 +275,9 @@ void Ui::scroll_area(std::string_view name, float max_height, const std::functio
   // Touchpads give fractions of a line: the content follows the fingers smoothly.
   if (in.wheel_target() == sid) st.offset -= ctx_->input().plain_wheel_points(true).y;
 
+  // The area senses the pointer under its content and its bar, so the wheel reaches it there.
+  in.push_scroll_area(sid);
+  sense(sid, view, Sense::hover());
   // The bar: a grab as long as the visible share of the content, dragged where it is held.
   Rect track(view.Max.x - s.imgui.ScrollbarSize, view.Min.y, view.Max.x, view.Max.y);
   float grab_h = std::clamp(height * height / std::max(content, 1.0f), s.imgui.GrabMinSize, std::max(height, 1.0f));
@@ -292,8 +295,6 @@ void Ui::scroll_area(std::string_view name, float max_height, const std::functio
   }
   st.offset = std::clamp(st.offset, 0.0f, max_offset);
 
-  in.push_scroll_area(sid);
-  sense(sid, view, Sense::hover());
   Painter painter = this->painter();
   painter.push_clip(view);
   float origin_y = view.Min.y - st.offset;
