@@ -83,6 +83,9 @@ class Interaction {
   // row it has just scrolled into view); `cancel_focus_next` drops a request still open.
   void focus_next_registered() { focus_next_ = true; }
   void cancel_focus_next() { focus_next_ = false; }
+  // True once the focused widget has been registered in this frame (a list learns which of
+  // its rows holds the focus by asking before and after each row).
+  bool focused_drawn() const { return focused_seen_; }
 
   // Keyboard scopes. Widgets registered between push and pop belong to the scope; the scope
   // registered last in the highest layer in one frame holds the keyboard in the next.
