@@ -320,7 +320,8 @@ void Ui::scroll_area(std::string_view name, float max_height, const std::functio
     Color c = grab_r.dragged ? s.scroll_grab_active : grab_r.hovered ? s.scroll_grab_hovered : s.scroll_grab;
     painter.rect_filled(grab, s.imgui.ScrollbarRounding, c);
   }
-  allocate(Vec2(width, height));
+  // A surface measured before it shows takes the height the area will have once shown.
+  allocate(Vec2(width, hidden_ ? std::max(0.0f, std::min(max_height, used)) : height));
 }
 
 void Ui::focus_ring(const Response& response, const Rect& reference, float radius, Color color) {
