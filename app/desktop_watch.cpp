@@ -188,41 +188,19 @@ struct DesktopWatch::Sources {
   }
 };
 
-DesktopWatch::DesktopWatch(std::function<void()> changed) : changed_(std::move(changed)) {
-  context_ = g_main_context_new();
-  loop_ = g_main_loop_new(context_, FALSE);
-  thread_ = std::thread([this] { run(); });
+DesktopWatch::DesktopWatch(std::function<void()> changed)
+    : changed_(std::move(changed)), sources_(std::make_unique<Sources>()) {
+  sources_->watch = this;
+  thread_ = std::make_unique<GLibLoopThread>(
+      [this] {
+        sources_->open();
+        std::lock_guard lock(mutex_);
+        reading_ = sources_->read();
+      },
+      [this] { sources_->close(); });
 }
 
-DesktopWatch::~DesktopWatch() {
-  // Runs inside the loop, so a quit cannot come before the loop has started.
-  g_main_context_invoke(context_, [](gpointer loop) -> gboolean {
-    g_main_loop_quit(static_cast<GMainLoop*>(loop));
-    return G_SOURCE_REMOVE;
-  }, loop_);
-  thread_.join();
-  g_main_loop_unref(loop_);
-  g_main_context_unref(context_);
-}
-
-void DesktopWatch::run() {
-  g_main_context_push_thread_default(context_);
-  Sources sources;
-  sources.watch = this;
-  sources.open();
-  {
-    std::lock_guard lock(mutex_);
-    reading_ = sources.read();
-    have_first_ = true;
-  }
-  first_.notify_all();
-  g_main_loop_run(loop_);
-  sources.close();
-  // Callbacks queued for the connection's last messages run before the context goes.
-  while (g_main_context_iteration(context_, FALSE)) {
-  }
-  g_main_context_pop_thread_default(context_);
-}
+DesktopWatch::~DesktopWatch() { thread_.reset(); }
 
 void DesktopWatch::publish(const DesktopReading& reading) {
   {
@@ -234,10 +212,7 @@ void DesktopWatch::publish(const DesktopReading& reading) {
   if (changed_) changed_();
 }
 
-bool DesktopWatch::wait_first_reading(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  return first_.wait_for(lock, timeout, [&] { return have_first_; });
-}
+bool DesktopWatch::wait_first_reading(std::chrono::milliseconds timeout) { return thread_->wait_set_up(timeout); }
 
 DesktopReading DesktopWatch::reading() const {
   std::lock_guard lock(mutex_);

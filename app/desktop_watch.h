@@ -8,17 +8,14 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "app/desktop_scale.h"
-
-typedef struct _GMainContext GMainContext;
-typedef struct _GMainLoop GMainLoop;
+#include "app/glib_loop_thread.h"
 
 namespace fotarium::app {
 
@@ -45,18 +42,14 @@ class DesktopWatch {
 
  private:
   struct Sources;
-  void run();
   void publish(const DesktopReading& reading);
 
   std::function<void()> changed_;
-  GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
   mutable std::mutex mutex_;
-  std::condition_variable first_;
-  bool have_first_ = false;
   DesktopReading reading_;
   std::uint64_t generation_ = 0;
-  std::thread thread_;
+  std::unique_ptr<Sources> sources_;  // the watcher thread's own
+  std::unique_ptr<GLibLoopThread> thread_;  // last: it stops before what it uses goes
 };
 
 }  // namespace fotarium::app

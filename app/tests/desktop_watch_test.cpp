@@ -2,6 +2,7 @@
 // our own) and a stand-in portal on a private session bus: the first reading, then changes
 // that arrive only through the desktop's own signals.
 #include "app/desktop_watch.h"
+#include "app/glib_loop_thread.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -118,53 +119,13 @@ TEST_F(DesktopWatchTest, GSettingsGivesTheLookAndTheScaleAndItsSignalTheirChange
 class StandInPortal {
  public:
   StandInPortal(std::uint32_t scheme, bool read_one) : scheme_(scheme), read_one_(read_one) {
-    context_ = g_main_context_new();
-    loop_ = g_main_loop_new(context_, FALSE);
-    std::mutex m;
-    std::condition_variable cv;
-    bool ready = false;
-    thread_ = std::thread([&] {
-      g_main_context_push_thread_default(context_);
-      GError* error = nullptr;
-      gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-      bus_ = g_dbus_connection_new_for_address_sync(
-          address,
-          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-          nullptr, nullptr, &error);
-      g_free(address);
-      GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kPortalXml, nullptr);
-      static const GDBusInterfaceVTable vtable = {&StandInPortal::on_call, nullptr, nullptr, {}};
-      g_dbus_connection_register_object(bus_, "/org/freedesktop/portal/desktop", info->interfaces[0], &vtable, this,
-                                        nullptr, nullptr);
-      g_dbus_node_info_unref(info);
-      GVariant* reply = g_dbus_connection_call_sync(
-          bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-          g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-          nullptr);
-      if (reply) g_variant_unref(reply);
-      {
-        std::lock_guard l(m);
-        ready = true;
-      }
-      cv.notify_all();
-      g_main_loop_run(loop_);
+    thread_ = std::make_unique<GLibLoopThread>([this] { serve(); }, [this] {
       g_dbus_connection_close_sync(bus_, nullptr, nullptr);
       g_object_unref(bus_);
-      g_main_context_pop_thread_default(context_);
     });
-    std::unique_lock l(m);
-    cv.wait(l, [&] { return ready; });
+    thread_->wait_set_up(std::chrono::seconds(5));
   }
-  ~StandInPortal() {
-    g_main_context_invoke(context_, [](gpointer loop) -> gboolean {
-      g_main_loop_quit(static_cast<GMainLoop*>(loop));
-      return G_SOURCE_REMOVE;
-    }, loop_);
-    thread_.join();
-    g_main_loop_unref(loop_);
-    g_main_context_unref(context_);
-  }
+  ~StandInPortal() { thread_.reset(); }
   void change(std::uint32_t scheme, const char* name_space = "org.freedesktop.appearance") {
     g_dbus_connection_emit_signal(bus_, nullptr, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
                                   "SettingChanged",
@@ -175,6 +136,26 @@ class StandInPortal {
   int calls() const { return calls_; }
 
  private:
+  void serve() {
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    bus_ = g_dbus_connection_new_for_address_sync(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    g_free(address);
+    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kPortalXml, nullptr);
+    static const GDBusInterfaceVTable vtable = {&StandInPortal::on_call, nullptr, nullptr, {}};
+    g_dbus_connection_register_object(bus_, "/org/freedesktop/portal/desktop", info->interfaces[0], &vtable, this,
+                                      nullptr, nullptr);
+    g_dbus_node_info_unref(info);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        nullptr);
+    if (reply) g_variant_unref(reply);
+  }
+
   static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                       GVariant*, GDBusMethodInvocation* invocation, gpointer data) {
     auto* self = static_cast<StandInPortal*>(data);
@@ -193,10 +174,8 @@ class StandInPortal {
   std::uint32_t scheme_;
   bool read_one_;
   std::atomic<int> calls_{0};
-  GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
   GDBusConnection* bus_ = nullptr;
-  std::thread thread_;
+  std::unique_ptr<GLibLoopThread> thread_;
 };
 
 TEST_F(DesktopWatchTest, ThePortalIsReadOnceAndFollowedThroughItsSignal) {

@@ -15,6 +15,7 @@
 #include <stb/stb_image_write.h>
 
 #include "app/main_window.h"
+#include "app/tests/display_window.h"
 #include "app/ui/sheet.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/buttons.h"
@@ -30,20 +31,7 @@ using ui::kit::Rect;
 using ui::kit::Ui;
 using ui::kit::Vec2;
 
-std::unique_ptr<Window> open_window(const char* fotarium_scale) {
-  setenv("FOTARIUM_SCALE", fotarium_scale, 1);
-  WindowOptions options;
-  options.width = 900;
-  options.height = 640;
-  auto glyphs = ui::icon_glyphs();
-  options.icon_code_points.assign(glyphs.begin(), glyphs.end());
-  auto opened = Window::open(options);
-  if (!opened) ADD_FAILURE() << opened.error();
-  if (!opened) return nullptr;
-  ui::build_palette((*opened)->context(), false);
-  ui::build_palette((*opened)->context(), true);
-  return std::move(*opened);
-}
+std::unique_ptr<Window> open_window(const char* fotarium_scale) { return testing::open_test_window(900, 640, fotarium_scale); }
 
 void save_png(const Screenshot& shot, const std::string& name) {
   std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);

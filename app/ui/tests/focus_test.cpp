@@ -16,52 +16,62 @@ namespace {
 
 using testing::UiHarness;
 
-// Three buttons behind, and a sheet with a button in its body and the footer pair.
-class SheetOverButtons : public ::testing::Test {
+// What the widgets of a frame answered, by name.
+class Recorded : public ::testing::Test {
  protected:
+  virtual void draw(kit::Context& c) = 0;
   void frame(std::vector<kit::KeyEvent> keys = {}) {
     focused.clear();
-    h.raw_frame([&](kit::Context& c) {
-      c.area("behind", kit::Layer::background, c.screen_rect(), [&](Ui& ui) {
-        for (const char* name : {"One", "Two", "Three"}) {
-          Response r = action_button(ui, no_icon, name, ButtonLook::secondary, true);
-          rects[name] = r.rect;
-          if (r.clicked) ++clicks[name];
-          if (r.focused) focused = name;
-        }
-        // A view behind the sheet that reads keys itself sees none while the sheet is open.
-        for (kit::Key k : {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_TAB, SDLK_SPACE, SDLK_RETURN})
-          if (consume_shortcut(c, {}, k)) ++clicks["keys behind"];
-      });
-      if (!open) return;
-      bool close = show_sheet(c, spec, [&](Ui& body) {
-        Response r = action_button(body, no_icon, "Inside", ButtonLook::secondary, true);
-        if (r.clicked) ++clicks["Inside"];
-        if (r.focused) focused = "Inside";
-      }, [&](Ui& footer) {
-        if (footer_pair) {
-          auto [primary, cancel] = sheet_footer_buttons(footer, "Rename", true);
-          if (primary) ++clicks["Rename"];
-          return;
-        }
-        for (const char* name : {"Rename", "Cancel"}) {
-          Response r = action_button(footer, no_icon, name, ButtonLook::secondary, true);
-          if (r.clicked) ++clicks[name];
-          if (r.focused) focused = name;
-        }
-      });
-      if (close) open = false;
-    }, std::move(keys));
+    h.raw_frame([&](kit::Context& c) { draw(c); }, std::move(keys));
+  }
+  // Moves there, presses and releases, a frame each.
+  void click_at(Vec2 p) {
+    h.move_to(p);
+    frame();
+    h.press();
+    frame();
+    h.release();
+    frame();
+  }
+  void note(const std::string& name, const Response& r) {
+    rects[name] = r.rect;
+    if (r.clicked) ++clicks[name];
+    if (r.focused) focused = name;
+  }
+  UiHarness h;
+  std::map<std::string, Rect> rects;
+  std::map<std::string, int> clicks;
+  std::string focused;  // cleared before each frame
+};
+
+// Three buttons behind, and a sheet with a button in its body and the footer pair.
+class SheetOverButtons : public Recorded {
+ protected:
+  void draw(kit::Context& c) override {
+    c.area("behind", kit::Layer::background, c.screen_rect(), [&](Ui& ui) {
+      for (const char* name : {"One", "Two", "Three"}) note(name, action_button(ui, no_icon, name, ButtonLook::secondary, true));
+      // A view behind the sheet that reads keys itself sees none while the sheet is open.
+      for (kit::Key k : {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_TAB, SDLK_SPACE, SDLK_RETURN})
+        if (consume_shortcut(c, {}, k)) ++clicks["keys behind"];
+    });
+    if (!open) return;
+    bool close = show_sheet(c, spec, [&](Ui& body) {
+      note("Inside", action_button(body, no_icon, "Inside", ButtonLook::secondary, true));
+    }, [&](Ui& footer) {
+      if (footer_pair) {
+        auto [primary, cancel] = sheet_footer_buttons(footer, "Rename", true);
+        if (primary) ++clicks["Rename"];
+        return;
+      }
+      for (const char* name : {"Rename", "Cancel"}) note(name, action_button(footer, no_icon, name, ButtonLook::secondary, true));
+    });
+    if (close) open = false;
   }
   int behind_clicks() { return clicks["One"] + clicks["Two"] + clicks["Three"] + clicks["keys behind"]; }
 
-  UiHarness h;
   SheetSpec spec{"rename", "Rename", "", 480, kit::rgb(10, 100, 216), 560, 39};
   bool open = false;
   bool footer_pair = false;
-  std::map<std::string, Rect> rects;
-  std::map<std::string, int> clicks;
-  std::string focused;
 };
 
 TEST_F(SheetOverButtons, KeysNeverReachWhatIsBehindAndFocusComesBack) {
@@ -100,12 +110,7 @@ TEST_F(SheetOverButtons, KeysNeverReachWhatIsBehindAndFocusComesBack) {
   EXPECT_EQ(clicks["Rename"], 0);
 
   // A click on the backdrop over a button behind closes the sheet and presses nothing.
-  h.move_to(rects["One"].GetCenter());
-  frame();
-  h.press();
-  frame();
-  h.release();
-  frame();
+  click_at(rects["One"].GetCenter());
   EXPECT_FALSE(open);
   frame();
   EXPECT_EQ(behind_clicks(), 0);
@@ -134,39 +139,23 @@ TEST_F(SheetOverButtons, EnterWithNothingFocusedPressesThePrimaryButtonOfTheShee
 }
 
 // A dropdown button that opens a menu of three rows over a button behind.
-class MenuOverButtons : public ::testing::Test {
+class MenuOverButtons : public Recorded {
  protected:
-  void frame(std::vector<kit::KeyEvent> keys = {}) {
-    focused.clear();
-    h.raw_frame([&](kit::Context& c) {
-      c.area("behind", kit::Layer::background, c.screen_rect(), [&](Ui& ui) {
-        Response opener = dropdown_button(ui, no_icon, "Sort:", "Name", false);
-        opener_rect = opener.rect;
-        if (opener.focused) focused = "opener";
-        c.toggle_popup_on(menu, opener);
-        c.popup(menu, opener.rect, 200, [&](Ui& m) {
-          for (const char* name : {"Name", "Date", "Size"}) {
-            Response r = menu_item(m, no_icon, name, "", false, true, false);
-            rows[name] = r.rect;
-            if (r.clicked) ++clicks[name];
-            if (r.focused) focused = name;
-          }
-        });
+  void draw(kit::Context& c) override {
+    c.area("behind", kit::Layer::background, c.screen_rect(), [&](Ui& ui) {
+      Response opener = dropdown_button(ui, no_icon, "Sort:", "Name", false);
+      note("opener", opener);
+      c.toggle_popup_on(menu, opener);
+      c.popup(menu, opener.rect, 200, [&](Ui& m) {
+        for (const char* name : {"Name", "Date", "Size"}) note(name, menu_item(m, no_icon, name, "", false, true, false));
       });
-      // A button away from the menu.
-      c.area("aside", kit::Layer::background, Rect(700, 500, 900, 560), [&](Ui& ui) {
-        Response below = action_button(ui, no_icon, "Below", ButtonLook::secondary, true);
-        below_rect = below.rect;
-        if (below.clicked) ++clicks["Below"];
-      });
-    }, std::move(keys));
+    });
+    // A button away from the menu.
+    c.area("aside", kit::Layer::background, Rect(700, 500, 900, 560), [&](Ui& ui) {
+      note("Below", action_button(ui, no_icon, "Below", ButtonLook::secondary, true));
+    });
   }
-  UiHarness h;
   kit::Id menu = 77;
-  Rect opener_rect, below_rect;
-  std::map<std::string, Rect> rows;
-  std::map<std::string, int> clicks;
-  std::string focused;
 };
 
 TEST_F(MenuOverButtons, UpAndDownWalkTheRowsEnterActivatesAndFocusReturnsToTheOpener) {
@@ -200,19 +189,13 @@ TEST_F(MenuOverButtons, UpAndDownWalkTheRowsEnterActivatesAndFocusReturnsToTheOp
 }
 
 TEST_F(MenuOverButtons, AClickOutsideClosesTheMenuAndPressesNothing) {
-  h.move_to(opener_rect.GetCenter());
   frame();
-  h.move_to(opener_rect.GetCenter());
-  frame();
-  h.press();
-  frame();
-  h.release();
-  frame();
+  click_at(rects["opener"].GetCenter());
   ASSERT_TRUE(h.ctx.popup_open(menu));
   frame();
   frame();
   // A click on a button outside the menu only closes the menu.
-  h.move_to(below_rect.GetCenter());
+  h.move_to(rects["Below"].GetCenter());
   frame();
   h.press();
   frame();
@@ -223,24 +206,13 @@ TEST_F(MenuOverButtons, AClickOutsideClosesTheMenuAndPressesNothing) {
   EXPECT_EQ(clicks["Below"], 0);
   EXPECT_EQ(clicks["Name"] + clicks["Date"] + clicks["Size"], 0);
   // The next click is an ordinary one.
-  h.press();
-  frame();
-  h.release();
-  frame();
+  click_at(rects["Below"].GetCenter());
   EXPECT_EQ(clicks["Below"], 1);
   // A click on the opener while the menu is open closes it, and it stays closed.
-  h.move_to(opener_rect.GetCenter());
-  frame();
-  h.press();
-  frame();
-  h.release();
-  frame();
+  click_at(rects["opener"].GetCenter());
   ASSERT_TRUE(h.ctx.popup_open(menu));
   frame();
-  h.press();
-  frame();
-  h.release();
-  frame();
+  click_at(rects["opener"].GetCenter());
   EXPECT_FALSE(h.ctx.popup_open(menu));
 }
 
