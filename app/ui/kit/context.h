@@ -126,8 +126,9 @@ class Context {
   // Closes the innermost popup being drawn (a menu row that was activated).
   void close_current_popup();
   // Draws the popup `id` below `anchor` while it is open: a menu frame of at least
-  // `min_width`, with `body` laid out top down inside its margins. A click outside it or
-  // Escape closes it.
+  // `min_width`, with `body` laid out top down inside its margins. It holds the keyboard
+  // (Up and Down move through its rows); Escape closes it, and so does a press outside it,
+  // which goes no further.
   void popup(Id id, const Rect& anchor, float min_width, const std::function<void(Ui&)>& body);
   // Toggles the popup when its opener was activated: a second click closes it.
   void toggle_popup_on(Id id, const Response& opener);
