@@ -4,8 +4,19 @@
 
 namespace fotarium::app::ui::kit {
 
+void FrameInput::hold(bool held) {
+  if (held == held_) return;
+  if (held) {
+    held_events_ = std::move(events);
+    events.clear();
+  } else {
+    events = std::move(held_events_);
+    held_events_.clear();
+  }
+  held_ = held;
+}
+
 bool FrameInput::consume_if(const std::function<bool(const KeyEvent&)>& match) {
-  if (held_) return false;
   bool any = false;
   auto kept = std::stable_partition(events.begin(), events.end(), [&](const KeyEvent& e) { return !match(e); });
   for (auto it = kept; it != events.end(); ++it) {
@@ -21,12 +32,10 @@ bool FrameInput::key_pressed(Modifiers modifiers, Key key) {
 }
 
 bool FrameInput::has_press(Key key) const {
-  if (held_) return false;
   return std::any_of(events.begin(), events.end(), [&](const KeyEvent& e) { return e.pressed && e.key == key; });
 }
 
 int FrameInput::count_presses(Key key) const {
-  if (held_) return 0;
   return static_cast<int>(
       std::count_if(events.begin(), events.end(), [&](const KeyEvent& e) { return e.pressed && e.key == key; }));
 }
@@ -46,6 +55,7 @@ Vec2 FrameInput::plain_wheel_points(bool take) {
 
 void FrameInput::clear() {
   events.clear();
+  held_events_.clear();
   wheel.clear();
   drops.clear();
   held_ = false;

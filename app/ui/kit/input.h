@@ -86,9 +86,10 @@ class FrameInput {
   // Ctrl nor Command (those zoom); taken out of the queue when `take` is set.
   Vec2 plain_wheel_points(bool take = false);
 
-  // While held, the key queue looks empty to its readers: code drawn outside the surface that
-  // holds the keyboard reads nothing. The toolkit sets it as drawing enters and leaves surfaces.
-  void hold(bool held) { held_ = held; }
+  // While held, the key queue is empty to every reader: code drawn outside the surface that
+  // holds the keyboard reads nothing, and the keys wait for that surface. The toolkit holds
+  // and releases it as drawing leaves and enters surfaces.
+  void hold(bool held);
   bool held() const { return held_; }
 
   // Empties every queue at the end of a frame.
@@ -96,6 +97,7 @@ class FrameInput {
 
  private:
   bool held_ = false;
+  std::vector<KeyEvent> held_events_;
 };
 
 }  // namespace fotarium::app::ui::kit

@@ -139,11 +139,13 @@ TEST(KeyQueue, AHeldQueueAnswersNothing) {
   FrameInput input;
   input.events = {KeyEvent{SDLK_TAB, 0, true, false, {}, ""}};
   input.hold(true);
+  EXPECT_TRUE(input.events.empty());
   EXPECT_FALSE(input.has_press(SDLK_TAB));
   EXPECT_EQ(input.count_presses(SDLK_TAB), 0);
   EXPECT_FALSE(input.key_pressed({}, SDLK_TAB));
   input.hold(false);
   EXPECT_TRUE(input.key_pressed({}, SDLK_TAB));
+  EXPECT_TRUE(input.events.empty());
 }
 
 }  // namespace
