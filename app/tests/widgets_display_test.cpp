@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stb/stb_image_write.h>
 
+#include "app/tests/display_window.h"
 #include "app/ui/sheet.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/buttons.h"
@@ -39,17 +40,9 @@ Rgb over(ui::Color c, ui::Color under) {
 class WidgetsOnScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("FOTARIUM_SCALE", "2", 1);  // two pixels per point: rings and edges sample cleanly
-    WindowOptions options;
-    options.width = 1100;
-    options.height = 880;
-    auto glyphs = ui::icon_glyphs();
-    options.icon_code_points.assign(glyphs.begin(), glyphs.end());
-    auto opened = Window::open(options);
-    ASSERT_TRUE(opened.has_value()) << opened.error();
-    window = opened->release();
-    ui::build_palette(window->context(), false);
-    ui::build_palette(window->context(), true);
+    // Two pixels per point: rings and edges sample cleanly.
+    window = testing::open_test_window(1100, 880, "2").release();
+    ASSERT_NE(window, nullptr);
   }
   static void TearDownTestSuite() {
     delete window;
