@@ -128,6 +128,19 @@ TEST_F(VideoDecoderTest, HardwareChoiceFallsBackToTheProcessor) {
   EXPECT_EQ((*decoder)->facts().name, "FFmpeg");
 }
 
+// The program asks for the hardware at its start; FFmpeg's complaints about the devices
+// it lacks must not reach the error output.
+TEST(VideoDecoderChoice, AsksForTheHardwareWithoutAWordOnTheErrorOutput) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the first call is checked
+  EXPECT_EXIT(
+      {
+        (void)video_decoder_choice();
+        (void)gpu_warm_up();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^$");
+}
+
 TEST(Nv12ToRgba, Bt709LimitedRangeReferenceValues) {
   struct Case {
     std::uint8_t y, u, v;

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <deque>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@ extern "C" {
 }
 
 #include "platform/av/codec_ids.h"
+#include "platform/av/ffmpeg_log.h"
 
 namespace fotarium::platform::av {
 
@@ -733,10 +733,7 @@ class FfmpegSourceReader final : public SourceReader {
 
 std::expected<std::unique_ptr<SourceReader>, FailureCode> create_source_reader_from_path(
     const std::filesystem::path& path, const AttributeStore* attributes) {
-  // FFmpeg's messages about damaged files would go to the standard error output; the
-  // failures reach callers as codes instead.
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+  quiet_ffmpeg_log();
   struct stat facts {};
   if (::stat(path.c_str(), &facts) != 0) return std::unexpected(failure_code_from_errno(errno));
   if (S_ISDIR(facts.st_mode)) return std::unexpected(failure_code_from_errno(EISDIR));
