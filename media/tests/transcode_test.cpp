@@ -10,6 +10,7 @@
 #include "core/tests/scoped_env.h"
 #include "core/tests/temp_folder.h"
 #include "media/tests/encoded_fixtures.h"
+#include "media/tests/video_fixtures.h"
 
 namespace fotarium::media {
 namespace {
@@ -74,6 +75,20 @@ TEST(Transcode, ACopyWithSoundReadsBackAsOurVideo) {
   ASSERT_FALSE(run.progress.empty());
   EXPECT_EQ(run.progress.back(), 1.0);
   EXPECT_TRUE(std::is_sorted(run.progress.begin(), run.progress.end()));
+}
+
+TEST(Transcode, TheSmallestSourcesMakeWholeCopies) {
+  TempFolder folder;
+  for (const TinyClip& clip : tiny_clips()) {
+    SCOPED_TRACE(clip.name);
+    fs::path source = make_tiny_clip(clip, folder.path());
+    Outcome run = transcode(source, folder / "copy.mp4", settings_of(16, 16));
+    ASSERT_TRUE(run.result.has_value()) << run.result.error();
+    core::Json probe = fx::probe_file(folder / "copy.mp4");
+    const core::Json* video = fx::probed_stream(probe, "video");
+    EXPECT_EQ(fx::text_of(video, "width"), "16");
+    EXPECT_EQ(fx::text_of(video, "nb_read_frames"), "5");
+  }
 }
 
 TEST(Transcode, RefusesTooSmallCopiesAndCopiesOverTheOriginalUnderAnyName) {

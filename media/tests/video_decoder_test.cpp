@@ -105,6 +105,29 @@ TEST_F(VideoDecoderTest, PicturesFitTheBoxAndAreEven) {
   EXPECT_EQ(first_frame_size("odd.mkv", kNoSizeLimit, kNoSizeLimit), (std::pair{62u, 46u}));
 }
 
+TEST_F(VideoDecoderTest, TheSmallestSizesGiveEveryFrame) {
+  for (const TinyClip& clip : tiny_clips()) {
+    SCOPED_TRACE(clip.name);
+    std::filesystem::path path = make_tiny_clip(clip, folder_->path());
+    auto decoder = open_video_decoder(path, kNoSizeLimit, kNoSizeLimit);
+    ASSERT_TRUE(decoder) << decoder.error();
+    const std::uint32_t width = std::max(clip.width & ~1u, 2u);
+    const std::uint32_t height = std::max(clip.height & ~1u, 2u);
+    const std::size_t frame_bytes = std::size_t{width} * height * 3 / 2;
+    std::size_t count = 0;
+    while (true) {
+      auto frame = (*decoder)->next_frame();
+      ASSERT_TRUE(frame) << frame.error();
+      if (!*frame) break;
+      EXPECT_EQ((*frame)->width, width);
+      EXPECT_EQ((*frame)->height, height);
+      ASSERT_EQ((*frame)->luma.size() + (*frame)->chroma.size(), frame_bytes);
+      ++count;
+    }
+    EXPECT_EQ(count, 5u);
+  }
+}
+
 TEST_F(VideoDecoderTest, FilesWithoutVideo) {
   EXPECT_EQ(open_video_decoder(*folder_ / "sound.m4a", 64, 64).error(), "This file has no video in it.");
   EXPECT_EQ(open_video_decoder(*folder_ / "missing.mp4", 64, 64).error(), "The video couldn’t be opened (0x80070002)");

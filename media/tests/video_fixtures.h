@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/json.h"
 #include "core/tests/run_command.h"
@@ -30,6 +32,40 @@ inline bool make_turned_with_ffmpeg(const std::string& arguments, int rotate, co
   plain.replace_filename("plain-" + out.filename().string());
   if (!make_with_ffmpeg(arguments, plain)) return false;
   return make_with_ffmpeg("-i " + shell_quoted(plain) + " -c copy -metadata:s:v:0 rotate=" + std::to_string(rotate), out);
+}
+
+// Clips of the smallest and oddest sizes, in every codec that takes such a size (4:2:0
+// H.264 takes even sizes only): half a second of ffmpeg's test pattern at 10 frames per
+// second, 5 frames.
+struct TinyClip {
+  std::string name;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::string encoding;  // ffmpeg's output options
+};
+
+inline std::vector<TinyClip> tiny_clips() {
+  return {
+      {"1x1.mkv", 1, 1, "-c:v ffv1"},
+      {"1x9.mov", 1, 9, "-c:v rawvideo -pix_fmt bgr24"},
+      {"2x2.mp4", 2, 2, "-c:v libx264 -pix_fmt yuv420p"},
+      {"3x5.mp4", 3, 5, "-c:v libx264 -pix_fmt yuv444p"},
+      {"7x7.mp4", 7, 7, "-c:v mpeg4"},
+      {"8x8.mov", 8, 8, "-c:v mjpeg -pix_fmt yuvj420p"},
+      {"9x9.webm", 9, 9, "-c:v libvpx-vp9 -deadline realtime"},
+      {"13x2.mkv", 13, 2, "-c:v rawvideo -pix_fmt yuv420p"},
+      {"15x15.mkv", 15, 15, "-c:v ffv1 -pix_fmt yuv420p"},
+      {"16x16.mp4", 16, 16, "-c:v libx264 -pix_fmt yuv420p"},
+      {"17x3.mov", 17, 3, "-c:v mjpeg -pix_fmt yuvj444p"},
+  };
+}
+
+inline std::filesystem::path make_tiny_clip(const TinyClip& clip, const std::filesystem::path& folder) {
+  std::filesystem::path path = folder / clip.name;
+  make_with_ffmpeg("-f lavfi -i testsrc=size=" + std::to_string(clip.width) + "x" + std::to_string(clip.height) +
+                       ":rate=10:duration=0.5 " + clip.encoding,
+                   path);
+  return path;
 }
 
 // Whether this ffmpeg has an encoder of that name.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <string>
@@ -61,6 +62,7 @@ struct StreamState {
   std::deque<Sample> ready;      // decoded, not yet handed out
   AVCodecContext* decoder = nullptr;
   SwsContext* scaler = nullptr;
+  FramePtr scaled;                // the scaler's output, reused while the size stays
   SwrContext* resampler = nullptr;
   AVChannelLayout resampler_in{};
   int hardware_format = -1;       // the decoder's pictures in device memory, when on a device
@@ -343,6 +345,7 @@ class FfmpegSourceReader final : public SourceReader {
     avcodec_free_context(&state.decoder);
     sws_freeContext(state.scaler);
     state.scaler = nullptr;
+    state.scaled.reset();
     swr_free(&state.resampler);
     state.ready.clear();
     state.drained = false;
@@ -534,17 +537,35 @@ class FfmpegSourceReader final : public SourceReader {
     const int* table = sws_getCoefficients(sws_colorspace_of(frame));
     sws_setColorspaceDetails(state.scaler, table, full_range_of(frame) ? 1 : 0, table, nv12 ? 0 : 1, 0, 1 << 16,
                              1 << 16);
-    std::int32_t pitch = nv12 ? width : width * 4;
-    std::size_t rows = nv12 ? static_cast<std::size_t>(height) + static_cast<std::size_t>(height) / 2
-                            : static_cast<std::size_t>(height);
-    auto buffer = std::make_shared<MediaBuffer>(rows, pitch);
-    std::uint8_t* planes[4] = {buffer->data(), nullptr, nullptr, nullptr};
-    int strides[4] = {pitch, 0, 0, 0};
-    if (nv12) {
-      planes[1] = buffer->data() + static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height);
-      strides[1] = pitch;
+    // The scaler writes whole blocks of pixels, past the end of short rows: it gets a
+    // picture allocated by FFmpeg with the alignment and padding it needs, and the rows
+    // are copied from there into the sample's exact layout.
+    AVFrame* scaled = state.scaled.get();
+    if (scaled == nullptr || scaled->width != width || scaled->height != height || scaled->format != target) {
+      state.scaled.reset(av_frame_alloc());
+      scaled = state.scaled.get();
+      if (scaled == nullptr) return std::unexpected(kOutOfMemory);
+      scaled->format = target;
+      scaled->width = width;
+      scaled->height = height;
+      if (int result = av_frame_get_buffer(scaled, 0); result < 0) {
+        state.scaled.reset();
+        return std::unexpected(failure_code_from_averror(result));
+      }
     }
-    sws_scale(state.scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
+    int result = sws_scale(state.scaler, frame.data, frame.linesize, 0, frame.height, scaled->data, scaled->linesize);
+    if (result < 0) return std::unexpected(failure_code_from_averror(result));
+    const std::size_t pitch = nv12 ? static_cast<std::size_t>(width) : static_cast<std::size_t>(width) * 4;
+    const std::size_t luma_rows = static_cast<std::size_t>(height);
+    const std::size_t chroma_rows = nv12 ? luma_rows / 2 : 0;
+    auto buffer = std::make_shared<MediaBuffer>(luma_rows + chroma_rows, static_cast<std::int32_t>(pitch));
+    std::uint8_t* out = buffer->data();
+    for (std::size_t row = 0; row < luma_rows; ++row, out += pitch) {
+      std::memcpy(out, scaled->data[0] + row * static_cast<std::size_t>(scaled->linesize[0]), pitch);
+    }
+    for (std::size_t row = 0; row < chroma_rows; ++row, out += pitch) {
+      std::memcpy(out, scaled->data[1] + row * static_cast<std::size_t>(scaled->linesize[1]), pitch);
+    }
     Sample sample;
     sample.time = frame_time(state, frame);
 #if LIBAVUTIL_VERSION_MAJOR >= 58
