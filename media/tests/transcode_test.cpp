@@ -91,6 +91,36 @@ TEST(Transcode, TheSmallestSourcesMakeWholeCopies) {
   }
 }
 
+// A copy of a file cut short, or with a damaged picture, holds every picture ffmpeg gets
+// from it and its sound.
+TEST(Transcode, DamagedSourcesAreCopiedAsFarAsTheyDecode) {
+  TempFolder folder;
+  struct Case {
+    const char* name;
+    const char* options;
+    bool cut;
+  };
+  for (const Case& c : {Case{"cut.mp4", "-movflags +faststart", true}, Case{"cut.mkv", "", true},
+                        Case{"broken.mp4", "", false}}) {
+    SCOPED_TRACE(c.name);
+    fs::path source = folder / c.name;
+    ASSERT_TRUE(make_source(source, "64x48", "25", 4, "48000:2", c.options));
+    if (c.cut) {
+      cut_file(source, 0.7);
+    } else {
+      break_video_packet(source, 40);
+    }
+    TranscodeSettings settings = settings_of(64, 48);
+    settings.sound_bitrate = 128000;
+    Outcome run = transcode(source, folder / "copy.mp4", settings);
+    ASSERT_TRUE(run.result.has_value()) << run.result.error();
+    core::Json probe = fx::probe_file(folder / "copy.mp4");
+    EXPECT_EQ(fx::text_of(fx::probed_stream(probe, "video"), "nb_read_frames"),
+              std::to_string(ffprobe_frame_count(source)));
+    EXPECT_NE(fx::probed_stream(probe, "audio"), nullptr);
+  }
+}
+
 TEST(Transcode, RefusesTooSmallCopiesAndCopiesOverTheOriginalUnderAnyName) {
   TempFolder folder;
   fs::path source = folder / "source.mp4";

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/tests/scoped_env.h"
 #include "core/tests/temp_folder.h"
 #include "media/runtime.h"
@@ -103,6 +105,44 @@ TEST_F(VideoDecoderTest, PicturesFitTheBoxAndAreEven) {
   EXPECT_EQ(first_frame_size("wide.mp4", kNoSizeLimit, kNoSizeLimit), (std::pair{320u, 180u}));
   EXPECT_EQ(first_frame_size("wide.mp4", 0, 0), (std::pair{2u, 2u}));
   EXPECT_EQ(first_frame_size("odd.mkv", kNoSizeLimit, kNoSizeLimit), (std::pair{62u, 46u}));
+}
+
+// A damaged packet costs its own picture, not the rest of the file.
+TEST_F(VideoDecoderTest, DamagedFilesGiveEveryFrameFfmpegDecodes) {
+  const std::string picture = "-f lavfi -i testsrc=size=64x48:rate=25:duration=4 -c:v libx264 -g 25 -pix_fmt yuv420p ";
+  struct Case {
+    std::string name;
+    std::string options;
+    std::function<void(const std::filesystem::path&)> damage;
+  };
+  const Case cases[] = {
+      {"cut.mp4", "-movflags +faststart", [](const auto& path) { cut_file(path, 0.7); }},
+      {"cut.mkv", "", [](const auto& path) { cut_file(path, 0.7); }},
+      {"broken.mp4", "", [](const auto& path) { break_video_packet(path, 40); }},
+      {"broken.mov", "", [](const auto& path) { break_video_packet(path, 60); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::path path = *folder_ / c.name;
+    ASSERT_TRUE(make_with_ffmpeg(picture + c.options, path));
+    c.damage(path);
+    const int expected = ffprobe_frame_count(path);
+    ASSERT_GT(expected, 10);
+    ASSERT_LT(expected, 100);
+    auto decoder = open_video_decoder(path, kNoSizeLimit, kNoSizeLimit);
+    ASSERT_TRUE(decoder) << decoder.error();
+    int count = 0;
+    double last = -1;
+    while (true) {
+      auto frame = (*decoder)->next_frame();
+      ASSERT_TRUE(frame) << frame.error() << " after " << count << " frames";
+      if (!*frame) break;
+      EXPECT_GT((*frame)->time, last);
+      last = (*frame)->time;
+      ++count;
+    }
+    EXPECT_EQ(count, expected);
+  }
 }
 
 TEST_F(VideoDecoderTest, TheSmallestSizesGiveEveryFrame) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,33 @@ inline std::filesystem::path make_tiny_clip(const TinyClip& clip, const std::fil
                        ":rate=10:duration=0.5 " + clip.encoding,
                    path);
   return path;
+}
+
+// How many video frames ffmpeg decodes from a file, damaged ones included
+// (`ffprobe -count_frames`).
+inline int ffprobe_frame_count(const std::filesystem::path& path) {
+  auto result = core::run_command("ffprobe -v quiet -count_frames -select_streams v:0 -show_entries "
+                                  "stream=nb_read_frames -of csv=p=0 " + shell_quoted(path));
+  EXPECT_EQ(result.status, 0) << path;
+  return std::atoi(result.output.c_str());
+}
+
+// Keeps the first `fraction` of a file, as a copy cut short does.
+inline void cut_file(const std::filesystem::path& path, double fraction) {
+  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(std::filesystem::file_size(path) * fraction));
+}
+
+// Spoils one video packet (counted from 0) of an MP4 or QuickTime file: the length of
+// its first NAL unit becomes 0xffffffff, which no decoder accepts.
+inline void break_video_packet(const std::filesystem::path& path, std::size_t index) {
+  auto listing = core::run_command("ffprobe -v error -select_streams v:0 -show_entries packet=pos -of csv=p=0 " +
+                                   shell_quoted(path));
+  std::vector<std::string> positions = core::lines_of(listing.output);
+  ASSERT_LT(index, positions.size());
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(std::stoll(positions[index]));
+  file.write("\xff\xff\xff\xff", 4);
+  ASSERT_TRUE(file.good());
 }
 
 // Whether this ffmpeg has an encoder of that name.

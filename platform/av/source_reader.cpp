@@ -33,6 +33,8 @@ namespace fotarium::platform::av {
 namespace {
 
 constexpr std::int64_t kUnitsPerSecond = 10000000;
+// More damaged pictures than any decoder holds back at once.
+constexpr int kDamagedInARow = 64;
 constexpr AVRational kUnitBase{1, kUnitsPerSecond};
 
 struct PacketFree {
@@ -630,6 +632,9 @@ class FfmpegSourceReader final : public SourceReader {
     StreamState& state = streams_[index];
     FramePtr frame(av_frame_alloc());
     if (!frame) return std::unexpected(kOutOfMemory);
+    // Damaged data reported in a row with neither a picture nor a packet in between: a
+    // decoder that only ever reports it would otherwise hold the read forever.
+    int damaged_in_a_row = 0;
     while (state.ready.empty() && !state.ended) {
       int result = avcodec_receive_frame(state.decoder, frame.get());
       if (result >= 0 && state.hardware_format >= 0 && frame->format == state.hardware_format) {
@@ -643,6 +648,7 @@ class FfmpegSourceReader final : public SourceReader {
         av_frame_move_ref(frame.get(), copy.get());
       }
       if (result >= 0) {
+        damaged_in_a_row = 0;
         auto sample = state.output == Output::pcm ? sound_sample(state, *frame) : picture_sample(state, *frame);
         av_frame_unref(frame.get());
         if (!sample) return std::unexpected(sample.error());
@@ -652,6 +658,15 @@ class FfmpegSourceReader final : public SourceReader {
       if (result == AVERROR_EOF) {
         state.ended = true;
         break;
+      }
+      if (result == AVERROR_INVALIDDATA) {
+        // A damaged packet loses its own pictures; the stream goes on with the next one,
+        // as far as the file goes (threaded decoders report it here, not when it is sent).
+        if (++damaged_in_a_row > kDamagedInARow) {
+          state.ended = true;
+          break;
+        }
+        continue;
       }
       if (result != AVERROR(EAGAIN)) return std::unexpected(failure_code_from_averror(result));
       if (state.packets.empty()) {
@@ -668,13 +683,13 @@ class FfmpegSourceReader final : public SourceReader {
         avcodec_send_packet(state.decoder, nullptr);
         continue;
       }
-      PacketPtr packet = std::move(state.packets.front());
+      result = avcodec_send_packet(state.decoder, state.packets.front().get());
+      // Not taken: the decoder first hands out what it has.
+      if (result == AVERROR(EAGAIN)) continue;
       state.packets.pop_front();
-      result = avcodec_send_packet(state.decoder, packet.get());
+      damaged_in_a_row = 0;
       // A damaged packet is skipped; the decoder goes on with the next one.
-      if (result < 0 && result != AVERROR_INVALIDDATA && result != AVERROR(EAGAIN)) {
-        return std::unexpected(failure_code_from_averror(result));
-      }
+      if (result < 0 && result != AVERROR_INVALIDDATA) return std::unexpected(failure_code_from_averror(result));
     }
     return {};
   }
