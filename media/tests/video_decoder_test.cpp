@@ -145,6 +145,32 @@ TEST_F(VideoDecoderTest, DamagedFilesGiveEveryFrameFfmpegDecodes) {
   }
 }
 
+// A clip cut from the middle of a group of pictures: its first key frame comes at 2.5 s
+// and the container's index has nothing before it, so a seek before it fails.
+TEST_F(VideoDecoderTest, SeekingBeforeTheFirstKeyFrameGivesTheFirstPictureThatDecodes) {
+  ASSERT_TRUE(make_with_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25:duration=8 -c:v libx264 -g 100 "
+                               "-keyint_min 100 -sc_threshold 0 -pix_fmt yuv420p",
+                               *folder_ / "long-gop.mp4"));
+  for (const char* name : {"late.mkv", "late.mp4"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::path path = *folder_ / name;
+    ASSERT_TRUE(make_with_ffmpeg("-i " + shell_quoted(*folder_ / "long-gop.mp4") + " -ss 1.5 -copyinkf -c copy", path));
+    auto decoder = open_video_decoder(path, kNoSizeLimit, kNoSizeLimit);
+    ASSERT_TRUE(decoder) << decoder.error();
+    auto first = (*decoder)->next_frame();
+    ASSERT_TRUE(first && *first);
+    const double key = (*first)->time;
+    EXPECT_NEAR(key, 2.5, 0.1);
+    for (double seconds : {1.0, 0.0, 3.0, 1.0}) {
+      ASSERT_TRUE((*decoder)->seek(seconds)) << seconds;
+      auto frame = (*decoder)->next_frame();
+      ASSERT_TRUE(frame) << seconds << ": " << frame.error();
+      ASSERT_TRUE(*frame) << seconds;
+      EXPECT_NEAR((*frame)->time, std::max(seconds, key), 0.03) << seconds;
+    }
+  }
+}
+
 TEST_F(VideoDecoderTest, TheSmallestSizesGiveEveryFrame) {
   for (const TinyClip& clip : tiny_clips()) {
     SCOPED_TRACE(clip.name);

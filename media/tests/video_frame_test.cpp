@@ -91,6 +91,31 @@ TEST_F(VideoFrameTest, SizesAndTimesOutsideTheVideo) {
   EXPECT_EQ(read_video_frame(*folder_ / "none.mp4", 0, 64).error(), "This file can’t be found.");
 }
 
+// Clips cut from the middle of a group of pictures: the first pictures can't be decoded,
+// the first key frame comes at 2.5 s, and the container's index has nothing before it.
+TEST_F(VideoFrameTest, AFrameBeforeTheFirstKeyFrameIsTheFirstPictureThatDecodes) {
+  ASSERT_TRUE(make_with_ffmpeg("-f lavfi -i testsrc=size=128x96:rate=25:duration=8 -c:v libx264 -g 100 "
+                               "-keyint_min 100 -sc_threshold 0 -pix_fmt yuv420p",
+                               *folder_ / "long-gop.mp4"));
+  for (const char* name : {"late.mkv", "late.mp4"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::path path = *folder_ / name;
+    ASSERT_TRUE(make_with_ffmpeg("-i " + shell_quoted(*folder_ / "long-gop.mp4") + " -ss 1.5 -copyinkf -c copy", path));
+    // ffmpeg's first picture of the file is the key frame's.
+    std::string first = core::run_command("ffmpeg -nostdin -v quiet -i " + shell_quoted(path) +
+                                          " -frames:v 1 -f rawvideo -pix_fmt rgba -").output;
+    for (double seconds : {1.0, 2.0}) {
+      auto frame = read_video_frame(path, seconds, 128);
+      ASSERT_TRUE(frame) << seconds << ": " << frame.error();
+      EXPECT_LT(mean_difference(*frame, first), 3.0) << seconds;
+    }
+    // From the key frame on, the picture is the one at the time asked.
+    auto later = read_video_frame(path, 4.0, 128);
+    ASSERT_TRUE(later) << later.error();
+    EXPECT_LT(mean_difference(*later, ffmpeg_frame(path, 4.0)), 3.0);
+  }
+}
+
 // Under AddressSanitizer these catch any buffer handed to FFmpeg without the room its
 // scaler and decoders write past a row's end.
 TEST_F(VideoFrameTest, TheSmallestSizesAsFfmpegShowsThemAndTheirThumbnails) {

@@ -219,10 +219,47 @@ void close_format(AVFormatContext*& format) {
   avio_closep(&file);
 }
 
+// Opens the demuxer on a local file given as a "file:" URL, with its streams found.
+std::expected<AVFormatContext*, FailureCode> open_demuxer(const std::string& url) {
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  AVIOContext* file = nullptr;
+  int result = avio_open2(&file, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
+  av_dict_free(&options);
+  if (result < 0) return std::unexpected(failure_code_from_averror(result));
+  const AVInputFormat* probed = nullptr;
+  result = av_probe_input_buffer2(file, &probed, url.c_str(), nullptr, 0, 0);
+  if (result < 0 || probed == nullptr || names_other_files(probed)) {
+    avio_closep(&file);
+    return std::unexpected(result < 0 && result != AVERROR_INVALIDDATA ? failure_code_from_averror(result)
+                                                                         : kUnsupportedByteStream);
+  }
+  AVFormatContext* format = avformat_alloc_context();
+  if (format == nullptr) {
+    avio_closep(&file);
+    return std::unexpected(failure_code_from_errno(ENOMEM));
+  }
+  format->pb = file;
+  format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  format->io_open = refuse_nested_open;
+  // On failure FFmpeg frees the context but leaves our file open.
+  result = avformat_open_input(&format, url.c_str(), probed, nullptr);
+  if (result < 0) {
+    avio_closep(&file);
+    return std::unexpected(result == AVERROR_INVALIDDATA ? kUnsupportedByteStream : failure_code_from_averror(result));
+  }
+  result = avformat_find_stream_info(format, nullptr);
+  if (result < 0) {
+    close_format(format);
+    return std::unexpected(kUnsupportedByteStream);
+  }
+  return format;
+}
+
 class FfmpegSourceReader final : public SourceReader {
  public:
-  FfmpegSourceReader(AVFormatContext* format, bool hardware)
-      : format_(format), hardware_(hardware), streams_(format->nb_streams) {
+  FfmpegSourceReader(AVFormatContext* format, std::string url, bool hardware)
+      : format_(format), url_(std::move(url)), hardware_(hardware), streams_(format->nb_streams) {
     start_ = format_->start_time != AV_NOPTS_VALUE ? to_units(format_->start_time, AV_TIME_BASE_Q) : 0;
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
       AVStream* stream = format_->streams[i];
@@ -301,7 +338,11 @@ class FfmpegSourceReader final : public SourceReader {
     std::int64_t target = av_rescale_q(std::max<std::int64_t>(position, 0) + start_, kUnitBase, AV_TIME_BASE_Q);
     int result = avformat_seek_file(format_, -1, std::numeric_limits<std::int64_t>::min(), target, target, 0);
     if (result < 0) result = av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD);
-    if (result < 0) return std::unexpected(failure_code_from_averror(result));
+    // A file whose index has no key frame at or before the position (a clip cut in the
+    // middle of a group of pictures) can't be sought there, and the failed search may
+    // have read past its only key frame. Decoding forward from the very start still
+    // reaches the position.
+    if (result < 0 && !reopen()) return std::unexpected(failure_code_from_averror(result));
     demux_ended_ = false;
     for (StreamState& state : streams_) {
       state.packets.clear();
@@ -311,6 +352,30 @@ class FfmpegSourceReader final : public SourceReader {
       if (state.decoder != nullptr) avcodec_flush_buffers(state.decoder);
     }
     return {};
+  }
+
+  // Opens the file again, which puts every stream back at its start; decoders and
+  // output types stay. False (and nothing changed) when the file no longer opens with
+  // the same streams.
+  bool reopen() {
+    auto reopened = open_demuxer(url_);
+    if (!reopened) return false;
+    AVFormatContext* format = *reopened;
+    bool same = format->nb_streams == format_->nb_streams;
+    for (unsigned i = 0; same && i < format->nb_streams; ++i) {
+      same = format->streams[i]->codecpar->codec_id == format_->streams[i]->codecpar->codec_id;
+    }
+    if (!same) {
+      close_format(format);
+      return false;
+    }
+    close_format(format_);
+    format_ = format;
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+      streams_[i].stream = format_->streams[i];
+      select(streams_[i], streams_[i].selected);
+    }
+    return true;
   }
 
   std::expected<PropertyValue, FailureCode> presentation_attribute(std::uint32_t stream, AttributeKey key) override {
@@ -759,6 +824,7 @@ class FfmpegSourceReader final : public SourceReader {
   }
 
   AVFormatContext* format_ = nullptr;
+  std::string url_;
   bool hardware_ = false;
   std::vector<StreamState> streams_;
   std::int64_t start_ = 0;
@@ -780,40 +846,10 @@ std::expected<std::unique_ptr<SourceReader>, FailureCode> create_source_reader_f
   // The "file:" prefix keeps any ':' in the name from being read as a protocol, and
   // the whitelist keeps every other protocol from being opened.
   std::string url = "file:" + absolute.string();
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  AVIOContext* file = nullptr;
-  int result = avio_open2(&file, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
-  av_dict_free(&options);
-  if (result < 0) return std::unexpected(failure_code_from_averror(result));
-  const AVInputFormat* probed = nullptr;
-  result = av_probe_input_buffer2(file, &probed, url.c_str(), nullptr, 0, 0);
-  if (result < 0 || probed == nullptr || names_other_files(probed)) {
-    avio_closep(&file);
-    return std::unexpected(result < 0 && result != AVERROR_INVALIDDATA ? failure_code_from_averror(result)
-                                                                         : kUnsupportedByteStream);
-  }
-  AVFormatContext* format = avformat_alloc_context();
-  if (format == nullptr) {
-    avio_closep(&file);
-    return std::unexpected(failure_code_from_errno(ENOMEM));
-  }
-  format->pb = file;
-  format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  format->io_open = refuse_nested_open;
-  // On failure FFmpeg frees the context but leaves our file open.
-  result = avformat_open_input(&format, url.c_str(), probed, nullptr);
-  if (result < 0) {
-    avio_closep(&file);
-    return std::unexpected(result == AVERROR_INVALIDDATA ? kUnsupportedByteStream : failure_code_from_averror(result));
-  }
-  result = avformat_find_stream_info(format, nullptr);
-  if (result < 0) {
-    close_format(format);
-    return std::unexpected(kUnsupportedByteStream);
-  }
+  auto format = open_demuxer(url);
+  if (!format) return std::unexpected(format.error());
   bool hardware = attributes != nullptr && attributes->get_uint32(AttributeKey::enable_hardware_transforms).value_or(0) != 0;
-  return std::make_unique<FfmpegSourceReader>(format, hardware);
+  return std::make_unique<FfmpegSourceReader>(*format, std::move(url), hardware);
 }
 
 }  // namespace fotarium::platform::av
