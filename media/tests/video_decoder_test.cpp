@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "core/tests/scoped_env.h"
 #include "core/tests/temp_folder.h"
@@ -14,6 +16,19 @@
 
 namespace fotarium::media {
 namespace {
+
+// The largest difference of a byte of the frame (luma, then chroma) from ffmpeg's NV12.
+int largest_difference(const Nv12Frame& frame, std::string_view reference) {
+  std::string ours(frame.luma.begin(), frame.luma.end());
+  ours.append(frame.chroma.begin(), frame.chroma.end());
+  if (ours.size() != reference.size()) return 256;
+  int largest = 0;
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    largest = std::max(largest, std::abs(int(static_cast<unsigned char>(ours[i])) -
+                                         int(static_cast<unsigned char>(reference[i]))));
+  }
+  return largest;
+}
 
 class VideoDecoderTest : public ::testing::Test {
  protected:
@@ -99,6 +114,30 @@ TEST_F(VideoDecoderTest, TenBitHevcBecomesEightBitPictures) {
   EXPECT_LT(difference / static_cast<double>((*frame)->luma.size()), 1.0);
 }
 
+// Full-range pictures (Motion JPEG, phones that flag their H.264 so) come out in the
+// limited range of NV12, at their own size as well as scaled.
+TEST_F(VideoDecoderTest, FullRangePicturesBecomeLimitedRange) {
+  for (const char* encoding : {"-c:v mjpeg -pix_fmt yuvj420p", "-c:v libx264 -pix_fmt yuvj420p"}) {
+    SCOPED_TRACE(encoding);
+    std::filesystem::path path = *folder_ / "full.mov";
+    ASSERT_TRUE(make_with_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25:duration=0.2 " + std::string(encoding), path));
+    for (auto [w, h] : {std::pair{64u, 48u}, std::pair{32u, 24u}}) {
+      auto reference = core::run_command("ffmpeg -nostdin -v quiet -i " + shell_quoted(path) + " -frames:v 1 -vf scale=" +
+                                         std::to_string(w) + ":" + std::to_string(h) + " -f rawvideo -pix_fmt nv12 -");
+      auto decoder = open_video_decoder(path, w, h);
+      ASSERT_TRUE(decoder) << decoder.error();
+      auto frame = (*decoder)->next_frame();
+      ASSERT_TRUE(frame && *frame);
+      ASSERT_EQ((*frame)->width, w);
+      // Scaled pictures differ by the scalers' filters; the range is what is checked.
+      EXPECT_LE(largest_difference(**frame, reference.output), w == 64 ? 2 : 40) << w;
+      auto [low, high] = std::minmax_element((*frame)->luma.begin(), (*frame)->luma.end());
+      EXPECT_GE(*low, 16) << w;
+      EXPECT_LE(*high, 235) << w;
+    }
+  }
+}
+
 TEST_F(VideoDecoderTest, PicturesFitTheBoxAndAreEven) {
   EXPECT_EQ(first_frame_size("wide.mp4", 64, 18), (std::pair{32u, 18u}));
   EXPECT_EQ(first_frame_size("wide.mp4", 128, 128), (std::pair{128u, 72u}));
@@ -180,6 +219,12 @@ TEST_F(VideoDecoderTest, TheSmallestSizesGiveEveryFrame) {
     const std::uint32_t width = std::max(clip.width & ~1u, 2u);
     const std::uint32_t height = std::max(clip.height & ~1u, 2u);
     const std::size_t frame_bytes = std::size_t{width} * height * 3 / 2;
+    // Where no scaling is needed, the pictures are ffmpeg's own.
+    std::string reference;
+    if (width == clip.width && height == clip.height) {
+      reference = core::run_command("ffmpeg -nostdin -v quiet -i " + shell_quoted(path) +
+                                    " -f rawvideo -pix_fmt nv12 -").output;
+    }
     std::size_t count = 0;
     while (true) {
       auto frame = (*decoder)->next_frame();
@@ -188,6 +233,10 @@ TEST_F(VideoDecoderTest, TheSmallestSizesGiveEveryFrame) {
       EXPECT_EQ((*frame)->width, width);
       EXPECT_EQ((*frame)->height, height);
       ASSERT_EQ((*frame)->luma.size() + (*frame)->chroma.size(), frame_bytes);
+      if (reference.size() >= (count + 1) * frame_bytes) {
+        EXPECT_LE(largest_difference(**frame, std::string_view(reference).substr(count * frame_bytes, frame_bytes)), 2)
+            << "frame " << count;
+      }
       ++count;
     }
     EXPECT_EQ(count, 5u);

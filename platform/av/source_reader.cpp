@@ -49,6 +49,19 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
 enum class Output : std::uint8_t { native, nv12, rgb32, pcm };
 
+// What a scaler was made for: the decoded pictures, their range and matrix, and the output.
+struct ScalerShape {
+  int width = 0;
+  int height = 0;
+  AVPixelFormat format = AV_PIX_FMT_NONE;
+  bool full_range = false;
+  int colorspace = 0;
+  int out_width = 0;
+  int out_height = 0;
+  AVPixelFormat out_format = AV_PIX_FMT_NONE;
+  bool operator==(const ScalerShape&) const = default;
+};
+
 struct StreamState {
   AVStream* stream = nullptr;
   MediaType native;
@@ -64,6 +77,7 @@ struct StreamState {
   std::deque<Sample> ready;      // decoded, not yet handed out
   AVCodecContext* decoder = nullptr;
   SwsContext* scaler = nullptr;
+  ScalerShape scaler_shape;
   FramePtr scaled;                // the scaler's output, reused while the size stays
   SwrContext* resampler = nullptr;
   AVChannelLayout resampler_in{};
@@ -114,6 +128,31 @@ AVPixelFormat plain_format(int format) {
     case AV_PIX_FMT_YUVJ440P: return AV_PIX_FMT_YUV440P;
     default: return static_cast<AVPixelFormat>(format);
   }
+}
+
+// A scaler from the decoded pictures to the output; RGB output is full range, NV12
+// limited range. The ranges are given before the scaler starts: FFmpeg picks its
+// shortcuts for pictures that keep their size then, and those leave a range given later
+// unconverted.
+SwsContext* make_scaler(const ScalerShape& shape) {
+  SwsContext* scaler = sws_alloc_context();
+  if (scaler == nullptr) return nullptr;
+  const bool rgb_out = shape.out_format == AV_PIX_FMT_BGR0;
+  bool set = av_opt_set_int(scaler, "srcw", shape.width, 0) >= 0 && av_opt_set_int(scaler, "srch", shape.height, 0) >= 0 &&
+             av_opt_set_pixel_fmt(scaler, "src_format", shape.format, 0) >= 0 &&
+             av_opt_set_int(scaler, "dstw", shape.out_width, 0) >= 0 &&
+             av_opt_set_int(scaler, "dsth", shape.out_height, 0) >= 0 &&
+             av_opt_set_pixel_fmt(scaler, "dst_format", shape.out_format, 0) >= 0 &&
+             av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0) >= 0 &&
+             av_opt_set_int(scaler, "src_range", shape.full_range ? 1 : 0, 0) >= 0 &&
+             av_opt_set_int(scaler, "dst_range", rgb_out ? 1 : 0, 0) >= 0;
+  if (!set || sws_init_context(scaler, nullptr, nullptr) < 0) {
+    sws_freeContext(scaler);
+    return nullptr;
+  }
+  const int* table = sws_getCoefficients(shape.colorspace);
+  sws_setColorspaceDetails(scaler, table, shape.full_range ? 1 : 0, table, rgb_out ? 1 : 0, 0, 1 << 16, 1 << 16);
+  return scaler;
 }
 
 std::int64_t to_units(std::int64_t value, AVRational base) {
@@ -598,12 +637,14 @@ class FfmpegSourceReader final : public SourceReader {
     AVPixelFormat target = nv12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGR0;
     int width = static_cast<int>(state.out_width);
     int height = static_cast<int>(state.out_height);
-    state.scaler = sws_getCachedContext(state.scaler, frame.width, frame.height, plain_format(frame.format), width,
-                                        height, target, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (state.scaler == nullptr) return std::unexpected(kLibraryFailureCode);
-    const int* table = sws_getCoefficients(sws_colorspace_of(frame));
-    sws_setColorspaceDetails(state.scaler, table, full_range_of(frame) ? 1 : 0, table, nv12 ? 0 : 1, 0, 1 << 16,
-                             1 << 16);
+    ScalerShape shape{frame.width, frame.height, plain_format(frame.format), full_range_of(frame),
+                      sws_colorspace_of(frame), width, height, target};
+    if (state.scaler == nullptr || !(state.scaler_shape == shape)) {
+      sws_freeContext(state.scaler);
+      state.scaler = make_scaler(shape);
+      if (state.scaler == nullptr) return std::unexpected(kLibraryFailureCode);
+      state.scaler_shape = shape;
+    }
     // The scaler writes whole blocks of pixels, past the end of short rows: it gets a
     // picture allocated by FFmpeg with the alignment and padding it needs, and the rows
     // are copied from there into the sample's exact layout.
