@@ -184,16 +184,11 @@ TEST_F(VideoDecoderTest, DamagedFilesGiveEveryFrameFfmpegDecodes) {
   }
 }
 
-// A clip cut from the middle of a group of pictures: its first key frame comes at 2.5 s
-// and the container's index has nothing before it, so a seek before it fails.
+// A seek before the first key frame fails in FFmpeg; the decoder starts over instead.
 TEST_F(VideoDecoderTest, SeekingBeforeTheFirstKeyFrameGivesTheFirstPictureThatDecodes) {
-  ASSERT_TRUE(make_with_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25:duration=8 -c:v libx264 -g 100 "
-                               "-keyint_min 100 -sc_threshold 0 -pix_fmt yuv420p",
-                               *folder_ / "long-gop.mp4"));
   for (const char* name : {"late.mkv", "late.mp4"}) {
     SCOPED_TRACE(name);
-    std::filesystem::path path = *folder_ / name;
-    ASSERT_TRUE(make_with_ffmpeg("-i " + shell_quoted(*folder_ / "long-gop.mp4") + " -ss 1.5 -copyinkf -c copy", path));
+    std::filesystem::path path = make_clip_cut_mid_group(folder_->path(), name, "64x48");
     auto decoder = open_video_decoder(path, kNoSizeLimit, kNoSizeLimit);
     ASSERT_TRUE(decoder) << decoder.error();
     auto first = (*decoder)->next_frame();

@@ -69,6 +69,23 @@ inline std::filesystem::path make_tiny_clip(const TinyClip& clip, const std::fil
   return path;
 }
 
+// A clip cut from the middle of a group of pictures, as `-ss` with `-c copy -copyinkf`
+// cuts one: 25 frames per second, its first pictures can't be decoded, its first key
+// frame comes at 2.5 s and the container's index has nothing before it, so a seek to an
+// earlier time fails. `name` gives the container ("late.mkv").
+inline std::filesystem::path make_clip_cut_mid_group(const std::filesystem::path& folder, const std::string& name,
+                                                     const std::string& size) {
+  std::filesystem::path whole = folder / ("long-gop-" + size + ".mp4");
+  if (!std::filesystem::exists(whole)) {
+    make_with_ffmpeg("-f lavfi -i testsrc=size=" + size + ":rate=25:duration=8 -c:v libx264 -g 100 -keyint_min 100 "
+                     "-sc_threshold 0 -pix_fmt yuv420p",
+                     whole);
+  }
+  std::filesystem::path cut = folder / name;
+  make_with_ffmpeg("-i " + shell_quoted(whole) + " -ss 1.5 -copyinkf -c copy", cut);
+  return cut;
+}
+
 // How many video frames ffmpeg decodes from a file, damaged ones included
 // (`ffprobe -count_frames`).
 inline int ffprobe_frame_count(const std::filesystem::path& path) {

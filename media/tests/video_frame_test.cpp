@@ -91,16 +91,12 @@ TEST_F(VideoFrameTest, SizesAndTimesOutsideTheVideo) {
   EXPECT_EQ(read_video_frame(*folder_ / "none.mp4", 0, 64).error(), "This file can’t be found.");
 }
 
-// Clips cut from the middle of a group of pictures: the first pictures can't be decoded,
-// the first key frame comes at 2.5 s, and the container's index has nothing before it.
+// Clips cut from the middle of a group of pictures: before their first key frame (2.5 s)
+// no picture decodes, and a seek there fails in FFmpeg.
 TEST_F(VideoFrameTest, AFrameBeforeTheFirstKeyFrameIsTheFirstPictureThatDecodes) {
-  ASSERT_TRUE(make_with_ffmpeg("-f lavfi -i testsrc=size=128x96:rate=25:duration=8 -c:v libx264 -g 100 "
-                               "-keyint_min 100 -sc_threshold 0 -pix_fmt yuv420p",
-                               *folder_ / "long-gop.mp4"));
   for (const char* name : {"late.mkv", "late.mp4"}) {
     SCOPED_TRACE(name);
-    std::filesystem::path path = *folder_ / name;
-    ASSERT_TRUE(make_with_ffmpeg("-i " + shell_quoted(*folder_ / "long-gop.mp4") + " -ss 1.5 -copyinkf -c copy", path));
+    std::filesystem::path path = make_clip_cut_mid_group(folder_->path(), name, "128x96");
     // ffmpeg's first picture of the file is the key frame's.
     std::string first = core::run_command("ffmpeg -nostdin -v quiet -i " + shell_quoted(path) +
                                           " -frames:v 1 -f rawvideo -pix_fmt rgba -").output;
