@@ -181,11 +181,13 @@ std::string file_format_label(std::string_view extension) {
 }
 
 std::string raw_pair_key(const MediaFile& file) {
+  // Folders whose names differ in case are different folders here; only the stem,
+  // which cameras and card readers spell as they please, is lower-cased.
   std::string key(folder_of_path(file.path));
   key += '/';
-  key += file_stem_of(file.name);
-  if (!is_ascii(key)) return to_lower_full(key);
-  for (char& c : key) c = ascii_lower(c);
+  const std::string_view stem = file_stem_of(file.name);
+  if (!is_ascii(stem)) return key + to_lower_full(stem);
+  for (char c : stem) key += ascii_lower(c);
   return key;
 }
 

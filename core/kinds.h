@@ -52,9 +52,10 @@ std::string file_format_label(std::string_view extension);
 // shows as its picture file; the RAW file goes along with whatever is done to it.
 
 // The text that both files of a pair share: the folder of the file's path (before its
-// last "/", empty when there is none or it is the first character), "/" and the stem of
-// its name, all fully lower-cased. Letter case is ignored because cameras and card
-// readers disagree on it: IMG_0042.CR3 and img_0042.jpg of one folder are a pair.
+// last "/", empty when there is none or it is the first character) exactly as it is,
+// "/" and the stem of its name fully lower-cased. The stem's case is ignored because
+// cameras and card readers disagree on it: IMG_0042.CR3 and img_0042.jpg of one folder
+// are a pair. The folder's is not: May/IMG_1.heic and may/IMG_1.cr2 lie in two folders.
 std::string raw_pair_key(const MediaFile& file);
 
 // The first file of the list that pairs with `file`: another id, an image, the opposite

@@ -67,13 +67,6 @@ std::string_view folder_of(std::string_view relative_path) {
   return cut == std::string_view::npos ? std::string_view() : relative_path.substr(0, cut);
 }
 
-// The lowest rating filter in effect: ratings are 1 to 5 stars, so any other value
-// filters nothing, as the filter's labels say.
-std::optional<std::uint8_t> effective_min_rating(const ProjectFilters& filters) {
-  if (!filters.min_rating || *filters.min_rating < 1 || *filters.min_rating > 5) return std::nullopt;
-  return filters.min_rating;
-}
-
 // What stage 1 needs besides the file: worked out once per evaluation.
 struct Scope {
   // Excluded disk folders that hide their files: those the selected folder does not lie in.
@@ -160,7 +153,8 @@ struct Toolbar {
 };
 
 Toolbar prepare_toolbar(const ProjectFilters& filters) {
-  Toolbar toolbar{filters.cull, effective_min_rating(filters), filters.kind, filters.favorites_only,
+  // A lowest rating of 0 still keeps to photos: it shows every photo and nothing else.
+  Toolbar toolbar{filters.cull, filters.min_rating, filters.kind, filters.favorites_only,
                   filters.panoramas, std::nullopt, filters.uploaded, filters.nearby};
   if (!filters.types.empty()) {
     TextSet types;
@@ -598,7 +592,8 @@ std::vector<bool> files_near_uploads(std::span<const GpsPosition> anchors, std::
   for (std::size_t c = 0; c < candidates.size(); ++c) {
     const GridPoint point = earth_point(candidates[c]);
     visit_grid_neighbours(radius, grid, point, [&](std::uint64_t anchor) {
-      if (squared_distance(point, points[anchor]) > limit) return GridVisit::Continue;
+      // A position that is not a number lies at no distance at all, so it is near nothing.
+      if (!(squared_distance(point, points[anchor]) <= limit)) return GridVisit::Continue;
       near[c] = true;
       return GridVisit::Stop;
     });

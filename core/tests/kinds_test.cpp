@@ -117,16 +117,18 @@ TEST(FileNames, ExtensionAndStemSplitAtTheLastDot) {
   }
 }
 
-TEST(RawPairKey, FolderAndStemLowerCased) {
-  EXPECT_EQ(raw_pair_key(scanned("1", "/Shots/IMG_0042.CR3")), "/shots/img_0042");
-  EXPECT_EQ(raw_pair_key(scanned("2", "/shots/img_0042.jpg")), "/shots/img_0042");
-  EXPECT_EQ(raw_pair_key(scanned("3", "/Trips/Été/DSC.1.NEF")), "/trips/été/dsc.1");
-  EXPECT_EQ(raw_pair_key(scanned("4", "/IMG_1.CR3")), "/img_1");  // the folder part is empty
-  EXPECT_EQ(raw_pair_key(scanned("5", "IMG_1.CR3")), "/img_1");
+TEST(RawPairKey, TheFolderAsItIsAndTheStemLowerCased) {
+  EXPECT_EQ(raw_pair_key(scanned("1", "/Shots/IMG_0042.CR3")), "/Shots/img_0042");
+  EXPECT_EQ(raw_pair_key(scanned("2", "/Shots/img_0042.jpg")), "/Shots/img_0042");
+  EXPECT_EQ(raw_pair_key(scanned("3", "/shots/IMG_0042.jpg")), "/shots/img_0042");  // another folder
+  EXPECT_EQ(raw_pair_key(scanned("4", "/Trips/Été/DSC.1.NEF")), "/Trips/Été/dsc.1");
+  EXPECT_EQ(raw_pair_key(scanned("5", "/Trips/ÉTÉ/Été_\u212a.NEF")), "/Trips/ÉTÉ/été_k");
+  EXPECT_EQ(raw_pair_key(scanned("6", "/IMG_1.CR3")), "/img_1");  // the folder part is empty
+  EXPECT_EQ(raw_pair_key(scanned("7", "IMG_1.CR3")), "/img_1");
   // A backslash belongs to the name on this system.
-  MediaFile odd = scanned("6", "/Shots/a\\b.CR3");
-  EXPECT_EQ(odd.name, "a\\b.CR3");
-  EXPECT_EQ(raw_pair_key(odd), "/shots/a\\b");
+  MediaFile odd = scanned("8", "/Shots/a\\B.CR3");
+  EXPECT_EQ(odd.name, "a\\B.CR3");
+  EXPECT_EQ(raw_pair_key(odd), "/Shots/a\\b");
 }
 
 TEST(RawPairPartner, FirstImageOfTheOtherSideWithTheSameKey) {
@@ -134,7 +136,7 @@ TEST(RawPairPartner, FirstImageOfTheOtherSideWithTheSameKey) {
       scanned("mov", "/Shots/IMG_1.MOV"),   scanned("raw", "/Shots/IMG_1.CR3"),
       scanned("jpg", "/Shots/img_1.jpg"),   scanned("heic", "/Shots/IMG_1.heic"),
       scanned("nef", "/Shots/IMG_1.NEF"),   scanned("other", "/Elsewhere/IMG_1.JPG"),
-      scanned("alone", "/Shots/IMG_2.CR2"),
+      scanned("alone", "/Shots/IMG_2.CR2"), scanned("cased", "/shots/IMG_1.CR2"),
   };
   auto partner_id = [&](std::size_t index) -> std::string {
     const MediaFile* partner = find_raw_pair_partner(files[index], files);
@@ -147,6 +149,7 @@ TEST(RawPairPartner, FirstImageOfTheOtherSideWithTheSameKey) {
   EXPECT_EQ(partner_id(0), "raw");     // not consulted for the file itself: any file may ask
   EXPECT_EQ(partner_id(5), "(none)");  // another folder
   EXPECT_EQ(partner_id(6), "(none)");
+  EXPECT_EQ(partner_id(7), "(none)");  // a folder whose name differs in case is another folder
 
   // The file itself is passed over by id; a RAW file is never its own partner.
   const std::vector<MediaFile> same_id = {scanned("x", "/a/P.CR2"), scanned("x", "/a/P.JPG")};
@@ -171,6 +174,11 @@ TEST(RawPairStacking, EachPictureHidesAtMostOneRawFile) {
        {0, 1},
        {}},
       {"other folder", {scanned("cr3", "/a/IMG_1.CR3"), scanned("jpg", "/b/IMG_1.JPG")}, {0, 1}, {}},
+      {"folders whose names differ in case only",
+       {scanned("heic", "/2023/May/IMG_1.heic"), scanned("cr2", "/2023/may/IMG_1.cr2"),
+        scanned("jpg", "/2023/MAY/img_1.JPG"), scanned("nef", "/2023/MAY/IMG_1.NEF")},
+       {0, 1, 2},
+       {{"jpg", "nef"}}},
       {"any picture, any case",
        {scanned("cr3", "/d/IMG_1.CR3"), scanned("heic", "/d/img_1.heic")},
        {1},
