@@ -125,9 +125,11 @@ std::expected<std::string, std::string> add_project(Library& library, std::strin
   std::error_code error;
   std::filesystem::path canonical = std::filesystem::canonical(std::filesystem::path(folder_path), error);
   if (error) return std::unexpected(fmt::format("Cannot access source folder {}.", folder_path));
+  // The catalogue keeps the path as text: a folder whose path is not UTF-8 cannot be
+  // found again under that text (which may even name another folder), so it is refused
+  // like any other non-folder.
+  if (!is_valid_utf8(canonical.native())) return std::unexpected("Choose an existing folder.");
   std::string path = strip_verbatim_prefix(canonical);
-  // The catalogue keeps the path as text: a folder that cannot be found again under
-  // that text (a name that is not UTF-8) is refused like any other non-folder.
   if (!is_folder(path)) return std::unexpected("Choose an existing folder.");
   if (path_in_app_folders(path)) {
     return std::unexpected("Choose a source folder outside the application's library storage.");

@@ -349,8 +349,10 @@ std::vector<std::string> list_folder_names(const std::filesystem::path& folder) 
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.push_back(decode_utf8_lossy(name));
+    // A name that is not UTF-8 is no name a catalogued file's sidecar can have: read as
+    // text, it would name no file, or the sidecar of another file.
+    if (name == "." || name == ".." || !is_valid_utf8(name)) continue;
+    names.push_back(std::string(name));
   }
   ::closedir(dir);
   return names;

@@ -132,6 +132,23 @@ TEST_F(AddProjectTest, RefusesWithTheFirstFailingCheck) {
   EXPECT_TRUE(add_project(library_, at("Other"), "\u00e9t\u00e9 " + std::string(116, 'n')));  // 120 characters
 }
 
+// A folder's path is bytes; one that is not UTF-8 would be kept as a text that names
+// another folder, or none.
+TEST_F(AddProjectTest, RefusesAFolderWhosePathIsNotUtf8) {
+  fs::create_directories(root_ / "P\xff/Inner");
+  fs::create_directories(root_ / "P\uFFFD");
+  for (const char* folder : {"P\xff", "P\xff/Inner"}) {
+    auto id = add_project(library_, at(folder));
+    ASSERT_FALSE(id) << folder;
+    EXPECT_EQ(id.error(), "Choose an existing folder.") << folder;
+  }
+  EXPECT_TRUE(library_.projects.empty());
+  ASSERT_TRUE(add_project(library_, at("P\uFFFD")));
+  ASSERT_EQ(library_.projects.size(), 1u);
+  EXPECT_EQ(library_.projects[0].path, at("P\uFFFD"));
+  EXPECT_EQ(library_.projects[0].name, "P\uFFFD");
+}
+
 TEST_F(AddProjectTest, RefusesAFolderThatIsAlreadyAProject) {
   ASSERT_TRUE(add_project(library_, at("Photos")));
   Library before = library_;

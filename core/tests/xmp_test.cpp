@@ -703,16 +703,31 @@ TEST(XmpEmbedded, RawFilesUseSidecarsAndPicturesTheirOwnPacket) {
   EXPECT_EQ(read_xmp_mark(folder / "D.gif", names), std::nullopt);
 }
 
-TEST(XmpFolderNames, ListsEveryEntryWithInvalidBytesReplaced) {
+TEST(XmpFolderNames, ListsEveryEntryWhoseNameIsText) {
   TempFolder folder;
   write_bytes(folder / "a.xmp", "");
   write_bytes(folder / "b\xff.ARW", "");
+  write_bytes(folder / "c\uFFFD.ARW", "");
   fs::create_directory(folder / "sub");
   std::vector<std::string> names = list_folder_names(folder.path());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"a.xmp", "b\uFFFD.ARW", "sub"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.xmp", "c\uFFFD.ARW", "sub"}));
   EXPECT_TRUE(list_folder_names(folder / "missing").empty());
   EXPECT_TRUE(list_folder_names(folder / "a.xmp").empty());
+}
+
+// A sidecar whose name is not UTF-8 reads, as text, like the sidecar of a file whose
+// name truly holds U+FFFD; it is no one's sidecar and is left alone.
+TEST(XmpSidecarNames, ANameThatIsNotUtf8IsNoSidecar) {
+  TempFolder folder;
+  write_bytes(folder / "RAW_\uFFFD.CR2", "cr2");
+  write_bytes(folder / "RAW_\xff.xmp", new_sidecar("2", false));
+  EXPECT_EQ(find_xmp_sidecar(folder / "RAW_\uFFFD.CR2"), std::nullopt);
+  EXPECT_EQ(read_xmp_mark(folder / "RAW_\uFFFD.CR2", list_folder_names(folder.path())), std::nullopt);
+  auto written = write_xmp_sidecar(folder / "RAW_\uFFFD.CR2", rated(4));
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(read_bytes(folder / "RAW_\uFFFD.xmp"), new_sidecar("4", false));
+  EXPECT_EQ(read_bytes(folder / "RAW_\xff.xmp"), new_sidecar("2", false));
 }
 
 }  // namespace
