@@ -1,5 +1,9 @@
 #include "core/natural_order.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "core/unicode.h"
 
 namespace fotarium::core {
@@ -73,6 +77,73 @@ std::strong_ordering natural_compare(std::string_view a, std::string_view b) {
   if (j < b.size()) return std::strong_ordering::less;
   // Only identical texts may be equal, so that every sort by name is reproducible.
   return from_int(a.compare(b));
+}
+
+void append_natural_sort_key(std::string& out, std::string_view text) {
+  // Each step of natural_compare becomes one element of the key, and the elements are
+  // told apart by their first byte: a character is its folded code point in UTF-8, whose
+  // byte order is the order of code points; a run of digits is "0", which sorts where
+  // every digit sorts among the other characters, then its length without leading zeros
+  // (one byte below 255, else 255 and four bytes), then those digits; a NUL character
+  // is 0 and 1. The end is 0 and 0, below every element, followed by the text itself,
+  // which decides between texts that no step tells apart.
+  //
+  // No element is longer than four bytes per byte of the text it stands for, plus six
+  // for a run of digits, so room for six per byte is made at once and cut to size after.
+  const std::size_t start = out.size();
+  out.resize(start + natural_sort_key_room(text));
+  char* key = out.data() + start;
+  std::size_t at = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= '0' && byte <= '9') {
+      const std::size_t end = digit_run_end(text, i);
+      const std::size_t first = skip_zeros(text, i, end);
+      const std::size_t length = end - first;
+      key[at++] = '0';
+      if (length < 0xFF) {
+        key[at++] = static_cast<char>(length);
+      } else {
+        const auto wide = static_cast<std::uint32_t>(std::min<std::size_t>(length, 0xFFFFFFFF));
+        key[at++] = '\xFF';
+        for (int shift = 24; shift >= 0; shift -= 8) key[at++] = static_cast<char>((wide >> shift) & 0xFF);
+      }
+      std::memcpy(key + at, text.data() + first, length);
+      at += length;
+      i = end;
+      continue;
+    }
+    if (byte != 0 && byte < 0x80) {
+      key[at++] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+      ++i;
+      continue;
+    }
+    const char32_t c = fold_for_order(take_code_point(text, i));
+    if (c == 0) {
+      key[at++] = '\0';
+      key[at++] = '\1';
+    } else if (c < 0x80) {
+      key[at++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      key[at++] = static_cast<char>(0xC0 | (c >> 6));
+      key[at++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      key[at++] = static_cast<char>(0xE0 | (c >> 12));
+      key[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      key[at++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      key[at++] = static_cast<char>(0xF0 | (c >> 18));
+      key[at++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      key[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      key[at++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  key[at++] = '\0';
+  key[at++] = '\0';
+  std::memcpy(key + at, text.data(), text.size());
+  at += text.size();
+  out.resize(start + at);
 }
 
 std::strong_ordering compare_folder_paths(std::optional<std::string_view> a,

@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace fotarium::core {
@@ -16,6 +17,14 @@ namespace fotarium::core {
 // that never differ this way are then ordered byte by byte and by length, so only
 // identical texts are equal ("a01" before "a1", "Img" before "img").
 std::strong_ordering natural_compare(std::string_view a, std::string_view b);
+
+// Appends to `out` a sort key of the text: the keys of two texts compare byte by byte
+// (as unsigned bytes, a key that is a prefix of another first) in the order of
+// natural_compare of the texts. For sorting many texts, where making each key once costs
+// less than decoding and folding the texts in every comparison.
+void append_natural_sort_key(std::string& out, std::string_view text);
+// The most bytes that append_natural_sort_key may need for the text while it works.
+inline std::size_t natural_sort_key_room(std::string_view text) { return 7 * text.size() + 2; }
 
 // Orders folder paths relative to a project ("/" between components). An absent path
 // is less than any present one. Present paths are split at every "/" (empty parts

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <unordered_set>
 
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 
 #include "core/date_range.h"
 #include "core/folder_membership.h"
+#include "core/huge_pages.h"
 #include "core/location.h"
 #include "core/mark_labels.h"
 #include "core/natural_order.h"
@@ -67,6 +70,40 @@ std::string_view folder_of(std::string_view relative_path) {
   return cut == std::string_view::npos ? std::string_view() : relative_path.substr(0, cut);
 }
 
+// The ids of the files in excluded virtual folders. Most files are in none, and a bit
+// for a cheap signature of the id (its length and its first and last eight bytes) turns
+// them away without hashing the whole id.
+class ExcludedIds {
+ public:
+  void assign(std::unordered_set<std::string> ids) {
+    ids_ = std::move(ids);
+    bits_.assign(ids_.empty() ? 0 : kBits / 64, 0);
+    for (const std::string& id : ids_) bits_[signature(id) / 64] |= std::uint64_t{1} << (signature(id) % 64);
+  }
+  bool contains(const std::string& id) const {
+    if (ids_.empty()) return false;
+    const std::size_t bit = signature(id);
+    if ((bits_[bit / 64] >> (bit % 64) & 1) == 0) return false;
+    return ids_.contains(id);
+  }
+
+ private:
+  static constexpr unsigned kBitsLog = 16;
+  static constexpr std::size_t kBits = std::size_t{1} << kBitsLog;
+  static std::size_t signature(std::string_view id) {
+    const std::size_t take = std::min<std::size_t>(id.size(), 8);
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::memcpy(&first, id.data(), take);
+    std::memcpy(&last, id.data() + id.size() - take, take);
+    const std::uint64_t mixed = (first * 0x9E3779B97F4A7C15ULL) ^ (last * 0xC2B2AE3D27D4EB4FULL) ^ id.size();
+    return static_cast<std::size_t>((mixed * 0xFF51AFD7ED558CCDULL) >> (64 - kBitsLog));
+  }
+
+  std::unordered_set<std::string> ids_;
+  std::vector<std::uint64_t> bits_;
+};
+
 // What stage 1 needs besides the file: worked out once per evaluation.
 struct Scope {
   // Excluded disk folders that hide their files: those the selected folder does not lie in.
@@ -77,7 +114,7 @@ struct Scope {
   bool virtual_selected = false;
   const std::string* manual_id = nullptr;
   std::optional<RuleMatcher> rule;
-  std::unordered_set<std::string> excluded_ids;  // files of excluded virtual folders
+  ExcludedIds excluded_ids;  // files of excluded virtual folders
   bool favorites_section = false;
   bool marked_section = false;
   const std::string* folder = nullptr;
@@ -107,7 +144,7 @@ Scope prepare_scope(const MediaProject& project, const ViewQuery& query) {
       }
     }
   } else {
-    scope.excluded_ids = excluded_folder_file_ids(project);
+    scope.excluded_ids.assign(excluded_folder_file_ids(project));
   }
   scope.favorites_section = query.favorites_section;
   scope.marked_section = query.marked_section;
@@ -132,7 +169,7 @@ bool passes_selection(const Scope& scope, const MediaFile& file) {
     } else if (!scope.rule || !folder_rule_matches(*scope.rule, file)) {
       return false;
     }
-  } else if (!scope.excluded_ids.empty() && scope.excluded_ids.contains(file.id)) {
+  } else if (scope.excluded_ids.contains(file.id)) {
     return false;
   }
   if (scope.favorites_section && !file.favorite) return false;
@@ -253,6 +290,45 @@ void count_marks(std::uint64_t& pick, std::uint64_t& reject, std::uint64_t& unfl
 
 using FormatCounts = std::unordered_map<std::string, std::uint64_t, TextHash, std::equal_to<>>;
 
+// Scope files per extension. A project has a few extensions, met again and again, so
+// they are counted in a short list searched from the one met last; a project of many
+// extensions has them found through a map as well.
+class FormatTally {
+ public:
+  void add(std::string_view extension) {
+    if (last_ < counts_.size() && counts_[last_].first == extension) {
+      ++counts_[last_].second;
+      return;
+    }
+    if (!index_.empty()) {
+      if (const auto found = index_.find(extension); found != index_.end()) {
+        last_ = found->second;
+        ++counts_[last_].second;
+        return;
+      }
+    } else {
+      for (std::size_t i = 0; i < counts_.size(); ++i) {
+        if (counts_[i].first != extension) continue;
+        last_ = i;
+        ++counts_[i].second;
+        return;
+      }
+    }
+    last_ = counts_.size();
+    counts_.emplace_back(std::string(extension), 1);
+    if (!index_.empty() || counts_.size() > kListed) {
+      for (std::size_t i = index_.size(); i < counts_.size(); ++i) index_.emplace(counts_[i].first, i);
+    }
+  }
+  const std::vector<std::pair<std::string, std::uint64_t>>& counts() const { return counts_; }
+
+ private:
+  static constexpr std::size_t kListed = 16;
+  std::vector<std::pair<std::string, std::uint64_t>> counts_;
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> index_;
+  std::size_t last_ = 0;
+};
+
 // Stage 1, the scope counts and the offline part of stage 2 over one stretch of the
 // project's files.
 struct Stretch {
@@ -262,7 +338,7 @@ struct Stretch {
   std::vector<GpsPosition> candidates;       // the others with a location
   std::vector<std::size_t> candidate_scope;  // the index in `scope` of each candidate
   ScopeCounts counts;
-  FormatCounts formats;
+  FormatTally formats;
 };
 
 struct PassSettings {
@@ -276,8 +352,10 @@ void evaluate_stretch(std::span<const MediaFile> files, std::size_t begin, std::
                       const PassSettings& settings, std::span<double> dates, Stretch& out) {
   const Scope& scope = settings.scope;
   std::string buffer;
-  out.scope.reserve(end - begin);
-  out.notes.reserve(end - begin);
+  // Room for every file of the stretch, cut to the scope files at the end.
+  out.scope.resize(end - begin);
+  out.notes.resize(end - begin);
+  std::size_t kept = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const MediaFile& file = files[i];
     if (!passes_selection(scope, file)) continue;
@@ -317,11 +395,7 @@ void evaluate_stretch(std::span<const MediaFile> files, std::size_t begin, std::
       count_marks(out.counts.pick, out.counts.reject, out.counts.unflagged, out.counts.rated_at_least, note);
     }
     const std::string_view extension = extension_key(file.extension, buffer);
-    if (auto found = out.formats.find(extension); found != out.formats.end()) {
-      ++found->second;
-    } else {
-      out.formats.emplace(std::string(extension), 1);
-    }
+    out.formats.add(extension);
     if (is_photo_or_video(file)) {
       note.bits |= Note::kPhotoOrVideo;
       if (settings.uploaded_paths && contains_lowercase(*settings.uploaded_paths, file.path)) {
@@ -332,14 +406,17 @@ void evaluate_stretch(std::span<const MediaFile> files, std::size_t begin, std::
         ++out.counts.not_uploaded;
         if (file.gps) {
           out.candidates.push_back(*file.gps);
-          out.candidate_scope.push_back(out.scope.size());
+          out.candidate_scope.push_back(kept);
         }
       }
     }
     if (passes_toolbar_offline(settings.toolbar, file, buffer)) note.bits |= Note::kPassesOffline;
-    out.scope.push_back(i);
-    out.notes.push_back(note);
+    out.scope[kept] = i;
+    out.notes[kept] = note;
+    ++kept;
   }
+  out.scope.resize(kept);
+  out.notes.resize(kept);
 }
 
 // The online filter, once the nearby search has run.
@@ -349,6 +426,24 @@ bool passes_online(const Toolbar& toolbar, const Note& note, bool nearby) {
   const bool uploaded = note.bits & Note::kUploaded;
   if (*toolbar.uploaded) return uploaded || (toolbar.nearby && nearby);
   return !uploaded;
+}
+
+// A list of `count` values for one evaluation. The view's lists run to megabytes that
+// are made afresh on every rebuild; their memory is asked for in huge pages (see
+// huge_pages.h), since touching it 4 KiB at a time costs more than the work done in it.
+template <typename T>
+std::vector<T> fresh_list(std::size_t count, const T& value = T()) {
+  std::vector<T> list;
+  reserve_with_huge_pages(list, count);
+  list.resize(count, value);
+  return list;
+}
+
+template <typename T>
+std::vector<T> fresh_room(std::size_t count) {
+  std::vector<T> list;
+  reserve_with_huge_pages(list, count);
+  return list;
 }
 
 // Stretches of this many files are evaluated as separate tasks and joined in order, so
@@ -363,7 +458,9 @@ bool stacks_raw_pairs(const ViewQuery& query) {
 }
 
 // std::stable_sort's order, reached by sorting stretches of the list on several threads
-// and merging neighbours (stably) until one is left.
+// and merging neighbours (stably) until one is left. Unlike a sort that is not stable,
+// it stays within the list even when `before` is not a strict weak order (a time that
+// is not a number is neither before nor after any other).
 template <typename T, typename Before>
 void parallel_stable_sort(std::vector<T>& items, Before before) {
   constexpr std::size_t kRun = 4096;
@@ -379,7 +476,7 @@ void parallel_stable_sort(std::vector<T>& items, Before before) {
     std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(bounds[run]),
                      items.begin() + static_cast<std::ptrdiff_t>(bounds[run + 1]), before);
   });
-  std::vector<T> merged(count);
+  std::vector<T> merged = fresh_list<T>(count);
   while (bounds.size() > 2) {
     const std::size_t runs = bounds.size() - 1;
     tbb::parallel_for(std::size_t{0}, (runs + 1) / 2, [&](std::size_t pair) {
@@ -400,6 +497,89 @@ void parallel_stable_sort(std::vector<T>& items, Before before) {
   }
 }
 
+// Sorts the items on several threads in the order of `compare` (an ordering of two
+// items; descending reverses it), items that it finds equal kept in the order they came
+// in, as a stable sort keeps them: `place` gives that order. With the place as the last
+// tie-break no two items are equal, so the sort need not be stable, and works in place.
+template <typename T, typename Compare, typename Place>
+void sort_in_order(std::vector<T>& items, bool ascending, Compare compare, Place place) {
+  tbb::parallel_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+    const std::strong_ordering order = compare(a, b);
+    if (order != 0) return ascending ? order < 0 : order > 0;
+    return place(a) < place(b);
+  });
+}
+
+// Sorts the shown positions stably by name in natural order, then by relative path, as
+// view_file_order does. Each name's sort key is made once, and the first twelve bytes of
+// the keys, held beside the positions, decide most comparisons.
+void sort_by_name(std::span<const MediaFile> files, std::vector<std::uint64_t>& shown, bool ascending) {
+  struct Entry {
+    std::uint64_t head;   // the key's first eight bytes, big-endian, zero-padded
+    std::uint32_t next;   // its next four
+    std::uint32_t index;  // into `shown`
+  };
+  // `count` bytes of the key from `from` on as one big-endian number, zeros past its end.
+  auto big_endian = [](const char* bytes, std::size_t size, std::size_t from, std::size_t count) {
+    std::uint64_t word = 0;
+    for (std::size_t b = from; b < from + count; ++b) {
+      word = word << 8 | (b < size ? static_cast<unsigned char>(bytes[b]) : 0u);
+    }
+    return word;
+  };
+  // The keys of each chunk of names, one after another, and where each key starts in its
+  // chunk's text (one more entry per chunk, where the last key ends).
+  constexpr std::size_t kChunk = 4096;
+  const std::size_t chunks = (shown.size() + kChunk - 1) / kChunk;
+  std::vector<std::string> keys(chunks);
+  std::vector<std::uint32_t> starts = fresh_list<std::uint32_t>(shown.size() + chunks);
+  std::vector<Entry> entries = fresh_list<Entry>(shown.size());
+  tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
+    const std::size_t begin = chunk * kChunk;
+    const std::size_t end = std::min(shown.size(), begin + kChunk);
+    std::uint32_t* chunk_starts = starts.data() + begin + chunk;
+    std::string& buffer = keys[chunk];
+    // Keys take about twice their names' length; room for that, and for the most that
+    // one key may take while it is made, spares growing the buffer.
+    std::size_t room = 0;
+    std::size_t most = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::string& name = files[shown[i]].name;
+      room += 2 * name.size() + 8;
+      most = std::max(most, natural_sort_key_room(name));
+    }
+    buffer.reserve(room + most);
+    for (std::size_t i = begin; i < end; ++i) {
+      chunk_starts[i - begin] = static_cast<std::uint32_t>(buffer.size());
+      append_natural_sort_key(buffer, files[shown[i]].name);
+    }
+    chunk_starts[end - begin] = static_cast<std::uint32_t>(buffer.size());
+    for (std::size_t i = begin; i < end; ++i) {
+      const char* key = buffer.data() + chunk_starts[i - begin];
+      const std::size_t size = chunk_starts[i - begin + 1] - chunk_starts[i - begin];
+      entries[i] = {big_endian(key, size, 0, 8), static_cast<std::uint32_t>(big_endian(key, size, 8, 4)),
+                    static_cast<std::uint32_t>(i)};
+    }
+  });
+  auto key_of = [&](std::uint32_t index) {
+    const std::size_t chunk = index / kChunk;
+    const std::uint32_t* at = starts.data() + index + chunk;
+    return std::string_view(keys[chunk]).substr(at[0], at[1] - at[0]);
+  };
+  auto compare = [&](const Entry& a, const Entry& b) {
+    if (a.head != b.head) return a.head <=> b.head;
+    if (a.next != b.next) return a.next <=> b.next;
+    const std::strong_ordering order = key_of(a.index) <=> key_of(b.index);
+    if (order != 0) return order;
+    // The same name: the relative paths decide.
+    return natural_compare(files[shown[a.index]].relative_path, files[shown[b.index]].relative_path);
+  };
+  sort_in_order(entries, ascending, compare, [](const Entry& entry) { return entry.index; });
+  std::vector<std::uint64_t> sorted = fresh_list<std::uint64_t>(shown.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) sorted[i] = shown[entries[i].index];
+  shown = std::move(sorted);
+}
+
 // Sorts the shown positions stably as view_file_order does. The sort key of each file
 // is worked out once, not in every comparison; the relative paths decide between equal
 // keys.
@@ -410,7 +590,7 @@ void sort_shown(std::span<const MediaFile> files, std::vector<std::uint64_t>& sh
       Key key;
       std::uint64_t position;
     };
-    std::vector<Entry> entries(shown.size());
+    std::vector<Entry> entries = fresh_list<Entry>(shown.size());
     tbb::parallel_for(std::size_t{0}, shown.size(), [&](std::size_t i) { entries[i] = {key_of(shown[i]), shown[i]}; });
     auto compare = [&](const Entry& a, const Entry& b) {
       const auto order = a.key <=> b.key;
@@ -444,6 +624,8 @@ void sort_shown(std::span<const MediaFile> files, std::vector<std::uint64_t>& sh
       });
       return;
     case SortKey::Name:
+      sort_by_name(files, shown, ascending);
+      return;
     case SortKey::Kind:
       parallel_stable_sort(shown, [&](std::uint64_t a, std::uint64_t b) {
         return view_file_order(files, sort, ascending, a, b);
@@ -468,7 +650,7 @@ LibraryView evaluate_view_files(const MediaProject& project, const ViewQuery& qu
   const Toolbar toolbar = prepare_toolbar(query.filters);
   const bool dates_needed = query.sort == SortKey::Captured || query.group == GroupBy::Day ||
                             query.group == GroupBy::Month || query.group == GroupBy::Location;
-  std::vector<double> dates(scope.date_active || dates_needed ? files.size() : 0, 0.0);
+  std::vector<double> dates = fresh_list<double>(scope.date_active || dates_needed ? files.size() : 0);
 
   // Stage 1, the scope counts and the offline filters of stage 2, a stretch per task.
   const PassSettings settings{scope, toolbar, query.uploaded_paths ? &*query.uploaded_paths : nullptr, dates_needed};
@@ -489,7 +671,7 @@ LibraryView evaluate_view_files(const MediaProject& project, const ViewQuery& qu
     view.scope_count += stretch.scope.size();
     anchor_count += stretch.anchors.size();
     candidate_count += stretch.candidates.size();
-    for (const auto& [extension, count] : stretch.formats) formats[extension] += count;
+    for (const auto& [extension, count] : stretch.formats.counts()) formats[extension] += count;
   }
   for (std::size_t k = 0; k < counts.kinds.size(); ++k) {
     if (counts.kinds[k] != 0) view.kind_counts[static_cast<MediaKind>(k)] = counts.kinds[k];
@@ -522,10 +704,8 @@ LibraryView evaluate_view_files(const MediaProject& project, const ViewQuery& qu
   view.uploaded_or_nearby_count = view.uploaded_count + nearby_count;
 
   // Stage 2's verdicts, with the online filter now that the nearby files are known.
-  std::vector<std::uint64_t> final_files;
-  std::vector<Note> final_notes;
-  final_files.reserve(view.scope_count);
-  final_notes.reserve(view.scope_count);
+  std::vector<std::uint64_t> final_files = fresh_room<std::uint64_t>(view.scope_count);
+  std::vector<Note> final_notes = fresh_room<Note>(view.scope_count);
   std::size_t candidate = 0;
   for (const Stretch& stretch : stretches) {
     std::size_t next_candidate = 0;  // within the stretch
@@ -548,11 +728,10 @@ LibraryView evaluate_view_files(const MediaProject& project, const ViewQuery& qu
   // RAW+JPEG stacking; the shown counts leave out the RAW files it hides.
   std::vector<std::uint64_t> shown;
   if (stacks_raw_pairs(query)) {
-    std::vector<const MediaFile*> stacked;
-    stacked.reserve(final_files.size());
+    std::vector<const MediaFile*> stacked = fresh_room<const MediaFile*>(final_files.size());
     for (std::uint64_t position : final_files) stacked.push_back(&files[position]);
     RawPairStack stack = stack_raw_pairs(stacked);
-    shown.reserve(stack.visible.size());
+    shown = fresh_room<std::uint64_t>(stack.visible.size());
     for (std::size_t visible : stack.visible) {
       shown.push_back(final_files[visible]);
       count_marks(view.shown_pick_count, view.shown_reject_count, view.shown_unflagged_count,
@@ -570,7 +749,7 @@ LibraryView evaluate_view_files(const MediaProject& project, const ViewQuery& qu
   sort_shown(files, shown, query.sort, query.ascending, dates);
   view.groups = group_view_files(files, shown, query.group, query.folder.value_or(std::string()), project.name,
                                  query.radius, dates);
-  view.order.reserve(shown.size());
+  reserve_with_huge_pages(view.order, shown.size());
   for (const ViewGroup& group : view.groups) {
     view.order.insert(view.order.end(), group.members.begin(), group.members.end());
   }

@@ -1,6 +1,9 @@
 #include "core/kinds.h"
 
+#include <random>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -214,6 +217,57 @@ TEST(RawPairStacking, EachPictureHidesAtMostOneRawFile) {
     const RawPairStack stack = stack_raw_pairs(refs);
     EXPECT_EQ(stack.visible, c.visible) << c.title;
     EXPECT_EQ(stack.partners, c.partners) << c.title;
+  }
+}
+
+// Stacking works from hashes of the key's halves; it must stack exactly as the keys
+// themselves say. A plain stacking by raw_pair_key over random views of stems in
+// several spellings, folders differing in case, non-ASCII stems that lower to ASCII
+// ones, names holding "/" (a record read from a file may) and files of other kinds.
+TEST(RawPairStacking, AgreesWithStackingByTheKeysThemselves) {
+  auto plain = [](const std::vector<MediaFile>& files) {
+    std::unordered_map<std::string, std::size_t> keepers;  // key to the kept file's index
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (files[i].kind == MediaKind::Image && !is_raw_extension(files[i].extension)) {
+        keepers.try_emplace(raw_pair_key(files[i]), i);
+      }
+    }
+    RawPairStack stack;
+    std::set<std::size_t> taken;
+    std::vector<bool> hidden(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!is_raw_extension(files[i].extension)) continue;
+      auto found = keepers.find(raw_pair_key(files[i]));
+      if (found == keepers.end() || !taken.insert(found->second).second) continue;
+      stack.partners.emplace(files[found->second].id, files[i].id);
+      hidden[i] = true;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!hidden[i]) stack.visible.push_back(i);
+    }
+    return stack;
+  };
+  const std::vector<std::string> folders = {"/d", "/D", "/d/sub", "/d/Sub", "", "/\u00e9t\u00e9", "/\u00c9t\u00e9"};
+  const std::vector<std::string> stems = {"IMG_1", "img_1", "Img_1", "IMG_2", "K1", "k1", "\u212a1", "\u00c91",
+                                          "\u00e91", "a.b", "A.B", "x/IMG_1", "sub/IMG_1", "Sub/img_1", ""};
+  const std::vector<std::string> extensions = {".CR3", ".cr3", ".NEF", ".jpg", ".JPG", ".heic", ".mov", ".png", ""};
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<MediaFile> files;
+    const int count = 1 + static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) {
+      const std::string name = stems[random() % stems.size()] + extensions[random() % extensions.size()];
+      MediaFile file = scanned("f" + std::to_string(i), folders[random() % folders.size()] + "/" + name);
+      // A name with "/" is kept whole, as a record read from a file may have it.
+      file.name = name;
+      file.extension = file_extension_lower(name);
+      file.kind = media_kind_for_extension(file.extension);
+      files.push_back(std::move(file));
+    }
+    const RawPairStack expected = plain(files);
+    const RawPairStack stack = stack_raw_pairs(references(files));
+    ASSERT_EQ(stack.visible, expected.visible) << round;
+    ASSERT_EQ(stack.partners, expected.partners) << round;
   }
 }
 
