@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory_resource>
 #include <unordered_map>
 #include <optional>
 #include <unordered_set>
@@ -11,7 +12,6 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
-#include "core/huge_pages.h"
 #include "core/phones.h"
 #include "core/rules.h"
 #include "core/unicode.h"
@@ -298,92 +298,123 @@ const MediaFile* find_raw_pair_partner(const MediaFile& file, std::span<const Me
   return nullptr;
 }
 
-RawPairStack stack_raw_pairs(std::span<const MediaFile* const> files) {
+RawPairStack stack_raw_pairs(std::span<const MediaFile* const> files, std::pmr::memory_resource* scratch) {
   // The records are large and lie far apart, so each is read once here, and the passes
   // below work on what was noted of it. Only a picture whose stem is some RAW file's
   // stem can pair with one, and the stem lies in the record itself, where the folder
   // lies apart from it: so the lowered stems are hashed first, and the folders read only
   // for the few files whose stems may pair. Keys are compared whole only where their
   // hashes agree.
-  enum class Role : std::uint8_t { None, Picture, Raw };
+  //
+  // What is noted of each file: its role in the two low bits, and above them a hash of
+  // its lowered stem.
+  enum Role : std::uint64_t { None = 0, Picture = 1, Raw = 2 };
   struct Noted {
-    std::uint64_t hash = 0;  // of the lowered stem, then of the whole key
-    Role role = Role::None;
+    std::uint64_t word = 0;
+    Role role() const { return static_cast<Role>(word & 3); }
+    std::uint64_t hash() const { return word >> 2; }
+    void set(Role role, std::uint64_t hash) { word = hash << 2 | role; }
   };
-  // Fresh memory of megabytes is asked for in huge pages (see huge_pages.h).
-  std::vector<Noted> noted;
-  reserve_with_huge_pages(noted, files.size());
-  noted.resize(files.size());
-  // Calls `each(i)` for the positions of [0, files.size()), on several threads when
-  // there are many.
-  auto in_parallel = [&](auto each) {
-    constexpr std::size_t kStretch = 4096;
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, files.size(), kStretch),
-                      [&](const tbb::blocked_range<std::size_t>& range) {
-                        for (std::size_t i = range.begin(); i != range.end(); ++i) each(i);
-                      });
-  };
-  in_parallel([&](std::size_t i) {
+  std::pmr::vector<Noted> noted(files.size(), scratch);
+  auto note_file = [&](std::size_t i) {
     const MediaFile& file = *files[i];
     // A RAW file's extension decides, whatever kind its record carries.
+    Role role = None;
     if (is_raw_extension(file.extension)) {
-      noted[i].role = Role::Raw;
+      role = Raw;
     } else if (file.kind == MediaKind::Image) {
-      noted[i].role = Role::Picture;
+      role = Picture;
     } else {
       return;
     }
-    noted[i].hash = pair_stem_hash(file);
+    noted[i].set(role, pair_stem_hash(file));
+  };
+  // Each record is noted on its own, so a large view is noted by several threads.
+  constexpr std::size_t kStretch = 4096;
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, files.size(), kStretch), [&](const auto& range) {
+    for (std::size_t i = range.begin(); i != range.end(); ++i) note_file(i);
   });
 
-  std::vector<std::uint64_t> raw_stems;
+  std::pmr::vector<std::uint64_t> raw_stems(scratch);
   for (const Noted& note : noted) {
-    if (note.role == Role::Raw) raw_stems.push_back(note.hash);
+    if (note.role() == Raw) raw_stems.push_back(note.hash());
   }
   if (raw_stems.empty()) return every_position_visible(files.size());
   std::ranges::sort(raw_stems);
   // A bit per slice of the hash range turns most pictures away before the sorted list is
   // searched.
   constexpr unsigned kFilterBits = 20;
-  std::vector<std::uint64_t> filter((std::size_t{1} << kFilterBits) / 64, 0);
+  std::pmr::vector<std::uint64_t> filter((std::size_t{1} << kFilterBits) / 64, 0, scratch);
   auto slot = [](std::uint64_t hash) { return hash >> (64 - kFilterBits); };
   for (std::uint64_t hash : raw_stems) filter[slot(hash) / 64] |= std::uint64_t{1} << (slot(hash) % 64);
   auto stem_of_some_raw = [&](std::uint64_t hash) {
     if (!(filter[slot(hash) / 64] & (std::uint64_t{1} << (slot(hash) % 64)))) return false;
     return std::ranges::binary_search(raw_stems, hash);
   };
-  in_parallel([&](std::size_t i) {
-    Noted& note = noted[i];
-    if (note.role == Role::Picture && !stem_of_some_raw(note.hash)) note.role = Role::None;
-    if (note.role == Role::None) return;
-    thread_local std::string storage;
-    note.hash = pair_key_hash(pair_key_parts(*files[i], storage));
-  });
+  // The files whose stems may pair, in list order, with the halves of their keys: views
+  // into their records, made once. A key that is not made of such views (a stem that
+  // lowers beyond ASCII, or holds "/") is made again where it is compared.
+  struct Candidate {
+    std::uint64_t hash = 0;  // of the whole key
+    PairKeyParts parts;      // when `viewed`
+    std::uint32_t file = 0;
+    bool raw = false;
+    bool viewed = false;
+  };
+  // Pictures that cannot pair are passed over from here on.
+  std::size_t candidate_count = 0;
+  for (Noted& note : noted) {
+    if (note.role() == Picture && !stem_of_some_raw(note.hash())) note.set(None, 0);
+    if (note.role() != None) ++candidate_count;
+  }
+  std::pmr::vector<Candidate> candidates(scratch);
+  candidates.reserve(candidate_count);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (noted[i].role() == None) continue;
+    candidates.push_back({0, {}, static_cast<std::uint32_t>(i), noted[i].role() == Raw, false});
+  }
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, candidates.size(), 1024),
+                    [&](const tbb::blocked_range<std::size_t>& range) {
+                      std::string storage;
+                      for (std::size_t c = range.begin(); c != range.end(); ++c) {
+                        Candidate& candidate = candidates[c];
+                        const PairKeyParts parts = pair_key_parts(*files[candidate.file], storage);
+                        candidate.hash = pair_key_hash(parts);
+                        candidate.viewed = storage.empty();
+                        if (candidate.viewed) candidate.parts = parts;
+                        storage.clear();
+                      }
+                    });
+  // Whether two candidates have the same key.
+  std::string storage_a;
+  std::string storage_b;
+  auto same_key = [&](const Candidate& a, const Candidate& b) {
+    if (a.hash != b.hash) return false;
+    const PairKeyParts parts_a = a.viewed ? a.parts : pair_key_parts(*files[a.file], storage_a);
+    const PairKeyParts parts_b = b.viewed ? b.parts : pair_key_parts(*files[b.file], storage_b);
+    return same_pair_key(parts_a, parts_b);
+  };
 
   // The first picture of each key keeps it; pictures whose keys merely share a hash are
   // chained behind it.
   constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
   struct Keeper {
-    std::uint32_t file;
+    std::uint32_t candidate;
     std::uint32_t next = kNone;
     bool taken = false;
   };
-  std::vector<Keeper> keepers;
-  std::unordered_map<std::uint64_t, std::uint32_t> first_keeper;  // key hash to its first keeper
+  std::pmr::vector<Keeper> keepers(scratch);
+  std::pmr::unordered_map<std::uint64_t, std::uint32_t> first_keeper(scratch);  // key hash to its first keeper
   first_keeper.reserve(raw_stems.size());
-  std::string storage_a;
-  std::string storage_b;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const Noted& note = noted[i];
-    if (note.role != Role::Picture) continue;
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    if (candidates[c].raw) continue;
     const auto index = static_cast<std::uint32_t>(keepers.size());
-    auto [found, added] = first_keeper.try_emplace(note.hash, index);
+    auto [found, added] = first_keeper.try_emplace(candidates[c].hash, index);
     if (!added) {
-      const PairKeyParts parts = pair_key_parts(*files[i], storage_a);
       std::uint32_t at = found->second;
       bool claimed = false;
       while (true) {
-        if (same_pair_key(parts, pair_key_parts(*files[keepers[at].file], storage_b))) {
+        if (same_key(candidates[c], candidates[keepers[at].candidate])) {
           claimed = true;
           break;
         }
@@ -393,31 +424,31 @@ RawPairStack stack_raw_pairs(std::span<const MediaFile* const> files) {
       if (claimed) continue;
       keepers[at].next = index;
     }
-    keepers.push_back(Keeper{static_cast<std::uint32_t>(i)});
+    keepers.push_back(Keeper{static_cast<std::uint32_t>(c)});
   }
   if (keepers.empty()) return every_position_visible(files.size());
 
   RawPairStack stack;
   stack.partners.reserve(std::min(keepers.size(), raw_stems.size()));
-  std::vector<bool> hidden(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (noted[i].role != Role::Raw) continue;
-    const auto found = first_keeper.find(noted[i].hash);
+  std::pmr::vector<bool> hidden(files.size(), false, scratch);
+  for (const Candidate& raw : candidates) {
+    if (!raw.raw) continue;
+    const auto found = first_keeper.find(raw.hash);
     if (found == first_keeper.end()) continue;
-    const PairKeyParts parts = pair_key_parts(*files[i], storage_a);
     for (std::uint32_t at = found->second; at != kNone; at = keepers[at].next) {
       Keeper& keeper = keepers[at];
-      if (!same_pair_key(parts, pair_key_parts(*files[keeper.file], storage_b))) continue;
+      const Candidate& picture = candidates[keeper.candidate];
+      if (!same_key(raw, picture)) continue;
       // A second RAW file of the key finds its picture taken and stays visible.
       if (!keeper.taken) {
         keeper.taken = true;
-        stack.partners.emplace(files[keeper.file]->id, files[i]->id);
-        hidden[i] = true;
+        stack.partners.emplace(files[picture.file]->id, files[raw.file]->id);
+        hidden[raw.file] = true;
       }
       break;
     }
   }
-  reserve_with_huge_pages(stack.visible, files.size() - stack.partners.size());
+  stack.visible.reserve(files.size() - stack.partners.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!hidden[i]) stack.visible.push_back(i);
   }

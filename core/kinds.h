@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,7 +75,9 @@ struct RawPairStack {
 // it; in list order, the first RAW file with that key is hidden behind it and any later
 // one stays visible, so each picture hides at most one RAW file. Linear in the number
 // of files: the view runs it on every rebuild.
-RawPairStack stack_raw_pairs(std::span<const MediaFile* const> files);
+// Its working lists come from `scratch`.
+RawPairStack stack_raw_pairs(std::span<const MediaFile* const> files,
+                             std::pmr::memory_resource* scratch = std::pmr::get_default_resource());
 
 // The ids of a selection with the RAW files hidden behind its pictures: the given ids as
 // they are (repeats kept), then, in the order of the ids that hide them, each hidden RAW

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "core/unicode.h"
 
@@ -79,21 +78,12 @@ std::strong_ordering natural_compare(std::string_view a, std::string_view b) {
   return from_int(a.compare(b));
 }
 
-void append_natural_sort_key(std::string& out, std::string_view text) {
-  // Each step of natural_compare becomes one element of the key, and the elements are
-  // told apart by their first byte: a character is its folded code point in UTF-8, whose
-  // byte order is the order of code points; a run of digits is "0", which sorts where
-  // every digit sorts among the other characters, then its length without leading zeros
-  // (one byte below 255, else 255 and four bytes), then those digits; a NUL character
-  // is 0 and 1. The end is 0 and 0, below every element, followed by the text itself,
-  // which decides between texts that no step tells apart.
-  //
-  // No element is longer than four bytes per byte of the text it stands for, plus six
-  // for a run of digits, so room for six per byte is made at once and cut to size after.
-  const std::size_t start = out.size();
-  out.resize(start + natural_sort_key_room(text));
-  char* key = out.data() + start;
-  std::size_t at = 0;
+namespace {
+
+// Walks the text as append_natural_sort_key describes, handing each byte of its key to
+// `put`; counting them and writing them are the same walk.
+template <typename Put>
+void walk_natural_sort_key(std::string_view text, Put put) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -101,49 +91,65 @@ void append_natural_sort_key(std::string& out, std::string_view text) {
       const std::size_t end = digit_run_end(text, i);
       const std::size_t first = skip_zeros(text, i, end);
       const std::size_t length = end - first;
-      key[at++] = '0';
+      put('0');
       if (length < 0xFF) {
-        key[at++] = static_cast<char>(length);
+        put(static_cast<char>(length));
       } else {
         const auto wide = static_cast<std::uint32_t>(std::min<std::size_t>(length, 0xFFFFFFFF));
-        key[at++] = '\xFF';
-        for (int shift = 24; shift >= 0; shift -= 8) key[at++] = static_cast<char>((wide >> shift) & 0xFF);
+        put('\xFF');
+        for (int shift = 24; shift >= 0; shift -= 8) put(static_cast<char>((wide >> shift) & 0xFF));
       }
-      std::memcpy(key + at, text.data() + first, length);
-      at += length;
+      for (std::size_t d = first; d < end; ++d) put(text[d]);
       i = end;
       continue;
     }
     if (byte != 0 && byte < 0x80) {
-      key[at++] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+      put(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte));
       ++i;
       continue;
     }
     const char32_t c = fold_for_order(take_code_point(text, i));
     if (c == 0) {
-      key[at++] = '\0';
-      key[at++] = '\1';
+      put('\0');
+      put('\1');
     } else if (c < 0x80) {
-      key[at++] = static_cast<char>(c);
+      put(static_cast<char>(c));
     } else if (c < 0x800) {
-      key[at++] = static_cast<char>(0xC0 | (c >> 6));
-      key[at++] = static_cast<char>(0x80 | (c & 0x3F));
+      put(static_cast<char>(0xC0 | (c >> 6)));
+      put(static_cast<char>(0x80 | (c & 0x3F)));
     } else if (c < 0x10000) {
-      key[at++] = static_cast<char>(0xE0 | (c >> 12));
-      key[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      key[at++] = static_cast<char>(0x80 | (c & 0x3F));
+      put(static_cast<char>(0xE0 | (c >> 12)));
+      put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      put(static_cast<char>(0x80 | (c & 0x3F)));
     } else {
-      key[at++] = static_cast<char>(0xF0 | (c >> 18));
-      key[at++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      key[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      key[at++] = static_cast<char>(0x80 | (c & 0x3F));
+      put(static_cast<char>(0xF0 | (c >> 18)));
+      put(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      put(static_cast<char>(0x80 | (c & 0x3F)));
     }
   }
-  key[at++] = '\0';
-  key[at++] = '\0';
-  std::memcpy(key + at, text.data(), text.size());
-  at += text.size();
-  out.resize(start + at);
+  put('\0');
+  put('\0');
+  for (char c : text) put(c);
+}
+
+}  // namespace
+
+std::size_t natural_sort_key_size(std::string_view text) {
+  std::size_t size = 0;
+  walk_natural_sort_key(text, [&size](char) { ++size; });
+  return size;
+}
+
+char* write_natural_sort_key(char* out, std::string_view text) {
+  walk_natural_sort_key(text, [&out](char c) { *out++ = c; });
+  return out;
+}
+
+void append_natural_sort_key(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.resize(start + natural_sort_key_size(text));
+  write_natural_sort_key(out.data() + start, text);
 }
 
 std::strong_ordering compare_folder_paths(std::optional<std::string_view> a,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory_resource>
 #include <string_view>
 #include <unordered_set>
 
@@ -12,7 +13,6 @@
 
 #include "core/date_range.h"
 #include "core/folder_membership.h"
-#include "core/huge_pages.h"
 #include "core/location.h"
 #include "core/mark_labels.h"
 #include "core/natural_order.h"
@@ -243,7 +243,6 @@ struct Note {
   static constexpr std::uint8_t kReject = 32;
   std::uint8_t bits = 0;
   std::uint8_t rating = 0;  // 1 to 5, else 0
-  std::uint64_t size = 0;
 };
 
 // Counts of scope files, as the view reports them; summed over stretches of the files.
@@ -331,10 +330,15 @@ class FormatTally {
 
 // Stage 1, the scope counts and the offline part of stage 2 over one stretch of the
 // project's files.
+// Its lists of scope files take room for every file of the stretch from the scratch
+// memory before the stretch is evaluated, and are cut to the scope files after.
 struct Stretch {
-  std::vector<std::uint64_t> scope;  // positions of the scope files, in file order
-  std::vector<Note> notes;           // one per scope file
-  std::vector<GpsPosition> anchors;  // uploaded photos and videos with a location
+  Stretch(std::size_t files, std::pmr::memory_resource* scratch)
+      : scope(files, scratch), notes(files, scratch), sizes(files, scratch) {}
+  std::pmr::vector<std::uint64_t> scope;  // positions of the scope files, in file order
+  std::pmr::vector<Note> notes;           // one per scope file
+  std::pmr::vector<std::uint64_t> sizes;  // of each scope file
+  std::vector<GpsPosition> anchors;       // uploaded photos and videos with a location
   std::vector<GpsPosition> candidates;       // the others with a location
   std::vector<std::size_t> candidate_scope;  // the index in `scope` of each candidate
   ScopeCounts counts;
@@ -352,9 +356,6 @@ void evaluate_stretch(std::span<const MediaFile> files, std::size_t begin, std::
                       const PassSettings& settings, std::span<double> dates, Stretch& out) {
   const Scope& scope = settings.scope;
   std::string buffer;
-  // Room for every file of the stretch, cut to the scope files at the end.
-  out.scope.resize(end - begin);
-  out.notes.resize(end - begin);
   std::size_t kept = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const MediaFile& file = files[i];
@@ -383,7 +384,6 @@ void evaluate_stretch(std::span<const MediaFile> files, std::size_t begin, std::
 
     // A scope file.
     Note note;
-    note.size = file.size;
     ++out.counts.kinds[static_cast<std::size_t>(file.kind)];
     if (file.favorite) ++out.counts.favorite;
     if (file.panorama == true) ++out.counts.panorama;
@@ -413,10 +413,12 @@ void evaluate_stretch(std::span<const MediaFile> files, std::size_t begin, std::
     if (passes_toolbar_offline(settings.toolbar, file, buffer)) note.bits |= Note::kPassesOffline;
     out.scope[kept] = i;
     out.notes[kept] = note;
+    out.sizes[kept] = file.size;
     ++kept;
   }
   out.scope.resize(kept);
   out.notes.resize(kept);
+  out.sizes.resize(kept);
 }
 
 // The online filter, once the nearby search has run.
@@ -428,27 +430,15 @@ bool passes_online(const Toolbar& toolbar, const Note& note, bool nearby) {
   return !uploaded;
 }
 
-// A list of `count` values for one evaluation. The view's lists run to megabytes that
-// are made afresh on every rebuild; their memory is asked for in huge pages (see
-// huge_pages.h), since touching it 4 KiB at a time costs more than the work done in it.
-template <typename T>
-std::vector<T> fresh_list(std::size_t count, const T& value = T()) {
-  std::vector<T> list;
-  reserve_with_huge_pages(list, count);
-  list.resize(count, value);
-  return list;
-}
-
-template <typename T>
-std::vector<T> fresh_room(std::size_t count) {
-  std::vector<T> list;
-  reserve_with_huge_pages(list, count);
-  return list;
-}
-
 // Stretches of this many files are evaluated as separate tasks and joined in order, so
 // that the result does not depend on how many threads took part.
 constexpr std::size_t kStretchFiles = 4096;
+
+// Scratch memory of one evaluation: about what its lists take per file (the stretches'
+// lists, the final and shown files, the stacking, and the sort with its keys), and a
+// little more. Less only makes the scratch take a second block.
+constexpr std::size_t kScratchPerFile = 192;
+constexpr std::size_t kScratchBase = std::size_t{256} << 10;
 
 // Whether RAW+JPEG pairs stack: the setting is on and the types filter names no RAW
 // format, since a user who asks for RAW files wants to see them.
@@ -462,7 +452,7 @@ bool stacks_raw_pairs(const ViewQuery& query) {
 // it stays within the list even when `before` is not a strict weak order (a time that
 // is not a number is neither before nor after any other).
 template <typename T, typename Before>
-void parallel_stable_sort(std::vector<T>& items, Before before) {
+void parallel_stable_sort(std::pmr::vector<T>& items, Before before) {
   constexpr std::size_t kRun = 4096;
   const std::size_t count = items.size();
   if (count <= kRun) {
@@ -476,7 +466,7 @@ void parallel_stable_sort(std::vector<T>& items, Before before) {
     std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(bounds[run]),
                      items.begin() + static_cast<std::ptrdiff_t>(bounds[run + 1]), before);
   });
-  std::vector<T> merged = fresh_list<T>(count);
+  std::pmr::vector<T> merged(count, items.get_allocator());
   while (bounds.size() > 2) {
     const std::size_t runs = bounds.size() - 1;
     tbb::parallel_for(std::size_t{0}, (runs + 1) / 2, [&](std::size_t pair) {
@@ -502,7 +492,7 @@ void parallel_stable_sort(std::vector<T>& items, Before before) {
 // in, as a stable sort keeps them: `place` gives that order. With the place as the last
 // tie-break no two items are equal, so the sort need not be stable, and works in place.
 template <typename T, typename Compare, typename Place>
-void sort_in_order(std::vector<T>& items, bool ascending, Compare compare, Place place) {
+void sort_in_order(std::pmr::vector<T>& items, bool ascending, Compare compare, Place place) {
   tbb::parallel_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
     const std::strong_ordering order = compare(a, b);
     if (order != 0) return ascending ? order < 0 : order > 0;
@@ -513,59 +503,38 @@ void sort_in_order(std::vector<T>& items, bool ascending, Compare compare, Place
 // Sorts the shown positions stably by name in natural order, then by relative path, as
 // view_file_order does. Each name's sort key is made once, and the first twelve bytes of
 // the keys, held beside the positions, decide most comparisons.
-void sort_by_name(std::span<const MediaFile> files, std::vector<std::uint64_t>& shown, bool ascending) {
+void sort_by_name(std::span<const MediaFile> files, std::pmr::vector<std::uint64_t>& shown, bool ascending) {
   struct Entry {
     std::uint64_t head;   // the key's first eight bytes, big-endian, zero-padded
     std::uint32_t next;   // its next four
     std::uint32_t index;  // into `shown`
   };
   // `count` bytes of the key from `from` on as one big-endian number, zeros past its end.
-  auto big_endian = [](const char* bytes, std::size_t size, std::size_t from, std::size_t count) {
+  auto big_endian = [](std::string_view key, std::size_t from, std::size_t count) {
     std::uint64_t word = 0;
     for (std::size_t b = from; b < from + count; ++b) {
-      word = word << 8 | (b < size ? static_cast<unsigned char>(bytes[b]) : 0u);
+      word = word << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
     }
     return word;
   };
-  // The keys of each chunk of names, one after another, and where each key starts in its
-  // chunk's text (one more entry per chunk, where the last key ends).
-  constexpr std::size_t kChunk = 4096;
-  const std::size_t chunks = (shown.size() + kChunk - 1) / kChunk;
-  std::vector<std::string> keys(chunks);
-  std::vector<std::uint32_t> starts = fresh_list<std::uint32_t>(shown.size() + chunks);
-  std::vector<Entry> entries = fresh_list<Entry>(shown.size());
-  tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
-    const std::size_t begin = chunk * kChunk;
-    const std::size_t end = std::min(shown.size(), begin + kChunk);
-    std::uint32_t* chunk_starts = starts.data() + begin + chunk;
-    std::string& buffer = keys[chunk];
-    // Keys take about twice their names' length; room for that, and for the most that
-    // one key may take while it is made, spares growing the buffer.
-    std::size_t room = 0;
-    std::size_t most = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::string& name = files[shown[i]].name;
-      room += 2 * name.size() + 8;
-      most = std::max(most, natural_sort_key_room(name));
-    }
-    buffer.reserve(room + most);
-    for (std::size_t i = begin; i < end; ++i) {
-      chunk_starts[i - begin] = static_cast<std::uint32_t>(buffer.size());
-      append_natural_sort_key(buffer, files[shown[i]].name);
-    }
-    chunk_starts[end - begin] = static_cast<std::uint32_t>(buffer.size());
-    for (std::size_t i = begin; i < end; ++i) {
-      const char* key = buffer.data() + chunk_starts[i - begin];
-      const std::size_t size = chunk_starts[i - begin + 1] - chunk_starts[i - begin];
-      entries[i] = {big_endian(key, size, 0, 8), static_cast<std::uint32_t>(big_endian(key, size, 8, 4)),
-                    static_cast<std::uint32_t>(i)};
-    }
-  });
-  auto key_of = [&](std::uint32_t index) {
-    const std::size_t chunk = index / kChunk;
-    const std::uint32_t* at = starts.data() + index + chunk;
-    return std::string_view(keys[chunk]).substr(at[0], at[1] - at[0]);
+  // All keys one after another in one text: first their lengths, then where each starts
+  // (the last entry where the last one ends), then the keys themselves.
+  std::pmr::memory_resource* scratch = shown.get_allocator().resource();
+  std::pmr::vector<std::uint64_t> starts(shown.size() + 1, scratch);
+  tbb::parallel_for(std::size_t{0}, shown.size(),
+                    [&](std::size_t i) { starts[i + 1] = natural_sort_key_size(files[shown[i]].name); });
+  for (std::size_t i = 0; i < shown.size(); ++i) starts[i + 1] += starts[i];
+  std::pmr::vector<char> keys(starts.back(), scratch);
+  std::pmr::vector<Entry> entries(shown.size(), scratch);
+  auto key_of = [&](std::size_t index) {
+    return std::string_view(keys.data() + starts[index], starts[index + 1] - starts[index]);
   };
+  tbb::parallel_for(std::size_t{0}, shown.size(), [&](std::size_t i) {
+    write_natural_sort_key(keys.data() + starts[i], files[shown[i]].name);
+    const std::string_view key = key_of(i);
+    entries[i] = {big_endian(key, 0, 8), static_cast<std::uint32_t>(big_endian(key, 8, 4)),
+                  static_cast<std::uint32_t>(i)};
+  });
   auto compare = [&](const Entry& a, const Entry& b) {
     if (a.head != b.head) return a.head <=> b.head;
     if (a.next != b.next) return a.next <=> b.next;
@@ -575,7 +544,7 @@ void sort_by_name(std::span<const MediaFile> files, std::vector<std::uint64_t>& 
     return natural_compare(files[shown[a.index]].relative_path, files[shown[b.index]].relative_path);
   };
   sort_in_order(entries, ascending, compare, [](const Entry& entry) { return entry.index; });
-  std::vector<std::uint64_t> sorted = fresh_list<std::uint64_t>(shown.size());
+  std::pmr::vector<std::uint64_t> sorted(shown.size(), scratch);
   for (std::size_t i = 0; i < entries.size(); ++i) sorted[i] = shown[entries[i].index];
   shown = std::move(sorted);
 }
@@ -583,14 +552,14 @@ void sort_by_name(std::span<const MediaFile> files, std::vector<std::uint64_t>& 
 // Sorts the shown positions stably as view_file_order does. The sort key of each file
 // is worked out once, not in every comparison; the relative paths decide between equal
 // keys.
-void sort_shown(std::span<const MediaFile> files, std::vector<std::uint64_t>& shown, SortKey sort, bool ascending,
+void sort_shown(std::span<const MediaFile> files, std::pmr::vector<std::uint64_t>& shown, SortKey sort, bool ascending,
                 std::span<const double> dates) {
   auto by_key = [&]<typename Key>(auto key_of) {
     struct Entry {
       Key key;
       std::uint64_t position;
     };
-    std::vector<Entry> entries = fresh_list<Entry>(shown.size());
+    std::pmr::vector<Entry> entries(shown.size(), shown.get_allocator());
     tbb::parallel_for(std::size_t{0}, shown.size(), [&](std::size_t i) { entries[i] = {key_of(shown[i]), shown[i]}; });
     auto compare = [&](const Entry& a, const Entry& b) {
       const auto order = a.key <=> b.key;
@@ -650,11 +619,21 @@ LibraryView evaluate_view_files(const MediaProject& project, const ViewQuery& qu
   const Toolbar toolbar = prepare_toolbar(query.filters);
   const bool dates_needed = query.sort == SortKey::Captured || query.group == GroupBy::Day ||
                             query.group == GroupBy::Month || query.group == GroupBy::Location;
-  std::vector<double> dates = fresh_list<double>(scope.date_active || dates_needed ? files.size() : 0);
+  // The lists of one evaluation, megabytes for a large project, come from one block of
+  // scratch memory (about what they take), which is given back whole at the end. The
+  // allocator then hands the same block back on the next rebuild, where lists of their
+  // own would each be mapped afresh by the system, one page fault per 4 KiB; those cost
+  // more than the work done in them. Only this thread takes memory from it.
+  std::pmr::monotonic_buffer_resource scratch(files.size() * kScratchPerFile + kScratchBase);
+  std::pmr::vector<double> dates(scope.date_active || dates_needed ? files.size() : 0, &scratch);
 
   // Stage 1, the scope counts and the offline filters of stage 2, a stretch per task.
   const PassSettings settings{scope, toolbar, query.uploaded_paths ? &*query.uploaded_paths : nullptr, dates_needed};
-  std::vector<Stretch> stretches((files.size() + kStretchFiles - 1) / kStretchFiles);
+  std::vector<Stretch> stretches;
+  stretches.reserve((files.size() + kStretchFiles - 1) / kStretchFiles);
+  for (std::size_t begin = 0; begin < files.size(); begin += kStretchFiles) {
+    stretches.emplace_back(std::min(kStretchFiles, files.size() - begin), &scratch);
+  }
   tbb::parallel_for(std::size_t{0}, stretches.size(), [&](std::size_t s) {
     const std::size_t begin = s * kStretchFiles;
     evaluate_stretch(files, begin, std::min(files.size(), begin + kStretchFiles), settings, dates, stretches[s]);
@@ -704,8 +683,10 @@ LibraryView evaluate_view_files(const MediaProject& project, const ViewQuery& qu
   view.uploaded_or_nearby_count = view.uploaded_count + nearby_count;
 
   // Stage 2's verdicts, with the online filter now that the nearby files are known.
-  std::vector<std::uint64_t> final_files = fresh_room<std::uint64_t>(view.scope_count);
-  std::vector<Note> final_notes = fresh_room<Note>(view.scope_count);
+  std::pmr::vector<std::uint64_t> final_files(&scratch);
+  std::pmr::vector<Note> final_notes(&scratch);
+  final_files.reserve(view.scope_count);
+  final_notes.reserve(view.scope_count);
   std::size_t candidate = 0;
   for (const Stretch& stretch : stretches) {
     std::size_t next_candidate = 0;  // within the stretch
@@ -719,19 +700,20 @@ LibraryView evaluate_view_files(const MediaProject& project, const ViewQuery& qu
       if (!(note.bits & Note::kPassesOffline) || !passes_online(toolbar, note, is_near)) continue;
       final_files.push_back(stretch.scope[s]);
       final_notes.push_back(note);
-      view.total_size += note.size;
+      view.total_size += stretch.sizes[s];
     }
   }
   view.filtered = !scope.search.empty() || scope.date_active || final_files.size() < view.scope_count ||
                   (query.filters.this_folder_only && query.folder);
 
   // RAW+JPEG stacking; the shown counts leave out the RAW files it hides.
-  std::vector<std::uint64_t> shown;
+  std::pmr::vector<std::uint64_t> shown(&scratch);
   if (stacks_raw_pairs(query)) {
-    std::vector<const MediaFile*> stacked = fresh_room<const MediaFile*>(final_files.size());
+    std::pmr::vector<const MediaFile*> stacked(&scratch);
+    stacked.reserve(final_files.size());
     for (std::uint64_t position : final_files) stacked.push_back(&files[position]);
-    RawPairStack stack = stack_raw_pairs(stacked);
-    shown = fresh_room<std::uint64_t>(stack.visible.size());
+    RawPairStack stack = stack_raw_pairs(stacked, &scratch);
+    shown.reserve(stack.visible.size());
     for (std::size_t visible : stack.visible) {
       shown.push_back(final_files[visible]);
       count_marks(view.shown_pick_count, view.shown_reject_count, view.shown_unflagged_count,
@@ -749,7 +731,7 @@ LibraryView evaluate_view_files(const MediaProject& project, const ViewQuery& qu
   sort_shown(files, shown, query.sort, query.ascending, dates);
   view.groups = group_view_files(files, shown, query.group, query.folder.value_or(std::string()), project.name,
                                  query.radius, dates);
-  reserve_with_huge_pages(view.order, shown.size());
+  view.order.reserve(shown.size());
   for (const ViewGroup& group : view.groups) {
     view.order.insert(view.order.end(), group.members.begin(), group.members.end());
   }

@@ -112,7 +112,7 @@ TEST(NaturalSortKey, OrdersAsNaturalCompare) {
   for (const std::string& text : texts) {
     std::string key = "prefix";  // keys are appended to what the buffer holds
     append_natural_sort_key(key, text);
-    EXPECT_LE(key.size() - 6, natural_sort_key_room(text)) << text;
+    EXPECT_EQ(key.size() - 6, natural_sort_key_size(text)) << text;
     keys.push_back(key.substr(6));
   }
   for (std::size_t a = 0; a < texts.size(); ++a) {
