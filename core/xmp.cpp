@@ -305,22 +305,24 @@ bool xmp_set_property(std::string& text, std::string_view namespace_name, std::s
   std::optional<XmpPropertyMatch> match = xmp_find_property(text, qualified);
   if (match && match->form == XmpPropertyForm::Attribute) {
     text.replace(match->value_start, match->value_end - match->value_start, value);
-    return true;
-  }
-  if (match) {
+  } else if (match) {
     text.replace(match->span_start, match->span_end - match->span_start,
                  fmt::format("<{0}>{1}</{0}>", qualified, value));
-    return true;
+  } else {
+    std::optional<InsertionTag> target = insertion_tag_for(text, declaration->offset);
+    if (!target) return false;
+    std::string addition;
+    if (!target->declared) {
+      addition = fmt::format("\n    xmlns:{}=\"{}\"", declaration->prefix, namespace_name);
+    }
+    addition += fmt::format("\n   {}=\"{}\"", qualified, value);
+    text.insert(target->tag.insertion_point, addition);
   }
-  std::optional<InsertionTag> target = insertion_tag_for(text, declaration->offset);
-  if (!target) return false;
-  std::string addition;
-  if (!target->declared) {
-    addition = fmt::format("\n    xmlns:{}=\"{}\"", declaration->prefix, namespace_name);
-  }
-  addition += fmt::format("\n   {}=\"{}\"", qualified, value);
-  text.insert(target->tag.insertion_point, addition);
-  return true;
+  // In a text that is no well-formed XMP the value may land where no reader finds it
+  // (behind an element that is never closed, say), and each later change would add it
+  // once more: that is no success.
+  match = xmp_find_property(text, qualified);
+  return match && text.compare(match->value_start, match->value_end - match->value_start, value) == 0;
 }
 
 std::optional<std::string> build_sidecar_text(std::optional<std::string_view> existing, const FileMark& mark) {
@@ -330,9 +332,20 @@ std::optional<std::string> build_sidecar_text(std::optional<std::string_view> ex
   if (!xmp_set_property(text, xmp_basic_namespace, "xmp", "Rating", rating_text(mark))) return std::nullopt;
   if (mark.flag == Flag::Pick) {
     if (!xmp_set_property(text, photo_mechanic_namespace, "photomechanic", "Tagged", "True")) return std::nullopt;
-    return text;
+  } else {
+    remove_tagged(text);
   }
-  remove_tagged(text);
+  // A text that is no well-formed XMP may take the new values where no reader finds them
+  // (after an element that is never closed, say): such a sidecar is left as it is rather
+  // than written without the mark, and worse with every later change.
+  // A reject is written as the rating -1, which keeps no stars; ratings are 1 to 5.
+  // Stars and flags as numbers, 0 for none.
+  auto stars_of = [](const FileMark& of) {
+    return of.flag != Flag::Reject && of.rating && *of.rating >= 1 && *of.rating <= 5 ? int{*of.rating} : 0;
+  };
+  auto flag_of = [](const FileMark& of) { return of.flag ? 1 + static_cast<int>(*of.flag) : 0; };
+  const FileMark read = xmp_text_mark(text).value_or(FileMark{});
+  if (stars_of(read) != stars_of(mark) || flag_of(read) != flag_of(mark)) return std::nullopt;
   return text;
 }
 
@@ -349,8 +362,10 @@ std::vector<std::string> list_folder_names(const std::filesystem::path& folder) 
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.push_back(decode_utf8_lossy(name));
+    // A name that is not UTF-8 is no name a catalogued file's sidecar can have: read as
+    // text, it would name no file, or the sidecar of another file.
+    if (name == "." || name == ".." || !is_valid_utf8(name)) continue;
+    names.push_back(std::string(name));
   }
   ::closedir(dir);
   return names;

@@ -92,7 +92,7 @@ std::optional<FileMark> xmp_text_mark(std::string_view text);
 // --- Files ----------------------------------------------------------------------------
 
 // The names of all entries of a folder (files and folders) in the order the system lists
-// them, invalid UTF-8 replaced; an unreadable folder gives an empty list.
+// them, but those that are not valid UTF-8; an unreadable folder gives an empty list.
 std::vector<std::string> list_folder_names(const std::filesystem::path& folder);
 
 // The sidecar among the entry names for a media file named N with stem S: "S.xmp" first,
