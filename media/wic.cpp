@@ -15,6 +15,7 @@
 #include "media/band_threads.h"
 #include "media/metadata_query.h"
 #include "media/runtime.h"
+#include "platform/imaging/codec_support.h"
 #include "platform/imaging/metadata.h"
 #include "platform/imaging/thread_slot.h"
 
@@ -53,6 +54,36 @@ std::string ascii_upper(std::string text) {
 bool names_existing_file(const std::filesystem::path& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+// The sentence for a picture whose codec this build lacks, by the file's extension.
+std::optional<std::string> missing_codec_advice(const std::string& extension) {
+  using imaging::PictureCodec;
+  using imaging::picture_codec_installed;
+  if (extension == "heic" || extension == "heif" || extension == "hif") {
+    if (picture_codec_installed(PictureCodec::heif_hevc)) return std::nullopt;
+    return "This HEIC photo can’t be read on this computer. To read it, install the Debian package libheif1 (and "
+           "libde265-0).";
+  }
+  if (extension == "avif") {
+    if (picture_codec_installed(PictureCodec::heif_av1)) return std::nullopt;
+    return "This AVIF picture can’t be read on this computer. To read it, install the Debian package libheif1 (and "
+           "libdav1d6).";
+  }
+  if (extension == "webp") {
+    if (picture_codec_installed(PictureCodec::webp)) return std::nullopt;
+    return "This WebP picture can’t be read on this computer. To read it, install the Debian package libwebp7.";
+  }
+  if (extension == "jxl") {
+    if (picture_codec_installed(PictureCodec::jpeg_xl)) return std::nullopt;
+    return "This JPEG XL picture can’t be read on this computer.";
+  }
+  if (is_codec_raw_extension(extension)) {
+    if (picture_codec_installed(PictureCodec::camera_raw)) return std::nullopt;
+    return "This " + ascii_upper(extension) +
+           " raw photo can’t be read on this computer. To read it, install the Debian package libraw20.";
+  }
+  return std::nullopt;
 }
 
 imaging::PictureSize target_size(std::uint32_t width, std::uint32_t height, DecodeSize size) {
@@ -160,22 +191,10 @@ std::expected<imaging::Factory*, std::string> wic_factory() {
 
 std::string picture_open_failure_message(const std::filesystem::path& path) {
   std::string extension = picture_extension(path);
-  if (extension == "heic" || extension == "heif" || extension == "hif") {
-    return "This HEIC photo can’t be read on this PC. To read it, install the Debian package libheif1 (and "
-           "libde265-0).";
-  }
-  if (extension == "avif") {
-    return "This AVIF picture can’t be read on this PC. To read it, install the Debian package libheif1 (and "
-           "libdav1d6).";
-  }
-  if (extension == "webp") {
-    return "This WebP picture can’t be read on this PC. To read it, install the Debian package libwebp7.";
-  }
-  if (extension == "jxl") return "This JPEG XL picture can’t be read on this PC.";
-  if (is_codec_raw_extension(extension)) {
-    return "This " + ascii_upper(extension) +
-           " raw photo can’t be read on this PC. To read it, install the Debian package libraw20.";
-  }
+  // Advice to install a codec is given only where this build truly lacks it. A file of a
+  // codec it has failed for its own sake (damaged, cut short, or not what its name says)
+  // and is told apart like any other file.
+  if (auto advice = missing_codec_advice(extension)) return *advice;
   if (names_existing_file(path)) return "This file can’t be read as a picture.";
   return "This file can’t be found.";
 }

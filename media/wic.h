@@ -59,9 +59,11 @@ std::expected<platform::imaging::Factory*, std::string> wic_factory();
 // `picture_open_failure_message`.
 std::expected<WicPicture, std::string> wic_open_picture(const std::filesystem::path& path);
 
-// The sentence for a picture file that cannot be opened: advice for HEIC, AVIF, WebP and
-// camera RAW files (by extension alone), a sentence for JPEG XL, else whether the file
-// is there at all.
+// The sentence for a picture file that cannot be opened: by its extension, advice to
+// install the codec for HEIC, AVIF, WebP and camera RAW files when this build lacks it,
+// and a sentence for JPEG XL, which it always lacks; else "This file can’t be read as a
+// picture." for a file that is there (damaged files included) and "This file can’t be
+// found." for one that is not.
 std::string picture_open_failure_message(const std::filesystem::path& path);
 
 // The first frame as RGBA at the size asked, turned upright. With `allow_previews`

@@ -11,6 +11,7 @@
 #include "core/tests/file_fixtures.h"
 #include "core/tests/temp_folder.h"
 #include "media/runtime.h"
+#include "platform/imaging/codec_support.h"
 #include "platform/imaging/encoder.h"
 #include "platform/imaging/tests/dng_fixture.h"
 #include "platform/imaging/tests/picture_fixtures.h"
@@ -89,7 +90,12 @@ TEST(WicFactory, NeedsAStartedRuntimeAndIsKeptPerThread) {
   }).join();
 }
 
-TEST_F(WicTest, OpeningFailuresNameTheCodecOrSayWhy) {
+// Advice to install a codec is given only for a codec this build lacks (JPEG XL here;
+// HEIC and AVIF where libheif has no HEVC or AV1 decoder); every other failure says
+// whether the file is there.
+TEST_F(WicTest, OpeningFailuresSayWhyAndNameOnlyCodecsTheBuildLacks) {
+  using platform::imaging::PictureCodec;
+  using platform::imaging::picture_codec_installed;
   TempFolder folder;
   core::write_bytes(folder / "notes.txt", "words");
   core::write_bytes(folder / "IMG_1.CR3", "not a camera file");
@@ -98,10 +104,19 @@ TEST_F(WicTest, OpeningFailuresNameTheCodecOrSayWhy) {
   std::filesystem::create_symlink(folder / "notes.txt", folder / "link.txt");
   std::filesystem::create_symlink(folder / "gone.txt", folder / "dangling.txt");
 
-  const std::string heic =
-      "This HEIC photo can’t be read on this PC. To read it, install the Debian package libheif1 (and libde265-0).";
   const std::string picture = "This file can’t be read as a picture.";
   const std::string found = "This file can’t be found.";
+  const std::string heic = picture_codec_installed(PictureCodec::heif_hevc)
+                               ? found
+                               : "This HEIC photo can’t be read on this computer. To read it, install the Debian "
+                                 "package libheif1 (and libde265-0).";
+  const std::string avif = picture_codec_installed(PictureCodec::heif_av1)
+                               ? found
+                               : "This AVIF picture can’t be read on this computer. To read it, install the Debian "
+                                 "package libheif1 (and libdav1d6).";
+  EXPECT_TRUE(picture_codec_installed(PictureCodec::webp));
+  EXPECT_TRUE(picture_codec_installed(PictureCodec::camera_raw));
+  EXPECT_FALSE(picture_codec_installed(PictureCodec::jpeg_xl));
   struct Case {
     std::string name, sentence;
   };
@@ -109,12 +124,12 @@ TEST_F(WicTest, OpeningFailuresNameTheCodecOrSayWhy) {
       {"photo.heic", heic},
       {"photo.HEIF", heic},
       {"photo.hif", heic},
-      {"art.avif",
-       "This AVIF picture can’t be read on this PC. To read it, install the Debian package libheif1 (and libdav1d6)."},
-      {"broken.webp", "This WebP picture can’t be read on this PC. To read it, install the Debian package libwebp7."},
-      {"still.jxl", "This JPEG XL picture can’t be read on this PC."},
-      {"IMG_1.CR3", "This CR3 raw photo can’t be read on this PC. To read it, install the Debian package libraw20."},
-      {"DSC_0001.nef", "This NEF raw photo can’t be read on this PC. To read it, install the Debian package libraw20."},
+      {"art.avif", avif},
+      {"broken.webp", picture},
+      {"gone.webp", found},
+      {"still.jxl", "This JPEG XL picture can’t be read on this computer."},
+      {"IMG_1.CR3", picture},
+      {"DSC_0001.nef", found},
       {"notes.txt", picture},
       {"link.txt", picture},
       {"dangling.txt", found},
@@ -129,6 +144,27 @@ TEST_F(WicTest, OpeningFailuresNameTheCodecOrSayWhy) {
   }
   EXPECT_EQ(picture_open_failure_message(folder.path() / ".."), found);
   EXPECT_EQ(picture_open_failure_message(""), found);
+
+  // Real HEIC, AVIF and WebP pictures cut short: the codecs are there, so the files are
+  // damaged, and no sentence sends the user to install anything.
+  for (const char* name : {"whole.heic", "whole.avif", "whole.webp"}) {
+    ASSERT_TRUE(platform::imaging::make_picture(folder / name));
+    const std::string bytes = core::read_bytes(folder / name);
+    for (std::size_t length : {std::size_t{30}, bytes.size() / 2}) {
+      SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(length));
+      std::filesystem::path cut = folder / ("cut-" + std::to_string(length) + "-" + std::string(name).substr(6));
+      core::write_bytes(cut, bytes.substr(0, length));
+      auto opened = wic_open_picture(cut);
+      if (!opened) {
+        EXPECT_EQ(opened.error(), picture);
+        continue;
+      }
+      auto decoded = wic_decode_frame(*opened, DecodeSize::full(), false);
+      if (!decoded) {
+        EXPECT_EQ(decoded.error(), "This picture couldn’t be decoded (0x80004005).");
+      }
+    }
+  }
 }
 
 TEST_F(WicTest, OpeningGivesFormatSizeAndOrientation) {
