@@ -17,6 +17,8 @@
 #include "media/runtime.h"
 #include "platform/imaging/codec_support.h"
 #include "platform/imaging/metadata.h"
+#include "platform/imaging/pixel_budget.h"
+#include "platform/imaging/row_reducer.h"
 #include "platform/imaging/thread_slot.h"
 
 namespace fotarium::media {
@@ -120,28 +122,122 @@ std::shared_ptr<imaging::BitmapSource> best_preview(const WicPicture& picture, i
   return best;
 }
 
-// The source, or the frame's reduced decoding in its place when scaling is needed and
-// the source has the frame's own size (the frame itself, or a preview as large).
-std::shared_ptr<imaging::BitmapSource> with_reduced_decoding(imaging::Factory& factory, const WicPicture& picture,
-                                                            imaging::PictureSize target,
-                                                            std::shared_ptr<imaging::BitmapSource> source) {
+// Pictures without reduced decoding of their own are read row by row and shrunk by a
+// whole factor as the rows come, when the picture is at least twice the target: by the
+// largest factor that leaves twice the target on each side (the Catmull-Rom filter then
+// makes the exact size, with room to smooth what the box left), else by the largest
+// that leaves the target. Pictures of more pixels than this are not read at all, for
+// the time it would take (the largest a JPEG can be).
+constexpr std::uint64_t kMaxRowReducedPixels = std::uint64_t{1} << 32;
+
+std::uint32_t row_reduction_factor(imaging::PictureSize stored, imaging::PictureSize target) {
+  auto factor = [&](std::uint64_t margin) {
+    return std::min(stored.width / (std::uint64_t{target.width} * margin),
+                    stored.height / (std::uint64_t{target.height} * margin));
+  };
+  std::uint64_t k = factor(2);
+  if (k < 2) k = factor(1);
+  return k < 2 ? 1 : static_cast<std::uint32_t>(std::min<std::uint64_t>(k, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// How one decode is done: from which source and which way, at what size, and what the
+// codec holds meanwhile.
+struct DecodePlan {
+  enum class Way { whole, native_reduced, rows_reduced };
+  Way way = Way::whole;
+  std::shared_ptr<imaging::BitmapSource> source;  // what a whole decode decodes
+  imaging::PictureSize decoded;                    // the size the decode gives
+  std::uint32_t factor = 1;                        // of rows_reduced
+  std::uint64_t working = 0;                       // pixels' worth the codec holds besides
+};
+
+// The frame's reduced decoding at the target, when there is one: the codec's own (the
+// smallest of 1/8, 1/4 and 1/2 that covers the target), else rows shrunk as they come.
+std::optional<DecodePlan> reduced_plan(const WicPicture& picture, imaging::PictureSize target) {
+  imaging::PictureSize stored{picture.width, picture.height};
+  if (imaging::SourceTransform* transform = picture.frame->source_transform()) {
+    for (std::uint32_t k : {8u, 4u, 2u}) {
+      imaging::PictureSize asked{(picture.width + k - 1) / k, (picture.height + k - 1) / k};
+      if (asked.width < target.width || asked.height < target.height) continue;
+      auto closest = transform->closest_size(asked);
+      if (!closest) return std::nullopt;
+      if (closest->width < picture.width && closest->width >= target.width && closest->height >= target.height) {
+        DecodePlan plan;
+        plan.way = DecodePlan::Way::native_reduced;
+        plan.decoded = *closest;
+        plan.working = picture.decoder->working_pixels(*closest);
+        return plan;
+      }
+    }
+    return std::nullopt;
+  }
+  if (!picture.decoder->reads_rows() || std::uint64_t{stored.width} * stored.height > kMaxRowReducedPixels) {
+    return std::nullopt;
+  }
+  std::uint32_t factor = row_reduction_factor(stored, target);
+  if (factor < 2) return std::nullopt;
+  DecodePlan plan;
+  plan.way = DecodePlan::Way::rows_reduced;
+  plan.factor = factor;
+  plan.decoded = imaging::reduced_size(stored, factor);
+  plan.working = picture.decoder->row_working_pixels();
+  return plan;
+}
+
+// The plan for a source: the frame's reduced decoding in its place when scaling is
+// needed and the source has the frame's own size (the frame itself, or a preview as
+// large), else the source decoded whole.
+DecodePlan plan_decoding(const WicPicture& picture, imaging::PictureSize target,
+                         std::shared_ptr<imaging::BitmapSource> source) {
   bool scaling = target.width != picture.width || target.height != picture.height;
   auto size = wic_source_size(*source);
   bool stored_size = size && size->width == picture.width && size->height == picture.height;
   if (scaling && stored_size) {
-    if (auto reduced = wic_decode_reduced(factory, picture, target.width, target.height)) return reduced;
+    if (auto reduced = reduced_plan(picture, target)) return *reduced;
   }
-  return source;
+  DecodePlan plan;
+  plan.decoded = size.value_or(imaging::PictureSize{picture.width, picture.height});
+  if (source == picture.frame) plan.working = picture.decoder->working_pixels(plan.decoded);
+  plan.source = std::move(source);
+  return plan;
 }
 
-// The source's pixels at the target size: the imaging layer gives straight RGBA; what
-// is not yet the target is scaled (resize_image works on premultiplied colours).
-std::expected<RgbaImage, std::string> pixels_at(imaging::BitmapSource& source, imaging::PictureSize target) {
-  auto bitmap = source.copy_pixels();
-  if (!bitmap) return std::unexpected(picture_decode_error(bitmap.error()));
-  RgbaImage image{std::move(bitmap->pixels), bitmap->width, bitmap->height};
-  if (image.width == target.width && image.height == target.height) return image;
-  return resize_image(image, target.width, target.height);
+// The plan's pixels. Nothing is decoded for a size beyond the pixel budget, nor for a
+// codec that would hold more than the budget on the way.
+std::expected<imaging::Bitmap, platform::FailureCode> run_plan(const WicPicture& picture, const DecodePlan& plan) {
+  if (!imaging::within_pixel_budget(plan.decoded) || plan.working > imaging::max_picture_pixels) {
+    return std::unexpected(imaging::too_many_pixels_code());
+  }
+  switch (plan.way) {
+    case DecodePlan::Way::native_reduced:
+      return picture.frame->source_transform()->copy_pixels_at(plan.decoded);
+    case DecodePlan::Way::rows_reduced:
+      return imaging::decode_rows_reduced(*picture.decoder, plan.factor);
+    case DecodePlan::Way::whole:
+      break;
+  }
+  return plan.source->copy_pixels();
+}
+
+// What a decode holds at its peak, in pixels of RGBA: the decoded bitmap and what the
+// codec holds besides, then resizing's rows of four floats (the target's width by the
+// decoded height) and its result, then the upright copy.
+std::uint64_t plan_cost(const DecodePlan& plan, imaging::PictureSize target, std::uint32_t orientation) {
+  std::uint64_t decoded = std::uint64_t{plan.decoded.width} * plan.decoded.height;
+  std::uint64_t output = std::uint64_t{target.width} * target.height;
+  std::uint64_t cost = decoded + plan.working;
+  if (plan.decoded != target) cost += 4 * std::uint64_t{target.width} * plan.decoded.height + output;
+  if (orientation >= 2 && orientation <= 8) cost += output;
+  return cost;
+}
+
+// Holds the process's picture budget for a decode's cost: a decode that does not fit
+// beside the others waits its turn. A cost above the whole budget takes the whole of it
+// (what is beyond the budget was refused already).
+imaging::PixelBudget::Reservation reserve_for(std::uint64_t cost) {
+  imaging::PixelBudget& budget = imaging::process_pixel_budget();
+  auto reservation = budget.reserve(std::min(cost, budget.capacity()));
+  return reservation ? std::move(*reservation) : imaging::PixelBudget::Reservation{};
 }
 
 // The decoded picture turned upright when its orientation says so.
@@ -225,23 +321,30 @@ std::expected<RgbaImage, std::string> wic_decode_frame(const WicPicture& picture
                                                        bool allow_previews) {
   auto factory = wic_factory();
   if (!factory) return std::unexpected(factory.error());
-  // Pictures are outside input: one that claims more pixels than the budget is refused
-  // before anything is decoded or allocated for it.
-  if (!imaging::within_pixel_budget({picture.width, picture.height})) {
-    return std::unexpected(picture_decode_error(imaging::too_many_pixels_code()));
-  }
   imaging::PictureSize target = target_size(picture.width, picture.height, size);
+
+  // Pictures are outside input: the size that is actually decoded (after reduced
+  // decoding) must be within the pixel budget, and the process's decodes share one
+  // budget, so that large pictures decoded on many threads wait their turn.
+  auto decode = [&](std::shared_ptr<imaging::BitmapSource> source) -> std::expected<RgbaImage, std::string> {
+    DecodePlan plan = plan_decoding(picture, target, std::move(source));
+    auto reservation = reserve_for(plan_cost(plan, target, picture.orientation));
+    auto bitmap = run_plan(picture, plan);
+    if (!bitmap) return std::unexpected(picture_decode_error(bitmap.error()));
+    RgbaImage image{std::move(bitmap->pixels), bitmap->width, bitmap->height};
+    if (image.width != target.width || image.height != target.height) {
+      image = resize_image(image, target.width, target.height);
+    }
+    return upright(std::move(image), picture.orientation);
+  };
 
   if (allow_previews) {
     if (auto preview = best_preview(picture, target)) {
-      auto source = with_reduced_decoding(**factory, picture, target, std::move(preview));
-      if (auto image = pixels_at(*source, target)) return upright(std::move(*image), picture.orientation);
+      if (auto image = decode(std::move(preview))) return image;
       // A preview that cannot be decoded leaves the frame to do it.
     }
   }
-  auto image = pixels_at(*with_reduced_decoding(**factory, picture, target, picture.frame), target);
-  if (!image) return image;
-  return upright(std::move(*image), picture.orientation);
+  return decode(picture.frame);
 }
 
 std::expected<RgbaImage, std::string> decode_picture_file(const std::filesystem::path& path, DecodeSize size) {
@@ -252,22 +355,14 @@ std::expected<RgbaImage, std::string> decode_picture_file(const std::filesystem:
 
 std::shared_ptr<imaging::BitmapSource> wic_decode_reduced(imaging::Factory& factory, const WicPicture& picture,
                                                           std::uint32_t target_width, std::uint32_t target_height) {
-  imaging::SourceTransform* transform = picture.frame->source_transform();
-  if (transform == nullptr) return nullptr;
-  for (std::uint32_t k : {8u, 4u, 2u}) {
-    imaging::PictureSize asked{(picture.width + k - 1) / k, (picture.height + k - 1) / k};
-    if (asked.width < target_width || asked.height < target_height) continue;
-    auto closest = transform->closest_size(asked);
-    if (!closest) return nullptr;
-    if (closest->width < picture.width && closest->width >= target_width && closest->height >= target_height) {
-      // The codec's own pixels are always straight 8-bit RGBA, so no pixel format is
-      // negotiated here.
-      auto reduced = transform->copy_pixels_at(*closest);
-      if (!reduced) return nullptr;
-      return factory.create_bitmap_from_memory(std::move(*reduced));
-    }
-  }
-  return nullptr;
+  auto plan = reduced_plan(picture, {target_width, target_height});
+  if (!plan) return nullptr;
+  auto reservation = reserve_for(plan->decoded.width * std::uint64_t{plan->decoded.height} + plan->working);
+  // The codec's own pixels are always straight 8-bit RGBA, so no pixel format is
+  // negotiated here.
+  auto reduced = run_plan(picture, *plan);
+  if (!reduced) return nullptr;
+  return factory.create_bitmap_from_memory(std::move(*reduced));
 }
 
 std::optional<imaging::PictureSize> wic_source_size(const imaging::BitmapSource& source) {

@@ -3,15 +3,22 @@
 #include "media/thumbnail.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 #include "core/tests/scoped_env.h"
 #include "core/tests/temp_folder.h"
 #include "media/runtime.h"
 #include "media/tests/video_fixtures.h"
 #include "media/video_frame.h"
+#include "media/wic.h"
+#include "platform/imaging/tests/large_picture_fixtures.h"
 
 namespace fotarium::media {
 namespace {
@@ -52,6 +59,96 @@ TEST_F(ThumbnailTest, PicturesAreFittedAndSmallSizesRaised) {
     EXPECT_LE(std::max(tiny->width, tiny->height), 16u);
   }
   EXPECT_EQ(make_thumbnail(folder_ / "gone.mp4", 64).error(), "This file can’t be found.");
+}
+
+// Runs `work` in a child process whose address space may grow by `extra_megabytes`
+// beyond what it holds when it starts; whether the work succeeded there.
+bool succeeds_within(std::uint64_t extra_megabytes, const std::function<bool()>& work) {
+  pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    // One malloc arena: threads' own arenas would reserve address space that the limit
+    // then refuses, which says nothing of what the work needs.
+    ::mallopt(M_ARENA_MAX, 1);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::uint64_t size_kb = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmSize:", 0) == 0) size_kb = std::stoull(line.substr(7));
+    }
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = (size_kb << 10) + (extra_megabytes << 20);
+    if (size_kb == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+    bool ok = false;
+    try {
+      ok = work();
+    } catch (...) {
+    }
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether a thumbnail shows the ramp of the large picture fixtures, within a few steps.
+bool shows_the_ramp(const RgbaImage& image) {
+  int largest = 0;
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+      const std::uint8_t* p = image.pixels.data() + (std::size_t{y} * image.width + x) * 4;
+      // The thumbnail's pixel centre, as a position along the picture's sides of 1000.
+      int red = platform::imaging::ramp_value((x + 0.5) / image.width * 1000 - 0.5, 1000);
+      int green = platform::imaging::ramp_value((y + 0.5) / image.height * 1000 - 0.5, 1000);
+      largest = std::max({largest, std::abs(p[0] - red), std::abs(p[1] - green), std::abs(p[2] - 128), 255 - p[3]});
+    }
+  }
+  return largest <= 4;
+}
+
+// Thumbnails of pictures that inflate to a gigabyte or more from a few megabytes hold
+// memory of the order of the thumbnail: the rows are shrunk as they are decoded. Each is
+// made in a process that may grow by 300 MB, where decoding the picture whole (1 GB for
+// the 16000 × 16000 PNG) cannot even start.
+TEST_F(ThumbnailTest, HugePicturesOfRowCodecsNeedMemoryOfTheThumbnailOnly) {
+  struct Case {
+    const char* name;
+    std::uint32_t width, height;
+    std::uint32_t thumbnail_width, thumbnail_height;
+  };
+  const Case cases[] = {
+      {"huge.png", 16000, 16000, 256, 256},
+      {"interlaced.png", 9000, 9000, 256, 256},
+      {"wide.tif", 16000, 8000, 256, 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto path = folder_ / c.name;
+    std::string name(c.name);
+    bool written = name == "huge.png"         ? platform::imaging::write_ramp_png(path, c.width, c.height)
+                   : name == "interlaced.png" ? platform::imaging::write_ramp_png(path, c.width, c.height, true)
+                                              : platform::imaging::write_ramp_tiff(path, c.width, c.height);
+    ASSERT_TRUE(written);
+    EXPECT_LT(std::filesystem::file_size(path), 8u << 20);
+    EXPECT_TRUE(succeeds_within(300, [&] {
+      auto thumbnail = make_thumbnail(path, 256);
+      return thumbnail && thumbnail->width == c.thumbnail_width && thumbnail->height == c.thumbnail_height &&
+             shows_the_ramp(*thumbnail);
+    }));
+  }
+}
+
+// A panorama JPEG of more pixels than the budget (268.8 megapixels) gets its thumbnail
+// from its 1/8 decoding (4.2 megapixels), within the same memory; decoding it whole is
+// still refused for its size.
+TEST_F(ThumbnailTest, PanoramaBeyondThePixelBudgetGetsAThumbnailFromItsReducedDecoding) {
+  auto path = folder_ / "panorama.jpg";
+  ASSERT_TRUE(platform::imaging::write_ramp_jpeg(path, 24000, 11200));
+  EXPECT_TRUE(succeeds_within(300, [&] {
+    auto thumbnail = make_thumbnail(path, 256);
+    return thumbnail && thumbnail->width == 256 && thumbnail->height == 119 && shows_the_ramp(*thumbnail);
+  }));
+  EXPECT_EQ(decode_picture_file(path, DecodeSize::full()).error(), "This picture couldn’t be decoded (0x8007004b).");
 }
 
 TEST_F(ThumbnailTest, DesktopCacheIsTheFallbackWhenCurrent) {

@@ -4,6 +4,8 @@
 
 #include <libheif/heif.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "media/runtime.h"
 #include "platform/imaging/codec_support.h"
 #include "platform/imaging/encoder.h"
+#include "platform/imaging/pixel_budget.h"
 #include "platform/imaging/tests/dng_fixture.h"
 #include "platform/imaging/tests/picture_fixtures.h"
 
@@ -234,7 +237,11 @@ TEST_F(WicTest, ReducedDecodingTakesTheSmallestScaleThatCoversTheTarget) {
       {"big.jpg", 256, 171, PictureSize{750, 500}},    {"big.jpg", 750, 500, PictureSize{750, 500}},
       {"big.jpg", 751, 500, PictureSize{1500, 1000}},  {"big.jpg", 1600, 1067, PictureSize{3000, 2000}},
       {"big.jpg", 3000, 2001, std::nullopt},           {"odd.jpg", 126, 76, PictureSize{126, 76}},
-      {"odd.jpg", 127, 76, PictureSize{251, 151}},     {"p.png", 16, 12, std::nullopt},
+      {"odd.jpg", 127, 76, PictureSize{251, 151}},
+      // Without scales of its own, a picture read row by row is shrunk as the rows come:
+      // to twice the target where it can be, else to the target's size or more.
+      {"p.png", 16, 12, PictureSize{32, 24}},          {"p.png", 10, 8, PictureSize{22, 16}},
+      {"p.png", 30, 20, PictureSize{32, 24}},          {"p.png", 40, 30, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.target_width));
@@ -428,9 +435,20 @@ TEST_F(WicTest, DecodingFailuresCarryTheirCode) {
   auto huge = wic_open_picture(folder / "huge.jpg");
   ASSERT_TRUE(huge.has_value());
   for (bool previews : {false, true}) {
-    EXPECT_EQ(wic_decode_frame(*huge, DecodeSize::fit(256), previews).error(),
+    EXPECT_EQ(wic_decode_frame(*huge, DecodeSize::full(), previews).error(),
               "This picture couldn’t be decoded (0x8007004b).");
+    // At 1/8 it is within the budget and read: this one has no scan data to decode.
+    EXPECT_EQ(wic_decode_frame(*huge, DecodeSize::fit(256), previews).error(),
+              "This picture couldn’t be decoded (0x80004005).");
   }
+  // A progressive stream keeps the coefficients of the whole picture at any scale: 10 GB
+  // here, refused for its size before anything is decoded.
+  jpeg[3] = '\xC2';
+  core::write_bytes(folder / "huge-progressive.jpg", jpeg);
+  auto progressive = wic_open_picture(folder / "huge-progressive.jpg");
+  ASSERT_TRUE(progressive.has_value());
+  EXPECT_EQ(wic_decode_frame(*progressive, DecodeSize::fit(256), false).error(),
+            "This picture couldn’t be decoded (0x8007004b).");
 }
 
 TEST(WicSourceSize, NothingWhenUnknownOrEmpty) {
@@ -444,6 +462,36 @@ TEST(WicSourceSize, NothingWhenUnknownOrEmpty) {
   EXPECT_EQ(wic_source_size(Sized(std::nullopt)), std::nullopt);
   EXPECT_EQ(wic_source_size(Sized(PictureSize{0, 7})), std::nullopt);
   EXPECT_EQ(wic_source_size(Sized(PictureSize{5, 0})), std::nullopt);
+}
+
+// Every decode holds its share of the process's picture budget while it runs: one that
+// does not fit beside what others hold waits until they are done; one that fits goes on.
+TEST(WicDecodeFrame, DecodesWaitTheirTurnForTheProcessBudget) {
+  TempFolder folder;
+  ASSERT_TRUE(write_with_convert(test_pattern(300, 200, false), folder / "p.png", "", "PNG24:"));
+  ASSERT_TRUE(write_with_convert(test_pattern(10, 10, false), folder / "small.png", "", "PNG24:"));
+  platform::imaging::PixelBudget& budget = platform::imaging::process_pixel_budget();
+  auto others = budget.reserve(budget.capacity() - 5000);
+  ASSERT_TRUE(others.has_value());
+
+  auto guard = media_runtime_start();
+  auto small = decode_picture_file(folder / "small.png", DecodeSize::full());
+  ASSERT_TRUE(small.has_value()) << "a decode that fits does not wait";
+
+  std::atomic<bool> done{false};
+  std::expected<RgbaImage, std::string> large;
+  std::thread decoding([&] {
+    auto thread_guard = media_runtime_start();
+    large = decode_picture_file(folder / "p.png", DecodeSize::full());
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(done) << "60,000 pixels were decoded beside a budget held but for 5,000";
+  *others = platform::imaging::PixelBudget::Reservation{};
+  decoding.join();
+  ASSERT_TRUE(large.has_value());
+  EXPECT_EQ(large->width, 300u);
+  EXPECT_LE(budget.peak(), budget.capacity());
 }
 
 TEST(WicDecodeFrame, ThreadsDecodeAtOnceWithTheirOwnCodecs) {

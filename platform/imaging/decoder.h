@@ -55,6 +55,13 @@ class Decoder {
     return std::unexpected(failure_code_from_errno(ENOTSUP));
   }
 
+  // What the codec holds while it decodes besides the bitmap it gives, in pixels' worth
+  // (4 bytes each): decoding the frame or its reduced decoding at `size` (a progressive
+  // JPEG's coefficients of the whole picture, a RAW file's sensor data, the whole file
+  // of codecs that decode from memory), and reading rows (a few rows of the picture).
+  virtual std::uint64_t working_pixels(PictureSize) const { return 0; }
+  virtual std::uint64_t row_working_pixels() const { return 0; }
+
   // Embedded pictures, each nothing when the file has none: the first frame's thumbnail
   // (a JPEG's EXIF thumbnail, a HEIF image's thumbnail), the file's preview (a RAW
   // file's embedded JPEG) and the file's own thumbnail.

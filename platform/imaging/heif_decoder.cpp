@@ -164,6 +164,8 @@ class HeifDecoder final : public Decoder {
 
   ContainerFormat container_format() const override { return ContainerFormat::heif; }
   PictureSize frame_size() const override { return primary_->size(); }
+  // libheif's decoded planes and its interleaved copy of them, each the picture's size.
+  std::uint64_t working_pixels(PictureSize size) const override { return 2 * std::uint64_t{size.width} * size.height; }
   std::expected<Bitmap, FailureCode> decode_frame() override { return decode_image_guarded(*primary_); }
 
   std::shared_ptr<BitmapSource> frame_thumbnail() override {

@@ -108,6 +108,7 @@ struct TiffLayout {
   bool tiled = false;
   std::uint32_t rows_per_strip = 0;  // strips only, at most the height
   std::uint32_t tile_width = 0, tile_height = 0;  // tiles only
+  std::uint64_t chunk_bytes = 0;  // of one strip or tile (of one plane, when planes lie apart)
 };
 
 std::optional<TiffLayout> read_layout(TIFF* tiff) {
@@ -144,6 +145,7 @@ std::optional<TiffLayout> read_layout(TIFF* tiff) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &layout.rows_per_strip);
     layout.rows_per_strip = std::clamp<std::uint32_t>(layout.rows_per_strip, 1, height);
   }
+  layout.chunk_bytes = layout.tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
   return layout;
 }
 
@@ -466,6 +468,16 @@ class TiffDecoder final : public Decoder {
   PictureSize frame_size() const override { return layout_.size; }
 
   bool reads_rows() const override { return readable_by_samples(layout_) || readable_in_rgba_bands(layout_); }
+
+  // A strip or tile of every plane as stored (libtiff refuses larger ones), and a band
+  // of rows in RGBA.
+  std::uint64_t row_working_pixels() const override {
+    std::uint64_t planes = layout_.planar == PLANARCONFIG_SEPARATE ? layout_.samples : 1;
+    std::uint64_t chunk = std::min<std::uint64_t>(layout_.chunk_bytes, max_tiff_allocation);
+    std::uint64_t band = std::max(layout_.tiled ? layout_.tile_height : std::min<std::uint32_t>(layout_.rows_per_strip, 64), 1u);
+    return chunk * planes / 4 + band * layout_.size.width;
+  }
+  std::uint64_t working_pixels(PictureSize) const override { return row_working_pixels(); }
 
   std::expected<void, FailureCode> read_rows(RowSink& sink) override {
     if (!reads_rows()) return std::unexpected(failure_code_from_errno(ENOTSUP));

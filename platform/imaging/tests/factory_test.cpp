@@ -3,6 +3,7 @@
 #include "platform/imaging/factory.h"
 
 #include "platform/imaging/encoder.h"
+#include "platform/imaging/row_reducer.h"
 
 #include <sys/stat.h>
 
@@ -216,6 +217,86 @@ TEST(FactoryDecoding, FloatingPointTiffClampsWhatIsOutOfRange) {
     SCOPED_TRACE(i);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(bitmap->pixels[i * 4 + c], pixels[i].expected[c]) << "channel " << c;
   }
+}
+
+// Codecs that give their rows one by one give the pixels of the whole decode: shrunk as
+// the rows come, they equal the whole decode shrunk the same way. The others say they
+// cannot.
+TEST(FactoryDecoding, RowReadersGiveWhatTheWholeDecodeGives) {
+  std::vector<FormatCase> cases(std::begin(format_cases), std::end(format_cases));
+  cases.push_back({"gif interlaced", "p.gif", "-interlace Line", "", ContainerFormat::gif, true, 0});
+  cases.push_back({"tiff float planes apart", "p.tif",
+                   "-define quantum:format=floating-point -depth 32 -compress zip -interlace plane", "",
+                   ContainerFormat::tiff, true, 0});
+  cases.push_back({"tiff cmyk tiled", "p.tif", "-alpha off -colorspace cmyk -define tiff:tile-geometry=16x16", "",
+                   ContainerFormat::tiff, false, 0});
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    std::filesystem::path path = folder / c.file_name;
+    ASSERT_TRUE(write_with_convert(test_pattern(97, 61, c.alpha), path, c.options, c.prefix)) << "ImageMagick";
+    auto decoder = open_or_fail(path);
+    ASSERT_NE(decoder, nullptr);
+    bool row_format = c.container == ContainerFormat::png || c.container == ContainerFormat::gif ||
+                      c.container == ContainerFormat::bmp || c.container == ContainerFormat::tiff;
+    ASSERT_EQ(decoder->reads_rows(), row_format);
+    if (!row_format) {
+      auto reducer = RowReducer::make(decoder->frame_size(), 2);
+      ASSERT_TRUE(reducer.has_value());
+      EXPECT_EQ(decoder->read_rows(*reducer).error(), failure_code_from_errno(ENOTSUP));
+      continue;
+    }
+    auto whole = decoder->decode_frame();
+    ASSERT_TRUE(whole.has_value());
+    for (std::uint32_t factor : {1u, 3u, 8u}) {
+      auto expected = RowReducer::make({whole->width, whole->height}, factor);
+      ASSERT_TRUE(expected.has_value());
+      for (std::uint32_t y = 0; y < whole->height; ++y) {
+        expected->put_row(y, whole->pixels.data() + std::size_t{y} * whole->width * 4, whole->width);
+      }
+      auto reduced = decode_rows_reduced(*decoder, factor);
+      ASSERT_TRUE(reduced.has_value()) << factor;
+      EXPECT_EQ(reduced->pixels, expected->finish()->pixels) << "by " << factor;
+    }
+  }
+}
+
+// A TIFF of one tall strip that only libtiff's RGBA reader reads (a palette here) is
+// read whole, not row by row.
+TEST(FactoryDecoding, TiffOfTallStripsForTheRgbaReaderIsReadWhole) {
+  TempFolder folder;
+  const std::uint32_t side = 2100;
+  std::filesystem::path path = folder / "p.tif";
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t{1});
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, std::uint16_t{8});
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
+  std::vector<std::uint16_t> red(256), green(256), blue(256);
+  for (int i = 0; i < 256; ++i) {
+    red[i] = static_cast<std::uint16_t>(i * 257), green[i] = static_cast<std::uint16_t>((255 - i) * 257);
+    blue[i] = static_cast<std::uint16_t>((i * 7 % 256) * 257);
+  }
+  TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+  std::vector<std::uint8_t> row(side);
+  for (std::uint32_t y = 0; y < side; ++y) {
+    for (std::uint32_t x = 0; x < side; ++x) row[x] = static_cast<std::uint8_t>((x / 9 + y / 13) % 256);
+    ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), y, 0), 1);
+  }
+  TIFFClose(tiff);
+
+  auto decoder = open_or_fail(path);
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_FALSE(decoder->reads_rows());
+  auto bitmap = decoder->decode_frame();
+  ASSERT_TRUE(bitmap.has_value());
+  auto reference = decode_with_convert(path);
+  ASSERT_TRUE(reference.has_value());
+  EXPECT_EQ(largest_difference(bitmap->pixels, reference->rgba), 0);
 }
 
 TEST(FactoryDecoding, AnimatedPicturesGiveTheirFirstFrame) {
@@ -488,11 +569,23 @@ TEST(FactoryDecoding, PicturesAboveThePixelBudgetAreRefused) {
     EXPECT_EQ(bitmap.error(), too_many_pixels_code());
     EXPECT_EQ(bitmap.error(), 0x8007004Bu);
   }
-  // Reduced decoding of a huge JPEG is refused too: a progressive stream would keep
-  // the coefficients of the whole picture.
+  // Reduced decoding counts the size it gives: 1/8 of this baseline JPEG is within the
+  // budget and is decoded (it fails here for its missing scan data); a progressive
+  // stream keeps the coefficients of the whole picture (10 GB here) and is refused at
+  // any scale.
   auto jpeg_decoder = open_or_fail(folder / "huge.jpg");
   ASSERT_NE(jpeg_decoder, nullptr);
+  EXPECT_EQ(jpeg_decoder->working_pixels({7500, 7500}), 0u);
   auto reduced = jpeg_decoder->source_transform()->copy_pixels_at({7500, 7500});
+  ASSERT_FALSE(reduced.has_value());
+  EXPECT_EQ(reduced.error(), kLibraryFailureCode);
+  jpeg[3] = '\xC2';
+  core::write_bytes(folder / "huge-progressive.jpg", jpeg);
+  auto progressive = open_or_fail(folder / "huge-progressive.jpg");
+  ASSERT_NE(progressive, nullptr);
+  // 7500 × 7500 blocks of luma and 3750 × 3750 of each chroma, 128 bytes each.
+  EXPECT_EQ(progressive->working_pixels({7500, 7500}), (56250000ull + 2 * 14062500ull) * 128 / 4);
+  reduced = progressive->source_transform()->copy_pixels_at({7500, 7500});
   ASSERT_FALSE(reduced.has_value());
   EXPECT_EQ(reduced.error(), too_many_pixels_code());
 }
