@@ -19,11 +19,23 @@
 //   peak_mb_256     the peak memory of making one 256-pixel thumbnail of a 24-megapixel
 //                   JPEG decoded from the picture itself, above the process's memory
 //                   just before (a fresh process of its own)
+// and for a 16000 × 16000 PNG of about 1 MB (a picture that inflates to a gigabyte;
+// BENCH_SCALE shrinks its sides), one 256-pixel thumbnail:
+//   png_16k_256_ms, vips_png_16k_256_ms, vs_vips_png_16k_256    its time
+//   png_16k_256_peak_mb, vips_png_16k_256_peak_mb               the peak resident memory
+//                   of a fresh process that makes it, the whole process (ours: this
+//                   program, started for that alone)
+//   png_16k_256_peak_above_start_mb                             ours above the process's
+//                   memory just before, as peak_mb_256
 // vipsthumbnail's start-up (hundreds of milliseconds here) is taken out: its figure is
 // the difference between running it on all pictures and on one, per picture. For the
 // figures of many at a time, each of the processors' worth of vipsthumbnail processes
 // gets four pictures (links to the pictures under other names, so that nothing is
 // served from a cache), against one picture each.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +43,8 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +62,7 @@
 #include "media/runtime.h"
 #include "media/wic.h"
 #include "platform/imaging/encoder.h"
+#include "platform/imaging/tests/large_picture_fixtures.h"
 
 namespace fs = std::filesystem;
 using namespace fotarium;
@@ -264,11 +279,128 @@ int measure_peak(const fs::path& photo, const fs::path& out, std::uint32_t size)
   return 0;
 }
 
+// A child process run to its end: whether it succeeded and its wall time.
+struct ChildRun {
+  bool ok = false;
+  double ms = 0;
+};
+
+ChildRun run_child(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  ChildRun run;
+  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child) {
+      run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+// Runs a program to its end in a child of this (small, freshly started) process and
+// prints the most memory the child held, in KiB. A process keeps the high-water mark of
+// the process it was started from, so a child of the benchmark itself would report the
+// benchmark's own memory; a child of this one reports its own.
+int print_child_peak(char** arguments) {
+  pid_t child = ::fork();
+  if (child < 0) return 1;
+  if (child == 0) {
+    ::execvp(arguments[0], arguments);
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child) return 1;
+  std::printf("%ld\n", usage.ru_maxrss);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// A fresh process of this program that makes one thumbnail and nothing else.
+int thumbnail_only(const fs::path& photo, const fs::path& out, std::uint32_t size) {
+  auto guard = media::media_runtime_start();
+  return make_thumbnail(photo, out, size) ? 0 : 1;
+}
+
+// The figures of one 256-pixel thumbnail of a huge PNG, ours and vipsthumbnail's.
+void huge_png_figures(const fs::path& folder) {
+  const auto side = static_cast<std::uint32_t>(16000 * std::sqrt(core::bench_scale(1.0)));
+  fs::path png = folder / "huge.png";
+  fs::path tiny = folder / "tiny.png";
+  if (!platform::imaging::write_ramp_png(png, side, side) || !platform::imaging::write_ramp_png(tiny, 64, 64)) {
+    std::fprintf(stderr, "could not write the PNG pictures\n");
+    std::exit(1);
+  }
+  fmt::print("png_side: {} px, {:.2f} MB\n", side, static_cast<double>(fs::file_size(png)) / 1e6);
+  fs::path out = folder / "ours" / "huge_256.jpg";
+  bool failed = false;
+  double ours = core::best_ms(3, [&] {
+    auto guard = media::media_runtime_start();
+    if (!make_thumbnail(png, out, 256)) failed = true;
+  });
+  if (failed) std::fprintf(stderr, "the thumbnail of the PNG failed\n");
+
+  std::string self = fmt::format("/proc/{}/exe", ::getpid());
+  // The peak resident memory of a fresh process running the command, in MB.
+  auto peak_of = [&](const std::string& command) -> std::optional<double> {
+    auto printed = core::command_output(fmt::format("'{}' --child-peak {}", self, command));
+    if (!printed) return std::nullopt;
+    return std::atof(printed->c_str()) / 1024.0;
+  };
+  auto peak = peak_of(fmt::format("'{}' --thumbnail '{}' '{}' 256", self, png.string(), out.string()));
+  auto vips_peak = peak_of(fmt::format("vipsthumbnail -s 256 -o '{}' '{}'",
+                                       (folder / "vips" / "%s_256.jpg[Q=90]").string(), png.string()));
+  std::optional<double> vips;
+  std::vector<std::string> vips_huge = {"vipsthumbnail", "-s", "256", "-o", (folder / "vips" / "%s_256.jpg[Q=90]").string(),
+                                        png.string()};
+  std::vector<std::string> vips_tiny = vips_huge;
+  vips_tiny.back() = tiny.string();
+  double huge_ms = std::numeric_limits<double>::max(), tiny_ms = std::numeric_limits<double>::max();
+  bool vips_ran = true;
+  for (int run = 0; run < 3 && vips_ran; ++run) {
+    ChildRun huge = run_child(vips_huge), small = run_child(vips_tiny);
+    vips_ran = huge.ok && small.ok;
+    huge_ms = std::min(huge_ms, huge.ms);
+    tiny_ms = std::min(tiny_ms, small.ms);
+  }
+  if (vips_ran) vips = std::max(0.0, huge_ms - tiny_ms);
+
+  print_figures("png_16k_256", ours, vips);
+  if (peak) {
+    fmt::print("png_16k_256_peak_mb: {:.1f} MB\n", *peak);
+  } else {
+    fmt::print("png_16k_256_peak_mb: n/a\n");
+  }
+  if (vips_peak) {
+    fmt::print("vips_png_16k_256_peak_mb: {:.1f} MB\n", *vips_peak);
+  } else {
+    fmt::print("vips_png_16k_256_peak_mb: n/a (vipsthumbnail from libvips-tools did not run)\n");
+  }
+  auto above = core::command_output(fmt::format("'{}' --peak '{}' '{}' 256", self, png.string(), out.string()));
+  if (above) {
+    fmt::print("png_16k_256_peak_above_start_mb: {:.1f} MB\n", std::atof(above->c_str()) / 1024.0);
+  } else {
+    fmt::print("png_16k_256_peak_above_start_mb: n/a\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--peak") {
     return measure_peak(argv[2], argv[3], static_cast<std::uint32_t>(std::atoi(argv[4])));
+  }
+  if (argc >= 3 && std::string(argv[1]) == "--child-peak") return print_child_peak(argv + 2);
+  if (argc == 5 && std::string(argv[1]) == "--thumbnail") {
+    return thumbnail_only(argv[2], argv[3], static_cast<std::uint32_t>(std::atoi(argv[4])));
   }
   core::TempFolder folder;
   fs::create_directories(folder / "ours");
@@ -300,6 +432,7 @@ int main(int argc, char** argv) {
   } else {
     fmt::print("peak_mb_256: n/a\n");
   }
+  huge_png_figures(folder.path());
   fmt::print("files: {}\n", photos.size());
   return 0;
 }

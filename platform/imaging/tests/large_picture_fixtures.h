@@ -8,13 +8,15 @@
 // (ramp_at gives its value at a point).
 #pragma once
 
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
-#include <zlib.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -55,8 +57,7 @@ inline bool write_ramp_png(const std::filesystem::path& path, std::uint32_t widt
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, 0, PNG_FILTER_UP);
-    png_set_compression_level(png, 9);
-    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_level(png, 6);
     png_write_info(png, info);
     int passes = interlaced ? png_set_interlace_handling(png) : 1;
     for (int pass = 0; pass < passes; ++pass) {
