@@ -114,6 +114,11 @@ std::expected<Bitmap, FailureCode> decode_image(const HeifImage& source) {
   int stride = 0;
   const std::uint8_t* plane = heif_image_get_plane_readonly(decoded.image, heif_channel_interleaved, &stride);
   if (plane == nullptr || width <= 0 || height <= 0) return std::unexpected(kLibraryFailureCode);
+  // A file whose image decodes to another size than it declares is damaged: callers size
+  // their work, and choose among embedded pictures, by the declared size.
+  if (PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)} != declared) {
+    return std::unexpected(kLibraryFailureCode);
+  }
   int channels = alpha ? 4 : 3;
   if (heif_image_get_bits_per_pixel_range(decoded.image, heif_channel_interleaved) != 8 || stride < width * channels) {
     return std::unexpected(kLibraryFailureCode);

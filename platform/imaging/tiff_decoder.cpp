@@ -70,7 +70,7 @@ int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 // An open TIFF over the picture file, closed on every way out.
 class TiffReader {
  public:
-  explicit TiffReader(const PictureFile& file) : input_(&file) {
+  explicit TiffReader(const PictureFile& file) : input_{&file} {
     silence_tiff_messages();
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return;
