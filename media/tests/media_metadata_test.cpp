@@ -19,6 +19,7 @@
 #include "media/tests/metadata_exercise.h"
 #include "media/tests/mp4_fixtures.h"
 #include "media/tests/quicktime_fixtures.h"
+#include "platform/imaging/tests/address_space.h"
 #include "platform/imaging/tests/picture_fixtures.h"
 
 namespace fotarium::media {
@@ -559,7 +560,8 @@ TEST(TrackSampleEntryCode, ReadsTheFirstSampleEntryOfTheTrack) {
 }
 
 // Inputs that once broke the picture metadata fuzz target (bench/fuzz), and hostile
-// inputs kept beside them: each is read as the target reads it and keeps every rule.
+// inputs kept beside them: each is read as the target reads it and keeps every rule,
+// without allocating more than the fuzz runs allow (1 GiB).
 TEST_F(MediaMetadataTest, KeptFuzzInputsKeepTheRules) {
   // The media tests' fixtures are media/tests/fixtures; the picture targets keep theirs
   // beside the imaging layer's tests.
@@ -570,7 +572,11 @@ TEST_F(MediaMetadataTest, KeptFuzzInputsKeepTheRules) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     SCOPED_TRACE(entry.path().string());
     ++inputs;
-    EXPECT_EQ(exercise_media_metadata(entry.path(), core::read_bytes(entry.path())), "");
+    std::string bytes = core::read_bytes(entry.path());
+    EXPECT_EQ(exercise_media_metadata(entry.path(), bytes), "");
+    EXPECT_TRUE(platform::imaging::runs_within_address_space(
+        1024, [&] { return exercise_media_metadata(entry.path(), bytes).empty(); }))
+        << "more memory than the fuzz runs allow";
   }
   EXPECT_GT(inputs, 0);
 }

@@ -3,14 +3,9 @@
 #include "media/thumbnail.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
-#include <functional>
 
 #include "core/tests/scoped_env.h"
 #include "core/tests/temp_folder.h"
@@ -18,6 +13,7 @@
 #include "media/tests/video_fixtures.h"
 #include "media/video_frame.h"
 #include "media/wic.h"
+#include "platform/imaging/tests/address_space.h"
 #include "platform/imaging/tests/large_picture_fixtures.h"
 
 namespace fotarium::media {
@@ -61,36 +57,6 @@ TEST_F(ThumbnailTest, PicturesAreFittedAndSmallSizesRaised) {
   EXPECT_EQ(make_thumbnail(folder_ / "gone.mp4", 64).error(), "This file can’t be found.");
 }
 
-// Runs `work` in a child process whose address space may grow by `extra_megabytes`
-// beyond what it holds when it starts; whether the work succeeded there.
-bool succeeds_within(std::uint64_t extra_megabytes, const std::function<bool()>& work) {
-  pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    // One malloc arena: threads' own arenas would reserve address space that the limit
-    // then refuses, which says nothing of what the work needs.
-    ::mallopt(M_ARENA_MAX, 1);
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    std::uint64_t size_kb = 0;
-    while (std::getline(status, line)) {
-      if (line.rfind("VmSize:", 0) == 0) size_kb = std::stoull(line.substr(7));
-    }
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = (size_kb << 10) + (extra_megabytes << 20);
-    if (size_kb == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
-    bool ok = false;
-    try {
-      ok = work();
-    } catch (...) {
-    }
-    ::_exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Whether a thumbnail shows the ramp of the large picture fixtures, within a few steps.
 bool shows_the_ramp(const RgbaImage& image) {
   int largest = 0;
@@ -108,8 +74,8 @@ bool shows_the_ramp(const RgbaImage& image) {
 
 // Thumbnails of pictures that inflate to a gigabyte or more from a few megabytes hold
 // memory of the order of the thumbnail: the rows are shrunk as they are decoded. Each is
-// made in a process that may grow by 300 MB, where decoding the picture whole (1 GB for
-// the 16000 × 16000 PNG) cannot even start.
+// made in a process whose memory grows by less than 300 MB (decoding the picture whole
+// took 1 GB for the 16000 × 16000 PNG).
 TEST_F(ThumbnailTest, HugePicturesOfRowCodecsNeedMemoryOfTheThumbnailOnly) {
   struct Case {
     const char* name;
@@ -130,7 +96,7 @@ TEST_F(ThumbnailTest, HugePicturesOfRowCodecsNeedMemoryOfTheThumbnailOnly) {
                                               : platform::imaging::write_ramp_tiff(path, c.width, c.height);
     ASSERT_TRUE(written);
     EXPECT_LT(std::filesystem::file_size(path), 8u << 20);
-    EXPECT_TRUE(succeeds_within(300, [&] {
+    EXPECT_TRUE(platform::imaging::runs_within_address_space(300, [&] {
       auto thumbnail = make_thumbnail(path, 256);
       return thumbnail && thumbnail->width == c.thumbnail_width && thumbnail->height == c.thumbnail_height &&
              shows_the_ramp(*thumbnail);
@@ -144,7 +110,7 @@ TEST_F(ThumbnailTest, HugePicturesOfRowCodecsNeedMemoryOfTheThumbnailOnly) {
 TEST_F(ThumbnailTest, PanoramaBeyondThePixelBudgetGetsAThumbnailFromItsReducedDecoding) {
   auto path = folder_ / "panorama.jpg";
   ASSERT_TRUE(platform::imaging::write_ramp_jpeg(path, 24000, 11200));
-  EXPECT_TRUE(succeeds_within(300, [&] {
+  EXPECT_TRUE(platform::imaging::runs_within_address_space(300, [&] {
     auto thumbnail = make_thumbnail(path, 256);
     return thumbnail && thumbnail->width == 256 && thumbnail->height == 119 && shows_the_ramp(*thumbnail);
   }));

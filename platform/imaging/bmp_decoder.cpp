@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/imaging/codecs.h"
+#include "platform/imaging/row_reducer.h"
 #include "platform/imaging/dib.h"
 
 namespace fotarium::platform::imaging {
@@ -32,13 +33,7 @@ class BmpDecoder final : public Decoder {
     return read_dib_rows(DibBytes(*file_, file_header_size), pixels_offset_, info_, false, sink);
   }
 
-  std::expected<Bitmap, FailureCode> decode_frame() override {
-    if (!within_pixel_budget(info_.size)) return std::unexpected(too_many_pixels_code());
-    auto sink = BitmapSink::make(info_.size);
-    if (!sink) return std::unexpected(sink.error());
-    if (auto read = read_rows(*sink); !read) return std::unexpected(read.error());
-    return sink->take();
-  }
+  std::expected<Bitmap, FailureCode> decode_frame() override { return decode_rows_whole(*this); }
 
  private:
   std::shared_ptr<PictureFile> file_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/imaging/codecs.h"
+#include "platform/imaging/row_reducer.h"
 
 namespace fotarium::platform::imaging {
 
@@ -124,13 +125,7 @@ class GifDecoder final : public Decoder {
     return {};
   }
 
-  std::expected<Bitmap, FailureCode> decode_frame() override {
-    if (!within_pixel_budget(size_)) return std::unexpected(too_many_pixels_code());
-    auto sink = BitmapSink::make(size_);
-    if (!sink) return std::unexpected(sink.error());
-    if (auto read = read_rows(*sink); !read) return std::unexpected(read.error());
-    return sink->take();
-  }
+  std::expected<Bitmap, FailureCode> decode_frame() override { return decode_rows_whole(*this); }
 
  private:
   // One row of the image at its place on the canvas; what falls outside is cut off, and

@@ -14,12 +14,17 @@
 #include <vector>
 
 #include "platform/imaging/codecs.h"
+#include "platform/imaging/row_reducer.h"
 
 namespace fotarium::platform::imaging {
 
 namespace {
 
 constexpr std::size_t read_chunk = 64 * 1024;
+
+// The ancillary chunks of any length that decoding has no use for, each name followed by
+// a NUL as libpng wants them.
+constexpr png_byte unused_chunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0eXIf\0sPLT\0pCAL\0sCAL\0hIST";
 
 // The stream libpng reads: a stream in memory, or a file read in chunks as libpng asks
 // for its bytes.
@@ -85,6 +90,12 @@ struct PngReader {
 bool read_header_as_rgba(PngReader& reader, png_uint_32* width, png_uint_32* height, bool* interlaced) {
   if (setjmp(png_jmpbuf(reader.png))) return false;
   png_set_read_fn(reader.png, &reader.input, read_from_input);
+  // libpng allocates a text chunk (and profiles, EXIF, palettes of suggestions) as long
+  // as its length claims before reading it: a file of a few bytes could claim
+  // gigabytes. Decoding needs none of them (metadata is read elsewhere), so they are
+  // skipped unread.
+  png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, unused_chunks,
+                              static_cast<int>(sizeof unused_chunks / 5));
   png_read_info(reader.png, reader.info);
   int bit_depth = 0, color_type = 0, interlace = 0;
   png_get_IHDR(reader.png, reader.info, width, height, &bit_depth, &color_type, &interlace, nullptr, nullptr);
@@ -165,13 +176,7 @@ class PngDecoder final : public Decoder {
     return read_png(std::move(input), size_, sink);
   }
 
-  std::expected<Bitmap, FailureCode> decode_frame() override {
-    if (!within_pixel_budget(size_)) return std::unexpected(too_many_pixels_code());
-    auto sink = BitmapSink::make(size_);
-    if (!sink) return std::unexpected(sink.error());
-    if (auto read = read_rows(*sink); !read) return std::unexpected(read.error());
-    return sink->take();
-  }
+  std::expected<Bitmap, FailureCode> decode_frame() override { return decode_rows_whole(*this); }
 
  private:
   std::shared_ptr<PictureFile> file_;

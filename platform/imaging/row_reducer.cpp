@@ -119,4 +119,13 @@ std::expected<Bitmap, FailureCode> decode_rows_reduced(Decoder& decoder, std::ui
   return reducer->finish();
 }
 
+std::expected<Bitmap, FailureCode> decode_rows_whole(Decoder& decoder) {
+  PictureSize size = decoder.frame_size();
+  if (!within_pixel_budget(size)) return std::unexpected(too_many_pixels_code());
+  auto sink = BitmapSink::make(size);
+  if (!sink) return std::unexpected(sink.error());
+  if (auto read = decoder.read_rows(*sink); !read) return std::unexpected(read.error());
+  return sink->take();
+}
+
 }  // namespace fotarium::platform::imaging

@@ -62,4 +62,8 @@ class RowReducer final : public RowSink {
 // `factor` as it comes.
 std::expected<Bitmap, FailureCode> decode_rows_reduced(Decoder& decoder, std::uint32_t factor);
 
+// The decoder's first frame read row by row into a bitmap of its size: how codecs that
+// read rows decode whole. A size beyond the pixel budget is refused first.
+std::expected<Bitmap, FailureCode> decode_rows_whole(Decoder& decoder);
+
 }  // namespace fotarium::platform::imaging

@@ -20,6 +20,7 @@
 
 #include "platform/imaging/codecs.h"
 #include "platform/imaging/float_samples.h"
+#include "platform/imaging/row_reducer.h"
 
 namespace fotarium::platform::imaging {
 
@@ -487,18 +488,14 @@ class TiffDecoder final : public Decoder {
   }
 
   std::expected<Bitmap, FailureCode> decode_frame() override {
+    if (reads_rows()) return decode_rows_whole(*this);
+    // Tall strips through the RGBA reader: read whole, straight into the bitmap.
     if (!within_pixel_budget(layout_.size)) return std::unexpected(too_many_pixels_code());
     auto sink = BitmapSink::make(layout_.size);
     if (!sink) return std::unexpected(sink.error());
-    std::expected<void, FailureCode> done;
-    if (reads_rows()) {
-      done = read_rows(*sink);
-    } else {
-      // Tall strips through the RGBA reader: read whole, straight into the bitmap.
-      done = with_reader([&](TIFF* tiff, const TiffLayout& layout) {
-        return RgbaReader(tiff).read(0, layout.size.height, sink->row(0));
-      });
-    }
+    auto done = with_reader([&](TIFF* tiff, const TiffLayout& layout) {
+      return RgbaReader(tiff).read(0, layout.size.height, sink->row(0));
+    });
     if (!done) return std::unexpected(done.error());
     return sink->take();
   }

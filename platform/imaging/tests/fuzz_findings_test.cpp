@@ -1,12 +1,14 @@
 // Inputs that once broke a picture fuzz target (bench/fuzz), and hostile inputs kept
 // beside them, each in the folder of its target under fixtures/: every one is opened and
-// decoded as its target does it, and must keep every rule.
+// decoded as its target does it, and must keep every rule without allocating more than
+// the fuzz runs allow (1 GiB).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
 #include "platform/imaging/codecs.h"
+#include "platform/imaging/tests/address_space.h"
 #include "platform/imaging/tests/decoder_exercise.h"
 
 namespace fotarium::platform::imaging {
@@ -41,6 +43,12 @@ TEST(PictureFuzzFindings, EveryKeptInputKeepsTheRules) {
           EXPECT_EQ(exercise_decoder(**decoder), "");
         }
       }
+      EXPECT_TRUE(runs_within_address_space(1024, [&] {
+        for (Opener open : target.openers) {
+          if (auto decoder = open(*file)) (void)exercise_decoder(**decoder);
+        }
+        return true;
+      })) << "more memory than the fuzz runs allow";
     }
     EXPECT_GT(inputs, 0) << target.name << " keeps no input";
   }
