@@ -202,12 +202,14 @@ DecodePlan plan_decoding(const WicPicture& picture, imaging::PictureSize target,
   return plan;
 }
 
-// The plan's pixels. Nothing is decoded for a size beyond the pixel budget, nor for a
-// codec that would hold more than the budget on the way.
+// Whether the plan may run: nothing is decoded for a size beyond the pixel budget, nor
+// by a codec that would hold more than the budget on the way.
+bool within_budget(const DecodePlan& plan) {
+  return imaging::within_pixel_budget(plan.decoded) && plan.working <= imaging::max_picture_pixels;
+}
+
+// The plan's pixels; within_budget(plan) holds.
 std::expected<imaging::Bitmap, platform::FailureCode> run_plan(const WicPicture& picture, const DecodePlan& plan) {
-  if (!imaging::within_pixel_budget(plan.decoded) || plan.working > imaging::max_picture_pixels) {
-    return std::unexpected(imaging::too_many_pixels_code());
-  }
   switch (plan.way) {
     case DecodePlan::Way::native_reduced:
       return picture.frame->source_transform()->copy_pixels_at(plan.decoded);
@@ -328,6 +330,7 @@ std::expected<RgbaImage, std::string> wic_decode_frame(const WicPicture& picture
   // budget, so that large pictures decoded on many threads wait their turn.
   auto decode = [&](std::shared_ptr<imaging::BitmapSource> source) -> std::expected<RgbaImage, std::string> {
     DecodePlan plan = plan_decoding(picture, target, std::move(source));
+    if (!within_budget(plan)) return std::unexpected(picture_decode_error(imaging::too_many_pixels_code()));
     auto reservation = reserve_for(plan_cost(plan, target, picture.orientation));
     auto bitmap = run_plan(picture, plan);
     if (!bitmap) return std::unexpected(picture_decode_error(bitmap.error()));
@@ -356,7 +359,7 @@ std::expected<RgbaImage, std::string> decode_picture_file(const std::filesystem:
 std::shared_ptr<imaging::BitmapSource> wic_decode_reduced(imaging::Factory& factory, const WicPicture& picture,
                                                           std::uint32_t target_width, std::uint32_t target_height) {
   auto plan = reduced_plan(picture, {target_width, target_height});
-  if (!plan) return nullptr;
+  if (!plan || !within_budget(*plan)) return nullptr;
   auto reservation = reserve_for(plan->decoded.width * std::uint64_t{plan->decoded.height} + plan->working);
   // The codec's own pixels are always straight 8-bit RGBA, so no pixel format is
   // negotiated here.

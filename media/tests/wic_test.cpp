@@ -477,6 +477,19 @@ TEST(WicDecodeFrame, DecodesWaitTheirTurnForTheProcessBudget) {
   auto guard = media_runtime_start();
   auto small = decode_picture_file(folder / "small.png", DecodeSize::full());
   ASSERT_TRUE(small.has_value()) << "a decode that fits does not wait";
+  // A picture refused for its size is refused at once, without waiting for room.
+  std::string jpeg = "\xFF\xD8";
+  jpeg += std::string("\xFF\xC0\x00\x11\x08\xEA\x60\xEA\x60\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 19);
+  jpeg += std::string("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 14);
+  core::write_bytes(folder / "huge.jpg", jpeg);
+  std::atomic<bool> refused{false};
+  std::thread refusing([&] {
+    auto thread_guard = media_runtime_start();
+    refused = decode_picture_file(folder / "huge.jpg", DecodeSize::full()).error() ==
+              "This picture couldn’t be decoded (0x8007004b).";
+  });
+  for (int i = 0; i < 100 && !refused; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(refused) << "the refusal waited for room in the budget";
 
   std::atomic<bool> done{false};
   std::expected<RgbaImage, std::string> large;
@@ -489,6 +502,7 @@ TEST(WicDecodeFrame, DecodesWaitTheirTurnForTheProcessBudget) {
   EXPECT_FALSE(done) << "60,000 pixels were decoded beside a budget held but for 5,000";
   *others = platform::imaging::PixelBudget::Reservation{};
   decoding.join();
+  refusing.join();
   ASSERT_TRUE(large.has_value());
   EXPECT_EQ(large->width, 300u);
   EXPECT_LE(budget.peak(), budget.capacity());
