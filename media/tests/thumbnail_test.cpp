@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "core/tests/scoped_env.h"
 #include "core/tests/temp_folder.h"
@@ -13,6 +17,7 @@
 #include "media/tests/video_fixtures.h"
 #include "media/video_frame.h"
 #include "media/wic.h"
+#include "platform/imaging/pixel_budget.h"
 #include "platform/imaging/tests/address_space.h"
 #include "platform/imaging/tests/large_picture_fixtures.h"
 
@@ -102,6 +107,43 @@ TEST_F(ThumbnailTest, HugePicturesOfRowCodecsNeedMemoryOfTheThumbnailOnly) {
              shows_the_ramp(*thumbnail);
     }));
   }
+}
+
+// Eight thumbnail threads on 16000 × 16000 PNGs (a gigabyte each, decoded whole) hold
+// the process's one picture budget together: what they held at once, counted by the
+// budget itself, is of the order of eight thumbnails, and the process grows by far less
+// than one picture.
+TEST_F(ThumbnailTest, EightThreadsOnHugePngsShareTheOneBudget) {
+  constexpr int threads = 8;
+  std::vector<std::filesystem::path> pictures;
+  ASSERT_TRUE(platform::imaging::write_ramp_png(folder_ / "huge-0.png", 16000, 16000));
+  pictures.push_back(folder_ / "huge-0.png");
+  // Each thread its own file, as thumbnail threads have.
+  for (int i = 1; i < threads; ++i) {
+    pictures.push_back(folder_ / ("huge-" + std::to_string(i) + ".png"));
+    std::filesystem::copy_file(pictures[0], pictures.back());
+  }
+  platform::imaging::PixelBudget& budget = platform::imaging::process_pixel_budget();
+  EXPECT_TRUE(platform::imaging::runs_within_address_space(400, [&] {
+    budget.restart_peak();
+    std::atomic<int> made{0};
+    std::vector<std::thread> workers;
+    for (const auto& picture : pictures) {
+      workers.emplace_back([&, picture] {
+        auto thread_guard = media_runtime_start();
+        auto thumbnail = make_thumbnail(picture, 256);
+        if (thumbnail && thumbnail->width == 256 && thumbnail->height == 256 && shows_the_ramp(*thumbnail)) ++made;
+      });
+    }
+    for (auto& worker : workers) worker.join();
+    // One thumbnail of this picture holds about a million pixels' worth (the rows shrunk
+    // as they come, their resizing and the result); decoded whole it would take 256
+    // million, and the budget would let only one run at a time.
+    const std::uint64_t peak = budget.peak();
+    std::fprintf(stderr, "thumbnails: %d of %d, budget peak: %llu pixels of %llu\n", made.load(), threads,
+                 static_cast<unsigned long long>(peak), static_cast<unsigned long long>(budget.capacity()));
+    return made == threads && peak > 0 && peak <= std::uint64_t{threads} << 21 && budget.in_use() == 0;
+  }));
 }
 
 // A panorama JPEG of more pixels than the budget (268.8 megapixels) gets its thumbnail

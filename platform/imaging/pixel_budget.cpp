@@ -59,6 +59,11 @@ std::uint64_t PixelBudget::peak() const {
   return peak_;
 }
 
+void PixelBudget::restart_peak() {
+  std::lock_guard lock(mutex_);
+  peak_ = in_use_;
+}
+
 PixelBudget& process_pixel_budget() {
   // Never destroyed: a thread may still give back what it holds while the process ends.
   static auto* budget = new PixelBudget(max_picture_pixels);

@@ -48,9 +48,12 @@ class PixelBudget {
   std::expected<Reservation, FailureCode> reserve(std::uint64_t pixels);
 
   std::uint64_t capacity() const { return capacity_; }
-  // What is held now, and the most that was ever held at once.
+  // What is held now, and the most held at once since the budget was made or its peak
+  // was last restarted.
   std::uint64_t in_use() const;
   std::uint64_t peak() const;
+  // Starts the peak again from what is held now, to measure one stretch of work.
+  void restart_peak();
 
  private:
   void give_back(std::uint64_t pixels);

@@ -219,7 +219,9 @@ class SampleConverter {
     const std::uint8_t* p = run.at[static_cast<std::size_t>(index)] + pixel * run.step;
     if (bytes_ == 1) return *p;
     std::uint16_t value;
-    std::memcpy(&value, p, sizeof value);  // samples of odd-sized rows need not be aligned
+    // The buffers hold bytes: a wider sample is copied out of them, never read through a
+    // pointer of its type, whose alignment nothing here promises.
+    std::memcpy(&value, p, sizeof value);
     return (value * 255u + 32767u) / 65535u;
   }
 
