@@ -115,7 +115,13 @@ bool fails_when_files_cannot_grow_past(std::uint64_t limit, Edit edit) {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit rule{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &rule);
-    ::_exit(edit() ? 0 : 3);
+    bool failed = false;
+    try {
+      failed = edit();
+    } catch (...) {
+      ::_exit(4);
+    }
+    ::_exit(failed ? 0 : 3);
   }
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
