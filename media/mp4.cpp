@@ -607,12 +607,12 @@ void append_fourcc(Bytes& bytes, FourCC type) {
   for (char c : type.code) bytes.push_back(static_cast<std::uint8_t>(c));
 }
 
-void store_u32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
+void store_u32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {
   if (offset > bytes.size() || bytes.size() - offset < 4) return;
   for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
-void store_u64(Bytes& bytes, std::size_t offset, std::uint64_t value) {
+void store_u64(std::span<std::uint8_t> bytes, std::size_t offset, std::uint64_t value) {
   if (offset > bytes.size() || bytes.size() - offset < 8) return;
   for (int i = 0; i < 8; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (56 - 8 * i));
 }

@@ -202,8 +202,8 @@ void append_u32(Bytes& bytes, std::uint32_t value);
 void append_u64(Bytes& bytes, std::uint64_t value);
 void append_fourcc(Bytes& bytes, FourCC type);
 // Overwrites a value in place when the bytes reach that far; does nothing otherwise.
-void store_u32(Bytes& bytes, std::size_t offset, std::uint32_t value);
-void store_u64(Bytes& bytes, std::size_t offset, std::uint64_t value);
+void store_u32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value);
+void store_u64(std::span<std::uint8_t> bytes, std::size_t offset, std::uint64_t value);
 
 // A system error as the MP4 operations report it: "{message} (os error {n})".
 std::string os_error_text(int error_number);

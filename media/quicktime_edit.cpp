@@ -14,6 +14,7 @@
 #include "core/atomic_write.h"
 #include "core/file_io.h"
 #include "core/unicode.h"
+#include "media/mp4_fragments.h"
 #include "media/quicktime.h"
 #include "media/runtime.h"
 
@@ -138,33 +139,105 @@ std::optional<std::expected<void, std::string>> grow_index_in_place(int fd, std:
   return result;
 }
 
-// `shift_chunk_offsets` below one box, `depth` boxes deep.
-bool shift_in(Bytes& buffer, std::size_t start, std::size_t end, std::int64_t distance, const MovedData& moved,
-              int depth) {
+// Adds the distance to one absolute file position stored at `at`, 4 or 8 bytes wide,
+// when it points into the moved data. False when a 4-byte field cannot hold the result.
+bool shift_position(std::span<std::uint8_t> buffer, std::size_t at, std::size_t width, std::int64_t distance,
+                    const MovedData& moved) {
+  const std::uint64_t position = width == 8 ? load_u64(buffer, at) : load_u32(buffer, at);
+  if (position < moved.from || position >= moved.to) return true;
+  if (width == 8) {
+    store_u64(buffer, at, position + static_cast<std::uint64_t>(distance));
+    return true;
+  }
+  const std::int64_t value = static_cast<std::int64_t>(position) + distance;
+  if (value < 0 || value > 0xFFFF'FFFFll) return false;
+  store_u32(buffer, at, static_cast<std::uint32_t>(value));
+  return true;
+}
+
+// The position `field` bytes into each of `count` entries of `entry_size` bytes from
+// `first`, as far as the box holds whole entries.
+bool shift_positions(std::span<std::uint8_t> buffer, const BoxSpan& box, std::size_t first, std::uint64_t count,
+                     std::size_t entry_size, std::size_t field, std::size_t width, std::int64_t distance,
+                     const MovedData& moved) {
+  for (std::size_t entry = first; count > 0 && entry <= box.end && box.end - entry >= entry_size;
+       entry += entry_size, --count) {
+    if (!shift_position(buffer, entry + field, width, distance, moved)) return false;
+  }
+  return true;
+}
+
+// A segment index counts its references from its own end. One that lies before the
+// moved data and refers into it moves its first reference, or grows the reference that
+// the moved data starts inside.
+bool shift_segment_index(std::span<std::uint8_t> buffer, const BoxSpan& sidx, std::int64_t distance,
+                         const MovedData& moved) {
+  if (sidx.end > moved.from || sidx.end - sidx.body < 24) return true;
+  // Only data that moves to the end of the file can be followed this way.
+  if (moved.to != MovedData{}.to) return false;
+  const bool wide = buffer[sidx.body] == 1;
+  const std::size_t first_offset_at = sidx.body + (wide ? 20 : 16);
+  const std::uint64_t first_offset = wide ? load_u64(buffer, first_offset_at) : load_u32(buffer, first_offset_at);
+  const std::uint64_t start = sidx.end + first_offset;
+  if (start >= moved.from) {
+    const MovedData everything{0};
+    return shift_position(buffer, first_offset_at, wide ? 8 : 4, distance, everything);
+  }
+  const std::size_t count_at = first_offset_at + (wide ? 8 : 4) + 2;
+  std::uint64_t reference_start = start;
+  std::size_t reference = count_at + 2;
+  for (std::uint32_t i = 0; i < load_u16(buffer, count_at) && sidx.end - reference >= 12; ++i, reference += 12) {
+    const std::uint32_t field = load_u32(buffer, reference);
+    const std::uint64_t size = field & 0x7FFF'FFFF;
+    if (reference_start < moved.from && moved.from <= reference_start + size) {
+      const std::int64_t grown = static_cast<std::int64_t>(size) + distance;
+      if (grown < 0 || grown > 0x7FFF'FFFF) return false;
+      store_u32(buffer, reference, (field & 0x8000'0000u) | static_cast<std::uint32_t>(grown));
+      return true;
+    }
+    reference_start += size;
+  }
+  return true;
+}
+
+// `shift_chunk_offsets` below one box, `depth` boxes deep, inside a box of type `parent`.
+bool shift_in(std::span<std::uint8_t> buffer, std::size_t start, std::size_t end, std::int64_t distance,
+              const MovedData& moved, int depth, std::string_view parent) {
   if (depth > max_box_depth) return false;
   for (const BoxSpan& box : child_boxes(buffer, start, end)) {
     const std::string_view type = box.type.view();
-    if (type == "moov" || type == "trak" || type == "mdia" || type == "minf" || type == "stbl") {
-      if (!shift_in(buffer, box.body, box.end, distance, moved, depth + 1)) return false;
+    if (type == "moov" || type == "trak" || type == "mdia" || type == "minf" || type == "stbl" || type == "moof" ||
+        type == "traf" || type == "mfra") {
+      if (!shift_in(buffer, box.body, box.end, distance, moved, depth + 1, type)) return false;
       continue;
     }
-    const bool wide = type == "co64";
-    if ((type != "stco" && !wide) || box.end - box.body < 8) continue;
-    const std::uint32_t count = load_u32(buffer, box.body + 4);
-    const std::size_t entry_size = wide ? 8 : 4;
-    std::size_t entry = box.body + 8;
-    for (std::uint32_t i = 0; i < count && box.end - entry >= entry_size; ++i, entry += entry_size) {
-      const std::uint64_t offset = wide ? load_u64(buffer, entry) : load_u32(buffer, entry);
-      if (offset < moved.from || offset >= moved.to) continue;
-      const std::uint64_t shifted = offset + static_cast<std::uint64_t>(distance);
-      if (wide) {
-        store_u64(buffer, entry, shifted);
-        continue;
-      }
-      const std::int64_t value = static_cast<std::int64_t>(offset) + distance;
-      if (value < 0 || value > 0xFFFF'FFFFll) return false;
-      store_u32(buffer, entry, static_cast<std::uint32_t>(value));
+    if (box.end - box.body < 8) continue;
+    const bool version_1 = buffer[box.body] == 1;
+    const std::uint32_t flags = load_u32(buffer, box.body) & 0x00FF'FFFF;
+    bool shifted = true;
+    if (type == "stco" || type == "co64") {
+      const std::size_t width = type == "co64" ? 8 : 4;
+      shifted = shift_positions(buffer, box, box.body + 8, load_u32(buffer, box.body + 4), width, 0, width, distance,
+                                moved);
+    } else if (type == "saio" && parent == "stbl") {
+      // In a sample table these are file positions; in a fragment they count from its base.
+      const std::size_t count_at = box.body + 4 + (flags & 1 ? 8 : 0);
+      const std::size_t width = version_1 ? 8 : 4;
+      shifted = shift_positions(buffer, box, count_at + 4, load_u32(buffer, count_at), width, 0, width, distance,
+                                moved);
+    } else if (type == "tfhd" && (flags & 1) != 0) {
+      shifted = shift_positions(buffer, box, box.body + 8, 1, 8, 0, 8, distance, moved);
+    } else if (type == "tfra" && box.end - box.body >= 16) {
+      const std::uint32_t lengths = load_u32(buffer, box.body + 8);
+      const std::size_t width = version_1 ? 8 : 4;
+      // Each entry: a time, the fragment's position, then three numbers of 1 to 4 bytes.
+      const std::size_t entry_size = 2 * width + ((lengths >> 4) & 3) + ((lengths >> 2) & 3) + (lengths & 3) + 3;
+      shifted = shift_positions(buffer, box, box.body + 16, load_u32(buffer, box.body + 12), entry_size, width, width,
+                                distance, moved);
+    } else if (type == "sidx" && depth == 0) {
+      shifted = shift_segment_index(buffer, box, distance, moved);
     }
+    if (!shifted) return false;
   }
   return true;
 }
@@ -332,18 +405,20 @@ std::expected<void, std::string> write_location_by_rewrite(const std::filesystem
   if (!moov) return std::unexpected(std::string("no index"));
   if (moov->end - moov->start > max_loaded_index_bytes) return std::unexpected(std::string("the index is too large"));
 
-  Bytes grown = moov_with_location(bytes.subspan(moov->start, moov->end - moov->start), location);
-  // Everything after the old index moves by the growth; what lies before it stays.
+  const Bytes grown = moov_with_location(bytes.subspan(moov->start, moov->end - moov->start), location);
   const auto growth = static_cast<std::int64_t>(grown.size()) - static_cast<std::int64_t>(moov->end - moov->start);
-  if (!shift_chunk_offsets(grown, 0, grown.size(), growth, MovedData{moov->end})) {
-    return std::unexpected(std::string("a chunk offset would overflow"));
-  }
   try {
     file.replace(moov->start, moov->end - moov->start, reinterpret_cast<const char*>(grown.data()), grown.size());
   } catch (const std::bad_alloc&) {
     return std::unexpected(os_error_text(ENOMEM));
   } catch (const std::length_error&) {
     return std::unexpected(os_error_text(ENOMEM));
+  }
+  // Everything after the old index moves by the growth; what lies before it stays. Every
+  // position that points past it moves along, in the index and in the fragments.
+  const std::span<std::uint8_t> whole(reinterpret_cast<std::uint8_t*>(file.data()), file.size());
+  if (!shift_chunk_offsets(whole, 0, whole.size(), growth, MovedData{moov->end})) {
+    return std::unexpected(std::string("a chunk offset would overflow"));
   }
   if (auto written = core::write_file_atomically(path, file); !written) {
     return std::unexpected(os_error_text(written.error().value()));
@@ -409,9 +484,9 @@ std::expected<bool, std::string> remove_video_location(const std::filesystem::pa
   return removed;
 }
 
-bool shift_chunk_offsets(Bytes& buffer, std::size_t start, std::size_t end, std::int64_t distance,
+bool shift_chunk_offsets(std::span<std::uint8_t> buffer, std::size_t start, std::size_t end, std::int64_t distance,
                          MovedData moved) {
-  return shift_in(buffer, start, end, distance, moved, 0);
+  return shift_in(buffer, start, end, distance, moved, 0, {});
 }
 
 std::expected<void, std::string> move_index_to_front(const std::filesystem::path& path) {
@@ -425,6 +500,9 @@ std::expected<void, std::string> move_index_to_front(const std::filesystem::path
   auto moov = first("moov");
   auto mdat = first("mdat");
   if (moov == boxes->end() || mdat == boxes->end() || moov < mdat || moov->size > max_loaded_index_bytes) return {};
+  // Fragments hold positions of their own, which a copy of the boxes as they are would
+  // leave pointing at the old places.
+  if (has_fragments(*boxes)) return {};
 
   auto index = read_file_range(source.get(), moov->offset, moov->size);
   if (!index) return std::unexpected(index.error());

@@ -47,9 +47,11 @@ Bytes moov_with_location(std::span<const std::uint8_t> moov, std::string_view lo
 std::expected<void, std::string> write_location_at_end(const std::filesystem::path& path, std::string_view location);
 
 // Adds a location to any file by writing it again beside itself and renaming it over
-// the old one; chunk offsets that point past the index move with the data. Fails with
-// "no index", "the index is too large", or "a chunk offset would overflow" when a 32-bit
-// chunk offset cannot hold its moved position (the file is then left as it was).
+// the old one; every file position that points past the index (chunk offsets, and the
+// positions that movie fragments, their random access table and a segment index hold;
+// see `shift_chunk_offsets`) moves with the data. Fails with "no index", "the index is
+// too large", or "a chunk offset would overflow" when a 32-bit position cannot hold its
+// moved value (the file is then left as it was).
 std::expected<void, std::string> write_location_by_rewrite(const std::filesystem::path& path,
                                                            std::string_view location);
 
@@ -67,17 +69,24 @@ struct MovedData {
   std::uint64_t to = std::numeric_limits<std::uint64_t>::max();
 };
 
-// Adds `distance` to every `stco` and `co64` entry in buffer[start, end) that points
-// into `moved`, descending into `moov`, `trak`, `mdia`, `minf` and `stbl`. False when a
-// 32-bit entry cannot hold its new value (the entries before it are already changed) or
-// the boxes nest deeper than any real index does.
-bool shift_chunk_offsets(Bytes& buffer, std::size_t start, std::size_t end, std::int64_t distance,
+// Adds `distance` to every absolute file position in buffer[start, end) that points
+// into `moved`: the chunk offsets (`stco`, `co64`) and sample information offsets
+// (`saio`) of sample tables in `moov`/`trak`/`mdia`/`minf`/`stbl`, the base data offsets
+// of fragment headers (`tfhd` in `moof`/`traf`), and the fragment positions of random
+// access tables (`tfra` in `mfra`). A top-level segment index (`sidx`, whose positions
+// count from its own end) that lies before data moving to the file's end and refers
+// into it has its first reference moved or the reference that holds the start of the
+// moved data grown. False when a 32-bit field cannot hold its new value (the fields
+// before it are already changed), a segment index cannot be followed, or the boxes
+// nest deeper than any real file's do. The buffer's positions are file positions
+// when it holds the whole file.
+bool shift_chunk_offsets(std::span<std::uint8_t> buffer, std::size_t start, std::size_t end, std::int64_t distance,
                          MovedData moved = {});
 
 // Moves a `moov` that follows the first `mdat` in front of it, through a hidden copy
 // beside the file that is renamed over it. Files whose index already comes first, that
-// lack either box, whose index is too large or whose 32-bit chunk offsets would overflow
-// are left unchanged. Fails with the scan's, the copy's and the rename's errors; the
+// lack either box, whose index is too large, that hold movie fragments or whose 32-bit
+// chunk offsets would overflow are left unchanged. Fails with the scan's, the copy's and the rename's errors; the
 // copy is deleted on failure and the file itself is unchanged until the rename.
 std::expected<void, std::string> move_index_to_front(const std::filesystem::path& path);
 

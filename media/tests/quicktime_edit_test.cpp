@@ -352,6 +352,67 @@ TEST(WriteLocationByRewrite, MovesTheMediaDataBehindAFrontIndex) {
   EXPECT_EQ(decode_complaints(last), "");
 }
 
+// The position of every fragment that a file's random access table lists.
+std::vector<std::uint64_t> listed_fragments(const Bytes& bytes) {
+  std::vector<std::uint64_t> positions;
+  for (const BoxSpan& mfra : child_boxes(bytes, 0, bytes.size())) {
+    if (mfra.type != FourCC("mfra")) continue;
+    for (const BoxSpan& tfra : child_boxes(bytes, mfra.body, mfra.end)) {
+      if (tfra.type != FourCC("tfra")) continue;
+      const bool wide = bytes[tfra.body] == 1;
+      const std::uint32_t lengths = load_u32(bytes, tfra.body + 8);
+      const std::size_t entry = (wide ? 16 : 8) + ((lengths >> 4) & 3) + ((lengths >> 2) & 3) + (lengths & 3) + 3;
+      for (std::uint32_t i = 0; i < load_u32(bytes, tfra.body + 12); ++i) {
+        const std::size_t at = tfra.body + 16 + i * entry + (wide ? 8 : 4);
+        positions.push_back(wide ? load_u64(bytes, at) : load_u32(bytes, at));
+      }
+    }
+  }
+  return positions;
+}
+
+TEST(WriteLocationByRewrite, MovesEveryPositionOfAFragmentedFile) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  // Fragment headers with file positions, or counting from each fragment with a segment
+  // index; the first samples in the index's own tables; each with a random access table.
+  for (const char* flags : {"+frag_keyframe+empty_moov", "+frag_keyframe+empty_moov+default_base_moof+global_sidx",
+                            "+frag_keyframe+separate_moof"}) {
+    SCOPED_TRACE(flags);
+    ASSERT_TRUE(make_clip_with_sound(clip, std::string("-g 3 -movflags ") + flags));
+    const std::string hashes = packet_hashes(clip);
+    const std::vector<ProbedPacket> packets = probe_packets(clip);
+    const std::vector<std::uint64_t> offsets = sample_offsets(clip);
+    ASSERT_GT(offsets.size(), 20u);
+    const std::vector<std::uint64_t> fragments = listed_fragments(read_bytes(clip));
+    ASSERT_FALSE(fragments.empty());
+
+    ASSERT_TRUE(write_location_by_rewrite(clip, paris));
+    const std::uint64_t growth = 12 + paris.size();
+    std::vector<std::uint64_t> moved = offsets;
+    for (std::uint64_t& offset : moved) offset += growth;
+    EXPECT_EQ(sample_offsets(clip), moved);
+    const std::vector<ProbedPacket> after = probe_packets(clip);
+    ASSERT_EQ(after.size(), packets.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].pos, packets[i].pos + growth) << i;
+      EXPECT_EQ(after[i].dts, packets[i].dts) << i;
+      EXPECT_EQ(after[i].size, packets[i].size) << i;
+    }
+    EXPECT_EQ(packet_hashes(clip), hashes);
+    EXPECT_EQ(decode_complaints(clip), "");
+    EXPECT_EQ(read_location_text(clip), paris);
+    // The random access table still names every fragment where it now is.
+    const Bytes bytes = read_bytes(clip);
+    std::vector<std::uint64_t> expected = fragments;
+    for (std::uint64_t& position : expected) position += growth;
+    EXPECT_EQ(listed_fragments(bytes), expected);
+    for (std::uint64_t position : listed_fragments(bytes)) {
+      EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(bytes.data()) + position + 4, 4), "moof");
+    }
+  }
+}
+
 TEST(WriteLocationByRewrite, LeavesTheFileAsItWasWhenItCannot) {
   TempFolder folder;
   // A 32-bit chunk offset that the growth would carry past 4 GiB.
@@ -494,6 +555,72 @@ TEST(ShiftChunkOffsets, AddsTheDistanceToOffsetsIntoTheMovedData) {
   EXPECT_FALSE(shift_chunk_offsets(buffer, 0, buffer.size(), 1));
 }
 
+TEST(ShiftChunkOffsets, MovesWhatFragmentsRandomAccessTablesAndSegmentIndexesHold) {
+  // A file of a segment index, an index (here 100 bytes of `free`), a fragment whose
+  // first header gives its base as a file position and whose second counts from the
+  // fragment, and a random access table of 32-bit and 64-bit entries.
+  struct Values {
+    std::uint32_t first_offset, first_reference;
+    std::uint64_t base;
+    std::uint32_t narrow;
+    std::uint64_t wide;
+  };
+  auto file = [](const Values& v) {
+    Bytes sidx = words({0, 1, 1000, 0, v.first_offset, 2, v.first_reference, 10, 0x9000'0000, 500, 10, 0x9000'0000});
+    Bytes moof = box_to_bytes(leaf("mfhd", words({0, 1})));
+    box_write_to(leaf("traf", box_to_bytes(leaf("tfhd", words({0x000001, 1, static_cast<std::uint32_t>(v.base >> 32),
+                                                               static_cast<std::uint32_t>(v.base)})))), moof);
+    box_write_to(leaf("traf", box_to_bytes(leaf("tfhd", words({0x020000, 2})))), moof);
+    // Entries of a time, the fragment's position and three one-byte numbers.
+    Bytes narrow = concat({words({0, 1, 0, 1, 7, v.narrow}), Bytes{1, 1, 1}});
+    Bytes wide = concat({words({0x01000000, 2, 0, 1, 0, 7, static_cast<std::uint32_t>(v.wide >> 32),
+                                static_cast<std::uint32_t>(v.wide)}), Bytes{1, 1, 1}});
+    return concat({box_to_bytes(leaf("sidx", sidx)), box_to_bytes(leaf("free", Bytes(92, 0))),
+                   box_to_bytes(leaf("moof", moof)),
+                   box_to_bytes(container("mfra", {leaf("tfra", narrow), leaf("tfra", wide)}))});
+  };
+  // The index ends 52 + 100 bytes into the file; everything from there moves by 40.
+  const MovedData moved{152};
+  struct Case {
+    const char* name;
+    Values before;
+    bool shifted;
+    Values after;
+  };
+  const Case cases[] = {
+      {"references after the index", {100, 300, 400, 200, 0x1'0000'0000}, true, {140, 300, 440, 240, 0x1'0000'0028}},
+      {"the index inside the first reference", {0, 300, 100, 100, 200}, true, {0, 340, 100, 100, 240}},
+      {"the index at the end of the first reference", {0, 100, 152, 152, 152}, true, {0, 140, 192, 192, 192}},
+      {"a 32-bit fragment position would overflow", {100, 300, 400, 0xFFFF'FFF0, 500}, false,
+       {140, 300, 440, 0xFFFF'FFF0, 500}},
+  };
+  for (const Case& c : cases) {
+    Bytes buffer = file(c.before);
+    EXPECT_EQ(shift_chunk_offsets(buffer, 0, buffer.size(), 40, moved), c.shifted) << c.name;
+    EXPECT_EQ(buffer, file(c.after)) << c.name;
+  }
+  // Data that moves within the file, not to its end, leaves a segment index before it
+  // with no way to follow.
+  Bytes buffer = file({100, 300, 400, 200, 500});
+  EXPECT_FALSE(shift_chunk_offsets(buffer, 0, buffer.size(), 40, {152, 1000}));
+
+  // Sample information offsets are file positions in a sample table, but count from the
+  // fragment's base in a fragment.
+  auto in_table = [](std::uint32_t offset) {
+    return box_to_bytes(container("moov", {container("trak", {container("mdia", {container("minf", {
+        container("stbl", {leaf("saio", words({0, 1, offset}))})})})})}));
+  };
+  auto in_fragment = [](std::uint32_t offset) {
+    return box_to_bytes(leaf("moof", box_to_bytes(leaf("traf", box_to_bytes(leaf("saio", words({0, 1, offset})))))));
+  };
+  buffer = in_table(300);
+  EXPECT_TRUE(shift_chunk_offsets(buffer, 0, buffer.size(), 40, moved));
+  EXPECT_EQ(buffer, in_table(340));
+  buffer = in_fragment(300);
+  EXPECT_TRUE(shift_chunk_offsets(buffer, 0, buffer.size(), 40, moved));
+  EXPECT_EQ(buffer, in_fragment(300));
+}
+
 TEST(MoveIndexToFront, PutsTheIndexBeforeTheMediaWithTheSamePackets) {
   TempFolder folder;
   const std::filesystem::path clip = folder / "clip.mp4";
@@ -566,7 +693,13 @@ TEST(MoveIndexToFront, LeavesFilesItCannotMoveUnchanged) {
   ASSERT_TRUE(make_clip(front, "-movflags +faststart"));
   const std::filesystem::path no_media = folder / "no_media.mp4";
   write_boxes(no_media, {leaf("ftyp", text_bytes("isom")), leaf("free"), container("moov", {mvhd_box(1000)})});
-  for (const std::filesystem::path& path : {front, no_media}) {
+  // Fragments after a late index: their own positions would not follow the move.
+  const std::filesystem::path fragmented = folder / "fragmented.mp4";
+  write_boxes(fragmented, {leaf("ftyp", text_bytes("isom")), leaf("mdat", Bytes(10, 1)),
+                           container("moov", {mvhd_box(1000), container("mvex", {})}),
+                           leaf("moof", box_to_bytes(leaf("traf", box_to_bytes(leaf("tfhd", words({1, 1, 0, 24})))))),
+                           leaf("mdat", Bytes(10, 2))});
+  for (const std::filesystem::path& path : {front, no_media, fragmented}) {
     const Bytes before = read_bytes(path);
     EXPECT_TRUE(move_index_to_front(path)) << path;
     EXPECT_EQ(read_bytes(path), before) << path;
@@ -609,7 +742,8 @@ TEST(MoveIndexToFront, LeavesFilesItCannotMoveUnchanged) {
   EXPECT_TRUE(fails_when_files_cannot_grow_past(original.size() / 2, [&] { return !move_index_to_front(clip); }));
   EXPECT_EQ(read_bytes(clip), original);
   EXPECT_EQ(names_in(folder.path()),
-            (std::vector<std::string>{"clip.mp4", "cut.mp4", "front.mp4", "no_media.mp4", "overflow.mp4"}));
+            (std::vector<std::string>{"clip.mp4", "cut.mp4", "fragmented.mp4", "front.mp4", "no_media.mp4",
+                                      "overflow.mp4"}));
 }
 
 TEST(MoveIndexToFront, WritesItsCopyUnderAHiddenNameNeverThroughALink) {
