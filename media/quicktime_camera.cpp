@@ -262,7 +262,7 @@ std::expected<void, std::string> write_udta_texts(const std::filesystem::path& p
   if (file.get() < 0) return std::unexpected(os_error_text(errno));
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return std::unexpected(os_error_text(errno));
-  return append_index(file.get(), static_cast<std::uint64_t>(info.st_size), box_to_bytes(moov), old->offset);
+  return append_index(file.get(), static_cast<std::uint64_t>(info.st_size), box_to_bytes(moov));
 }
 
 }  // namespace fotarium::media

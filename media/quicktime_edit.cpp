@@ -139,6 +139,21 @@ std::optional<std::expected<void, std::string>> grow_index_in_place(int fd, std:
   return result;
 }
 
+// Makes the last box end the file and state its size, when it is the whole rest of the
+// file: the few bytes a scan ignores after it are cut, and a size of 0 (to the end of the
+// file) is written out, which reads the same.
+std::expected<void, std::string> settle_last_box(int fd, const TopBox& last) {
+  const std::uint64_t end = last.offset + last.size;
+  if (::ftruncate(fd, static_cast<off_t>(end)) != 0) return std::unexpected(last_os_error());
+  std::uint8_t size_field[4];
+  if (auto read = read_exactly(fd, last.offset, size_field, 4); !read) return std::unexpected(read.error());
+  if (load_u32(size_field, 0) != 0 || last.size > 0xFFFF'FFFFu) return flush(fd);
+  Bytes size;
+  append_u32(size, static_cast<std::uint32_t>(last.size));
+  if (auto written = write_at(fd, last.offset, size); !written) return written;
+  return flush(fd);
+}
+
 // Adds the distance to one absolute file position stored at `at`, 4 or 8 bytes wide,
 // when it points into the moved data. False when a 4-byte field cannot hold the result.
 bool shift_position(std::span<std::uint8_t> buffer, std::size_t at, std::size_t width, std::int64_t distance,
@@ -383,7 +398,10 @@ std::expected<void, std::string> write_location_at_end(const std::filesystem::pa
   if (!boxes) return std::unexpected(boxes.error());
   if (boxes->empty()) return std::unexpected(std::string("empty file"));
   const TopBox& last = boxes->back();
-  if (last.type != FourCC("moov") || last.size > max_loaded_index_bytes) {
+  // The index in force is the first `moov`: a later one is no index to grow.
+  const auto first_moov =
+      std::find_if(boxes->begin(), boxes->end(), [](const TopBox& box) { return box.type == FourCC("moov"); });
+  if (&*first_moov != &last || last.size > max_loaded_index_bytes) {
     return std::unexpected(std::string("the index isn’t last"));
   }
   auto moov = read_file_range(file.get(), last.offset, last.size);
@@ -392,7 +410,9 @@ std::expected<void, std::string> write_location_at_end(const std::filesystem::pa
   if (auto in_place = grow_index_in_place(file.get(), last.offset, *moov, grown, location_item(location).size())) {
     return *in_place;
   }
-  return append_index(file.get(), last.offset + last.size, grown, last.offset);
+  // A whole new index follows the old one, which must end the file and say its size.
+  if (auto settled = settle_last_box(file.get(), last); !settled) return settled;
+  return append_index(file.get(), last.offset + last.size, grown);
 }
 
 std::expected<void, std::string> write_location_by_rewrite(const std::filesystem::path& path,
@@ -596,27 +616,51 @@ std::expected<void, std::string> finish_video_file(const std::filesystem::path& 
   return {};
 }
 
-std::expected<void, std::string> append_index(int fd, std::uint64_t at, std::span<const std::uint8_t> index,
-                                              std::uint64_t old_moov_offset) {
+std::expected<void, std::string> append_index(int fd, std::uint64_t at, std::span<const std::uint8_t> boxes) {
+  auto top = list_top_boxes(fd);
+  if (!top) return std::unexpected(top.error());
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::unexpected(last_os_error());
-  const auto former_length = static_cast<off_t>(info.st_size);
+  const auto length = static_cast<std::uint64_t>(info.st_size);
+
+  // Boxes appended behind stray bytes, or inside a last box that runs to the end of the
+  // file (size 0) or past it, would be found by no reader that walks the top level.
+  static const std::string incomplete_end = "The file doesn’t end with a complete box.";
+  if (top->empty() || top->back().offset + top->back().size != length || length != at) {
+    return std::unexpected(incomplete_end);
+  }
+  std::uint8_t size_field[4];
+  if (auto read = read_exactly(fd, top->back().offset, size_field, 4); !read) return std::unexpected(read.error());
+  if (load_u32(size_field, 0) == 0) return std::unexpected(incomplete_end);
+  // Retyping the index in force would put another old one in force instead of the new.
+  auto is_moov = [](const TopBox& box) { return box.type == FourCC("moov"); };
+  const auto moovs = std::count_if(top->begin(), top->end(), is_moov);
+  if (moovs == 0) return std::unexpected(std::string("This file has no index (moov)."));
+  if (moovs > 1) return std::unexpected(std::string("The file has more than one index (moov)."));
+  // Players read fragments as they meet them; behind them, an index comes too late to
+  // say whose they are.
+  const auto old_moov = std::find_if(top->begin(), top->end(), is_moov);
+  if (std::any_of(old_moov, top->end(), [](const TopBox& box) { return box.type == FourCC("moof"); })) {
+    return std::unexpected(std::string("The file is stored in fragments (moof)."));
+  }
+
   // Growing the file first fills the new room with zeros, which read as one box running
-  // to the end of the file; the index's own header then says exactly that length.
-  auto appended = [&]() -> std::expected<void, std::string> {
-    if (static_cast<std::uint64_t>(former_length) > at && ::ftruncate(fd, static_cast<off_t>(at)) != 0) {
-      return std::unexpected(last_os_error());
-    }
-    if (::ftruncate(fd, static_cast<off_t>(at + index.size())) != 0) return std::unexpected(last_os_error());
-    if (auto written = write_at(fd, at, index); !written) return written;
-    return flush(fd);
-  }();
+  // to the end of the file, so that even a walk that refuses a box past the end reads
+  // the file at every moment; the boxes written over them then state their sizes.
+  std::expected<void, std::string> appended;
+  if (::ftruncate(fd, static_cast<off_t>(at + boxes.size())) != 0) appended = std::unexpected(last_os_error());
+  if (appended) appended = write_at(fd, at, boxes);
+  if (appended) appended = flush(fd);
   if (!appended) {
-    ::ftruncate(fd, former_length);
+    if (::ftruncate(fd, static_cast<off_t>(at)) == 0) ::fdatasync(fd);
     return appended;
   }
+  // The new index is on the disk; retyping the old one hands over to it.
   static constexpr std::uint8_t free_type[4] = {'f', 'r', 'e', 'e'};
-  if (auto written = write_at(fd, old_moov_offset + 4, free_type); !written) return written;
+  if (auto written = write_at(fd, old_moov->offset + 4, free_type); !written) {
+    if (::ftruncate(fd, static_cast<off_t>(at)) == 0) ::fdatasync(fd);
+    return written;
+  }
   return flush(fd);
 }
 

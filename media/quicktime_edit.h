@@ -111,13 +111,17 @@ std::expected<void, std::string> finish_video_file(const std::filesystem::path& 
                                                    std::uint32_t width, std::uint32_t height,
                                                    std::optional<std::string_view> location);
 
-// Makes `index` (a whole encoded `moov`) the file's index without moving media data: it
-// is written at `at` (the file is cut or grown to end just after it) and flushed, and
-// only then is the old index at `old_moov_offset` retyped `free`. The new bytes lie in a
-// box that fills the file to its end from the first moment, and readers take the first
-// `moov`, so the old index stays in force until the one 4-byte write. When writing the
-// new index fails, the file's former length is restored.
-std::expected<void, std::string> append_index(int fd, std::uint64_t at, std::span<const std::uint8_t> index,
-                                              std::uint64_t old_moov_offset);
+// Appends `boxes` (whole top-level boxes, the last a new `moov`) at `at`, the end of the
+// file, and makes that `moov` the file's index without moving media data: the new bytes
+// are written and flushed, and only then is the old index retyped `free` with one 4-byte
+// write, so that until then the old index (readers take the first `moov`) stays in
+// force. Every writer that appends to a user's file goes through here. Files that the
+// new index would not be read in are refused, unchanged: "The file doesn’t end with a
+// complete box." (bytes after the last box, or a last box that runs to the end of the
+// file or past it, or a file that no longer ends at `at`), "This file has no index
+// (moov).", "The file has more than one index (moov).", and "The file is stored in
+// fragments (moof)." (movie fragments after the index, which players would meet before
+// an index at the end). When writing fails, the file is cut back to `at`.
+std::expected<void, std::string> append_index(int fd, std::uint64_t at, std::span<const std::uint8_t> boxes);
 
 }  // namespace fotarium::media

@@ -16,6 +16,7 @@
 #include "core/file_io.h"
 #include "core/unicode.h"
 #include "media/mp4_copy.h"
+#include "media/quicktime_edit.h"
 
 namespace fotarium::media {
 
@@ -97,18 +98,6 @@ Mp4Box dinf_box() {
   return Mp4Box{"dinf", {}, std::vector<Mp4Box>{Mp4Box{"dref", std::move(dref), std::nullopt}}};
 }
 
-// The top-level boxes cover the file exactly and the last one states its size, so boxes
-// appended at the end are found by every reader that walks the top level.
-std::expected<bool, std::string> ends_with_complete_box(int fd, const std::vector<TopBox>& top_boxes,
-                                                        std::uint64_t length) {
-  if (top_boxes.empty()) return length == 0;
-  const TopBox& last = top_boxes.back();
-  if (last.offset + last.size != length) return false;
-  std::uint8_t size_field[4];
-  if (auto read = read_exactly(fd, last.offset, size_field, 4); !read) return std::unexpected(read.error());
-  return load_u32(size_field, 0) != 0;
-}
-
 std::uint64_t movie_duration_ticks(const Mp4Box& mvhd) {
   const Bytes& p = mvhd.payload;
   if (!p.empty() && p[0] == 1 && p.size() >= 32) return load_u64(p, 24);
@@ -166,17 +155,6 @@ void insert_after_last_trak(Mp4Box& moov, std::vector<std::pair<TextTrackKind, M
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), std::move(trak));
     ++at;
   }
-}
-
-// Appends `bytes` at `length` and makes them last to the disk before the caller retypes
-// the old index; a failed append is cut off again.
-std::expected<void, std::string> append_durably(int fd, std::uint64_t length, const Bytes& bytes) {
-  auto written = write_exactly(fd, length, bytes);
-  if (written && ::fdatasync(fd) != 0) written = std::unexpected(os_error_text(errno));
-  if (!written) {
-    if (::ftruncate(fd, static_cast<off_t>(length)) == 0) ::fdatasync(fd);
-  }
-  return written;
 }
 
 }  // namespace
@@ -277,14 +255,6 @@ std::expected<void, std::string> add_text_tracks(const std::filesystem::path& pa
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return std::unexpected(os_error_text(errno));
   context.file_length = static_cast<std::uint64_t>(info.st_size);
-  auto complete = ends_with_complete_box(file.get(), index->top_boxes, context.file_length);
-  if (!complete) return std::unexpected(complete.error());
-  if (!*complete) return std::unexpected("The file doesn’t end with a complete box.");
-  // Retyping the first index would put a second one in force instead of the new one.
-  if (std::count_if(index->top_boxes.begin(), index->top_boxes.end(),
-                    [](const TopBox& box) { return box.type == FourCC("moov"); }) > 1) {
-    return std::unexpected("The file has more than one index (moov).");
-  }
 
   Bytes payload;
   if (!subtitles.empty()) {
@@ -308,19 +278,7 @@ std::expected<void, std::string> add_text_tracks(const std::filesystem::path& pa
   append_u64(appended, 16 + payload.size());
   appended.insert(appended.end(), payload.begin(), payload.end());
   box_write_to(moov, appended);
-  if (auto written = append_durably(file.get(), context.file_length, appended); !written) return written;
-
-  // The new index is on the disk; retyping the old one hands over to it.
-  const TopBox& old_moov = *std::find_if(index->top_boxes.begin(), index->top_boxes.end(),
-                                         [](const TopBox& box) { return box.type == FourCC("moov"); });
-  Bytes free_type;
-  append_fourcc(free_type, "free");
-  if (auto written = write_exactly(file.get(), old_moov.offset + 4, free_type); !written) {
-    if (::ftruncate(file.get(), static_cast<off_t>(context.file_length)) == 0) ::fdatasync(file.get());
-    return written;
-  }
-  if (::fdatasync(file.get()) != 0) return std::unexpected(os_error_text(errno));
-  return {};
+  return append_index(file.get(), context.file_length, appended);
 }
 
 std::uint32_t build_text_track(TextTrackContext& context, TextTrackKind kind, std::vector<TextCue> cues,

@@ -233,17 +233,47 @@ TEST(WriteLocationAtEnd, AppendsAWholeIndexWhenTheUserDataIsNotLast) {
   EXPECT_EQ(packet_hashes(clip), hashes);
   EXPECT_EQ(decode_complaints(clip), "");
 
-  // On the way, the file grew by zeros and then held both indexes, the old one first and
-  // in force: a crash there loses nothing.
+  // On the way, the file grew by zeros, held part of the new index and then both
+  // indexes, the old one first and in force: a crash there loses nothing.
   Bytes zeros = before;
   zeros.resize(before.size() + new_index.bytes.size(), 0);
+  Bytes part = zeros;
+  std::copy_n(new_index.bytes.begin(), 100, part.begin() + static_cast<std::ptrdiff_t>(before.size()));
   const Bytes both = concat({before, new_index.bytes});
-  for (const Bytes& state : {zeros, both}) {
+  for (const Bytes& state : {zeros, part, both}) {
     const std::filesystem::path path = folder / "state.mp4";
     write_bytes(path, state);
     EXPECT_EQ(read_moov(path)->bytes, old_index.bytes);
     EXPECT_EQ(packet_hashes(path), hashes);
     EXPECT_EQ(decode_complaints(path), "");
+  }
+}
+
+TEST(WriteLocationAtEnd, AWholeNewIndexFollowsALastBoxOfSizeZeroOrStrayBytes) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  for (const bool open_ended : {true, false}) {
+    SCOPED_TRACE(open_ended ? "size 0" : "stray bytes");
+    ASSERT_TRUE(make_clip(clip));
+    move_udta_first(clip);
+    Bytes bytes = read_bytes(clip);
+    const std::uint64_t moov_at = read_moov(clip)->offset;
+    // The index runs to the end of the file without saying its size, or a few bytes
+    // that no box holds follow it.
+    if (open_ended) {
+      store_u32(bytes, moov_at, 0);
+    } else {
+      bytes.insert(bytes.end(), {'x', 'y', 'z'});
+    }
+    write_bytes(clip, bytes);
+    const std::string hashes = packet_hashes(clip);
+
+    ASSERT_TRUE(write_location_at_end(clip, paris));
+    EXPECT_EQ(top_box_types(clip), "ftyp free mdat free moov");
+    EXPECT_EQ(read_location_text(clip), paris);
+    EXPECT_EQ(ffprobe_entry(clip, "format_tags=location"), paris);
+    EXPECT_EQ(packet_hashes(clip), hashes);
+    EXPECT_EQ(decode_complaints(clip), "");
   }
 }
 
@@ -261,8 +291,14 @@ TEST(WriteLocationAtEnd, RefusesFilesWhoseIndexIsNotLast) {
     std::filesystem::path path;
     const char* error;
   };
+  // A second index at the end is not the one in force: readers take the first.
+  const std::filesystem::path second = folder / "second.mp4";
+  ASSERT_TRUE(make_clip(second, "-movflags +faststart"));
+  const LoadedIndex first = *read_moov(second);
+  write_bytes(second, concat({read_bytes(second), first.bytes}));
   const Case cases[] = {
       {front, "the index isn’t last"},
+      {second, "the index isn’t last"},
       {empty, "empty file"},
       {cut, "a box runs past the end"},
   };
