@@ -257,6 +257,55 @@ bool shift_in(std::span<std::uint8_t> buffer, std::size_t start, std::size_t end
   return true;
 }
 
+// The writes that take references to removed tracks out of the `tref` boxes of the
+// tracks that stay (given by their children), each a position in the index and the bytes
+// to put there. A reference box that names only removed tracks becomes `free`, and so
+// does a `tref` left with nothing else; in a box that names other tracks too, each
+// removed id becomes the first id that stays, since the box cannot shrink in place.
+std::vector<std::pair<std::size_t, Bytes>> dropped_references(ByteView bytes,
+                                                              std::span<const std::vector<BoxSpan>> traks,
+                                                              std::span<const std::uint32_t> removed) {
+  Bytes free_type;
+  append_fourcc(free_type, "free");
+  auto is_removed = [&](std::uint32_t id) { return std::find(removed.begin(), removed.end(), id) != removed.end(); };
+  std::vector<std::pair<std::size_t, Bytes>> writes;
+  for (const std::vector<BoxSpan>& children : traks) {
+    for (const BoxSpan& tref : children) {
+      if (tref.type != FourCC("tref")) continue;
+      std::vector<std::pair<std::size_t, Bytes>> tref_writes;
+      bool any_left = false;
+      for (const BoxSpan& reference : child_boxes(bytes, tref.body, tref.end)) {
+        const std::size_t count = (reference.end - reference.body) / 4;
+        std::optional<std::uint32_t> staying;
+        std::size_t gone = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+          const std::uint32_t id = load_u32(bytes, reference.body + 4 * i);
+          if (is_removed(id)) ++gone;
+          else if (!staying) staying = id;
+        }
+        any_left |= gone < count || count == 0;
+        if (gone == 0) continue;
+        if (!staying) {
+          tref_writes.emplace_back(reference.start + 4, free_type);
+          continue;
+        }
+        Bytes ids(bytes.begin() + static_cast<std::ptrdiff_t>(reference.body),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(reference.body + 4 * count));
+        for (std::size_t i = 0; i < count; ++i) {
+          if (is_removed(load_u32(ids, 4 * i))) store_u32(ids, 4 * i, *staying);
+        }
+        tref_writes.emplace_back(reference.body, std::move(ids));
+      }
+      if (!any_left && !tref_writes.empty()) {
+        writes.emplace_back(tref.start + 4, free_type);
+      } else {
+        writes.insert(writes.end(), tref_writes.begin(), tref_writes.end());
+      }
+    }
+  }
+  return writes;
+}
+
 // Whole-file reads can ask for more memory than there is; that is a failure like any
 // other, not an exception that ends the program.
 std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
@@ -452,41 +501,65 @@ std::expected<bool, std::string> blank_metadata_boxes(const std::filesystem::pat
   std::vector<BoxSpan> top = child_boxes(bytes, 0, bytes.size());
   if (top.empty() || top.front().type != FourCC("moov")) return std::unexpected(std::string("no index"));
 
+  struct Track {
+    std::vector<BoxSpan> children;
+    std::uint32_t id = 0;
+  };
   std::vector<std::size_t> blanked;
-  bool has_picture_or_sound = false;
+  std::vector<Track> kept;
+  std::vector<std::uint32_t> removed_ids;
   for (const BoxSpan& child : child_boxes(bytes, top.front().body, top.front().end)) {
     if (child.type == FourCC("udta") || child.type == FourCC("meta")) {
       blanked.push_back(child.start);
       continue;
     }
     if (child.type != FourCC("trak")) continue;
-    std::vector<BoxSpan> trak_children = child_boxes(bytes, child.body, child.end);
+    Track track{child_boxes(bytes, child.body, child.end), 0};
     std::optional<std::string_view> handler;
-    for (const BoxSpan& mdia : trak_children) {
-      if (mdia.type != FourCC("mdia")) continue;
-      for (const BoxSpan& hdlr : child_boxes(bytes, mdia.body, mdia.end)) {
+    for (const BoxSpan& inner : track.children) {
+      if (inner.type == FourCC("tkhd") && !track.id && inner.end - inner.body >= 24) {
+        track.id = load_u32(bytes, inner.body + (bytes[inner.body] == 1 ? 20 : 12));
+      }
+      if (inner.type != FourCC("mdia") || handler) continue;
+      for (const BoxSpan& hdlr : child_boxes(bytes, inner.body, inner.end)) {
         if (hdlr.type == FourCC("hdlr") && hdlr.end - hdlr.body >= 12) {
           handler = std::string_view(reinterpret_cast<const char*>(bytes.data()) + hdlr.body + 8, 4);
           break;
         }
       }
-      if (handler) break;
     }
     if (handler == "vide" || handler == "soun") {
-      has_picture_or_sound = true;
-      for (const BoxSpan& inner : trak_children) {
+      for (const BoxSpan& inner : track.children) {
         if (inner.type == FourCC("udta") || inner.type == FourCC("meta")) blanked.push_back(inner.start);
       }
+      kept.push_back(std::move(track));
     } else {
       blanked.push_back(child.start);
+      removed_ids.push_back(track.id);
     }
   }
-  if (!has_picture_or_sound) return std::unexpected(std::string("no picture or sound track"));
+  if (kept.empty()) return std::unexpected(std::string("no picture or sound track"));
   if (blanked.empty()) return false;
 
-  // Only the type fields change; sizes and offsets stay, so the file plays as before.
+  // References to a removed track go with it: readers report a reference to a track that
+  // is not there. A track id that a kept track also has still names that one.
+  std::erase_if(removed_ids, [&](std::uint32_t id) {
+    return std::any_of(kept.begin(), kept.end(), [&](const Track& track) { return track.id == id; });
+  });
+  std::vector<std::vector<BoxSpan>> kept_children;
+  for (const Track& track : kept) kept_children.push_back(track.children);
+  const std::vector<std::pair<std::size_t, Bytes>> references = dropped_references(bytes, kept_children, removed_ids);
+
   core::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
   if (file.get() < 0) return std::unexpected(last_os_error());
+  // The references go first: a track left without a reference reads as an ordinary
+  // track, while a reference left without its track does not read cleanly.
+  for (const auto& [at, replacement] : references) {
+    if (auto written = write_at(file.get(), index->offset + at, replacement); !written) {
+      return std::unexpected(written.error());
+    }
+  }
+  // Only the type fields change; sizes and offsets stay, so the file plays as before.
   static constexpr std::uint8_t free_type[4] = {'f', 'r', 'e', 'e'};
   for (std::size_t start : blanked) {
     if (auto written = write_at(file.get(), index->offset + start + 4, free_type); !written) {

@@ -56,8 +56,10 @@ std::expected<void, std::string> write_location_by_rewrite(const std::filesystem
                                                            std::string_view location);
 
 // Turns every movie and picture- or sound-track `udta` and `meta`, and every track that
-// is neither picture nor sound, into `free` boxes of the same size. True when anything
-// was removed. Fails with "no index" or "no picture or sound track".
+// is neither picture nor sound, into `free` boxes of the same size, and takes the
+// references to the removed tracks (such as a chapter track's `tref`/`chap`) out of the
+// tracks that stay. True when anything was removed. Fails with "no index" or "no
+// picture or sound track".
 std::expected<bool, std::string> blank_metadata_boxes(const std::filesystem::path& path);
 
 // `blank_metadata_boxes`, with every failure worded for the user.

@@ -9,6 +9,7 @@
 #include "core/file_io.h"
 #include "core/tests/temp_folder.h"
 #include "media/quicktime.h"
+#include "media/text_tracks.h"
 #include "media/tests/mp4_fixtures.h"
 #include "media/tests/quicktime_fixtures.h"
 
@@ -519,6 +520,64 @@ TEST(BlankMetadataBoxes, RemovesUserDataMetadataAndOtherTracksInPlace) {
   const Bytes blanked = read_bytes(clip);
   EXPECT_EQ(blank_metadata_boxes(clip), false);
   EXPECT_EQ(read_bytes(clip), blanked);
+}
+
+TEST(BlankMetadataBoxes, ReferencesToRemovedTracksGoWithThem) {
+  TempFolder folder;
+  // Chapters as ffmpeg writes them (a text track that the picture and sound tracks name
+  // in `tref`/`chap`), and as our own chapter and subtitle tracks are added.
+  const std::filesystem::path chapters = folder / "chapters.txt";
+  write_bytes(chapters, text_bytes(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=One\n"
+                                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=500\nEND=1000\ntitle=Two\n"));
+  const std::filesystem::path by_ffmpeg = folder / "by_ffmpeg.mp4";
+  ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -f lavfi -i sine=duration=1 -i " +
+                         shell_quoted(chapters) + " -map 0 -map 1 -map_chapters 2 -c:v libx264 -preset ultrafast "
+                         "-pix_fmt yuv420p -c:a aac " + shell_quoted(by_ffmpeg)));
+  const std::filesystem::path by_us = folder / "by_us.mp4";
+  ASSERT_TRUE(make_clip_with_sound(by_us));
+  ASSERT_TRUE(add_text_tracks(by_us, std::vector<TextCue>{{0.2, 0.6, "hello"}},
+                              std::vector<ChapterEntry>{{0, "One"}, {0.5, "Two"}}));
+  for (const std::filesystem::path& clip : {by_ffmpeg, by_us}) {
+    SCOPED_TRACE(clip.filename());
+    ASSERT_EQ(ffprobe_entry(clip, "chapter=start_time"), "0.000000\n0.500000");
+    const std::string kept = ffprobe_entry(clip, "packet=stream_index,size,pos", "-select_streams v:0");
+    ASSERT_TRUE(remove_video_location(clip));
+    EXPECT_EQ(decode_complaints(clip), "");
+    EXPECT_EQ(ffprobe_entry(clip, "stream=codec_type"), "video\naudio");
+    EXPECT_EQ(ffprobe_entry(clip, "chapter=start_time"), "");
+    EXPECT_EQ(ffprobe_entry(clip, "packet=stream_index,size,pos", "-select_streams v:0"), kept);
+    auto index = mp4_read_index(clip);
+    ASSERT_TRUE(index) << index.error();
+    EXPECT_TRUE(read_chapters(*index).empty());
+    EXPECT_TRUE(read_subtitles(*index).empty());
+  }
+
+  // A reference box that names a kept track too keeps naming it; one that names only
+  // removed tracks goes, and a `tref` left with nothing goes as well.
+  auto trak = [](std::uint32_t id, FourCC handler, std::vector<Mp4Box> references) {
+    Mp4Box box = trak_box(id, handler, 1000, {});
+    if (!references.empty()) box.children->insert(box.children->begin() + 1, container("tref", references));
+    return box;
+  };
+  const std::filesystem::path built = folder / "built.mp4";
+  auto file = [&](std::vector<Mp4Box> video_refs, std::vector<Mp4Box> sound_refs) {
+    return box_to_bytes(container("moov", {mvhd_box(1000), trak(1, "vide", std::move(video_refs)),
+                                           trak(2, "soun", std::move(sound_refs)), trak(3, "text", {}),
+                                           trak(4, "tmcd", {})}));
+  };
+  write_bytes(built, file({leaf("chap", words({3})), leaf("sync", words({2, 3, 4}))},
+                          {leaf("chap", words({3})), leaf("tmcd", words({4}))}));
+  ASSERT_TRUE(blank_metadata_boxes(built));
+  Bytes expected = file({leaf("free", words({3})), leaf("sync", words({2, 2, 2}))},
+                        {leaf("chap", words({3})), leaf("tmcd", words({4}))});
+  std::vector<BoxSpan> top = child_boxes(expected, 0, expected.size());
+  for (const BoxSpan& child : child_boxes(expected, top[0].body, top[0].end)) {
+    if (child.type != FourCC("trak")) continue;
+    const std::vector<BoxSpan> inner = child_boxes(expected, child.body, child.end);
+    if (load_u32(expected, inner[0].body + 12) >= 3) std::copy_n("free", 4, expected.begin() + child.start + 4);
+    if (load_u32(expected, inner[0].body + 12) == 2) std::copy_n("free", 4, expected.begin() + inner[1].start + 4);
+  }
+  EXPECT_EQ(read_bytes(built), expected);
 }
 
 TEST(BlankMetadataBoxes, NeedsAPictureOrSoundTrack) {
