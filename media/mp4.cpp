@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <numeric>
-#include <stdexcept>
 
 #include "core/file_io.h"
 #include "media/mp4_fragments.h"
@@ -454,14 +452,8 @@ std::expected<Mp4Index, std::string> read_index(const std::filesystem::path& pat
 
 std::expected<Mp4Index, std::string> mp4_read_index(const std::filesystem::path& path) {
   // The budgets keep a hostile file's claims within its bytes, but the bytes may still
-  // be more than this process can have: that is the reader's error, not the end of it.
-  try {
-    return read_index(path);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(os_error_text(ENOMEM));
-  } catch (const std::length_error&) {
-    return std::unexpected(os_error_text(ENOMEM));
-  }
+  // be more than this process can have.
+  return with_memory_failure_as_error([&] { return read_index(path); });
 }
 
 std::optional<Mp4Track> parse_track(const Mp4Box& trak, std::uint64_t file_length) {

@@ -15,14 +15,18 @@
 #pragma once
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace fotarium::media {
@@ -207,6 +211,25 @@ void store_u64(std::span<std::uint8_t> bytes, std::size_t offset, std::uint64_t 
 
 // A system error as the MP4 operations report it: "{message} (os error {n})".
 std::string os_error_text(int error_number);
+
+// Runs `job`, which returns an std::expected with a text error or an std::optional, and
+// turns memory that cannot be had on the way into its error ("Cannot allocate memory (os
+// error 12)") or into nothing: a file's claims must not end the program, and what the job
+// made is undone by its own destructors as the failure passes.
+template <typename Job>
+std::invoke_result_t<Job&> with_memory_failure_as_error(Job&& job) {
+  using Result = std::invoke_result_t<Job&>;
+  try {
+    return job();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  if constexpr (requires { typename Result::error_type; }) {
+    return std::unexpected(os_error_text(ENOMEM));
+  } else {
+    return Result{};
+  }
+}
 // A read that found the file shorter than its boxes said.
 std::string end_of_file_error();
 // Reads exactly `size` bytes at `offset` (pread until they have all come); a file that

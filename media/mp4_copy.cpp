@@ -9,9 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
-#include <new>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 #include "core/atomic_write.h"
@@ -427,13 +425,7 @@ std::expected<void, std::string> mp4_copy_write(const std::filesystem::path& out
   if (sources.empty()) return std::unexpected("Nothing to copy.");
   // The tables of a long copy take memory in proportion to its samples; memory that
   // cannot be had ends the copy like any other failure, and its output goes with it.
-  try {
-    return write_copy(output, sources, plan, cancel, progress);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(os_error_text(ENOMEM));
-  } catch (const std::length_error&) {
-    return std::unexpected(os_error_text(ENOMEM));
-  }
+  return with_memory_failure_as_error([&] { return write_copy(output, sources, plan, cancel, progress); });
 }
 
 Bytes full_box_header(std::uint8_t version, std::uint32_t flags) {

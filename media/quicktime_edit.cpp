@@ -306,20 +306,6 @@ std::vector<std::pair<std::size_t, Bytes>> dropped_references(ByteView bytes,
   return writes;
 }
 
-// Whole-file reads can ask for more memory than there is; that is a failure like any
-// other, not an exception that ends the program.
-std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
-  try {
-    auto bytes = core::read_file(path);
-    if (!bytes) return std::unexpected(os_error_text(bytes.error().value()));
-    return std::move(*bytes);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(os_error_text(ENOMEM));
-  } catch (const std::length_error&) {
-    return std::unexpected(os_error_text(ENOMEM));
-  }
-}
-
 // Output buffered through 1 MiB, written with the system's error.
 class BufferedOutput {
  public:
@@ -398,14 +384,16 @@ void sync_folder(const std::filesystem::path& folder) {
 
 std::expected<void, std::string> write_video_rotation(const std::filesystem::path& path, std::int32_t rotation,
                                                       std::uint32_t width, std::uint32_t height) {
-  std::optional<LoadedIndex> index = read_moov(path);
-  std::optional<std::size_t> matrix = index ? find_video_matrix(index->bytes) : std::nullopt;
-  if (!matrix) return std::unexpected(std::string("no video track matrix"));
-  Bytes values;
-  for (std::uint32_t value : rotation_matrix(rotation, width, height)) append_u32(values, value);
-  core::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-  if (file.get() < 0) return std::unexpected(last_os_error());
-  return write_at(file.get(), index->offset + *matrix, values);
+  return with_memory_failure_as_error([&]() -> std::expected<void, std::string> {
+    std::optional<LoadedIndex> index = read_moov(path);
+    std::optional<std::size_t> matrix = index ? find_video_matrix(index->bytes) : std::nullopt;
+    if (!matrix) return std::unexpected(std::string("no video track matrix"));
+    Bytes values;
+    for (std::uint32_t value : rotation_matrix(rotation, width, height)) append_u32(values, value);
+    core::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (file.get() < 0) return std::unexpected(last_os_error());
+    return write_at(file.get(), index->offset + *matrix, values);
+  });
 }
 
 Bytes moov_with_location(std::span<const std::uint8_t> moov, std::string_view location) {
@@ -441,132 +429,134 @@ Bytes moov_with_location(std::span<const std::uint8_t> moov, std::string_view lo
 }
 
 std::expected<void, std::string> write_location_at_end(const std::filesystem::path& path, std::string_view location) {
-  core::FileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-  if (file.get() < 0) return std::unexpected(last_os_error());
-  auto boxes = scan_top_boxes(file.get());
-  if (!boxes) return std::unexpected(boxes.error());
-  if (boxes->empty()) return std::unexpected(std::string("empty file"));
-  const TopBox& last = boxes->back();
-  // The index in force is the first `moov`: a later one is no index to grow.
-  const auto first_moov =
-      std::find_if(boxes->begin(), boxes->end(), [](const TopBox& box) { return box.type == FourCC("moov"); });
-  if (&*first_moov != &last || last.size > max_loaded_index_bytes) {
-    return std::unexpected(std::string("the index isn’t last"));
-  }
-  auto moov = read_file_range(file.get(), last.offset, last.size);
-  if (!moov) return std::unexpected(moov.error());
-  const Bytes grown = moov_with_location(*moov, location);
-  if (auto in_place = grow_index_in_place(file.get(), last.offset, *moov, grown, location_item(location).size())) {
-    return *in_place;
-  }
-  // A whole new index follows the old one, which must end the file and say its size.
-  if (auto settled = settle_last_box(file.get(), last); !settled) return settled;
-  return append_index(file.get(), last.offset + last.size, grown);
+  return with_memory_failure_as_error([&]() -> std::expected<void, std::string> {
+    core::FileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (file.get() < 0) return std::unexpected(last_os_error());
+    auto boxes = scan_top_boxes(file.get());
+    if (!boxes) return std::unexpected(boxes.error());
+    if (boxes->empty()) return std::unexpected(std::string("empty file"));
+    const TopBox& last = boxes->back();
+    // The index in force is the first `moov`: a later one is no index to grow.
+    const auto first_moov =
+        std::find_if(boxes->begin(), boxes->end(), [](const TopBox& box) { return box.type == FourCC("moov"); });
+    if (&*first_moov != &last || last.size > max_loaded_index_bytes) {
+      return std::unexpected(std::string("the index isn’t last"));
+    }
+    auto moov = read_file_range(file.get(), last.offset, last.size);
+    if (!moov) return std::unexpected(moov.error());
+    const Bytes grown = moov_with_location(*moov, location);
+    if (auto in_place = grow_index_in_place(file.get(), last.offset, *moov, grown, location_item(location).size())) {
+      return *in_place;
+    }
+    // A whole new index follows the old one, which must end the file and say its size.
+    if (auto settled = settle_last_box(file.get(), last); !settled) return settled;
+    return append_index(file.get(), last.offset + last.size, grown);
+  });
 }
 
 std::expected<void, std::string> write_location_by_rewrite(const std::filesystem::path& path,
                                                            std::string_view location) {
-  auto read = read_whole_file(path);
-  if (!read) return std::unexpected(read.error());
-  std::string& file = *read;
-  const ByteView bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-  std::optional<BoxSpan> moov = first_of(child_boxes(bytes, 0, bytes.size()), "moov");
-  if (!moov) return std::unexpected(std::string("no index"));
-  if (moov->end - moov->start > max_loaded_index_bytes) return std::unexpected(std::string("the index is too large"));
+  return with_memory_failure_as_error([&]() -> std::expected<void, std::string> {
+    // The whole file is held in memory: one that is larger than this process can have
+    // fails like any other read.
+    auto read = core::read_file(path);
+    if (!read) return std::unexpected(os_error_text(read.error().value()));
+    std::string& file = *read;
+    const ByteView bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    std::optional<BoxSpan> moov = first_of(child_boxes(bytes, 0, bytes.size()), "moov");
+    if (!moov) return std::unexpected(std::string("no index"));
+    if (moov->end - moov->start > max_loaded_index_bytes) return std::unexpected(std::string("the index is too large"));
 
-  const Bytes grown = moov_with_location(bytes.subspan(moov->start, moov->end - moov->start), location);
-  const auto growth = static_cast<std::int64_t>(grown.size()) - static_cast<std::int64_t>(moov->end - moov->start);
-  try {
+    const Bytes grown = moov_with_location(bytes.subspan(moov->start, moov->end - moov->start), location);
+    const auto growth = static_cast<std::int64_t>(grown.size()) - static_cast<std::int64_t>(moov->end - moov->start);
     file.replace(moov->start, moov->end - moov->start, reinterpret_cast<const char*>(grown.data()), grown.size());
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(os_error_text(ENOMEM));
-  } catch (const std::length_error&) {
-    return std::unexpected(os_error_text(ENOMEM));
-  }
-  // Everything after the old index moves by the growth; what lies before it stays. Every
-  // position that points past it moves along, in the index and in the fragments.
-  const std::span<std::uint8_t> whole(reinterpret_cast<std::uint8_t*>(file.data()), file.size());
-  if (!shift_chunk_offsets(whole, 0, whole.size(), growth, MovedData{moov->end})) {
-    return std::unexpected(std::string("a chunk offset would overflow"));
-  }
-  if (auto written = core::write_file_atomically(path, file); !written) {
-    return std::unexpected(os_error_text(written.error().value()));
-  }
-  return {};
+    // Everything after the old index moves by the growth; what lies before it stays. Every
+    // position that points past it moves along, in the index and in the fragments.
+    const std::span<std::uint8_t> whole(reinterpret_cast<std::uint8_t*>(file.data()), file.size());
+    if (!shift_chunk_offsets(whole, 0, whole.size(), growth, MovedData{moov->end})) {
+      return std::unexpected(std::string("a chunk offset would overflow"));
+    }
+    if (auto written = core::write_file_atomically(path, file); !written) {
+      return std::unexpected(os_error_text(written.error().value()));
+    }
+    return {};
+  });
 }
 
 std::expected<bool, std::string> blank_metadata_boxes(const std::filesystem::path& path) {
-  std::optional<LoadedIndex> index = read_moov(path);
-  const ByteView bytes = index ? ByteView(index->bytes) : ByteView();
-  std::vector<BoxSpan> top = child_boxes(bytes, 0, bytes.size());
-  if (top.empty() || top.front().type != FourCC("moov")) return std::unexpected(std::string("no index"));
+  return with_memory_failure_as_error([&]() -> std::expected<bool, std::string> {
+    std::optional<LoadedIndex> index = read_moov(path);
+    const ByteView bytes = index ? ByteView(index->bytes) : ByteView();
+    std::vector<BoxSpan> top = child_boxes(bytes, 0, bytes.size());
+    if (top.empty() || top.front().type != FourCC("moov")) return std::unexpected(std::string("no index"));
 
-  struct Track {
-    std::vector<BoxSpan> children;
-    std::uint32_t id = 0;
-  };
-  std::vector<std::size_t> blanked;
-  std::vector<Track> kept;
-  std::vector<std::uint32_t> removed_ids;
-  for (const BoxSpan& child : child_boxes(bytes, top.front().body, top.front().end)) {
-    if (child.type == FourCC("udta") || child.type == FourCC("meta")) {
-      blanked.push_back(child.start);
-      continue;
-    }
-    if (child.type != FourCC("trak")) continue;
-    Track track{child_boxes(bytes, child.body, child.end), 0};
-    std::optional<std::string_view> handler;
-    for (const BoxSpan& inner : track.children) {
-      if (inner.type == FourCC("tkhd") && !track.id && inner.end - inner.body >= 24) {
-        track.id = load_u32(bytes, inner.body + (bytes[inner.body] == 1 ? 20 : 12));
+    struct Track {
+      std::vector<BoxSpan> children;
+      std::uint32_t id = 0;
+    };
+    std::vector<std::size_t> blanked;
+    std::vector<Track> kept;
+    std::vector<std::uint32_t> removed_ids;
+    for (const BoxSpan& child : child_boxes(bytes, top.front().body, top.front().end)) {
+      if (child.type == FourCC("udta") || child.type == FourCC("meta")) {
+        blanked.push_back(child.start);
+        continue;
       }
-      if (inner.type != FourCC("mdia") || handler) continue;
-      for (const BoxSpan& hdlr : child_boxes(bytes, inner.body, inner.end)) {
-        if (hdlr.type == FourCC("hdlr") && hdlr.end - hdlr.body >= 12) {
-          handler = std::string_view(reinterpret_cast<const char*>(bytes.data()) + hdlr.body + 8, 4);
-          break;
+      if (child.type != FourCC("trak")) continue;
+      Track track{child_boxes(bytes, child.body, child.end), 0};
+      std::optional<std::string_view> handler;
+      for (const BoxSpan& inner : track.children) {
+        if (inner.type == FourCC("tkhd") && !track.id && inner.end - inner.body >= 24) {
+          track.id = load_u32(bytes, inner.body + (bytes[inner.body] == 1 ? 20 : 12));
+        }
+        if (inner.type != FourCC("mdia") || handler) continue;
+        for (const BoxSpan& hdlr : child_boxes(bytes, inner.body, inner.end)) {
+          if (hdlr.type == FourCC("hdlr") && hdlr.end - hdlr.body >= 12) {
+            handler = std::string_view(reinterpret_cast<const char*>(bytes.data()) + hdlr.body + 8, 4);
+            break;
+          }
         }
       }
-    }
-    if (handler == "vide" || handler == "soun") {
-      for (const BoxSpan& inner : track.children) {
-        if (inner.type == FourCC("udta") || inner.type == FourCC("meta")) blanked.push_back(inner.start);
+      if (handler == "vide" || handler == "soun") {
+        for (const BoxSpan& inner : track.children) {
+          if (inner.type == FourCC("udta") || inner.type == FourCC("meta")) blanked.push_back(inner.start);
+        }
+        kept.push_back(std::move(track));
+      } else {
+        blanked.push_back(child.start);
+        removed_ids.push_back(track.id);
       }
-      kept.push_back(std::move(track));
-    } else {
-      blanked.push_back(child.start);
-      removed_ids.push_back(track.id);
     }
-  }
-  if (kept.empty()) return std::unexpected(std::string("no picture or sound track"));
-  if (blanked.empty()) return false;
+    if (kept.empty()) return std::unexpected(std::string("no picture or sound track"));
+    if (blanked.empty()) return false;
 
-  // References to a removed track go with it: readers report a reference to a track that
-  // is not there. A track id that a kept track also has still names that one.
-  std::erase_if(removed_ids, [&](std::uint32_t id) {
-    return std::any_of(kept.begin(), kept.end(), [&](const Track& track) { return track.id == id; });
+    // References to a removed track go with it: readers report a reference to a track that
+    // is not there. A track id that a kept track also has still names that one.
+    std::erase_if(removed_ids, [&](std::uint32_t id) {
+      return std::any_of(kept.begin(), kept.end(), [&](const Track& track) { return track.id == id; });
+    });
+    std::vector<std::vector<BoxSpan>> kept_children;
+    for (const Track& track : kept) kept_children.push_back(track.children);
+    const std::vector<std::pair<std::size_t, Bytes>> references = dropped_references(bytes, kept_children, removed_ids);
+
+    core::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (file.get() < 0) return std::unexpected(last_os_error());
+    // The references go first: a track left without a reference reads as an ordinary
+    // track, while a reference left without its track does not read cleanly.
+    for (const auto& [at, replacement] : references) {
+      if (auto written = write_at(file.get(), index->offset + at, replacement); !written) {
+        return std::unexpected(written.error());
+      }
+    }
+    // Only the type fields change; sizes and offsets stay, so the file plays as before.
+    static constexpr std::uint8_t free_type[4] = {'f', 'r', 'e', 'e'};
+    for (std::size_t start : blanked) {
+      if (auto written = write_at(file.get(), index->offset + start + 4, free_type); !written) {
+        return std::unexpected(written.error());
+      }
+    }
+    return true;
   });
-  std::vector<std::vector<BoxSpan>> kept_children;
-  for (const Track& track : kept) kept_children.push_back(track.children);
-  const std::vector<std::pair<std::size_t, Bytes>> references = dropped_references(bytes, kept_children, removed_ids);
-
-  core::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-  if (file.get() < 0) return std::unexpected(last_os_error());
-  // The references go first: a track left without a reference reads as an ordinary
-  // track, while a reference left without its track does not read cleanly.
-  for (const auto& [at, replacement] : references) {
-    if (auto written = write_at(file.get(), index->offset + at, replacement); !written) {
-      return std::unexpected(written.error());
-    }
-  }
-  // Only the type fields change; sizes and offsets stay, so the file plays as before.
-  static constexpr std::uint8_t free_type[4] = {'f', 'r', 'e', 'e'};
-  for (std::size_t start : blanked) {
-    if (auto written = write_at(file.get(), index->offset + start + 4, free_type); !written) {
-      return std::unexpected(written.error());
-    }
-  }
-  return true;
 }
 
 std::expected<bool, std::string> remove_video_location(const std::filesystem::path& path) {
@@ -583,43 +573,45 @@ bool shift_chunk_offsets(std::span<std::uint8_t> buffer, std::size_t start, std:
 }
 
 std::expected<void, std::string> move_index_to_front(const std::filesystem::path& path) {
-  core::FileDescriptor source(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (source.get() < 0) return std::unexpected(last_os_error());
-  auto boxes = scan_top_boxes(source.get());
-  if (!boxes) return std::unexpected(boxes.error());
-  auto first = [&](FourCC type) {
-    return std::find_if(boxes->begin(), boxes->end(), [&](const TopBox& box) { return box.type == type; });
-  };
-  auto moov = first("moov");
-  auto mdat = first("mdat");
-  if (moov == boxes->end() || mdat == boxes->end() || moov < mdat || moov->size > max_loaded_index_bytes) return {};
-  // Fragments hold positions of their own, which a copy of the boxes as they are would
-  // leave pointing at the old places.
-  if (has_fragments(*boxes)) return {};
+  return with_memory_failure_as_error([&]() -> std::expected<void, std::string> {
+    core::FileDescriptor source(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0) return std::unexpected(last_os_error());
+    auto boxes = scan_top_boxes(source.get());
+    if (!boxes) return std::unexpected(boxes.error());
+    auto first = [&](FourCC type) {
+      return std::find_if(boxes->begin(), boxes->end(), [&](const TopBox& box) { return box.type == type; });
+    };
+    auto moov = first("moov");
+    auto mdat = first("mdat");
+    if (moov == boxes->end() || mdat == boxes->end() || moov < mdat || moov->size > max_loaded_index_bytes) return {};
+    // Fragments hold positions of their own, which a copy of the boxes as they are would
+    // leave pointing at the old places.
+    if (has_fragments(*boxes)) return {};
 
-  auto index = read_file_range(source.get(), moov->offset, moov->size);
-  if (!index) return std::unexpected(index.error());
-  // Only what lies from the first `mdat` up to the index moves back, by the index's size;
-  // media data before it or after the index keeps its place.
-  if (!shift_chunk_offsets(*index, 0, index->size(), static_cast<std::int64_t>(moov->size),
-                           MovedData{mdat->offset, moov->offset})) {
+    auto index = read_file_range(source.get(), moov->offset, moov->size);
+    if (!index) return std::unexpected(index.error());
+    // Only what lies from the first `mdat` up to the index moves back, by the index's size;
+    // media data before it or after the index keeps its place.
+    if (!shift_chunk_offsets(*index, 0, index->size(), static_cast<std::int64_t>(moov->size),
+                             MovedData{mdat->offset, moov->offset})) {
+      return {};
+    }
+    auto copy = write_index_first_copy(source.get(), path, *boxes, *index);
+    ::close(source.release());
+    if (!copy) return std::unexpected(copy.error());
+
+    const bool hidden = is_hidden_file(path);
+    set_file_hidden(path, false);
+    set_file_hidden(*copy, false);
+    if (::rename(copy->c_str(), path.c_str()) != 0) {
+      std::string error = last_os_error();
+      ::unlink(copy->c_str());
+      return std::unexpected(error);
+    }
+    sync_folder(path.parent_path());
+    set_file_hidden(path, hidden);
     return {};
-  }
-  auto copy = write_index_first_copy(source.get(), path, *boxes, *index);
-  ::close(source.release());
-  if (!copy) return std::unexpected(copy.error());
-
-  const bool hidden = is_hidden_file(path);
-  set_file_hidden(path, false);
-  set_file_hidden(*copy, false);
-  if (::rename(copy->c_str(), path.c_str()) != 0) {
-    std::string error = last_os_error();
-    ::unlink(copy->c_str());
-    return std::unexpected(error);
-  }
-  sync_folder(path.parent_path());
-  set_file_hidden(path, hidden);
-  return {};
+  });
 }
 
 std::expected<std::filesystem::path, std::string> write_index_first_copy(int source,
@@ -631,7 +623,8 @@ std::expected<std::filesystem::path, std::string> write_index_first_copy(int sou
   core::FileDescriptor copy(created->first);
   const std::filesystem::path& copy_path = created->second;
 
-  auto written = [&]() -> std::expected<void, std::string> {
+  // Memory that cannot be had fails the copy like a write would, and the copy goes.
+  auto written = with_memory_failure_as_error([&]() -> std::expected<void, std::string> {
     // The copy takes the file's permissions; it is made readable to others only then.
     struct stat info {};
     if (::fstat(source, &info) != 0) return std::unexpected(last_os_error());
@@ -656,7 +649,7 @@ std::expected<std::filesystem::path, std::string> write_index_first_copy(int sou
     if (::fsync(copy.get()) != 0) return std::unexpected(last_os_error());
     if (::close(copy.release()) != 0) return std::unexpected(last_os_error());
     return {};
-  }();
+  });
   if (!written) {
     ::unlink(copy_path.c_str());
     return std::unexpected(written.error());

@@ -841,6 +841,20 @@ TEST(MoveIndexToFront, LeavesFilesItCannotMoveUnchanged) {
                                       "overflow.mp4"}));
 }
 
+TEST(MoveIndexToFront, MemoryThatCannotBeHadLeavesTheFileAndNoCopy) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  ASSERT_TRUE(make_clip(clip));
+  const Bytes before = read_bytes(clip);
+  // Less memory than the copy's buffer takes.
+  EXPECT_TRUE(runs_within_memory(512 * 1024, [&] {
+    auto moved = move_index_to_front(clip);
+    return !moved && moved.error() == "Cannot allocate memory (os error 12)";
+  }));
+  EXPECT_EQ(read_bytes(clip), before);
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"clip.mp4"});
+}
+
 TEST(MoveIndexToFront, WritesItsCopyUnderAHiddenNameNeverThroughALink) {
   TempFolder folder;
   const std::filesystem::path clip = folder / ".clip.mp4";
