@@ -216,6 +216,13 @@ std::string os_error_text(int error_number);
 // turns memory that cannot be had on the way into its error ("Cannot allocate memory (os
 // error 12)") or into nothing: a file's claims must not end the program, and what the job
 // made is undone by its own destructors as the failure passes.
+namespace detail {
+template <typename T>
+struct is_optional : std::false_type {};
+template <typename T>
+struct is_optional<std::optional<T>> : std::true_type {};
+}  // namespace detail
+
 template <typename Job>
 std::invoke_result_t<Job&> with_memory_failure_as_error(Job&& job) {
   using Result = std::invoke_result_t<Job&>;
@@ -224,10 +231,10 @@ std::invoke_result_t<Job&> with_memory_failure_as_error(Job&& job) {
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  if constexpr (requires { typename Result::error_type; }) {
-    return std::unexpected(os_error_text(ENOMEM));
-  } else {
+  if constexpr (detail::is_optional<Result>::value) {
     return Result{};
+  } else {
+    return std::unexpected(os_error_text(ENOMEM));
   }
 }
 // A read that found the file shorter than its boxes said.

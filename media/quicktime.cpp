@@ -241,35 +241,45 @@ std::optional<std::string> find_metadata_value(std::span<const std::uint8_t> ind
   return std::nullopt;
 }
 
-std::optional<std::string> read_creation_date(const std::filesystem::path& path) {
-  return with_memory_failure_as_error([&]() -> std::optional<std::string> {
+namespace {
+
+// What the dates of a file come from: the creation-date key's value, and the movie
+// header's time in seconds since 1970 (when it is later than 1971).
+struct CreationFacts {
+  std::optional<std::string> key_value;
+  std::optional<std::int64_t> header_seconds;
+};
+
+std::optional<CreationFacts> creation_facts(const std::filesystem::path& path) {
+  return with_memory_failure_as_error([&]() -> std::optional<CreationFacts> {
     std::optional<LoadedIndex> index = read_moov(path);
     if (!index) return std::nullopt;
     std::optional<BoxSpan> moov = moov_of(index->bytes);
     if (!moov) return std::nullopt;
-    std::optional<std::string> value = find_metadata_value(index->bytes, creation_date_key);
-    // A cut inside a character would not be a date: such a value counts as not date-like.
-    if (value && is_date_like(*value) && (value->size() == 19 || !is_continuation_byte((*value)[19]))) {
-      return value->substr(0, 19);
-    }
-    std::optional<std::int64_t> seconds = movie_header_time(index->bytes, *moov);
-    if (!seconds) return std::nullopt;
-    return format_utc_seconds(*seconds);
+    return CreationFacts{find_metadata_value(index->bytes, creation_date_key), movie_header_time(index->bytes, *moov)};
   });
 }
 
+}  // namespace
+
+std::optional<std::string> read_creation_date(const std::filesystem::path& path) {
+  std::optional<CreationFacts> facts = creation_facts(path);
+  if (!facts) return std::nullopt;
+  const std::optional<std::string>& value = facts->key_value;
+  // A cut inside a character would not be a date: such a value counts as not date-like.
+  if (value && is_date_like(*value) && (value->size() == 19 || !is_continuation_byte((*value)[19]))) {
+    return value->substr(0, 19);
+  }
+  if (!facts->header_seconds) return std::nullopt;
+  return format_utc_seconds(*facts->header_seconds);
+}
+
 std::optional<std::string> read_capture_date_text(const std::filesystem::path& path) {
-  return with_memory_failure_as_error([&]() -> std::optional<std::string> {
-    std::optional<LoadedIndex> index = read_moov(path);
-    if (!index) return std::nullopt;
-    std::optional<BoxSpan> moov = moov_of(index->bytes);
-    if (!moov) return std::nullopt;
-    std::optional<std::string> value = find_metadata_value(index->bytes, creation_date_key);
-    if (value && is_date_like(*value)) return value;
-    std::optional<std::int64_t> seconds = movie_header_time(index->bytes, *moov);
-    if (!seconds) return std::nullopt;
-    return format_utc_seconds_z(*seconds);
-  });
+  std::optional<CreationFacts> facts = creation_facts(path);
+  if (!facts) return std::nullopt;
+  if (facts->key_value && is_date_like(*facts->key_value)) return facts->key_value;
+  if (!facts->header_seconds) return std::nullopt;
+  return format_utc_seconds_z(*facts->header_seconds);
 }
 
 std::string format_utc_seconds(std::int64_t seconds) {
