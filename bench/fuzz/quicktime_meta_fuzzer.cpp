@@ -3,7 +3,8 @@
 // beyond libFuzzer's limits, and what the readers give must have the shape they promise.
 // The index edits that work on a buffer alone run over the same bytes, and the edits of
 // a file that write in place (removing metadata and extra tracks, appending user-data
-// texts) run over it last: a file they report success on must still read.
+// texts, adding a location at the end) run over it last: a file they report success on
+// must still read.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -88,11 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto index = media::mp4_read_index(path);
     check(index.has_value() && media::read_moov(path).has_value());
     // The user data it wrote is the last of the new index's children.
-    const media::Mp4Box* written = nullptr;
-    for (const media::Mp4Box& child : index->moov.children.value_or(std::vector<media::Mp4Box>{})) {
-      if (child.type == media::FourCC("udta")) written = &child;
-    }
-    check(written != nullptr && media::udta_text(written, "\xA9" "cmt") == "fuzz");
+    check(index->moov.children && !index->moov.children->empty());
+    const media::Mp4Box& written = index->moov.children->back();
+    check(written.type == media::FourCC("udta") && media::udta_text(&written, "\xA9" "cmt") == "fuzz");
   }
+  if (media::write_location_at_end(path, "+48.8584+002.2945/")) check(media::read_moov(path).has_value());
   return 0;
 }
