@@ -260,7 +260,7 @@ TEST(WriteUdtaTexts, ReplacesItemsInANewIndexWithoutMovingTheMedia) {
   expected_boxes.replace(expected_boxes.find("moov"), 4, "free");
   EXPECT_EQ(top_box_types(clip), expected_boxes + " free moov");
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
 }
 
 TEST(WriteUdtaTexts, RefusesFilesThatAnIndexAtTheEndWouldBreak) {

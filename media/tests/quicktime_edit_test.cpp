@@ -106,7 +106,7 @@ TEST(WriteVideoRotation, WritesTheMatrixThatToolsReadBack) {
     EXPECT_EQ(std::filesystem::file_size(clip), size);
   }
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
 
   const std::filesystem::path sound = folder / "tone.m4a";
   ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=duration=1 -c:a aac " + shell_quoted(sound)));
@@ -161,6 +161,7 @@ TEST(MoovWithLocation, KeepsAnEarlierLocationWhichReadersStillTake) {
   const std::filesystem::path clip = folder / "clip.mov";
   ASSERT_TRUE(make_clip(clip, "-metadata location=+1.5+2.5/"));
   ASSERT_TRUE(write_location_at_end(clip, paris));
+  expect_readable(clip);
   EXPECT_EQ(read_location_text(clip), "+1.5+2.5/");
   std::optional<LoadedIndex> index = read_moov(clip);
   ASSERT_TRUE(index);
@@ -194,7 +195,7 @@ TEST(WriteLocationAtEnd, GrowsTheLastIndexAndToolsReadTheLocation) {
   EXPECT_EQ(top_box_types(clip), "ftyp free mdat moov");
   EXPECT_EQ(sample_offsets(clip), offsets);
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
 }
 
 TEST(WriteLocationAtEnd, AddsUserDataToAnIndexWithout) {
@@ -211,7 +212,7 @@ TEST(WriteLocationAtEnd, AddsUserDataToAnIndexWithout) {
   EXPECT_EQ(read_location_text(clip), paris);
   EXPECT_EQ(ffprobe_entry(clip, "format_tags=location"), paris);
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
 }
 
 TEST(WriteLocationAtEnd, AppendsAWholeIndexWhenTheUserDataIsNotLast) {
@@ -232,7 +233,7 @@ TEST(WriteLocationAtEnd, AppendsAWholeIndexWhenTheUserDataIsNotLast) {
   EXPECT_EQ(read_location_text(clip), paris);
   EXPECT_EQ(exiftool_tag(clip, "GPSCoordinates"), "48.8584 2.2945");
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
 
   // On the way, the file grew by zeros, held part of the new index and then both
   // indexes, the old one first and in force: a crash there loses nothing.
@@ -246,7 +247,7 @@ TEST(WriteLocationAtEnd, AppendsAWholeIndexWhenTheUserDataIsNotLast) {
     write_bytes(path, state);
     EXPECT_EQ(read_moov(path)->bytes, old_index.bytes);
     EXPECT_EQ(packet_hashes(path), hashes);
-    EXPECT_EQ(decode_complaints(path), "");
+    expect_readable(path);
   }
 }
 
@@ -274,7 +275,7 @@ TEST(WriteLocationAtEnd, AWholeNewIndexFollowsALastBoxOfSizeZeroOrStrayBytes) {
     EXPECT_EQ(read_location_text(clip), paris);
     EXPECT_EQ(ffprobe_entry(clip, "format_tags=location"), paris);
     EXPECT_EQ(packet_hashes(clip), hashes);
-    EXPECT_EQ(decode_complaints(clip), "");
+    expect_readable(clip);
   }
 }
 
@@ -340,7 +341,7 @@ TEST(WriteLocationAtEnd, EveryStepOnTheWayLeavesAWholeFile) {
     write_bytes(path, state);
     EXPECT_TRUE(read_moov(path));
     EXPECT_EQ(packet_hashes(path), hashes);
-    EXPECT_EQ(decode_complaints(path), "");
+    expect_readable(path);
   }
 
   // A disk that is full refuses the first step, and the file stays as it was.
@@ -373,7 +374,7 @@ TEST(WriteLocationByRewrite, MovesTheMediaDataBehindAFrontIndex) {
   EXPECT_EQ(exiftool_tag(clip, "GPSCoordinates"), "48.8584 2.2945");
   EXPECT_EQ(ffprobe_entry(clip, "format_tags=location"), paris);
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
   EXPECT_EQ(std::filesystem::status(clip).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
@@ -386,7 +387,7 @@ TEST(WriteLocationByRewrite, MovesTheMediaDataBehindAFrontIndex) {
   ASSERT_TRUE(write_location_by_rewrite(last, paris));
   EXPECT_EQ(sample_offsets(last), last_offsets);
   EXPECT_EQ(read_location_text(last), paris);
-  EXPECT_EQ(decode_complaints(last), "");
+  expect_readable(last);
 }
 
 // The position of every fragment that a file's random access table lists.
@@ -437,7 +438,7 @@ TEST(WriteLocationByRewrite, MovesEveryPositionOfAFragmentedFile) {
       EXPECT_EQ(after[i].size, packets[i].size) << i;
     }
     EXPECT_EQ(packet_hashes(clip), hashes);
-    EXPECT_EQ(decode_complaints(clip), "");
+    expect_readable(clip);
     EXPECT_EQ(read_location_text(clip), paris);
     // The random access table still names every fragment where it now is.
     const Bytes bytes = read_bytes(clip);
@@ -502,7 +503,7 @@ TEST(BlankMetadataBoxes, RemovesUserDataMetadataAndOtherTracksInPlace) {
   // The movie header keeps its date; only user data and metadata go.
   EXPECT_EQ(read_creation_date(clip), "2024-01-01T00:00:00");
   EXPECT_EQ(std::filesystem::file_size(clip), size);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
   // The timecode track is gone from the packets; the picture and sound packets are not.
   const std::string after = packet_hashes(clip);
   EXPECT_NE(after, hashes);
@@ -542,7 +543,7 @@ TEST(BlankMetadataBoxes, ReferencesToRemovedTracksGoWithThem) {
     ASSERT_EQ(ffprobe_entry(clip, "chapter=start_time"), "0.000000\n0.500000");
     const std::string kept = ffprobe_entry(clip, "packet=stream_index,size,pos", "-select_streams v:0");
     ASSERT_TRUE(remove_video_location(clip));
-    EXPECT_EQ(decode_complaints(clip), "");
+    expect_readable(clip);
     EXPECT_EQ(ffprobe_entry(clip, "stream=codec_type"), "video\naudio");
     EXPECT_EQ(ffprobe_entry(clip, "chapter=start_time"), "");
     EXPECT_EQ(ffprobe_entry(clip, "packet=stream_index,size,pos", "-select_streams v:0"), kept);
@@ -585,7 +586,7 @@ TEST(BlankMetadataBoxes, NeedsAPictureOrSoundTrack) {
   const std::filesystem::path sound = folder / "tone.m4a";
   ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=duration=1 -c:a aac " + shell_quoted(sound)));
   EXPECT_EQ(blank_metadata_boxes(sound), true);
-  EXPECT_EQ(decode_complaints(sound), "");
+  expect_readable(sound);
 
   const std::filesystem::path timed = folder / "timed.mp4";
   write_boxes(timed, {leaf("ftyp", text_bytes("isom")),
@@ -732,7 +733,7 @@ TEST(MoveIndexToFront, PutsTheIndexBeforeTheMediaWithTheSamePackets) {
   for (std::uint64_t& offset : moved) offset += moov_size;
   EXPECT_EQ(sample_offsets(clip), moved);
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
   EXPECT_EQ(std::filesystem::status(clip).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
@@ -884,6 +885,7 @@ TEST(MoveIndexToFront, WritesItsCopyUnderAHiddenNameNeverThroughALink) {
   ASSERT_TRUE(move_index_to_front(clip));
   EXPECT_EQ(top_box_types(clip), "ftyp free moov mdat");
   EXPECT_EQ(packet_hashes(clip), hashes);
+  expect_readable(clip);
   EXPECT_TRUE(is_hidden_file(clip));
   EXPECT_EQ(read_bytes(victim), text_bytes("keep me"));
   EXPECT_TRUE(std::filesystem::is_symlink(folder / ".clip.mp4.index-first"));
@@ -903,7 +905,7 @@ TEST(FinishVideoFile, WritesRotationAndLocationThenMovesTheIndex) {
   EXPECT_EQ(ffprobe_entry(clip, "format_tags=location"), paris);
   EXPECT_EQ(exiftool_tag(clip, "GPSCoordinates"), "48.8584 2.2945");
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
 
   // With nothing to write, a file whose index comes first is left byte for byte.
   const Bytes finished = read_bytes(clip);

@@ -93,6 +93,7 @@ TEST_F(TextTracks, SubtitlesAndChaptersReadBackThroughFfprobeAndOurReaders) {
   std::vector<TextCue> captions{{1.0, 2.5, "First line"}, {4.0, 5.25, "Zweite Zeile – ü"}};
   std::vector<ChapterEntry> chapters{{0.0, "Opening"}, {3.5, "Middle"}, {7.0, "End"}};
   ASSERT_TRUE(add_text_tracks(path, captions, chapters).has_value());
+  expect_readable(path);
 
   // ffmpeg reads the captions from the tx3g track, with the entry's font and size, and
   // the chapters through `chap`.
@@ -229,6 +230,7 @@ TEST_F(TextTracks, ASecondCallAddsNewIdsAndReplacesTheChapterReference) {
   auto path = fresh("movie.mp4");
   ASSERT_TRUE(add_text_tracks(path, std::vector<TextCue>{{1, 2, "one"}}, std::vector<ChapterEntry>{{0, "x"}}));
   ASSERT_TRUE(add_text_tracks(path, {}, std::vector<ChapterEntry>{{0, "y"}, {5, "z"}}));
+  expect_readable(path);
   EXPECT_EQ(top_types(path), (std::vector<std::string>{"ftyp", "free", "mdat", "free", "mdat", "free", "mdat", "moov"}));
   Mp4Index index = index_of(path);
   ASSERT_EQ(index.tracks.size(), 5u);
@@ -250,6 +252,7 @@ TEST_F(TextTracks, WithoutVideoAndWithLongTexts) {
   std::string long_text(70'000, 'a');
   ASSERT_TRUE(add_text_tracks(path, std::vector<TextCue>{{0.5, 1.0, long_text}},
                               std::vector<ChapterEntry>{{0, "only"}}).has_value());
+  expect_readable(path);
   Mp4Index index = index_of(path);
   ASSERT_EQ(index.tracks.size(), 3u);
   // Without a video track nothing names the chapter track, so read_chapters finds none.
