@@ -23,11 +23,17 @@ using namespace fixtures;
 
 // ---- The index against ffprobe ---------------------------------------------------------
 
+// How a clip is written: one file, or by the DASH muxer, whose picture stream is taken
+// as its first segment followed by the media segments, as a download of the stream is
+// stored, or as the one file the muxer writes for it.
+enum class Written { as_file, as_dash_segments, as_dash_file };
+
 struct VideoKind {
   const char* name;
   const char* extension;
   const char* video_args;
   bool with_sound;
+  Written written = Written::as_file;
 };
 
 const VideoKind video_kinds[] = {
@@ -47,7 +53,38 @@ const VideoKind video_kinds[] = {
     {"FragmentedByDurationNoTrailer", "mp4", "-c:v libx264 -preset veryfast -bf 2 -g 50 -frag_duration 300000 -movflags +empty_moov+default_base_moof+skip_trailer", true},
     {"FragmentedEveryFrameHevc", "mp4", "-c:v libx265 -x265-params log-level=error:bframes=3:keyint=12 -tag:v hvc1 -movflags +frag_every_frame+empty_moov", false},
     {"FragmentedQuickTime", "mov", "-c:v libx264 -preset veryfast -bf 2 -g 12 -movflags +frag_keyframe+empty_moov", true},
+    {"DashSegmentsJoined", "mp4", "-c:v libx264 -preset veryfast -bf 2 -g 12", false, Written::as_dash_segments},
+    {"DashSingleFile", "mp4", "-c:v libx264 -preset veryfast -bf 2 -g 12", false, Written::as_dash_file},
 };
+
+// Writes the clip of a kind to `path`.
+void write_clip(const VideoKind& kind, const std::filesystem::path& path) {
+  std::string sound = kind.with_sound ? " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:a aac -b:a 64k" : "";
+  const std::string arguments =
+      "-f lavfi -i testsrc=size=160x120:rate=25:duration=2" + sound + " " + kind.video_args + " -pix_fmt yuv420p ";
+  if (kind.written == Written::as_file) {
+    ASSERT_TRUE(run_ffmpeg(arguments + shell_quoted(path)));
+    return;
+  }
+  const std::filesystem::path folder = path.parent_path() / "dash";
+  std::filesystem::create_directory(folder);
+  const bool one_file = kind.written == Written::as_dash_file;
+  ASSERT_TRUE(run_ffmpeg(arguments + "-f dash -seg_duration 0.5" + (one_file ? " -single_file 1 " : " ") +
+                         shell_quoted(folder / "stream.mpd")));
+  if (one_file) {
+    std::filesystem::rename(folder / "stream-stream0.mp4", path);
+    return;
+  }
+  std::vector<std::filesystem::path> segments;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with("chunk-stream0-")) segments.push_back(entry.path());
+  }
+  std::sort(segments.begin(), segments.end());
+  ASSERT_GT(segments.size(), 2u);
+  Bytes joined = read_bytes(folder / "init-stream0.m4s");
+  for (const std::filesystem::path& segment : segments) joined = concat({joined, read_bytes(segment)});
+  write_bytes(path, joined);
+}
 
 class IndexAgainstFfprobe : public ::testing::TestWithParam<VideoKind> {};
 
@@ -55,9 +92,7 @@ TEST_P(IndexAgainstFfprobe, EverySampleHasFfprobesOffsetSizeTimesAndKeyFlag) {
   const VideoKind& kind = GetParam();
   TempFolder folder;
   auto path = folder / (std::string("clip.") + kind.extension);
-  std::string sound = kind.with_sound ? " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:a aac -b:a 64k" : "";
-  ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=2" + sound + " " + kind.video_args +
-                         " -pix_fmt yuv420p " + shell_quoted(path)));
+  ASSERT_NO_FATAL_FAILURE(write_clip(kind, path));
 
   auto index = mp4_read_index(path);
   ASSERT_TRUE(index.has_value()) << index.error();
@@ -67,7 +102,7 @@ TEST_P(IndexAgainstFfprobe, EverySampleHasFfprobesOffsetSizeTimesAndKeyFlag) {
   bool saw_composition_offset = false;
   const bool fragmented = std::any_of(index->top_boxes.begin(), index->top_boxes.end(),
                                       [](const TopBox& box) { return box.type == FourCC("moof"); });
-  EXPECT_EQ(fragmented, std::string(kind.video_args).find("-movflags") != std::string::npos);
+  EXPECT_EQ(fragmented, kind.written != Written::as_file || std::string(kind.video_args).find("-movflags") != std::string::npos);
   for (std::size_t t = 0; t < index->tracks.size(); ++t) {
     const Mp4Track& track = index->tracks[t];
     std::vector<ProbedPacket> probed = stream_packets(packets, static_cast<int>(t));
@@ -670,7 +705,8 @@ void expect_bounded_read(const std::filesystem::path& path, const char* name) {
   std::uint64_t budget = 64ull * 1024 * 1024 + 32 * length;
   EXPECT_TRUE(runs_within_memory(budget, [&] {
     auto index = mp4_read_index(path);
-    if (!index) return true;
+    // Running out of memory would be a failure the file's claims caused.
+    if (!index) return index.error() != os_error_text(ENOMEM);
     std::uint64_t samples = 0;
     for (const Mp4Track& track : index->tracks) {
       samples += track.samples.size();
@@ -684,7 +720,6 @@ void expect_bounded_read(const std::filesystem::path& path, const char* name) {
     return samples <= length;
   })) << name;
 }
-
 
 TEST(Mp4Index, HostileFilesAreReadWithinBoundedMemory) {
   TempFolder folder;
@@ -752,6 +787,54 @@ TEST(Mp4Index, HostileFilesAreReadWithinBoundedMemory) {
     c.make();
     expect_bounded_read(path, c.name);
   }
+}
+
+// A recording with 40 tracks is read whole, each track as ffprobe lists it. The same
+// file, padded to 2 MB, with every sound track claiming one sample per byte of it, is
+// read within the memory that the file's bytes can describe, not 40 times that.
+TEST(Mp4Index, FortyTracksAreReadWholeAndClaimWithinOneBudget) {
+  TempFolder folder;
+  auto path = folder / "forty.mp4";
+  std::string maps = "-map 0:v";
+  for (int i = 0; i < 39; ++i) maps += " -map 1:a";
+  ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -f lavfi -i sine=duration=1 " + maps +
+                         " -c:v libx264 -preset ultrafast -c:a aac " + shell_quoted(path)));
+  auto index = mp4_read_index(path);
+  ASSERT_TRUE(index.has_value()) << index.error();
+  ASSERT_EQ(index->tracks.size(), 40u);
+  const std::vector<ProbedPacket> packets = probe_packets(path);
+  for (std::size_t t = 0; t < 40; ++t) {
+    const std::vector<ProbedPacket> probed = stream_packets(packets, static_cast<int>(t));
+    const std::vector<Mp4Sample>& samples = index->tracks[t].samples;
+    ASSERT_EQ(samples.size(), probed.size()) << "track " << t;
+    for (std::size_t i = 0; i < probed.size(); ++i) {
+      EXPECT_EQ(samples[i].offset, probed[i].pos) << "track " << t << " sample " << i;
+      EXPECT_EQ(samples[i].size, probed[i].size) << "track " << t << " sample " << i;
+    }
+  }
+
+  const std::uint32_t length = 2 << 20;
+  Mp4Box moov = index->moov;
+  std::size_t claiming = 0;
+  for (Mp4Box& trak : *moov.children) {
+    Mp4Box* mdia = first_child(trak, "mdia");
+    if (trak.type != FourCC("trak") || first_child(*mdia, "hdlr")->payload[11] != 'n') continue;  // "soun"
+    Mp4Box* stbl = first_child(*first_child(*mdia, "minf"), "stbl");
+    ++claiming;
+    *stbl = container("stbl", {*first_child(*stbl, "stsd"), leaf("stts", words({0, 1, length, 1})),
+                               leaf("stsz", words({0, 1, length})), leaf("stsc", words({0, 1, 1, length, 1})),
+                               chunk_offsets({0})});
+  }
+  ASSERT_EQ(claiming, 39u);
+  const std::vector<TopBox> top = index->top_boxes;
+  ASSERT_EQ(top.back().type, FourCC("moov"));
+  Bytes bytes = read_bytes(path);
+  bytes.resize(top.back().offset);
+  bytes = concat({bytes, box_to_bytes(moov)});
+  const Bytes padding = box_to_bytes(leaf("free", Bytes(length - bytes.size() - 8, 0)));
+  write_bytes(path, concat({bytes, padding}));
+  ASSERT_EQ(std::filesystem::file_size(path), length);
+  expect_bounded_read(path, "forty tracks of the whole file");
 }
 
 // Every input that once made the fuzzer fail, and hostile files kept small, stay cases

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 #include "core/file_io.h"
 #include "core/tests/temp_folder.h"
 #include "media/quicktime.h"
+#include "media/quicktime_camera.h"
 #include "media/text_tracks.h"
 #include "media/tests/mp4_fixtures.h"
 #include "media/tests/quicktime_fixtures.h"
@@ -890,6 +894,76 @@ TEST(MoveIndexToFront, WritesItsCopyUnderAHiddenNameNeverThroughALink) {
   EXPECT_EQ(read_bytes(victim), text_bytes("keep me"));
   EXPECT_TRUE(std::filesystem::is_symlink(folder / ".clip.mp4.index-first"));
   EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{".clip.mp4", ".clip.mp4.index-first", "victim.txt"}));
+}
+
+// Cameras leave their media data open-ended (size 0, to the end of the file) behind the
+// index, and other writers leave a few bytes after the last box. Every edit either
+// succeeds with a file that every reader opens or refuses and leaves the file as it was.
+TEST(InPlaceEdits, FilesThatEndOddlyStayReadable) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  struct Ending {
+    const char* name;
+    const char* arguments;
+    std::function<void(Bytes&)> patch;
+  };
+  const Ending endings[] = {
+      {"open-ended media data", "-movflags +faststart",
+       [](Bytes& bytes) {
+         const std::vector<BoxSpan> top = child_boxes(bytes, 0, bytes.size());
+         ASSERT_EQ(top.back().type, FourCC("mdat"));
+         store_u32(bytes, top.back().start, 0);
+       }},
+      {"stray bytes after the index", "", [](Bytes& bytes) { bytes.insert(bytes.end(), {'x', 'y', 'z'}); }},
+      {"stray bytes after the media data", "-movflags +faststart",
+       [](Bytes& bytes) { bytes.insert(bytes.end(), {0, 0, 0, 0, 0}); }},
+  };
+  const UdtaTextItem comment[] = {{"\xA9" "cmt", "converted"}};
+  const std::vector<TextCue> captions{{0.2, 0.6, "hello"}};
+  using Edit = std::function<std::expected<void, std::string>()>;
+  auto done = [](auto result) -> std::expected<void, std::string> {
+    if (!result) return std::unexpected(result.error());
+    return {};
+  };
+  struct Case {
+    const char* name;
+    Edit edit;
+    // The refusal for each ending in order, or nothing where the edit succeeds.
+    std::array<std::optional<std::string>, 3> refusals;
+  };
+  const std::string incomplete = "The file doesn’t end with a complete box.";
+  const std::string not_last = "the index isn’t last";
+  const Case cases[] = {
+      {"rotation", [&] { return write_video_rotation(clip, 90, 64, 48); }, {}},
+      {"location at the end", [&] { return write_location_at_end(clip, paris); }, {not_last, std::nullopt, not_last}},
+      {"location by rewrite", [&] { return write_location_by_rewrite(clip, paris); }, {}},
+      {"location removed", [&] { return done(remove_video_location(clip)); }, {}},
+      {"user-data texts", [&] { return write_udta_texts(clip, comment); }, {incomplete, incomplete, incomplete}},
+      {"text tracks", [&] { return add_text_tracks(clip, captions, {}); }, {incomplete, incomplete, incomplete}},
+      {"index to the front", [&] { return move_index_to_front(clip); }, {}},
+      {"finished", [&] { return finish_video_file(clip, 90, 64, 48, std::nullopt); }, {}},
+  };
+  for (std::size_t e = 0; e < std::size(endings); ++e) {
+    ASSERT_TRUE(make_clip_with_sound(clip, endings[e].arguments));
+    Bytes bytes = read_bytes(clip);
+    ASSERT_NO_FATAL_FAILURE(endings[e].patch(bytes));
+    write_bytes(clip, bytes);
+    const std::string hashes = packet_hashes(clip);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << endings[e].name << ", " << c.name);
+      write_bytes(clip, bytes);
+      auto edited = c.edit();
+      if (c.refusals[e]) {
+        ASSERT_FALSE(edited);
+        EXPECT_EQ(edited.error(), *c.refusals[e]);
+        EXPECT_EQ(read_bytes(clip), bytes);
+      } else {
+        EXPECT_TRUE(edited) << edited.error();
+      }
+      expect_readable(clip);
+      EXPECT_EQ(packet_hashes(clip), hashes);
+    }
+  }
 }
 
 TEST(FinishVideoFile, WritesRotationAndLocationThenMovesTheIndex) {
