@@ -306,6 +306,64 @@ std::vector<std::pair<std::size_t, Bytes>> dropped_references(ByteView bytes,
   return writes;
 }
 
+// `tfhd` flags that give a track fragment a base of its own: a file position, or the
+// start of its `moof`. Without either, its data is counted from the end of the data of
+// the track fragment before it.
+constexpr std::uint32_t own_base_flags = 0x000001 | 0x020000;
+
+// Where the removed tracks of a fragmented file are named outside the index: their runs
+// (`traf` in each `moof`), random access tables (`tfra` in `mfra`) and segment indexes
+// (a top-level `sidx`). Each is given as the file position of its type field, to become
+// `free`. Fails with "a removed track’s fragments can’t be taken out" when the next run
+// of a fragment counts its data from the end of a removed track's run: readers skip the
+// runs of a track that is not there, and would then place the next one wrongly.
+std::expected<std::vector<std::uint64_t>, std::string> fragment_references(int fd,
+                                                                           std::span<const std::uint32_t> removed) {
+  auto is_removed = [&](std::uint32_t id) { return std::find(removed.begin(), removed.end(), id) != removed.end(); };
+  static const std::string cannot = "a removed track’s fragments can’t be taken out";
+  auto top = scan_top_boxes(fd);
+  if (!top) return std::unexpected(top.error());
+  std::vector<std::uint64_t> freed;
+  for (const TopBox& box : *top) {
+    if (box.type == FourCC("sidx")) {
+      // A segment index names its track in the 4 bytes after its version and flags.
+      auto head = read_file_range(fd, box.offset, std::min<std::uint64_t>(box.size, 24));
+      if (!head) return std::unexpected(head.error());
+      const std::size_t header = header_size(*head);
+      if (head->size() >= header + 8 && is_removed(load_u32(*head, header + 4))) freed.push_back(box.offset + 4);
+      continue;
+    }
+    const bool moof = box.type == FourCC("moof");
+    if (!moof && box.type != FourCC("mfra")) continue;
+    if (box.size > max_loaded_index_bytes) return std::unexpected(cannot);
+    auto bytes = read_file_range(fd, box.offset, box.size);
+    if (!bytes) return std::unexpected(bytes.error());
+    const std::vector<BoxSpan> children = child_boxes(*bytes, header_size(*bytes), bytes->size());
+    if (!moof) {
+      for (const BoxSpan& tfra : children) {
+        if (tfra.type == FourCC("tfra") && tfra.end - tfra.body >= 8 && is_removed(load_u32(*bytes, tfra.body + 4))) {
+          freed.push_back(box.offset + tfra.start + 4);
+        }
+      }
+      continue;
+    }
+    // From the last track fragment back: whether the next one counts from the data
+    // before it.
+    bool next_counts_on_this = false;
+    for (auto traf = children.rbegin(); traf != children.rend(); ++traf) {
+      if (traf->type != FourCC("traf")) continue;
+      std::optional<BoxSpan> tfhd = first_of(child_boxes(*bytes, traf->body, traf->end), "tfhd");
+      const bool readable = tfhd && tfhd->end - tfhd->body >= 8;
+      if (readable && is_removed(load_u32(*bytes, tfhd->body + 4))) {
+        if (next_counts_on_this) return std::unexpected(cannot);
+        freed.push_back(box.offset + traf->start + 4);
+      }
+      next_counts_on_this = !readable || (load_u32(*bytes, tfhd->body) & own_base_flags) == 0;
+    }
+  }
+  return freed;
+}
+
 // Output buffered through 1 MiB, written with the system's error.
 class BufferedOutput {
  public:
@@ -497,7 +555,8 @@ std::expected<bool, std::string> blank_metadata_boxes(const std::filesystem::pat
     std::vector<std::size_t> blanked;
     std::vector<Track> kept;
     std::vector<std::uint32_t> removed_ids;
-    for (const BoxSpan& child : child_boxes(bytes, top.front().body, top.front().end)) {
+    const std::vector<BoxSpan> moov_children = child_boxes(bytes, top.front().body, top.front().end);
+    for (const BoxSpan& child : moov_children) {
       if (child.type == FourCC("udta") || child.type == FourCC("meta")) {
         blanked.push_back(child.start);
         continue;
@@ -539,10 +598,26 @@ std::expected<bool, std::string> blank_metadata_boxes(const std::filesystem::pat
     for (const Track& track : kept) kept_children.push_back(track.children);
     const std::vector<std::pair<std::size_t, Bytes>> references = dropped_references(bytes, kept_children, removed_ids);
 
-    core::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    core::FileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
     if (file.get() < 0) return std::unexpected(last_os_error());
+    // In a fragmented file the removed tracks' fragments, and then their defaults, go
+    // too: fragments of a track that is not there do not read cleanly.
+    std::vector<std::uint64_t> fragment_boxes;
+    std::vector<std::size_t> defaults;
+    if (std::optional<BoxSpan> mvex = first_of(moov_children, "mvex"); mvex && !removed_ids.empty()) {
+      auto found = fragment_references(file.get(), removed_ids);
+      if (!found) return std::unexpected(found.error());
+      fragment_boxes = std::move(*found);
+      for (const BoxSpan& trex : child_boxes(bytes, mvex->body, mvex->end)) {
+        if (trex.type == FourCC("trex") && trex.end - trex.body >= 8 &&
+            std::find(removed_ids.begin(), removed_ids.end(), load_u32(bytes, trex.body + 4)) != removed_ids.end()) {
+          defaults.push_back(trex.start);
+        }
+      }
+    }
     // The references go first: a track left without a reference reads as an ordinary
-    // track, while a reference left without its track does not read cleanly.
+    // track, while a reference left without its track does not read cleanly. Likewise
+    // fragments go before their track's defaults, and these before the track.
     for (const auto& [at, replacement] : references) {
       if (auto written = write_at(file.get(), index->offset + at, replacement); !written) {
         return std::unexpected(written.error());
@@ -550,7 +625,11 @@ std::expected<bool, std::string> blank_metadata_boxes(const std::filesystem::pat
     }
     // Only the type fields change; sizes and offsets stay, so the file plays as before.
     static constexpr std::uint8_t free_type[4] = {'f', 'r', 'e', 'e'};
-    for (std::size_t start : blanked) {
+    for (std::uint64_t at : fragment_boxes) {
+      if (auto written = write_at(file.get(), at, free_type); !written) return std::unexpected(written.error());
+    }
+    defaults.insert(defaults.end(), blanked.begin(), blanked.end());
+    for (std::size_t start : defaults) {
       if (auto written = write_at(file.get(), index->offset + start + 4, free_type); !written) {
         return std::unexpected(written.error());
       }

@@ -58,8 +58,12 @@ std::expected<void, std::string> write_location_by_rewrite(const std::filesystem
 // Turns every movie and picture- or sound-track `udta` and `meta`, and every track that
 // is neither picture nor sound, into `free` boxes of the same size, and takes the
 // references to the removed tracks (such as a chapter track's `tref`/`chap`) out of the
-// tracks that stay. True when anything was removed. Fails with "no index" or "no
-// picture or sound track".
+// tracks that stay. In a fragmented file the removed tracks' runs (`traf`), defaults
+// (`trex`), random access tables (`tfra`) and segment indexes (`sidx`) become `free`
+// too. True when anything was removed. Fails, changing nothing, with "no index", "no
+// picture or sound track", "a removed track’s fragments can’t be taken out" (the next
+// run of a fragment counts its data from the end of a removed track's run), or the
+// system's error.
 std::expected<bool, std::string> blank_metadata_boxes(const std::filesystem::path& path);
 
 // `blank_metadata_boxes`, with every failure worded for the user.

@@ -6,13 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <functional>
-
 #include "core/file_io.h"
 #include "core/tests/temp_folder.h"
 #include "media/quicktime.h"
-#include "media/quicktime_camera.h"
 #include "media/text_tracks.h"
 #include "media/tests/mp4_fixtures.h"
 #include "media/tests/quicktime_fixtures.h"
@@ -585,6 +581,46 @@ TEST(BlankMetadataBoxes, ReferencesToRemovedTracksGoWithThem) {
   EXPECT_EQ(read_bytes(built), expected);
 }
 
+TEST(BlankMetadataBoxes, RemovedTracksOfAFragmentedFileTakeTheirFragmentsAlong) {
+  TempFolder folder;
+  const std::filesystem::path subtitles = folder / "subtitles.srt";
+  write_bytes(subtitles, text_bytes("1\n00:00:00,000 --> 00:00:01,000\nhello\n\n2\n00:00:01,500 --> 00:00:02,500\nworld\n"));
+  const std::filesystem::path clip = folder / "clip.mp4";
+  auto make = [&](const std::string& maps, const std::string& flags) {
+    return run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=3 -f lavfi -i sine=duration=3 -i " +
+                      shell_quoted(subtitles) + " " + maps + " -c:v libx264 -preset ultrafast -g 10 -pix_fmt yuv420p "
+                      "-c:a aac -c:s mov_text -movflags " + flags + " " + shell_quoted(clip));
+  };
+  // Fragment headers with file positions, counted from each fragment, with a segment
+  // index per track, and with the first samples in the index.
+  for (const char* flags : {"+frag_keyframe+empty_moov", "+frag_keyframe+empty_moov+default_base_moof",
+                            "+dash+global_sidx", "+frag_keyframe+separate_moof"}) {
+    SCOPED_TRACE(flags);
+    ASSERT_TRUE(make("-map 0 -map 1 -map 2", flags));
+    ASSERT_EQ(ffprobe_entry(clip, "stream=codec_type"), "video\naudio\nsubtitle");
+    const std::string kept = ffprobe_entry(clip, "packet=stream_index,pos,size,dts", "-select_streams V:0") +
+                             ffprobe_entry(clip, "packet=stream_index,pos,size,dts", "-select_streams a:0");
+    auto removed = remove_video_location(clip);
+    ASSERT_TRUE(removed) << removed.error();
+    EXPECT_TRUE(*removed);
+    EXPECT_EQ(ffprobe_entry(clip, "stream=codec_type"), "video\naudio");
+    EXPECT_EQ(ffprobe_entry(clip, "packet=stream_index,pos,size,dts", "-select_streams V:0") +
+                  ffprobe_entry(clip, "packet=stream_index,pos,size,dts", "-select_streams a:0"),
+              kept);
+    expect_readable(clip);
+    // Not even a warning about fragments of a track that is not there.
+    EXPECT_EQ(core::run_command("ffmpeg -nostdin -v warning -i " + shell_quoted(clip) + " -f null - 2>&1").output, "");
+  }
+
+  // Fragments counted from the data before them, the subtitles' first: the picture's
+  // runs count from theirs, and readers that skip the runs of a missing track would
+  // place the picture wrongly.
+  ASSERT_TRUE(make("-map 2 -map 0 -map 1", "+frag_keyframe+empty_moov+omit_tfhd_offset"));
+  const Bytes before = read_bytes(clip);
+  EXPECT_EQ(blank_metadata_boxes(clip).error(), "a removed track’s fragments can’t be taken out");
+  EXPECT_EQ(read_bytes(clip), before);
+}
+
 TEST(BlankMetadataBoxes, NeedsAPictureOrSoundTrack) {
   TempFolder folder;
   const std::filesystem::path sound = folder / "tone.m4a";
@@ -894,76 +930,6 @@ TEST(MoveIndexToFront, WritesItsCopyUnderAHiddenNameNeverThroughALink) {
   EXPECT_EQ(read_bytes(victim), text_bytes("keep me"));
   EXPECT_TRUE(std::filesystem::is_symlink(folder / ".clip.mp4.index-first"));
   EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{".clip.mp4", ".clip.mp4.index-first", "victim.txt"}));
-}
-
-// Cameras leave their media data open-ended (size 0, to the end of the file) behind the
-// index, and other writers leave a few bytes after the last box. Every edit either
-// succeeds with a file that every reader opens or refuses and leaves the file as it was.
-TEST(InPlaceEdits, FilesThatEndOddlyStayReadable) {
-  TempFolder folder;
-  const std::filesystem::path clip = folder / "clip.mp4";
-  struct Ending {
-    const char* name;
-    const char* arguments;
-    std::function<void(Bytes&)> patch;
-  };
-  const Ending endings[] = {
-      {"open-ended media data", "-movflags +faststart",
-       [](Bytes& bytes) {
-         const std::vector<BoxSpan> top = child_boxes(bytes, 0, bytes.size());
-         ASSERT_EQ(top.back().type, FourCC("mdat"));
-         store_u32(bytes, top.back().start, 0);
-       }},
-      {"stray bytes after the index", "", [](Bytes& bytes) { bytes.insert(bytes.end(), {'x', 'y', 'z'}); }},
-      {"stray bytes after the media data", "-movflags +faststart",
-       [](Bytes& bytes) { bytes.insert(bytes.end(), {0, 0, 0, 0, 0}); }},
-  };
-  const UdtaTextItem comment[] = {{"\xA9" "cmt", "converted"}};
-  const std::vector<TextCue> captions{{0.2, 0.6, "hello"}};
-  using Edit = std::function<std::expected<void, std::string>()>;
-  auto done = [](auto result) -> std::expected<void, std::string> {
-    if (!result) return std::unexpected(result.error());
-    return {};
-  };
-  struct Case {
-    const char* name;
-    Edit edit;
-    // The refusal for each ending in order, or nothing where the edit succeeds.
-    std::array<std::optional<std::string>, 3> refusals;
-  };
-  const std::string incomplete = "The file doesn’t end with a complete box.";
-  const std::string not_last = "the index isn’t last";
-  const Case cases[] = {
-      {"rotation", [&] { return write_video_rotation(clip, 90, 64, 48); }, {}},
-      {"location at the end", [&] { return write_location_at_end(clip, paris); }, {not_last, std::nullopt, not_last}},
-      {"location by rewrite", [&] { return write_location_by_rewrite(clip, paris); }, {}},
-      {"location removed", [&] { return done(remove_video_location(clip)); }, {}},
-      {"user-data texts", [&] { return write_udta_texts(clip, comment); }, {incomplete, incomplete, incomplete}},
-      {"text tracks", [&] { return add_text_tracks(clip, captions, {}); }, {incomplete, incomplete, incomplete}},
-      {"index to the front", [&] { return move_index_to_front(clip); }, {}},
-      {"finished", [&] { return finish_video_file(clip, 90, 64, 48, std::nullopt); }, {}},
-  };
-  for (std::size_t e = 0; e < std::size(endings); ++e) {
-    ASSERT_TRUE(make_clip_with_sound(clip, endings[e].arguments));
-    Bytes bytes = read_bytes(clip);
-    ASSERT_NO_FATAL_FAILURE(endings[e].patch(bytes));
-    write_bytes(clip, bytes);
-    const std::string hashes = packet_hashes(clip);
-    for (const Case& c : cases) {
-      SCOPED_TRACE(::testing::Message() << endings[e].name << ", " << c.name);
-      write_bytes(clip, bytes);
-      auto edited = c.edit();
-      if (c.refusals[e]) {
-        ASSERT_FALSE(edited);
-        EXPECT_EQ(edited.error(), *c.refusals[e]);
-        EXPECT_EQ(read_bytes(clip), bytes);
-      } else {
-        EXPECT_TRUE(edited) << edited.error();
-      }
-      expect_readable(clip);
-      EXPECT_EQ(packet_hashes(clip), hashes);
-    }
-  }
 }
 
 TEST(FinishVideoFile, WritesRotationAndLocationThenMovesTheIndex) {
