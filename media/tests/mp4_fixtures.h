@@ -3,6 +3,7 @@
 // for reading hostile files.
 #pragma once
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -125,7 +126,7 @@ struct ProbedPacket {
   int stream = 0;
   std::int64_t pts = 0;
   std::int64_t dts = 0;
-  std::int64_t duration = 0;
+  std::int64_t duration = 0;  // -1 when ffprobe gives none
   std::uint64_t size = 0;
   std::uint64_t pos = 0;
   bool key = false;
@@ -156,7 +157,7 @@ inline std::vector<ProbedPacket> probe_packets(const std::filesystem::path& path
     packet.stream = std::stoi(fields[0]);
     packet.pts = std::stoll(fields[1]);
     packet.dts = std::stoll(fields[2]);
-    packet.duration = std::stoll(fields[3]);
+    packet.duration = fields[3] == "N/A" ? -1 : std::stoll(fields[3]);
     packet.size = std::stoull(fields[4]);
     packet.pos = std::stoull(fields[5]);
     packet.key = !fields[6].empty() && fields[6][0] == 'K';
@@ -182,13 +183,23 @@ bool runs_within_memory(std::uint64_t budget, Work work) {
   ::fflush(nullptr);
   pid_t child = ::fork();
   if (child == 0) {
+    // Blocks of a MiB or more always come from the system, and the heap gives back the
+    // room it kept from earlier work, so that the limit sees every large allocation.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    ::malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
     std::uint64_t pages = 0;
     statm >> pages;
     std::uint64_t current = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     rlimit limit{current + budget, current + budget};
     ::setrlimit(RLIMIT_AS, &limit);
-    bool ok = work();
+    // An exception must not carry the child back into the test runner.
+    bool ok = false;
+    try {
+      ok = work();
+    } catch (...) {
+      ::_exit(4);
+    }
     ::_exit(ok ? 0 : 3);
   }
   int status = 0;
