@@ -11,6 +11,7 @@
 
 #include "core/json.h"
 #include "core/video/keyframes.h"
+#include "core/video/params.h"
 
 namespace fotarium::core::video {
 
@@ -36,7 +37,6 @@ std::function<std::optional<double>(std::string_view)> keyed_param_lookup(const 
 
 // For a name: (false, 0) when the map lacks it; else (changed, value), unchanged only for
 // a built-in parameter within 1e-7 of its default. The map must outlive the lookup.
-using ValueMap = std::map<std::string, double, std::less<>>;
 std::function<std::pair<bool, double>(std::string_view)> static_value_lookup(const ValueMap& values);
 
 }  // namespace fotarium::core::video

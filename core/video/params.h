@@ -5,7 +5,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +26,9 @@ struct ParamDescriptor {
   bool flag = false;          // carried for the sliders that show the value
   std::string_view group;     // parameters of one group are one point; empty for none
 };
+
+// Numbers by parameter name, such as a window's mask values.
+using ValueMap = std::map<std::string, double, std::less<>>;
 
 // The rows of the mask values ("mask.x" … "mask.softOut") are the grade windows' value
 // table as well.
