@@ -1,5 +1,7 @@
 #include "core/video/asset.h"
 
+#include <array>
+
 #include "core/text.h"
 #include "core/video/json_forms.h"
 
@@ -7,67 +9,71 @@ namespace fotarium::core::video {
 
 namespace {
 
+constexpr std::array<std::string_view, 17> asset_keys = {
+    "id",   "path", "name",  "size",        "modified", "duration",  "startTime", "width",  "height",
+    "fps",  "codec", "videoStream", "audio", "extension", "signature", "streams",  "derived"};
+
 // Any number, its fraction dropped and saturated at the 64-bit limits.
-std::int64_t whole_number(const JsonObject& object, std::string_view key) {
-  const Json* value = json_member(object, key);
-  if (value == nullptr || !value->is_number()) return 0;
-  return saturating_i64(value->as_double());
+std::int64_t whole_number(const std::optional<JsonRef>& value) {
+  std::optional<double> number = ref_double(value);
+  return number ? saturating_i64(*number) : 0;
 }
 
 }  // namespace
 
-std::optional<EditAsset> asset_from_json(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
-  const JsonObject& object = value.as_object();
-  std::optional<std::string> id = json_text(json_member(object, "id"));
+std::optional<EditAsset> asset_from_json(JsonRef value) {
+  std::optional<JsonRecord<17>> record = json_record(value, asset_keys);
+  if (!record) return std::nullopt;
+  const auto& known = record->known;
+  std::optional<std::string> id = ref_text(known[0]);
   if (!id) return std::nullopt;
+  auto text = [&](std::size_t index) { return ref_text(known[index]).value_or(""); };
+  auto number = [&](std::size_t index) { return ref_double(known[index]).value_or(0); };
   EditAsset asset;
   asset.id = std::move(*id);
-  auto text = [&](std::string_view key) { return json_text(json_member(object, key)).value_or(""); };
-  auto number = [&](std::string_view key) { return json_double(json_member(object, key)).value_or(0); };
-  asset.path = text("path");
-  asset.name = text("name");
-  asset.codec = text("codec");
-  asset.audio = text("audio");
-  asset.extension = text("extension");
-  asset.signature = text("signature");
-  asset.size = whole_number(object, "size");
-  asset.width = whole_number(object, "width");
-  asset.height = whole_number(object, "height");
-  asset.streams = whole_number(object, "streams");
-  asset.modified = number("modified");
-  asset.duration = number("duration");
-  asset.start_time = number("startTime");
-  asset.fps = number("fps");
-  asset.video_stream = json_int64(json_member(object, "videoStream")).value_or(0);
-  asset.derived = json_get_value(object, "derived");
-  asset.extra = json_extra_keys(object, {"id", "path", "name", "size", "modified", "duration", "startTime", "width",
-                                         "height", "fps", "codec", "videoStream", "audio", "extension", "signature",
-                                         "streams", "derived"});
+  asset.path = text(1);
+  asset.name = text(2);
+  asset.size = whole_number(known[3]);
+  asset.modified = number(4);
+  asset.duration = number(5);
+  asset.start_time = number(6);
+  asset.width = whole_number(known[7]);
+  asset.height = whole_number(known[8]);
+  asset.fps = number(9);
+  asset.codec = text(10);
+  asset.video_stream = ref_int64(known[11]).value_or(0);
+  asset.audio = text(12);
+  asset.extension = text(13);
+  asset.signature = text(14);
+  asset.streams = whole_number(known[15]);
+  asset.derived = ref_kept(known[16]);
+  asset.extra = std::move(record->extra);
   return asset;
 }
 
+void write_asset(JsonWriter& writer, const EditAsset& asset) {
+  JsonObjectOut object(writer, asset.extra);
+  object["audio"].string(asset.audio);
+  object["codec"].string(asset.codec);
+  if (asset.derived) object["derived"].value(*asset.derived);
+  write_json_number(object["duration"], asset.duration);
+  object["extension"].string(asset.extension);
+  write_json_number(object["fps"], asset.fps);
+  object["height"].integer(asset.height);
+  object["id"].string(asset.id);
+  write_json_number(object["modified"], asset.modified);
+  object["name"].string(asset.name);
+  object["path"].string(asset.path);
+  object["signature"].string(asset.signature);
+  object["size"].integer(asset.size);
+  write_json_number(object["startTime"], asset.start_time);
+  object["streams"].integer(asset.streams);
+  object["videoStream"].integer(asset.video_stream);
+  object["width"].integer(asset.width);
+}
+
 Json asset_to_json(const EditAsset& asset) {
-  JsonObject object;
-  object.emplace("id", asset.id);
-  object.emplace("path", asset.path);
-  object.emplace("name", asset.name);
-  object.emplace("size", asset.size);
-  object.emplace("modified", json_number(asset.modified));
-  object.emplace("duration", json_number(asset.duration));
-  object.emplace("startTime", json_number(asset.start_time));
-  object.emplace("width", asset.width);
-  object.emplace("height", asset.height);
-  object.emplace("fps", json_number(asset.fps));
-  object.emplace("codec", asset.codec);
-  object.emplace("videoStream", asset.video_stream);
-  object.emplace("audio", asset.audio);
-  object.emplace("extension", asset.extension);
-  object.emplace("signature", asset.signature);
-  object.emplace("streams", asset.streams);
-  if (asset.derived) object.emplace("derived", *asset.derived);
-  json_put_kept(object, asset.extra);
-  return Json(std::move(object));
+  return json_written_by([&](JsonWriter& writer) { write_asset(writer, asset); });
 }
 
 std::optional<DerivedSource> derived_from_json(const Json* value) {

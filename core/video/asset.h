@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "core/video/json_ref.h"
 
 namespace fotarium::core::video {
 
@@ -43,9 +44,10 @@ struct DerivedSource {
 };
 
 // None for a value that is not an object with a text "id".
-std::optional<EditAsset> asset_from_json(const Json& value);
+std::optional<EditAsset> asset_from_json(JsonRef value);
 // All sixteen keys from "id" to "streams", "derived" when held, and the kept keys.
 Json asset_to_json(const EditAsset& asset);
+void write_asset(JsonWriter& writer, const EditAsset& asset);
 
 // None unless the value is an object with a text "kind".
 std::optional<DerivedSource> derived_from_json(const Json* value);

@@ -1,66 +1,71 @@
 #include "core/video/clip.h"
 
 #include <algorithm>
+#include <array>
 
 namespace fotarium::core::video {
 
 namespace {
 
-void put_kept_part(JsonObject& object, std::string_view key, const std::optional<Json>& part) {
-  if (json_is_meaningful(part)) object.emplace(std::string(key), *part);
+constexpr std::array<std::string_view, 14> clip_keys = {"id",     "assetId",      "in",    "out",     "speed",
+                                                        "curve",  "pattern",      "params", "audio",  "transitionIn",
+                                                        "grade",  "effects",      "layer", "angle"};
+
+void write_kept_part(JsonObjectOut& object, std::string_view key, const std::optional<Json>& part) {
+  if (json_is_meaningful(part)) object[key].value(*part);
 }
 
 }  // namespace
 
-bool clip_writes_params(const ParamMap& params) { return !keyframe_tracks_list(params).empty(); }
+bool clip_writes_params(const ParamMap& params) { return keyframe_tracks_to_write(params); }
 
-Json clip_to_json(const Clip& clip) {
-  JsonObject object;
-  object.emplace("id", clip.id);
-  object.emplace("assetId", clip.asset_id);
-  object.emplace("in", json_number(clip.in_));
-  object.emplace("out", json_number(clip.out));
-  if (clip.speed) object.emplace("speed", json_number(*clip.speed));
-  if (clip.curve) object.emplace("curve", speed_points_to_json(*clip.curve));
-  if (clip.pattern) object.emplace("pattern", *clip.pattern);
-  if (ParamMap tracks = keyframe_tracks_list(clip.params); !tracks.empty()) {
-    object.emplace("params", params_to_json(tracks));
-  }
-  put_kept_part(object, "audio", clip.audio);
-  put_kept_part(object, "transitionIn", clip.transition_in);
-  put_kept_part(object, "grade", clip.grade);
-  put_kept_part(object, "effects", clip.effects);
-  put_kept_part(object, "layer", clip.layer);
-  put_kept_part(object, "angle", clip.angle);
-  json_put_kept(object, clip.extra);
-  return Json(std::move(object));
+void write_clip(JsonWriter& writer, const Clip& clip) {
+  JsonObjectOut object(writer, clip.extra);
+  write_kept_part(object, "angle", clip.angle);
+  object["assetId"].string(clip.asset_id);
+  write_kept_part(object, "audio", clip.audio);
+  if (clip.curve) write_speed_points(object["curve"], *clip.curve);
+  write_kept_part(object, "effects", clip.effects);
+  write_kept_part(object, "grade", clip.grade);
+  object["id"].string(clip.id);
+  write_json_number(object["in"], clip.in_);
+  write_kept_part(object, "layer", clip.layer);
+  write_json_number(object["out"], clip.out);
+  if (keyframe_tracks_to_write(clip.params)) write_params(object["params"], clip.params);
+  if (clip.pattern) object["pattern"].string(*clip.pattern);
+  if (clip.speed) write_json_number(object["speed"], *clip.speed);
+  write_kept_part(object, "transitionIn", clip.transition_in);
 }
 
-std::optional<Clip> clip_from_json(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
-  const JsonObject& object = value.as_object();
-  std::optional<std::string> id = json_text(json_member(object, "id"));
-  std::optional<std::string> asset_id = json_text(json_member(object, "assetId"));
-  std::optional<double> in = json_double(json_member(object, "in"));
-  std::optional<double> out = json_double(json_member(object, "out"));
+Json clip_to_json(const Clip& clip) {
+  return json_written_by([&](JsonWriter& writer) { write_clip(writer, clip); });
+}
+
+std::optional<Clip> clip_from_json(JsonRef value) {
+  std::optional<JsonRecord<14>> record = json_record(value, clip_keys);
+  if (!record) return std::nullopt;
+  const auto& known = record->known;
+  std::optional<std::string> id = ref_text(known[0]);
+  std::optional<std::string> asset_id = ref_text(known[1]);
+  std::optional<double> in = ref_double(known[2]);
+  std::optional<double> out = ref_double(known[3]);
   if (!id || !asset_id || !in || !out) return std::nullopt;
   Clip clip;
   clip.id = std::move(*id);
   clip.asset_id = std::move(*asset_id);
   clip.in_ = *in;
   clip.out = std::max(*in, *out);
-  clip.speed = json_double(json_member(object, "speed"));
-  clip.curve = speed_curve_from_json(json_member(object, "curve"));
-  clip.pattern = json_text(json_member(object, "pattern"));
-  clip.params = params_from_json(json_member(object, "params"));
-  clip.audio = json_get_value(object, "audio");
-  clip.transition_in = json_get_value(object, "transitionIn");
-  clip.grade = json_get_value(object, "grade");
-  clip.effects = json_get_value(object, "effects");
-  clip.layer = json_get_value(object, "layer");
-  clip.angle = json_get_value(object, "angle");
-  clip.extra = json_extra_keys(object, {"id", "assetId", "in", "out", "speed", "curve", "pattern", "params", "audio",
-                                        "transitionIn", "grade", "effects", "layer", "angle"});
+  clip.speed = ref_double(known[4]);
+  clip.curve = speed_curve_from_json(known[5]);
+  clip.pattern = ref_text(known[6]);
+  clip.params = params_from_json(known[7]);
+  clip.audio = ref_kept(known[8]);
+  clip.transition_in = ref_kept(known[9]);
+  clip.grade = ref_kept(known[10]);
+  clip.effects = ref_kept(known[11]);
+  clip.layer = ref_kept(known[12]);
+  clip.angle = ref_kept(known[13]);
+  clip.extra = std::move(record->extra);
   return clip;
 }
 

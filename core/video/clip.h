@@ -34,10 +34,11 @@ struct Clip {
 };
 
 Json clip_to_json(const Clip& clip);
+void write_clip(JsonWriter& writer, const Clip& clip);
 // None for a value that is not an object, lacks a text "id" or "assetId", or a number
 // "in" or "out". A clip whose "out" lies before its "in" plays nothing (out = in): a
 // reversed range would run its storyline backwards.
-std::optional<Clip> clip_from_json(const Json& value);
+std::optional<Clip> clip_from_json(JsonRef value);
 
 // The fade lengths a clip of `length` seconds shows: each held within 0…length, both
 // scaled down together when they overlap.

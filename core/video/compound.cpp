@@ -1,6 +1,7 @@
 #include "core/video/compound.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "core/video/json_forms.h"
@@ -18,25 +19,6 @@ constexpr int too_deep = 5;
 // "too deep") past this many compounds on one path or this many compounds measured.
 constexpr std::size_t deepest_path = 32;
 constexpr int most_measured = 10'000;
-
-template <typename Record, typename Reader>
-std::vector<Record> read_list(const Json* value, Reader reader) {
-  std::vector<Record> records;
-  if (value == nullptr || !value->is_array()) return records;
-  records.reserve(value->as_array().size());
-  for (const Json& element : value->as_array()) {
-    if (std::optional<Record> record = reader(element)) records.push_back(std::move(*record));
-  }
-  return records;
-}
-
-template <typename Record, typename Writer>
-Json write_list(const std::vector<Record>& records, Writer writer) {
-  JsonArray array;
-  array.reserve(records.size());
-  for (const Record& record : records) array.push_back(writer(record));
-  return Json(std::move(array));
-}
 
 int measure_depth(const std::string& id, const CompoundIndex& index, const std::unordered_set<std::string>& path,
                   int& measured) {
@@ -56,30 +38,33 @@ int measure_depth(const std::string& id, const CompoundIndex& index, const std::
 
 }  // namespace
 
-std::optional<CompoundClip> compound_from_json(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
-  const JsonObject& object = value.as_object();
-  std::optional<std::string> id = json_text(json_member(object, "id"));
+std::optional<CompoundClip> compound_from_json(JsonRef value) {
+  static constexpr std::array<std::string_view, 5> keys = {"id", "name", "clips", "items", "markers"};
+  std::optional<JsonRecord<5>> record = json_record(value, keys);
+  if (!record) return std::nullopt;
+  std::optional<std::string> id = ref_text(record->known[0]);
   if (!id) return std::nullopt;
   CompoundClip compound;
   compound.id = std::move(*id);
-  compound.name = json_text(json_member(object, "name")).value_or("Compound Clip");
-  compound.clips = read_list<Clip>(json_member(object, "clips"), clip_from_json);
-  compound.items = read_list<EditItem>(json_member(object, "items"), item_from_json);
-  compound.markers = read_list<EditMarker>(json_member(object, "markers"), marker_from_json);
-  compound.extra = json_extra_keys(object, {"id", "name", "clips", "items", "markers"});
+  compound.name = ref_text(record->known[1]).value_or("Compound Clip");
+  compound.clips = read_json_list(record->known[2], [](JsonRef element) { return clip_from_json(element); });
+  compound.items = read_json_list(record->known[3], [](JsonRef element) { return item_from_json(element); });
+  compound.markers = read_json_list(record->known[4], [](JsonRef element) { return marker_from_json(element); });
+  compound.extra = std::move(record->extra);
   return compound;
 }
 
+void write_compound(JsonWriter& writer, const CompoundClip& compound) {
+  JsonObjectOut object(writer, compound.extra);
+  write_json_list(object["clips"], compound.clips, write_clip);
+  object["id"].string(compound.id);
+  if (!compound.items.empty()) write_json_list(object["items"], compound.items, write_item);
+  if (!compound.markers.empty()) write_json_list(object["markers"], compound.markers, write_marker);
+  object["name"].string(compound.name);
+}
+
 Json compound_to_json(const CompoundClip& compound) {
-  JsonObject object;
-  object.emplace("id", compound.id);
-  object.emplace("name", compound.name);
-  object.emplace("clips", write_list(compound.clips, clip_to_json));
-  if (!compound.items.empty()) object.emplace("items", write_list(compound.items, item_to_json));
-  if (!compound.markers.empty()) object.emplace("markers", write_list(compound.markers, marker_to_json));
-  json_put_kept(object, compound.extra);
-  return Json(std::move(object));
+  return json_written_by([&](JsonWriter& writer) { write_compound(writer, compound); });
 }
 
 double compound_duration(const CompoundClip& compound) {

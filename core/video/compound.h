@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,9 +46,32 @@ struct PlacedClip {
 inline constexpr int compound_nesting_limit = 4;
 
 // None for a value that is not an object or has no text "id".
-std::optional<CompoundClip> compound_from_json(const Json& value);
+std::optional<CompoundClip> compound_from_json(JsonRef value);
 // "clips" always; "items" and "markers" only when there are some.
 Json compound_to_json(const CompoundClip& compound);
+void write_compound(JsonWriter& writer, const CompoundClip& compound);
+
+// The records of an array that their reader accepts, in order; an empty list for a value
+// that is no array.
+template <typename Reader>
+auto read_json_list(const std::optional<JsonRef>& value, Reader reader) {
+  using Record = typename decltype(reader(std::declval<JsonRef>()))::value_type;
+  std::vector<Record> records;
+  if (!value || !value->is_array()) return records;
+  records.reserve(value->size());
+  value->each_element([&](JsonRef element) {
+    if (std::optional<Record> record = reader(element)) records.push_back(std::move(*record));
+  });
+  return records;
+}
+
+// Writes each record of a list with its writer, as one array.
+template <typename Record, typename Writer>
+void write_json_list(JsonWriter& writer, const std::vector<Record>& records, Writer write) {
+  writer.begin_array();
+  for (const Record& record : records) write(writer, record);
+  writer.end_array();
+}
 
 double compound_duration(const CompoundClip& compound);
 // At least 9 bytes, the first 9 being "compound-".

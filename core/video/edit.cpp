@@ -1,6 +1,8 @@
 #include "core/video/edit.h"
 
 #include <algorithm>
+#include <array>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -14,28 +16,25 @@ std::string unreadable(std::string_view description) {
   return fmt::format("This edit couldn\u2019t be read ({}).", description);
 }
 
-template <typename Record, typename Reader>
-std::vector<Record> read_list(const Json* value, Reader reader) {
-  std::vector<Record> records;
-  if (value == nullptr || !value->is_array()) return records;
-  records.reserve(value->as_array().size());
-  for (const Json& element : value->as_array()) {
-    if (std::optional<Record> record = reader(element)) records.push_back(std::move(*record));
+constexpr std::array<std::string_view, 12> edit_keys = {"version",  "name",           "assets",   "clips",
+                                                        "proxies",  "items",          "captionOptions", "markers",
+                                                        "compounds", "canvas", "speedChangesPitch", "multicams"};
+
+std::optional<Json> object_or_none(const std::optional<JsonRef>& value) {
+  if (!value || !value->is_object()) return std::nullopt;
+  return value->to_json();
+}
+
+// The compound clips that the storyline reaches, by id (stable among equal ids).
+std::vector<const CompoundClip*> compounds_in_use(const Edit& edit) {
+  std::vector<const CompoundClip*> in_use;
+  if (edit.compounds.empty()) return in_use;
+  std::unordered_set<std::string> used = used_compound_ids(edit.clips, compound_index(edit.compounds));
+  for (const CompoundClip& compound : edit.compounds) {
+    if (used.contains(compound.id)) in_use.push_back(&compound);
   }
-  return records;
-}
-
-template <typename Record, typename Writer>
-Json write_list(const std::vector<Record>& records, Writer writer) {
-  JsonArray array;
-  array.reserve(records.size());
-  for (const Record& record : records) array.push_back(writer(record));
-  return Json(std::move(array));
-}
-
-std::optional<Json> object_or_none(const Json* value) {
-  if (value == nullptr || !value->is_object()) return std::nullopt;
-  return *value;
+  std::ranges::stable_sort(in_use, [](const CompoundClip* a, const CompoundClip* b) { return a->id < b->id; });
+  return in_use;
 }
 
 bool clip_needs_version_2(const Clip& clip) {
@@ -50,44 +49,43 @@ std::expected<Edit, std::string> edit_parse(std::string_view text) {
   if (text.size() > edit_document_size_limit) {
     return std::unexpected(unreadable(fmt::format("larger than {} MB", edit_document_size_limit >> 20)));
   }
-  std::expected<Json, std::string> json = parse_json(text);
-  if (!json) return std::unexpected(unreadable(json.error()));
-  return edit_from_json(*json);
+  // Read straight from the parsed document: no tree of the whole edit is built.
+  std::expected<JsonDocument, std::string> document = JsonDocument::parse(std::string(text));
+  if (!document) return std::unexpected(unreadable(document.error()));
+  return edit_from_json(document->root());
 }
 
-std::expected<Edit, std::string> edit_from_json(const Json& value) {
-  if (!value.is_object()) return std::unexpected("This isn\u2019t an edit.");
-  const JsonObject& object = value.as_object();
-  const Json* assets = json_member(object, "assets");
-  if (assets == nullptr || !assets->is_array()) return std::unexpected("This edit has no list of sources.");
-  const Json* clips = json_member(object, "clips");
-  if (clips == nullptr || !clips->is_array()) return std::unexpected("This edit has no storyline.");
+std::expected<Edit, std::string> edit_from_json(JsonRef value) {
+  std::optional<JsonRecord<12>> record = json_record(value, edit_keys);
+  if (!record) return std::unexpected("This isn\u2019t an edit.");
+  const auto& known = record->known;
+  if (!known[2] || !known[2]->is_array()) return std::unexpected("This edit has no list of sources.");
+  if (!known[3] || !known[3]->is_array()) return std::unexpected("This edit has no storyline.");
 
   Edit edit;
-  edit.version = json_int64(json_member(object, "version")).value_or(1);
-  edit.name = json_text(json_member(object, "name")).value_or("Untitled project");
-  edit.assets = read_list<EditAsset>(assets, asset_from_json);
-  edit.clips = read_list<Clip>(clips, clip_from_json);
-  if (const Json* proxies = json_member(object, "proxies"); proxies != nullptr && proxies->is_array()) {
+  edit.version = ref_int64(known[0]).value_or(1);
+  edit.name = ref_text(known[1]).value_or("Untitled project");
+  edit.assets = read_json_list(known[2], [](JsonRef element) { return asset_from_json(element); });
+  edit.clips = read_json_list(known[3], [](JsonRef element) { return clip_from_json(element); });
+  if (known[4] && known[4]->is_array()) {
     std::vector<std::string> texts;
-    for (const Json& element : proxies->as_array()) {
-      if (element.is_string()) texts.push_back(element.as_string());
-    }
+    known[4]->each_element([&](JsonRef element) {
+      if (element.is_string()) texts.emplace_back(element.as_string());
+    });
     edit.proxies = std::move(texts);
   }
-  edit.items = read_list<EditItem>(json_member(object, "items"), item_from_json);
-  edit.caption_options = object_or_none(json_member(object, "captionOptions"));
-  edit.markers = read_list<EditMarker>(json_member(object, "markers"), marker_from_json);
-  edit.compounds = read_list<CompoundClip>(json_member(object, "compounds"), compound_from_json);
-  edit.canvas = object_or_none(json_member(object, "canvas"));
-  edit.speed_changes_pitch = json_is_true(json_member(object, "speedChangesPitch"));
-  if (const Json* multicams = json_member(object, "multicams"); multicams != nullptr && multicams->is_array()) {
-    for (const Json& element : multicams->as_array()) {
-      if (element.is_object() && json_text(element.find("id"))) edit.multicams.push_back(element);
-    }
+  edit.items = read_json_list(known[5], [](JsonRef element) { return item_from_json(element); });
+  edit.caption_options = object_or_none(known[6]);
+  edit.markers = read_json_list(known[7], [](JsonRef element) { return marker_from_json(element); });
+  edit.compounds = read_json_list(known[8], [](JsonRef element) { return compound_from_json(element); });
+  edit.canvas = object_or_none(known[9]);
+  edit.speed_changes_pitch = ref_is_true(known[10]);
+  if (known[11] && known[11]->is_array()) {
+    known[11]->each_element([&](JsonRef element) {
+      if (element.is_object() && ref_text(element.find("id"))) edit.multicams.push_back(element.to_json());
+    });
   }
-  edit.extra = json_extra_keys(object, {"version", "name", "assets", "clips", "proxies", "items", "captionOptions",
-                                        "markers", "compounds", "canvas", "speedChangesPitch", "multicams"});
+  edit.extra = std::move(record->extra);
   return edit;
 }
 
@@ -101,41 +99,45 @@ std::int64_t edit_required_version(const Edit& edit) {
   return newer ? 2 : 1;
 }
 
-Json edit_to_json(const Edit& edit) {
-  JsonObject object;
-  object.emplace("version", std::max(edit.version, edit_required_version(edit)));
-  object.emplace("name", edit.name);
-  object.emplace("assets", write_list(edit.assets, asset_to_json));
-  object.emplace("clips", write_list(edit.clips, clip_to_json));
+void write_edit(JsonWriter& writer, const Edit& edit) {
+  JsonObjectOut object(writer, edit.extra);
+  write_json_list(object["assets"], edit.assets, write_asset);
+  if (json_is_meaningful(edit.canvas)) object["canvas"].value(*edit.canvas);
+  if (json_is_meaningful(edit.caption_options)) object["captionOptions"].value(*edit.caption_options);
+  write_json_list(object["clips"], edit.clips, write_clip);
+  if (std::vector<const CompoundClip*> in_use = compounds_in_use(edit); !in_use.empty()) {
+    write_json_list(object["compounds"], in_use,
+                    [](JsonWriter& out, const CompoundClip* compound) { write_compound(out, *compound); });
+  }
+  if (!edit.items.empty()) write_json_list(object["items"], edit.items, write_item);
+  if (!edit.markers.empty()) write_json_list(object["markers"], edit.markers, write_marker);
+  if (!edit.multicams.empty()) {
+    JsonWriter& multicams = object["multicams"];
+    multicams.begin_array();
+    for (const Json& multicam : edit.multicams) multicams.value(multicam);
+    multicams.end_array();
+  }
+  object["name"].string(edit.name);
   if (edit.proxies) {
-    JsonArray proxies;
-    for (const std::string& proxy : *edit.proxies) proxies.emplace_back(proxy);
-    object.emplace("proxies", std::move(proxies));
+    JsonWriter& proxies = object["proxies"];
+    proxies.begin_array();
+    for (const std::string& proxy : *edit.proxies) proxies.string(proxy);
+    proxies.end_array();
   }
-  if (!edit.items.empty()) object.emplace("items", write_list(edit.items, item_to_json));
-  if (json_is_meaningful(edit.caption_options)) object.emplace("captionOptions", *edit.caption_options);
-  if (!edit.markers.empty()) object.emplace("markers", write_list(edit.markers, marker_to_json));
-  if (!edit.compounds.empty()) {
-    std::unordered_set<std::string> used = used_compound_ids(edit.clips, compound_index(edit.compounds));
-    std::vector<const CompoundClip*> in_use;
-    for (const CompoundClip& compound : edit.compounds) {
-      if (used.contains(compound.id)) in_use.push_back(&compound);
-    }
-    std::ranges::stable_sort(in_use, [](const CompoundClip* a, const CompoundClip* b) { return a->id < b->id; });
-    if (!in_use.empty()) {
-      JsonArray compounds;
-      for (const CompoundClip* compound : in_use) compounds.push_back(compound_to_json(*compound));
-      object.emplace("compounds", std::move(compounds));
-    }
-  }
-  if (json_is_meaningful(edit.canvas)) object.emplace("canvas", *edit.canvas);
-  if (edit.speed_changes_pitch) object.emplace("speedChangesPitch", true);
-  if (!edit.multicams.empty()) object.emplace("multicams", JsonArray(edit.multicams.begin(), edit.multicams.end()));
-  json_put_kept(object, edit.extra);
-  return Json(std::move(object));
+  if (edit.speed_changes_pitch) object["speedChangesPitch"].boolean(true);
+  object["version"].integer(std::max(edit.version, edit_required_version(edit)));
 }
 
-std::string edit_serialize(const Edit& edit) { return json_compact_text(edit_to_json(edit)); }
+Json edit_to_json(const Edit& edit) {
+  return json_written_by([&](JsonWriter& writer) { write_edit(writer, edit); });
+}
+
+std::string edit_serialize(const Edit& edit) {
+  std::string text;
+  JsonWriter writer(text);
+  write_edit(writer, edit);
+  return text;
+}
 
 const EditAsset* edit_find_asset(const Edit& edit, std::string_view id) {
   auto asset = std::ranges::find(edit.assets, id, &EditAsset::id);

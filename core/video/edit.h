@@ -46,10 +46,11 @@ std::expected<Edit, std::string> edit_parse(std::string_view text);
 // "This isn’t an edit.", "This edit has no list of sources." or "This edit has no
 // storyline." when the root is not an object holding the arrays "assets" and "clips";
 // everything else is read leniently.
-std::expected<Edit, std::string> edit_from_json(const Json& value);
+std::expected<Edit, std::string> edit_from_json(JsonRef value);
 Json edit_to_json(const Edit& edit);
-// The compact text of `edit_to_json`.
+// The compact text of `edit_to_json`, written straight from the records.
 std::string edit_serialize(const Edit& edit);
+void write_edit(JsonWriter& writer, const Edit& edit);
 // The lowest version that can hold the edit: 3 with a compound clip in the storyline, 2
 // with anything newer than plain sources and clips, else 1.
 std::int64_t edit_required_version(const Edit& edit);

@@ -26,94 +26,101 @@ constexpr std::array<ShapeRow, 6> shapes = {{
     {"bubble", "Speech Bubble", 1.5},
 }};
 
-void put_kept_part(JsonObject& object, std::string_view key, const std::optional<Json>& part) {
-  if (json_is_meaningful(part)) object.emplace(std::string(key), *part);
+constexpr std::array<std::string_view, 21> item_keys = {
+    "id",    "kind",  "lane",   "anchor", "at",    "assetId", "in",      "out",   "params", "speed", "curve",
+    "pattern", "audio", "text", "style",  "grade", "effects", "layer", "graphic", "words", "beats"};
+
+void write_kept_part(JsonObjectOut& object, std::string_view key, const std::optional<Json>& part) {
+  if (json_is_meaningful(part)) object[key].value(*part);
 }
 
-Json numbers_to_json(const std::vector<double>& numbers) {
-  JsonArray array;
-  array.reserve(numbers.size());
-  for (double number : numbers) array.push_back(json_number(number));
-  return Json(std::move(array));
+void write_numbers(JsonWriter& writer, const std::vector<double>& numbers) {
+  writer.begin_array();
+  for (double number : numbers) write_json_number(writer, number);
+  writer.end_array();
 }
 
 // An array of numbers only; one other element gives nothing.
-std::optional<std::vector<double>> numbers_from_json(const Json* value) {
-  if (value == nullptr || !value->is_array()) return std::nullopt;
+std::optional<std::vector<double>> numbers_from_json(const std::optional<JsonRef>& value) {
+  if (!value || !value->is_array()) return std::nullopt;
   std::vector<double> numbers;
-  numbers.reserve(value->as_array().size());
-  for (const Json& element : value->as_array()) {
-    if (!element.is_number()) return std::nullopt;
-    numbers.push_back(element.as_double());
-  }
+  numbers.reserve(value->size());
+  bool all_numbers = true;
+  value->each_element([&](JsonRef element) {
+    if (element.is_number()) {
+      numbers.push_back(element.as_double());
+    } else {
+      all_numbers = false;
+    }
+  });
+  if (!all_numbers) return std::nullopt;
   return numbers;
 }
 
 }  // namespace
 
-Json item_to_json(const EditItem& item) {
-  JsonObject object;
-  object.emplace("id", item.id);
-  object.emplace("kind", item.kind);
-  object.emplace("lane", item.lane);
-  object.emplace("anchor", item.anchor);
-  object.emplace("at", json_number(item.at));
-  if (item.asset_id) object.emplace("assetId", *item.asset_id);
-  object.emplace("in", json_number(item.in_));
-  object.emplace("out", json_number(item.out));
-  if (ParamMap tracks = keyframe_tracks_list(item.params); !tracks.empty()) {
-    object.emplace("params", params_to_json(tracks));
-  }
-  if (item.speed) object.emplace("speed", json_number(*item.speed));
-  if (item.curve) object.emplace("curve", speed_points_to_json(*item.curve));
-  if (item.pattern) object.emplace("pattern", *item.pattern);
-  put_kept_part(object, "audio", item.audio);
-  if (item.text) object.emplace("text", *item.text);
-  if (item.style) object.emplace("style", *item.style);
-  put_kept_part(object, "grade", item.grade);
-  put_kept_part(object, "effects", item.effects);
-  put_kept_part(object, "layer", item.layer);
-  if (item.graphic) object.emplace("graphic", *item.graphic);
-  if (item.words) object.emplace("words", numbers_to_json(*item.words));
-  if (item.beats && !item.beats->empty()) object.emplace("beats", numbers_to_json(*item.beats));
-  json_put_kept(object, item.extra);
-  return Json(std::move(object));
+void write_item(JsonWriter& writer, const EditItem& item) {
+  JsonObjectOut object(writer, item.extra);
+  object["anchor"].string(item.anchor);
+  if (item.asset_id) object["assetId"].string(*item.asset_id);
+  write_json_number(object["at"], item.at);
+  write_kept_part(object, "audio", item.audio);
+  if (item.beats && !item.beats->empty()) write_numbers(object["beats"], *item.beats);
+  if (item.curve) write_speed_points(object["curve"], *item.curve);
+  write_kept_part(object, "effects", item.effects);
+  write_kept_part(object, "grade", item.grade);
+  if (item.graphic) object["graphic"].value(*item.graphic);
+  object["id"].string(item.id);
+  write_json_number(object["in"], item.in_);
+  object["kind"].string(item.kind);
+  object["lane"].integer(item.lane);
+  write_kept_part(object, "layer", item.layer);
+  write_json_number(object["out"], item.out);
+  if (keyframe_tracks_to_write(item.params)) write_params(object["params"], item.params);
+  if (item.pattern) object["pattern"].string(*item.pattern);
+  if (item.speed) write_json_number(object["speed"], *item.speed);
+  if (item.style) object["style"].value(*item.style);
+  if (item.text) object["text"].string(*item.text);
+  if (item.words) write_numbers(object["words"], *item.words);
 }
 
-std::optional<EditItem> item_from_json(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
-  const JsonObject& object = value.as_object();
-  std::optional<std::string> id = json_text(json_member(object, "id"));
-  std::optional<std::string> anchor = json_text(json_member(object, "anchor"));
+Json item_to_json(const EditItem& item) {
+  return json_written_by([&](JsonWriter& writer) { write_item(writer, item); });
+}
+
+std::optional<EditItem> item_from_json(JsonRef value) {
+  std::optional<JsonRecord<21>> record = json_record(value, item_keys);
+  if (!record) return std::nullopt;
+  const auto& known = record->known;
+  std::optional<std::string> id = ref_text(known[0]);
+  std::optional<std::string> anchor = ref_text(known[3]);
   if (!id || !anchor) return std::nullopt;
   EditItem item;
   item.id = std::move(*id);
   item.anchor = std::move(*anchor);
-  if (std::optional<std::string> kind = json_text(json_member(object, "kind"))) item.kind = std::move(*kind);
-  item.lane = json_int64(json_member(object, "lane")).value_or(1);
-  item.at = json_double(json_member(object, "at")).value_or(0);
-  item.asset_id = json_text(json_member(object, "assetId"));
-  item.in_ = json_double(json_member(object, "in")).value_or(0);
-  item.out = json_double(json_member(object, "out")).value_or(0);
-  item.params = params_from_json(json_member(object, "params"));
-  if (std::optional<double> speed = json_double(json_member(object, "speed")); speed && *speed > 0) item.speed = speed;
-  item.curve = speed_curve_from_json(json_member(object, "curve"));
-  item.pattern = json_text(json_member(object, "pattern"));
-  item.audio = json_get_value(object, "audio");
-  item.text = json_text(json_member(object, "text"));
-  item.style = json_get_value(object, "style");
-  item.grade = json_get_value(object, "grade");
-  item.effects = json_get_value(object, "effects");
-  item.layer = json_get_value(object, "layer");
-  item.graphic = json_get_value(object, "graphic");
-  item.words = numbers_from_json(json_member(object, "words"));
-  item.beats = numbers_from_json(json_member(object, "beats"));
+  if (std::optional<std::string> kind = ref_text(known[1])) item.kind = std::move(*kind);
+  item.lane = ref_int64(known[2]).value_or(1);
+  item.at = ref_double(known[4]).value_or(0);
+  item.asset_id = ref_text(known[5]);
+  item.in_ = ref_double(known[6]).value_or(0);
+  item.out = ref_double(known[7]).value_or(0);
+  item.params = params_from_json(known[8]);
+  if (std::optional<double> speed = ref_double(known[9]); speed && *speed > 0) item.speed = speed;
+  item.curve = speed_curve_from_json(known[10]);
+  item.pattern = ref_text(known[11]);
+  item.audio = ref_kept(known[12]);
+  item.text = ref_text(known[13]);
+  item.style = ref_kept(known[14]);
+  item.grade = ref_kept(known[15]);
+  item.effects = ref_kept(known[16]);
+  item.layer = ref_kept(known[17]);
+  item.graphic = ref_kept(known[18]);
+  item.words = numbers_from_json(known[19]);
+  item.beats = numbers_from_json(known[20]);
   if (item.beats) {
     std::ranges::sort(*item.beats, [](double a, double b) { return std::strong_order(a, b) < 0; });
   }
-  item.extra = json_extra_keys(object, {"id", "kind", "lane", "anchor", "at", "assetId", "in", "out", "params",
-                                        "speed", "curve", "pattern", "audio", "text", "style", "grade", "effects",
-                                        "layer", "graphic", "words", "beats"});
+  item.extra = std::move(record->extra);
   return item;
 }
 

@@ -44,8 +44,9 @@ struct EditItem {
 };
 
 Json item_to_json(const EditItem& item);
+void write_item(JsonWriter& writer, const EditItem& item);
 // None for a value that is not an object or lacks a text "id" or "anchor".
-std::optional<EditItem> item_from_json(const Json& value);
+std::optional<EditItem> item_from_json(JsonRef value);
 
 // Whether the kind is exactly one of the six known kinds.
 bool item_kind(const EditItem& item);

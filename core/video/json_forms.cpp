@@ -6,6 +6,15 @@
 
 namespace fotarium::core::video {
 
+namespace {
+
+std::optional<JsonRef> ref_of(const Json* value) {
+  return value != nullptr ? std::optional<JsonRef>(*value) : std::nullopt;
+}
+
+}  // namespace
+
+
 Json json_number(double value) {
   if (!std::isfinite(value)) return Json(nullptr);
   if (std::abs(value) < 9e15 && std::trunc(value) == value) {
@@ -28,29 +37,85 @@ bool json_is_meaningful(const Json* value) {
 std::string json_compact_text(const Json& value) { return json_to_compact_text(value); }
 
 Json speed_points_to_json(const std::vector<SpeedPoint>& points) {
-  JsonArray array;
-  array.reserve(points.size());
+  return json_written_by([&](JsonWriter& writer) { write_speed_points(writer, points); });
+}
+
+void write_speed_points(JsonWriter& writer, const std::vector<SpeedPoint>& points) {
+  writer.begin_array();
   for (const SpeedPoint& point : points) {
-    JsonObject object;
-    object.emplace("at", json_number(point.at));
-    object.emplace("speed", json_number(point.speed));
-    array.emplace_back(std::move(object));
+    JsonObjectOut object(writer);
+    write_json_number(object["at"], point.at);
+    write_json_number(object["speed"], point.speed);
   }
-  return Json(std::move(array));
+  writer.end_array();
+}
+
+std::optional<std::vector<SpeedPoint>> speed_curve_from_json(const std::optional<JsonRef>& value) {
+  if (!value || !value->is_array()) return std::nullopt;
+  std::vector<SpeedPoint> points;
+  points.reserve(value->size());
+  bool readable = true;
+  value->each_element([&](JsonRef element) {
+    if (!readable) return;
+    std::optional<double> at = ref_double(element.find("at"));
+    std::optional<double> speed = ref_double(element.find("speed"));
+    if (!element.is_object() || !at || !speed) {
+      readable = false;
+      return;
+    }
+    points.push_back({*at, *speed});
+  });
+  if (!readable) return std::nullopt;
+  return points;
 }
 
 std::optional<std::vector<SpeedPoint>> speed_curve_from_json(const Json* value) {
-  if (value == nullptr || !value->is_array()) return std::nullopt;
-  std::vector<SpeedPoint> points;
-  points.reserve(value->as_array().size());
-  for (const Json& element : value->as_array()) {
-    if (!element.is_object()) return std::nullopt;
-    std::optional<double> at = json_double(element.find("at"));
-    std::optional<double> speed = json_double(element.find("speed"));
-    if (!at || !speed) return std::nullopt;
-    points.push_back({*at, *speed});
+  return speed_curve_from_json(value != nullptr ? std::optional<JsonRef>(*value) : std::nullopt);
+}
+
+void write_json_number(JsonWriter& writer, double value) {
+  if (!std::isfinite(value)) {
+    writer.null();
+  } else if (std::abs(value) < 9e15 && std::trunc(value) == value) {
+    auto whole = static_cast<std::int64_t>(value);
+    if (whole < 0) {
+      writer.integer(whole);
+    } else {
+      writer.uint(static_cast<std::uint64_t>(whole));
+    }
+  } else {
+    writer.f64(value);
   }
-  return points;
+}
+
+JsonObjectOut::JsonObjectOut(JsonWriter& writer, const JsonObject& kept)
+    : writer_(writer), next_kept_(kept.begin()), end_kept_(kept.end()) {
+  writer_.begin_object();
+}
+
+JsonObjectOut::JsonObjectOut(JsonWriter& writer) : writer_(writer) { writer_.begin_object(); }
+
+JsonObjectOut::~JsonObjectOut() {
+  for (; next_kept_ != end_kept_; ++next_kept_) {
+    writer_.key(next_kept_->first);
+    writer_.value(next_kept_->second);
+  }
+  writer_.end_object();
+}
+
+JsonWriter& JsonObjectOut::operator[](std::string_view key) {
+  for (; next_kept_ != end_kept_ && next_kept_->first < key; ++next_kept_) {
+    writer_.key(next_kept_->first);
+    writer_.value(next_kept_->second);
+  }
+  if (next_kept_ != end_kept_ && next_kept_->first == key) ++next_kept_;
+  writer_.key(key);
+  return writer_;
+}
+
+Json json_from_written_text(std::string_view text) {
+  std::expected<Json, std::string> json = parse_json(text);
+  return json ? std::move(*json) : Json(nullptr);
 }
 
 JsonObject json_extra_keys(const JsonObject& object, std::initializer_list<std::string_view> known) {
@@ -67,9 +132,7 @@ void json_put_kept(JsonObject& out, const JsonObject& kept) {
 }
 
 std::optional<Json> json_get_value(const JsonObject& object, std::string_view key) {
-  const Json* value = json_member(object, key);
-  if (value == nullptr || value->is_null()) return std::nullopt;
-  return *value;
+  return ref_kept(ref_of(json_member(object, key)));
 }
 
 const Json* json_member(const JsonObject& object, std::string_view key) {
@@ -77,36 +140,11 @@ const Json* json_member(const JsonObject& object, std::string_view key) {
   return it == object.end() ? nullptr : &it->second;
 }
 
-std::optional<std::string> json_text(const Json* value) {
-  if (value == nullptr || !value->is_string()) return std::nullopt;
-  return value->as_string();
-}
-
-std::optional<double> json_double(const Json* value) {
-  if (value == nullptr || !value->is_number()) return std::nullopt;
-  return value->as_double();
-}
-
-std::optional<double> json_finite(const Json* value) {
-  std::optional<double> number = json_double(value);
-  if (!number || !std::isfinite(*number)) return std::nullopt;
-  return number;
-}
-
-std::optional<std::int64_t> json_int64(const Json* value) {
-  if (value == nullptr) return std::nullopt;
-  if (value->is_int()) return value->as_int();
-  if (value->is_uint() && value->as_uint() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    return static_cast<std::int64_t>(value->as_uint());
-  }
-  return std::nullopt;
-}
-
-std::optional<bool> json_bool(const Json* value) {
-  if (value == nullptr || !value->is_bool()) return std::nullopt;
-  return value->as_bool();
-}
-
-bool json_is_true(const Json* value) { return value != nullptr && value->is_bool() && value->as_bool(); }
+std::optional<std::string> json_text(const Json* value) { return ref_text(ref_of(value)); }
+std::optional<double> json_double(const Json* value) { return ref_double(ref_of(value)); }
+std::optional<double> json_finite(const Json* value) { return ref_finite(ref_of(value)); }
+std::optional<std::int64_t> json_int64(const Json* value) { return ref_int64(ref_of(value)); }
+std::optional<bool> json_bool(const Json* value) { return ref_bool(ref_of(value)); }
+bool json_is_true(const Json* value) { return ref_is_true(ref_of(value)); }
 
 }  // namespace fotarium::core::video

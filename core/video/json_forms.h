@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/video/json_ref.h"
 
 namespace fotarium::core::video {
 
@@ -44,9 +45,45 @@ std::string json_compact_text(const Json& value);
 
 // [{"at":…,"speed":…}, …] in list order, both numbers in the number form.
 Json speed_points_to_json(const std::vector<SpeedPoint>& points);
+void write_speed_points(JsonWriter& writer, const std::vector<SpeedPoint>& points);
 // An array whose every element is an object with numbers "at" and "speed"; anything
 // else, or one bad element, gives no curve. An empty array gives an empty curve.
+std::optional<std::vector<SpeedPoint>> speed_curve_from_json(const std::optional<JsonRef>& value);
 std::optional<std::vector<SpeedPoint>> speed_curve_from_json(const Json* value);
+
+// Writes a real value in the number form.
+void write_json_number(JsonWriter& writer, double value);
+
+// Writes one object of a record straight to text: the record's own members, which must
+// be started in ascending byte order of their keys, with its kept keys merged in between
+// (a kept key is skipped when the record writes that key itself). Closes the object when
+// it goes out of scope.
+class JsonObjectOut {
+ public:
+  JsonObjectOut(JsonWriter& writer, const JsonObject& kept);
+  explicit JsonObjectOut(JsonWriter& writer);
+  ~JsonObjectOut();
+  JsonObjectOut(const JsonObjectOut&) = delete;
+  JsonObjectOut& operator=(const JsonObjectOut&) = delete;
+  // Starts the member; the writer then takes its value.
+  JsonWriter& operator[](std::string_view key);
+
+ private:
+  JsonWriter& writer_;
+  JsonObject::const_iterator next_kept_;
+  JsonObject::const_iterator end_kept_;
+};
+
+// The tree of text a record writer made (null should it nest deeper than the parser reads).
+Json json_from_written_text(std::string_view text);
+// The tree of what a record writer writes.
+template <typename Write>
+Json json_written_by(Write write) {
+  std::string text;
+  JsonWriter writer(text);
+  write(writer);
+  return json_from_written_text(text);
+}
 
 // Copies of the members of `object` whose key is none of `known` (null values too).
 JsonObject json_extra_keys(const JsonObject& object, std::initializer_list<std::string_view> known);

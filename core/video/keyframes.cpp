@@ -134,94 +134,120 @@ double keyframed_value_at(const ParamMap& params, std::string_view name, double 
   return keyframed_value(it->second, time);
 }
 
-Json keyframed_to_json(const Keyframed& track) {
-  if (track.keys.empty()) return json_number(track.constant);
-  JsonArray keys;
-  keys.reserve(track.keys.size());
-  for (const Keyframe& key : track.keys) {
-    JsonObject object;
-    object.emplace("t", json_number(key.time));
-    object.emplace("v", json_number(key.value));
-    if (key.interpolation != Interpolation::Smooth) object.emplace("i", interpolation_name(key.interpolation));
-    if (key.interpolation == Interpolation::Custom && key.curve) {
-      JsonArray curve;
-      for (double number : *key.curve) curve.push_back(json_number(number));
-      object.emplace("c", std::move(curve));
-    }
-    keys.emplace_back(std::move(object));
+void write_keyframed(JsonWriter& writer, const Keyframed& track) {
+  if (track.keys.empty()) {
+    write_json_number(writer, track.constant);
+    return;
   }
-  JsonObject object;
-  object.emplace("keys", std::move(keys));
-  return Json(std::move(object));
+  JsonObjectOut object(writer);
+  JsonWriter& keys = object["keys"];
+  keys.begin_array();
+  for (const Keyframe& key : track.keys) {
+    JsonObjectOut out(writer);
+    if (key.interpolation == Interpolation::Custom && key.curve) {
+      JsonWriter& curve = out["c"];
+      curve.begin_array();
+      for (double number : *key.curve) write_json_number(curve, number);
+      curve.end_array();
+    }
+    if (key.interpolation != Interpolation::Smooth) out["i"].string(interpolation_name(key.interpolation));
+    write_json_number(out["t"], key.time);
+    write_json_number(out["v"], key.value);
+  }
+  keys.end_array();
 }
 
-std::optional<Keyframe> keyframe_from_json(const Json& value) {
+Json keyframed_to_json(const Keyframed& track) {
+  return json_written_by([&](JsonWriter& writer) { write_keyframed(writer, track); });
+}
+
+std::optional<Keyframe> keyframe_from_json(JsonRef value) {
   if (!value.is_object()) return std::nullopt;
-  std::optional<double> time = json_finite(value.find("t"));
-  std::optional<double> number = json_finite(value.find("v"));
+  std::optional<double> time = ref_finite(value.find("t"));
+  std::optional<double> number = ref_finite(value.find("v"));
   if (!time || !number) return std::nullopt;
   Keyframe key{*time, *number, Interpolation::Smooth, std::nullopt};
-  if (const Json* name = value.find("i"); name != nullptr && name->is_string()) {
-    key.interpolation = easing_from_name(name->as_string());
-  }
-  if (const Json* curve = value.find("c"); curve != nullptr && curve->is_array() && curve->as_array().size() == 4) {
+  if (std::optional<std::string> name = ref_text(value.find("i"))) key.interpolation = easing_from_name(*name);
+  if (std::optional<JsonRef> curve = value.find("c"); curve && curve->is_array() && curve->size() == 4) {
     EaseCurve points{};
+    std::size_t index = 0;
     bool all_finite = true;
-    for (std::size_t i = 0; i < 4; ++i) {
-      std::optional<double> point = json_finite(&curve->as_array()[i]);
-      if (!point) {
+    curve->each_element([&](JsonRef element) {
+      std::optional<double> point = ref_finite(element);
+      if (point) {
+        points[index] = *point;
+      } else {
         all_finite = false;
-        break;
       }
-      points[i] = *point;
-    }
+      ++index;
+    });
     if (all_finite) key.curve = points;
   }
   return key;
 }
 
-std::optional<Keyframed> keyframed_from_json(const Json& value) {
+std::optional<Keyframed> keyframed_from_json(JsonRef value) {
   if (value.is_number()) return Keyframed{value.as_double(), {}};
-  if (!value.is_object()) return std::nullopt;
-  const Json* keys = value.find("keys");
-  if (keys == nullptr || !keys->is_array()) return std::nullopt;
+  std::optional<JsonRef> keys = value.find("keys");
+  if (!value.is_object() || !keys || !keys->is_array()) return std::nullopt;
   Keyframed track;
-  for (const Json& element : keys->as_array()) {
+  keys->each_element([&](JsonRef element) {
     if (std::optional<Keyframe> key = keyframe_from_json(element)) track.keys.push_back(std::move(*key));
-  }
+  });
   if (track.keys.empty()) return std::nullopt;
   sort_keys(track.keys);
   track.constant = track.keys.front().value;
   return track;
 }
 
-ParamMap params_from_json(const Json* value) {
+ParamMap params_from_json(const std::optional<JsonRef>& value) {
   ParamMap params;
-  if (value == nullptr || !value->is_object()) return params;
-  for (const auto& [name, member] : value->as_object()) {
+  if (!value || !value->is_object()) return params;
+  value->each_member([&](std::string_view name, JsonRef member) {
     if (std::optional<Keyframed> track = keyframed_from_json(member)) {
-      params.emplace_hint(params.end(), name, std::move(*track));
+      params.insert_or_assign(std::string(name), std::move(*track));
+    } else {
+      params.erase(std::string(name));
     }
-  }
+  });
   return params;
 }
+
+ParamMap params_from_json(const Json* value) {
+  return params_from_json(value != nullptr ? std::optional<JsonRef>(*value) : std::nullopt);
+}
+
+namespace {
+
+bool worth_writing(std::string_view name, const Keyframed& track) {
+  if (!track.keys.empty()) return true;
+  const ParamDescriptor* descriptor = param_descriptor(name);
+  return descriptor == nullptr || std::abs(track.constant - descriptor->default_value) > at_default;
+}
+
+}  // namespace
 
 ParamMap keyframe_tracks_list(const ParamMap& params) {
   ParamMap kept;
   for (const auto& [name, track] : params) {
-    if (track.keys.empty()) {
-      const ParamDescriptor* descriptor = param_descriptor(name);
-      if (descriptor != nullptr && std::abs(track.constant - descriptor->default_value) <= at_default) continue;
-    }
-    kept.emplace_hint(kept.end(), name, track);
+    if (worth_writing(name, track)) kept.emplace_hint(kept.end(), name, track);
   }
   return kept;
 }
 
-Json params_to_json(const ParamMap& tracks) {
-  JsonObject object;
-  for (const auto& [name, track] : tracks) object.emplace_hint(object.end(), name, keyframed_to_json(track));
-  return Json(std::move(object));
+bool keyframe_tracks_to_write(const ParamMap& params) {
+  return std::ranges::any_of(params, [](const auto& entry) { return worth_writing(entry.first, entry.second); });
+}
+
+void write_params(JsonWriter& writer, const ParamMap& params) {
+  JsonObjectOut object(writer);
+  for (const auto& [name, track] : params) {
+    if (worth_writing(name, track)) write_keyframed(object[name], track);
+  }
+}
+
+Json params_to_json(const ParamMap& params) {
+  return json_written_by([&](JsonWriter& writer) { write_params(writer, params); });
 }
 
 void keyframe_track_set_key(Keyframed& track, double time, double value) {

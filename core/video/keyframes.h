@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/video/json_ref.h"
 
 namespace fotarium::core::video {
 
@@ -67,19 +68,24 @@ double keyframed_value_at(const ParamMap& params, std::string_view name, double 
 // Without keys a plain number; with keys {"keys":[{"t","v","i","c"}…]}, "i" left out for
 // smooth and "c" written only for a custom key that has a curve.
 Json keyframed_to_json(const Keyframed& track);
+void write_keyframed(JsonWriter& writer, const Keyframed& track);
 // A number gives a constant; {"keys":[…]} the readable keys sorted by time, the constant
 // being the first key's value; anything else, or no readable key, gives none.
-std::optional<Keyframed> keyframed_from_json(const Json& value);
+std::optional<Keyframed> keyframed_from_json(JsonRef value);
 // One element of a "keys" array: an object whose "t" and "v" are finite numbers.
-std::optional<Keyframe> keyframe_from_json(const Json& value);
+std::optional<Keyframe> keyframe_from_json(JsonRef value);
 
 // Every member of a "params" object that reads as a track; an empty map for anything else.
+ParamMap params_from_json(const std::optional<JsonRef>& value);
 ParamMap params_from_json(const Json* value);
 // The tracks worth writing: all but key-less tracks of a built-in parameter whose value
 // lies within 1e-7 of its default.
 ParamMap keyframe_tracks_list(const ParamMap& params);
-// One member per track of the given map (pass `keyframe_tracks_list`'s result).
-Json params_to_json(const ParamMap& tracks);
+// Whether any track is worth writing, so that a "params" member is written at all.
+bool keyframe_tracks_to_write(const ParamMap& params);
+// One member per track worth writing.
+Json params_to_json(const ParamMap& params);
+void write_params(JsonWriter& writer, const ParamMap& params);
 
 // Sets the value at a time: the constant of a key-less track; else the first key within
 // 0.008 s; else a new key taking the easing of the last key before the time.

@@ -154,16 +154,27 @@ ReattachResult reattach_items(const std::vector<EditItem>& items, const std::vec
     result.kept = items;
     return result;
   }
-  std::unordered_map<std::string_view, const Clip*> old_clips = last_clips(before);
   std::unordered_map<std::string_view, const Clip*> new_clips = last_clips(after);
+  // The old storyline is only looked at for items that lost their clip or left its range,
+  // so its map is made when the first such item comes.
+  std::optional<std::unordered_map<std::string_view, const Clip*>> old_map;
   auto lookup = [](const auto& clips, std::string_view id) -> const Clip* {
     auto it = clips.find(id);
     return it == clips.end() ? nullptr : it->second;
   };
+  auto old_clip = [&](std::string_view id) {
+    if (!old_map) old_map = last_clips(before);
+    return lookup(*old_map, id);
+  };
+  result.kept.reserve(items.size());
   for (const EditItem& item : items) {
-    const Clip* old_anchor = lookup(old_clips, item.anchor);
     const Clip* new_anchor = lookup(new_clips, item.anchor);
-    if (new_anchor != nullptr && (old_anchor == nullptr || covers(*new_anchor, item.at))) {
+    if (new_anchor != nullptr && covers(*new_anchor, item.at)) {
+      result.kept.push_back(item);
+      continue;
+    }
+    const Clip* old_anchor = old_clip(item.anchor);
+    if (new_anchor != nullptr && old_anchor == nullptr) {
       result.kept.push_back(item);
       continue;
     }
@@ -174,7 +185,7 @@ ReattachResult reattach_items(const std::vector<EditItem>& items, const std::vec
     // The anchor clip existed before and either went or no longer covers the item's time.
     auto successor = std::ranges::find_if(after, [&](const Clip& clip) {
       if (clip.asset_id != old_anchor->asset_id || !covers(clip, item.at) || clip.id == item.anchor) return false;
-      const Clip* was = lookup(old_clips, clip.id);
+      const Clip* was = old_clip(clip.id);
       return was == nullptr || !covers(*was, item.at);
     });
     if (successor != after.end()) {
@@ -188,7 +199,7 @@ ReattachResult reattach_items(const std::vector<EditItem>& items, const std::vec
       continue;
     }
     bool piece_of_old = std::ranges::any_of(after, [&](const Clip& clip) {
-      return lookup(old_clips, clip.id) == nullptr && clip.asset_id == old_anchor->asset_id &&
+      return old_clip(clip.id) == nullptr && clip.asset_id == old_anchor->asset_id &&
              clip.in_ >= old_anchor->in_ - tolerance && clip.out <= old_anchor->out + tolerance;
     });
     if (piece_of_old) {

@@ -34,40 +34,43 @@ EditMarker marker_new(std::string_view name, std::string_view kind, std::optiona
   return marker;
 }
 
-Json marker_to_json(const EditMarker& marker) {
-  JsonObject object;
-  object.emplace("id", marker.id);
-  object.emplace("name", marker.name);
-  if (!marker.note.empty()) object.emplace("note", marker.note);
-  if (marker.kind != "standard") object.emplace("kind", marker.kind);
-  if (marker.color != "blue") object.emplace("color", marker.color);
-  if (marker.done) object.emplace("done", true);
-  if (marker.anchor) object.emplace("anchor", *marker.anchor);
-  object.emplace("at", json_number(marker.at));
-  if (marker.length) object.emplace("length", json_number(*marker.length));
-  json_put_kept(object, marker.extra);
-  return Json(std::move(object));
+void write_marker(JsonWriter& writer, const EditMarker& marker) {
+  JsonObjectOut object(writer, marker.extra);
+  if (marker.anchor) object["anchor"].string(*marker.anchor);
+  write_json_number(object["at"], marker.at);
+  if (marker.color != "blue") object["color"].string(marker.color);
+  if (marker.done) object["done"].boolean(true);
+  object["id"].string(marker.id);
+  if (marker.kind != "standard") object["kind"].string(marker.kind);
+  if (marker.length) write_json_number(object["length"], *marker.length);
+  object["name"].string(marker.name);
+  if (!marker.note.empty()) object["note"].string(marker.note);
 }
 
-std::optional<EditMarker> marker_from_json(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
-  const JsonObject& object = value.as_object();
-  std::optional<std::string> id = json_text(json_member(object, "id"));
-  std::optional<double> at = json_finite(json_member(object, "at"));
+Json marker_to_json(const EditMarker& marker) {
+  return json_written_by([&](JsonWriter& writer) { write_marker(writer, marker); });
+}
+
+std::optional<EditMarker> marker_from_json(JsonRef value) {
+  static constexpr std::array<std::string_view, 9> keys = {"id",   "at",    "name",   "note",  "kind",
+                                                           "done", "color", "anchor", "length"};
+  std::optional<JsonRecord<9>> record = json_record(value, keys);
+  if (!record) return std::nullopt;
+  const auto& known = record->known;
+  std::optional<std::string> id = ref_text(known[0]);
+  std::optional<double> at = ref_finite(known[1]);
   if (!id || !at) return std::nullopt;
   EditMarker marker;
   marker.id = std::move(*id);
   marker.at = *at;
-  marker.name = json_text(json_member(object, "name")).value_or("");
-  marker.note = json_text(json_member(object, "note")).value_or("");
-  marker.kind = json_text(json_member(object, "kind")).value_or("standard");
-  marker.color = json_text(json_member(object, "color")).value_or("blue");
-  marker.done = json_is_true(json_member(object, "done"));
-  marker.anchor = json_text(json_member(object, "anchor"));
-  if (std::optional<double> length = json_finite(json_member(object, "length")); length && *length > 0) {
-    marker.length = length;
-  }
-  marker.extra = json_extra_keys(object, {"id", "at", "name", "note", "kind", "done", "color", "anchor", "length"});
+  marker.name = ref_text(known[2]).value_or("");
+  marker.note = ref_text(known[3]).value_or("");
+  marker.kind = ref_text(known[4]).value_or("standard");
+  marker.done = ref_is_true(known[5]);
+  marker.color = ref_text(known[6]).value_or("blue");
+  marker.anchor = ref_text(known[7]);
+  if (std::optional<double> length = ref_finite(known[8]); length && *length > 0) marker.length = length;
+  marker.extra = std::move(record->extra);
   return marker;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/video/json_ref.h"
 
 namespace fotarium::core::video {
 
@@ -35,8 +36,9 @@ struct MarkerRgb {
 
 EditMarker marker_new(std::string_view name, std::string_view kind, std::optional<std::string> anchor, double at);
 Json marker_to_json(const EditMarker& marker);
+void write_marker(JsonWriter& writer, const EditMarker& marker);
 // None unless the value is an object with a text "id" and a finite number "at".
-std::optional<EditMarker> marker_from_json(const Json& value);
+std::optional<EditMarker> marker_from_json(JsonRef value);
 // The name when it holds anything but white space, else the kind's label ("Marker",
 // "To-Do", "Chapter"; "Marker" for other kinds).
 std::string marker_display_name(const EditMarker& marker);

@@ -21,9 +21,26 @@ double segment_length(const SpeedSegment& segment) {
   return (segment.source_end - segment.source_start) / segment.speed;
 }
 
+// Calls `visit(segment)` for each speed segment of a clip under curve timing, in order,
+// until it answers false. Timing runs for every clip of a storyline on every lookup, so
+// the segments are not gathered into a list.
+template <typename Visit>
+void each_curve_segment(const Clip& clip, Visit visit) {
+  double d = clip.out - clip.in_;
+  auto n = static_cast<int>(std::clamp(std::round(10 * d), 24.0, 96.0));
+  for (int k = 0; k < n; ++k) {
+    double start = clip.in_ + k * d / n;
+    double end = k + 1 == n ? clip.out : clip.in_ + (k + 1) * d / n;
+    if (!visit(SpeedSegment{start, end, curve_speed_at(*clip.curve, (k + 0.5) / n)})) return;
+  }
+}
+
 double curve_total(const Clip& clip) {
   double total = 0;
-  for (const SpeedSegment& segment : clip_speed_segments(clip)) total += segment_length(segment);
+  each_curve_segment(clip, [&](const SpeedSegment& segment) {
+    total += segment_length(segment);
+    return true;
+  });
   return total;
 }
 
@@ -77,15 +94,11 @@ std::vector<SpeedPoint> speed_curve_sub_range(const std::vector<SpeedPoint>& cur
 
 std::vector<SpeedSegment> clip_speed_segments(const Clip& clip) {
   if (!curve_timing(clip)) return {{clip.in_, clip.out, clip_constant_speed(clip.speed)}};
-  double d = clip.out - clip.in_;
-  auto n = static_cast<int>(std::clamp(std::round(10 * d), 24.0, 96.0));
   std::vector<SpeedSegment> segments;
-  segments.reserve(static_cast<std::size_t>(n));
-  for (int k = 0; k < n; ++k) {
-    double start = clip.in_ + k * d / n;
-    double end = k + 1 == n ? clip.out : clip.in_ + (k + 1) * d / n;
-    segments.push_back({start, end, curve_speed_at(*clip.curve, (k + 0.5) / n)});
-  }
+  each_curve_segment(clip, [&](const SpeedSegment& segment) {
+    segments.push_back(segment);
+    return true;
+  });
   return segments;
 }
 
@@ -101,12 +114,17 @@ double clip_source_time_at(const Clip& clip, double offset) {
     return clip.in_ + std::min(std::max(offset, 0.0), length) * speed;
   }
   double rest = std::max(offset, 0.0);
-  for (const SpeedSegment& segment : clip_speed_segments(clip)) {
+  double source = clip.out;
+  each_curve_segment(clip, [&](const SpeedSegment& segment) {
     double length = segment_length(segment);
-    if (rest <= length) return segment.source_start + rest * segment.speed;
+    if (rest <= length) {
+      source = segment.source_start + rest * segment.speed;
+      return false;
+    }
     rest -= length;
-  }
-  return clip.out;
+    return true;
+  });
+  return source;
 }
 
 double clip_offset_of_source_time(const Clip& clip, double source_time) {
@@ -115,13 +133,14 @@ double clip_offset_of_source_time(const Clip& clip, double source_time) {
     return (clamped - clip.in_) / clip_constant_speed(clip.speed);
   }
   double offset = 0;
-  for (const SpeedSegment& segment : clip_speed_segments(clip)) {
+  each_curve_segment(clip, [&](const SpeedSegment& segment) {
     if (segment.source_end < source_time) {
       offset += segment_length(segment);
-      continue;
+      return true;
     }
-    return offset + std::max(source_time - segment.source_start, 0.0) / segment.speed;
-  }
+    offset += std::max(source_time - segment.source_start, 0.0) / segment.speed;
+    return false;
+  });
   return offset;
 }
 

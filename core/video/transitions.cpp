@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_set>
 
 #include "core/video/json_forms.h"
 #include "core/video/uuid.h"
@@ -78,15 +77,17 @@ Json transition_to_json(const Transition& transition) {
   return Json(std::move(object));
 }
 
-std::vector<Clip> transitions_after_change(const std::vector<Clip>& after, const std::vector<Clip>& before) {
-  std::unordered_set<std::string_view> known;
+std::vector<Clip> transitions_after_change(std::vector<Clip> after, const std::vector<Clip>& before) {
+  // A sorted list of the old ids: cheaper to build than a hash set for one pass of lookups.
+  std::vector<std::string_view> known;
   known.reserve(before.size());
-  for (const Clip& clip : before) known.insert(clip.id);
-  std::vector<Clip> clips = after;
-  for (std::size_t i = 0; i < clips.size(); ++i) {
-    if (i == 0 || !known.contains(clips[i].id)) clips[i].transition_in.reset();
+  for (const Clip& clip : before) known.push_back(clip.id);
+  std::ranges::sort(known);
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (!after[i].transition_in) continue;
+    if (i == 0 || !std::ranges::binary_search(known, std::string_view(after[i].id))) after[i].transition_in.reset();
   }
-  return clips;
+  return after;
 }
 
 std::vector<ClipEffect> effects_from_json(const Json* value) {

@@ -39,7 +39,7 @@ Json transition_to_json(const Transition& transition);
 
 // The new storyline with the first clip's transition taken off, and every other clip's
 // kept only when its id was in the old storyline.
-std::vector<Clip> transitions_after_change(const std::vector<Clip>& after, const std::vector<Clip>& before);
+std::vector<Clip> transitions_after_change(std::vector<Clip> after, const std::vector<Clip>& before);
 
 struct ClipEffect {
   std::string id;     // its parameters are the tracks "fx.<id>.<name>"
