@@ -6,7 +6,6 @@
 //   clips, items, markers, document_bytes   what was measured
 //   parse_ms            edit_parse of the document's compact text
 //   write_ms            edit_serialize of the edit
-//   simdjson_parse_ms   a plain parse of the same text with simdjson's DOM parser, for scale
 //   starts_ms           storyline_clip_starts, made once for many lookups
 //   lookup_ns           storyline_clip_at over those starts, per time (100,000 random times)
 //   walk_lookup_ns      the same answer found by walking the storyline, per time
@@ -25,10 +24,6 @@
 #include "core/video/storyline.h"
 #include "core/video/transitions.h"
 #include "core/video/uuid.h"
-
-#if FOTARIUM_HAVE_SIMDJSON
-#include <simdjson.h>
-#endif
 
 using namespace fotarium::core;
 using namespace fotarium::core::video;
@@ -141,15 +136,6 @@ int main() {
   print_ms("parse_ms", parse);
   print_ms("write_ms", write);
 
-#if FOTARIUM_HAVE_SIMDJSON
-  simdjson::dom::parser parser;
-  simdjson::padded_string padded(text);
-  double simdjson_parse = best_ms(runs, [&] {
-    auto document = parser.parse(padded);
-    if (document.error()) std::fprintf(stderr, "simdjson: %s\n", simdjson::error_message(document.error()));
-  });
-  print_ms("simdjson_parse_ms", simdjson_parse);
-#endif
 
   std::vector<double> starts;
   double starts_ms = best_ms(runs, [&] { starts = storyline_clip_starts(edit.clips); });

@@ -51,20 +51,6 @@ std::optional<CompoundClip> compound_from_json(JsonRef value);
 Json compound_to_json(const CompoundClip& compound);
 void write_compound(JsonWriter& writer, const CompoundClip& compound);
 
-// The records of an array that their reader accepts, in order; an empty list for a value
-// that is no array.
-template <typename Reader>
-auto read_json_list(const std::optional<JsonRef>& value, Reader reader) {
-  using Record = typename decltype(reader(std::declval<JsonRef>()))::value_type;
-  std::vector<Record> records;
-  if (!value || !value->is_array()) return records;
-  records.reserve(value->size());
-  value->each_element([&](JsonRef element) {
-    if (std::optional<Record> record = reader(element)) records.push_back(std::move(*record));
-  });
-  return records;
-}
-
 // Writes each record of a list with its writer, as one array.
 template <typename Record, typename Writer>
 void write_json_list(JsonWriter& writer, const std::vector<Record>& records, Writer write) {

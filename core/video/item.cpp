@@ -42,19 +42,10 @@ void write_numbers(JsonWriter& writer, const std::vector<double>& numbers) {
 
 // An array of numbers only; one other element gives nothing.
 std::optional<std::vector<double>> numbers_from_json(const std::optional<JsonRef>& value) {
-  if (!value || !value->is_array()) return std::nullopt;
-  std::vector<double> numbers;
-  numbers.reserve(value->size());
-  bool all_numbers = true;
-  value->each_element([&](JsonRef element) {
-    if (element.is_number()) {
-      numbers.push_back(element.as_double());
-    } else {
-      all_numbers = false;
-    }
+  return read_json_list_whole(value, [](JsonRef element) -> std::optional<double> {
+    if (!element.is_number()) return std::nullopt;
+    return element.as_double();
   });
-  if (!all_numbers) return std::nullopt;
-  return numbers;
 }
 
 }  // namespace

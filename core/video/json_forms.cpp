@@ -51,22 +51,12 @@ void write_speed_points(JsonWriter& writer, const std::vector<SpeedPoint>& point
 }
 
 std::optional<std::vector<SpeedPoint>> speed_curve_from_json(const std::optional<JsonRef>& value) {
-  if (!value || !value->is_array()) return std::nullopt;
-  std::vector<SpeedPoint> points;
-  points.reserve(value->size());
-  bool readable = true;
-  value->each_element([&](JsonRef element) {
-    if (!readable) return;
+  return read_json_list_whole(value, [](JsonRef element) -> std::optional<SpeedPoint> {
     std::optional<double> at = ref_double(element.find("at"));
     std::optional<double> speed = ref_double(element.find("speed"));
-    if (!element.is_object() || !at || !speed) {
-      readable = false;
-      return;
-    }
-    points.push_back({*at, *speed});
+    if (!element.is_object() || !at || !speed) return std::nullopt;
+    return SpeedPoint{*at, *speed};
   });
-  if (!readable) return std::nullopt;
-  return points;
 }
 
 std::optional<std::vector<SpeedPoint>> speed_curve_from_json(const Json* value) {

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "core/json.h"
 #include "core/json_fields.h"
@@ -93,6 +95,42 @@ std::optional<JsonRecord<N>> json_record(JsonRef value, const std::array<std::st
     }
   });
   return record;
+}
+
+// The records of an array that their reader accepts, in order; an empty list for a value
+// that is no array.
+template <typename Reader>
+auto read_json_list(const std::optional<JsonRef>& value, Reader reader) {
+  using Record = typename decltype(reader(std::declval<JsonRef>()))::value_type;
+  std::vector<Record> records;
+  if (!value || !value->is_array()) return records;
+  records.reserve(value->size());
+  value->each_element([&](JsonRef element) {
+    if (std::optional<Record> record = reader(element)) records.push_back(std::move(*record));
+  });
+  return records;
+}
+
+// The elements of an array each read by `reader`, only when every element reads; nothing
+// for a value that is no array or for one element that does not read.
+template <typename Reader>
+auto read_json_list_whole(const std::optional<JsonRef>& value, Reader reader)
+    -> std::optional<std::vector<typename decltype(reader(std::declval<JsonRef>()))::value_type>> {
+  if (!value || !value->is_array()) return std::nullopt;
+  std::vector<typename decltype(reader(std::declval<JsonRef>()))::value_type> records;
+  records.reserve(value->size());
+  bool whole = true;
+  value->each_element([&](JsonRef element) {
+    if (!whole) return;
+    auto record = reader(element);
+    if (record) {
+      records.push_back(std::move(*record));
+    } else {
+      whole = false;
+    }
+  });
+  if (!whole) return std::nullopt;
+  return records;
 }
 
 // Readers of one member, each giving nothing for a missing value or one of another type.

@@ -5,36 +5,10 @@
 #include "core/video/compound_make.h"
 #include "core/video/json_forms.h"
 #include "core/video/timing.h"
+#include "core/video/tests/edit_fixtures.h"
 
 namespace fotarium::core::video {
 namespace {
-
-Clip clip_of(std::string id, std::string asset, double in, double out) {
-  Clip clip;
-  clip.id = std::move(id);
-  clip.asset_id = std::move(asset);
-  clip.in_ = in;
-  clip.out = out;
-  return clip;
-}
-
-EditItem item_of(std::string id, std::string anchor, double at, double length) {
-  EditItem item;
-  item.id = std::move(id);
-  item.anchor = std::move(anchor);
-  item.at = at;
-  item.out = length;
-  item.kind = "title";
-  return item;
-}
-
-EditMarker marker_of(std::string id, std::optional<std::string> anchor, double at) {
-  EditMarker marker;
-  marker.id = std::move(id);
-  marker.anchor = std::move(anchor);
-  marker.at = at;
-  return marker;
-}
 
 // A compound of clips of 4 s and 2 s (the second from source 1 s), played by clip "k".
 struct Fixture {

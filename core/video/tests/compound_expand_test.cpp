@@ -5,25 +5,17 @@
 #include "core/video/json_forms.h"
 #include "core/video/storyline.h"
 #include "core/video/timing.h"
+#include "core/video/tests/edit_fixtures.h"
 
 namespace fotarium::core::video {
 namespace {
 
-Clip clip_of(std::string id, double in, double out) {
-  Clip clip;
-  clip.id = std::move(id);
-  clip.asset_id = "x";
-  clip.in_ = in;
-  clip.out = out;
-  return clip;
-}
-
 TEST(ExpandCompoundClip, PiecesCutTimedAndNamed) {
-  std::vector<Clip> inner = {clip_of("a", 0, 4), clip_of("b", 10, 14), clip_of("c", 0, 4)};
+  std::vector<Clip> inner = {clip_of("a", "x", 0, 4), clip_of("b", "x", 10, 14), clip_of("c", "x", 0, 4)};
   inner[0].audio = *parse_json(R"({"lead":1,"fadeIn":0.5,"tail":1,"fadeOut":0.5})");
   inner[1].audio = *parse_json(R"({"lead":1,"fadeIn":0.5,"tail":1,"fadeOut":0.5})");
   inner[1].transition_in = *parse_json(R"({"kind":"wipe"})");
-  Clip outer = clip_of("k", 2, 6);  // the end of a and the start of b
+  Clip outer = clip_of("k", "x", 2, 6);  // the end of a and the start of b
   outer.transition_in = *parse_json(R"({"kind":"zoom"})");
   outer.speed = 2;
   CompoundExpansion expansion = expand_compound_clip(outer, inner, {}, "k/");
@@ -40,12 +32,12 @@ TEST(ExpandCompoundClip, PiecesCutTimedAndNamed) {
   EXPECT_EQ(expansion.clips[1].transition_in, inner[1].transition_in);
   EXPECT_EQ(expansion.pieces[1].offset, 4);
   EXPECT_DOUBLE_EQ(storyline_duration(expansion.clips), clip_duration(outer));
-  EXPECT_TRUE(expand_compound_clip(clip_of("k", 20, 30), inner, {}, "").clips.empty());
+  EXPECT_TRUE(expand_compound_clip(clip_of("k", "x", 20, 30), inner, {}, "").clips.empty());
 }
 
 TEST(ExpandCompoundClip, ACurvedClipCutsAnInnerClipPerSegment) {
-  std::vector<Clip> inner = {clip_of("c", 0, 3)};
-  Clip outer = clip_of("x", 0, 3);
+  std::vector<Clip> inner = {clip_of("c", "x", 0, 3)};
+  Clip outer = clip_of("x", "x", 0, 3);
   outer.curve = std::vector<SpeedPoint>{{0, 1}, {1, 3}};
   CompoundExpansion expansion = expand_compound_clip(outer, inner, {}, "x/");
   ASSERT_EQ(expansion.clips.size(), 30u);
@@ -55,7 +47,7 @@ TEST(ExpandCompoundClip, ACurvedClipCutsAnInnerClipPerSegment) {
 }
 
 TEST(ExpandCompoundClip, InnerItemsAreCutToTheShownRange) {
-  std::vector<Clip> inner = {clip_of("a", 0, 4), clip_of("b", 0, 4)};
+  std::vector<Clip> inner = {clip_of("a", "x", 0, 4), clip_of("b", "x", 0, 4)};
   EditItem early;
   early.id = "early";
   early.anchor = "a";
@@ -67,7 +59,7 @@ TEST(ExpandCompoundClip, InnerItemsAreCutToTheShownRange) {
   outside.id = "outside";
   outside.at = 0;
   outside.out = 0.5;
-  CompoundExpansion expansion = expand_compound_clip(clip_of("k", 2, 8), inner, {early, outside}, "k/");
+  CompoundExpansion expansion = expand_compound_clip(clip_of("k", "x", 2, 8), inner, {early, outside}, "k/");
   ASSERT_EQ(expansion.items.size(), 1u);
   const EditItem& item = expansion.items[0];
   EXPECT_EQ(item.id, "k/early");
@@ -79,7 +71,7 @@ TEST(ExpandCompoundClip, InnerItemsAreCutToTheShownRange) {
 }
 
 TEST(CompoundTimeAnchor, HeldWithinThePieces) {
-  std::vector<PlacedClip> pieces = place_storyline_clips({clip_of("a", 0, 4), clip_of("b", 1, 3)});
+  std::vector<PlacedClip> pieces = place_storyline_clips({clip_of("a", "x", 0, 4), clip_of("b", "x", 1, 3)});
   EXPECT_EQ(compound_time_anchor(5, pieces), std::pair(std::string("b"), 2.0));
   EXPECT_EQ(compound_time_anchor(-1, pieces), std::pair(std::string("a"), 0.0));
   EXPECT_EQ(compound_time_anchor(40, pieces), std::pair(std::string("b"), 3.0));

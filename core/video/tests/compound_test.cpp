@@ -3,33 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "core/video/json_forms.h"
+#include "core/video/tests/edit_fixtures.h"
 
 namespace fotarium::core::video {
 namespace {
-
-Clip clip_of(std::string id, std::string asset, double in, double out) {
-  Clip clip;
-  clip.id = std::move(id);
-  clip.asset_id = std::move(asset);
-  clip.in_ = in;
-  clip.out = out;
-  return clip;
-}
 
 CompoundClip compound_of(std::string id, std::vector<Clip> clips) {
   CompoundClip compound;
   compound.id = std::move(id);
   compound.clips = std::move(clips);
   return compound;
-}
-
-EditMarker marker_at(std::string id, std::optional<std::string> anchor, double at, std::string kind = "chapter") {
-  EditMarker marker;
-  marker.id = std::move(id);
-  marker.anchor = std::move(anchor);
-  marker.at = at;
-  marker.kind = std::move(kind);
-  return marker;
 }
 
 std::vector<std::string> ids_and_times(const std::vector<PlacedMarker>& placed) {
@@ -135,10 +118,10 @@ TEST(CompoundDefaultName, TheLowestFreeNumber) {
 
 TEST(PlaceMarkersWithCompounds, InnerMarkersAtTheirOuterTimes) {
   CompoundClip inner = compound_of("compound-in", {clip_of("p", "x", 0, 4), clip_of("q", "x", 1, 3)});
-  inner.markers = {marker_at("m", "q", 2), marker_at("late", std::nullopt, 5.9)};
+  inner.markers = {marker_of("m", "q", 2), marker_of("late", std::nullopt, 5.9)};
   CompoundIndex index = compound_index({inner});
   std::vector<Clip> storyline = {clip_of("k", "compound-in", 0, 6), clip_of("z", "y", 0, 2)};
-  std::vector<EditMarker> top = {marker_at("t", std::nullopt, 1)};
+  std::vector<EditMarker> top = {marker_of("t", std::nullopt, 1)};
   EXPECT_EQ(ids_and_times(place_markers_with_compounds(storyline, {}, top, index, 0)),
             (std::vector<std::string>{"t@1", "m@5", "late@5.9"}));
   // Trimmed to 4.5 s the compound no longer shows the marker at 5 s; at 4.9996 s it does.
@@ -156,7 +139,7 @@ TEST(PlaceMarkersWithCompounds, FourLevelsDownCountFiveDoNot) {
     std::vector<Clip> clips = {clip_of("c" + std::to_string(level),
                                        level < 5 ? "compound-" + std::to_string(level + 1) : "x", 0, 1)};
     CompoundClip compound = compound_of("compound-" + std::to_string(level), clips);
-    compound.markers = {marker_at("level" + std::to_string(level), std::nullopt, 0.5)};
+    compound.markers = {marker_of("level" + std::to_string(level), std::nullopt, 0.5)};
     compounds.push_back(compound);
   }
   std::vector<PlacedMarker> placed =

@@ -4,30 +4,10 @@
 
 #include "core/video/storyline.h"
 #include "core/video/timing.h"
+#include "core/video/tests/edit_fixtures.h"
 
 namespace fotarium::core::video {
 namespace {
-
-Clip clip_of(std::string id, std::string asset, double in, double out) {
-  Clip clip;
-  clip.id = std::move(id);
-  clip.asset_id = std::move(asset);
-  clip.in_ = in;
-  clip.out = out;
-  return clip;
-}
-
-EditItem item_of(std::string id, std::string anchor, double at, double length, std::int64_t lane = 1,
-                 std::string kind = "title") {
-  EditItem item;
-  item.id = std::move(id);
-  item.anchor = std::move(anchor);
-  item.at = at;
-  item.out = length;
-  item.lane = lane;
-  item.kind = std::move(kind);
-  return item;
-}
 
 std::vector<std::string> lanes_of(const std::vector<PlacedItem>& placed) {
   std::vector<std::string> out;

@@ -4,43 +4,15 @@
 
 #include "core/video/storyline.h"
 #include "core/video/timing.h"
+#include "core/video/tests/edit_fixtures.h"
 
 namespace fotarium::core::video {
 namespace {
 
-Clip clip_of(std::string id, std::string asset, double in, double out) {
-  Clip clip;
-  clip.id = std::move(id);
-  clip.asset_id = std::move(asset);
-  clip.in_ = in;
-  clip.out = out;
-  return clip;
-}
-
-EditItem item_of(std::string id, std::string anchor, double at, double in, double out) {
-  EditItem item;
-  item.id = std::move(id);
-  item.anchor = std::move(anchor);
-  item.at = at;
-  item.in_ = in;
-  item.out = out;
-  item.kind = "title";
-  return item;
-}
-
-EditMarker marker_of(std::string id, std::optional<std::string> anchor, double at) {
-  EditMarker marker;
-  marker.id = std::move(id);
-  marker.anchor = std::move(anchor);
-  marker.at = at;
-  marker.kind = "chapter";
-  return marker;
-}
-
 TEST(EditExtractRange, ARangeExportKeepsWhatCrossesItsStart) {
   Edit edit;
   edit.clips = {clip_of("a", "x", 0, 10)};
-  edit.items = {item_of("t", "a", 2, 0, 6)};
+  edit.items = {item_of("t", "a", 2, 6)};
   Edit part = edit_extract_range(edit, 5, 9);
   ASSERT_EQ(part.clips.size(), 1u);
   EXPECT_EQ(part.clips[0].id, "a");
@@ -56,8 +28,8 @@ TEST(EditExtractRange, ARangeExportKeepsWhatCrossesItsStart) {
 TEST(EditExtractRange, EdgesSliversAndClamping) {
   Edit edit;
   edit.clips = {clip_of("a", "x", 0, 4), clip_of("b", "x", 10, 14), clip_of("c", "y", 0, 4)};
-  edit.items = {item_of("past-end", "c", 2, 0, 5), item_of("touch", "a", 3.0004, 0, 1), item_of("inside", "b", 11, 0, 1),
-                item_of("lost", "gone", 0, 0, 1), item_of("sticks", "a", 3, 0, 1)};
+  edit.items = {item_of("past-end", "c", 2, 5), item_of("touch", "a", 3.0004, 1), item_of("inside", "b", 11, 1),
+                item_of("lost", "gone", 0, 1), item_of("sticks", "a", 3, 1)};
   edit.name = "kept";
   Edit whole = edit_extract_range(edit, -5, 100);
   EXPECT_EQ(whole.clips, edit.clips);
@@ -89,7 +61,7 @@ TEST(EditExtractRange, EdgesSliversAndClamping) {
 TEST(EditExtractRange, MarkersInTheRangeStayChaptersIncluded) {
   Edit edit;
   edit.clips = {clip_of("a", "x", 0, 10), clip_of("b", "x", 20, 30)};
-  edit.items = {item_of("t", "b", 22, 0, 4)};
+  edit.items = {item_of("t", "b", 22, 4)};
   edit.markers = {marker_of("start", std::nullopt, 5), marker_of("end", std::nullopt, 12), marker_of("inside", std::nullopt, 8),
                   marker_of("on-a", "a", 7),            marker_of("cut-off", "a", 2),      marker_of("on-b", "b", 21),
                   marker_of("after", "b", 25),          marker_of("on-item", "t", 1),      marker_of("nowhere", "gone", 6)};

@@ -4,23 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/video/tests/edit_fixtures.h"
 #include "core/video/timing.h"
 
 namespace fotarium::core::video {
 namespace {
 
-Clip clip_of(std::string id, double in, double out, std::optional<double> speed = {}) {
-  Clip clip;
-  clip.id = std::move(id);
-  clip.asset_id = "a";
-  clip.in_ = in;
-  clip.out = out;
-  clip.speed = speed;
-  return clip;
-}
-
 TEST(StorylineClipAt, TimesNearAnEndBelongToTheNextClip) {
-  std::vector<Clip> clips = {clip_of("a", 0, 2), clip_of("b", 10, 13)};
+  std::vector<Clip> clips = {clip_of("a", "a", 0, 2), clip_of("b", "a", 10, 13)};
   EXPECT_EQ(storyline_clip_starts(clips), (std::vector<double>{0, 2, 5}));
   EXPECT_EQ(storyline_duration(clips), 5);
   struct Case {
@@ -46,7 +37,7 @@ TEST(StorylineClipAt, HalvingGivesTheWalksAnswer) {
     double in = length(random);
     // Some clips play nothing, some play at a speed.
     double out = i % 17 == 0 ? in : in + length(random);
-    clips.push_back(clip_of("c" + std::to_string(i), in, out, i % 5 == 0 ? std::optional(1.7) : std::nullopt));
+    clips.push_back(clip_of("c" + std::to_string(i), "a", in, out, i % 5 == 0 ? std::optional(1.7) : std::nullopt));
   }
   std::vector<double> starts = storyline_clip_starts(clips);
   std::uniform_real_distribution<double> time(-5, starts.back() + 5);
@@ -65,7 +56,7 @@ TEST(StorylineClipAt, HalvingGivesTheWalksAnswer) {
 }
 
 TEST(StorylineRemoveRange, CutsPiecesAndGivesTheTailAFreshId) {
-  std::vector<Clip> clips = {clip_of("a", 0, 4), clip_of("b", 10, 20, 2), clip_of("c", 0, 3)};
+  std::vector<Clip> clips = {clip_of("a", "a", 0, 4), clip_of("b", "a", 10, 20, 2), clip_of("c", "a", 0, 3)};
   // Removing 2…6 keeps a's head and b's tail (b still has its own id).
   std::vector<Clip> cut = storyline_remove_range(clips, 6, 2);
   ASSERT_EQ(cut.size(), 3u);
