@@ -1,6 +1,7 @@
 #include "core/video/edit.h"
 
 #include <fstream>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,38 @@ TEST(EditJson, PythonRewritesTheWrittenTextUnchanged) {
     ASSERT_TRUE(python);
     EXPECT_EQ(*python, written);
   }
+}
+
+// Damaged copies of a full document (bytes changed, dropped or repeated at random) either
+// fail with a message or read as an edit that writes, reads and writes again the same.
+TEST(EditJson, DamagedDocumentsFailCleanlyOrRoundTrip) {
+  const std::string original = everything;
+  std::mt19937_64 random(11);
+  const char pieces[] = {'{', '}', '[', ']', '"', ',', ':', '0', '9', '-', '.', 'e', 'n', 't', '\\', ' ', '\x80'};
+  int read = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = original;
+    for (int change = 0, changes = 1 + static_cast<int>(random() % 4); change < changes; ++change) {
+      std::size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0: text[at] = pieces[random() % sizeof pieces]; break;
+        case 1: text.erase(at, 1 + random() % 8); break;
+        default: text.insert(at, text.substr(random() % text.size(), 1 + random() % 12)); break;
+      }
+      if (text.empty()) text = "{";
+    }
+    std::expected<Edit, std::string> edit = edit_parse(text);
+    if (!edit) {
+      EXPECT_FALSE(edit.error().empty());
+      continue;
+    }
+    ++read;
+    std::string written = edit_serialize(*edit);
+    std::expected<Edit, std::string> again = edit_parse(written);
+    ASSERT_TRUE(again) << written;
+    EXPECT_EQ(edit_serialize(*again), written);
+  }
+  EXPECT_GT(read, 100);
 }
 
 TEST(EditJson, TheThreeMessagesAndSyntaxFaults) {
