@@ -64,7 +64,11 @@ double curve_speed_at(const std::vector<SpeedPoint>& curve, double position) {
     double s = (3 - 2 * u) * u * u;
     double from = stored_speed(a.speed);
     double to = stored_speed(b.speed);
-    return std::max(from * std::pow(to / from, s), slowest_speed);
+    double blended = from * std::pow(to / from, s);
+    // Speeds far apart overflow the ratio; the blend itself lies between the two, so it is
+    // taken through logarithms then, and an infinite speed never turns a time into NaN.
+    if (!std::isfinite(blended)) blended = std::exp(std::log(from) * (1 - s) + std::log(to) * s);
+    return std::max(blended, slowest_speed);
   }
   return stored_speed(curve.back().speed);
 }

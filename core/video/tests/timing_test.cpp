@@ -187,6 +187,34 @@ TEST(ClipTiming, SegmentCountsFollowTheSourceLength) {
   EXPECT_EQ(clip_speed_segments(clip_of(3, 3, {}, flat)).size(), 1u);
 }
 
+// Stored speeds so far apart that their ratio overflows (a zero held at 0.05 beside the
+// largest double among them) once gave infinite segment speeds, and a source time of
+// 0 × ∞ = NaN at the clip's start.
+TEST(ClipTiming, CurvesOfSpeedsFarApartKeepEveryTimeFinite) {
+  const std::vector<std::vector<SpeedPoint>> curves = {
+      {{0, 0}, {1, 1e308}},
+      {{0, 1e-300}, {1, 1e300}},
+      {{0, 1e308}, {0.5, -2}, {1, 1e308}},
+  };
+  for (const std::vector<SpeedPoint>& curve : curves) {
+    Clip clip = clip_of(2, 12, {}, curve);
+    std::string label = std::to_string(curve.front().speed) + " … " + std::to_string(curve.back().speed);
+    for (const SpeedSegment& segment : clip_speed_segments(clip)) {
+      EXPECT_TRUE(std::isfinite(segment.speed) && segment.speed >= 0.05) << label << " " << segment.speed;
+    }
+    double duration = clip_duration(clip);
+    ASSERT_TRUE(std::isfinite(duration)) << label;
+    double previous = clip.in_;
+    for (double offset : {0.0, duration / 3, duration / 2, duration, duration + 1}) {
+      double source = clip_source_time_at(clip, offset);
+      ASSERT_TRUE(source >= previous && source <= clip.out) << label << " at " << offset << ": " << source;
+      previous = source;
+      EXPECT_TRUE(std::isfinite(clip_offset_of_source_time(clip, source))) << label;
+    }
+    EXPECT_EQ(clip_source_time_at(clip, 0), clip.in_) << label;
+  }
+}
+
 TEST(ClipTiming, ReversedRangesNeverGiveNegativeLengths) {
   EXPECT_EQ(clip_duration(clip_of(6, 2)), 0);
   EditItem item;
