@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <limits>
 
 #include "core/video/storyline.h"
 #include "core/video/timing.h"
@@ -38,17 +39,26 @@ bool covers(const Clip& clip, double at) { return clip.in_ - tolerance <= at && 
 
 std::int64_t shown_lane(std::int64_t lane) { return lane == 0 ? 1 : lane; }
 
-template <typename Step>
+// One lane further out, or none past the outermost lane a number can name: a document
+// may store an item there, and stepping past it would overflow.
+std::optional<std::int64_t> lane_beyond(std::int64_t lane, std::int64_t direction) {
+  if (lane == (direction > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min())) {
+    return std::nullopt;
+  }
+  return lane + direction;
+}
+
 std::int64_t free_lane(std::int64_t lane, double start, double end, const std::vector<PlacedItem>& placed,
-                       const std::optional<std::string>& except_id, Step step) {
+                       const std::optional<std::string>& except_id, std::int64_t direction) {
   for (;;) {
     bool collides = std::ranges::any_of(placed, [&](const PlacedItem& entry) {
       if (except_id && entry.item.id == *except_id) return false;
       return entry.lane == lane && end - tolerance > entry.start &&
              start < entry.start + item_duration(entry.item) - tolerance;
     });
-    if (!collides) return lane;
-    lane = step(lane);
+    std::optional<std::int64_t> next = lane_beyond(lane, direction);
+    if (!collides || !next) return lane;
+    lane = *next;
   }
 }
 
@@ -119,8 +129,9 @@ std::vector<PlacedItem> resolve_item_lanes(const std::vector<EditItem>& items, c
       bool overlaps = std::ranges::any_of(found->second, [&](const std::pair<double, double>& interval) {
         return end - tolerance > interval.first && interval.second - tolerance > start;
       });
-      if (!overlaps) break;
-      entry.lane += direction;
+      std::optional<std::int64_t> next = lane_beyond(entry.lane, direction);
+      if (!overlaps || !next) break;
+      entry.lane = *next;
     }
     lanes[entry.lane].emplace_back(start, std::max(start, end));
   }
@@ -138,13 +149,12 @@ std::vector<PlacedItem> place_items_with_captions(const std::vector<EditItem>& i
 
 std::int64_t find_free_lane_up(std::int64_t first_lane, double start, double end,
                                const std::vector<PlacedItem>& placed, const std::optional<std::string>& except_id) {
-  return free_lane(std::max<std::int64_t>(first_lane, 1), start, end, placed, except_id,
-                   [](std::int64_t lane) { return lane + 1; });
+  return free_lane(std::max<std::int64_t>(first_lane, 1), start, end, placed, except_id, 1);
 }
 
 std::int64_t find_free_lane_down(double start, double end, const std::vector<PlacedItem>& placed,
                                  const std::optional<std::string>& except_id) {
-  return free_lane(-1, start, end, placed, except_id, [](std::int64_t lane) { return lane - 1; });
+  return free_lane(-1, start, end, placed, except_id, -1);
 }
 
 ReattachResult reattach_items(const std::vector<EditItem>& items, const std::vector<Clip>& before,

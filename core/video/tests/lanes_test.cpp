@@ -1,5 +1,7 @@
 #include "core/video/lanes.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "core/video/storyline.h"
@@ -54,6 +56,21 @@ TEST(ResolveItemLanes, CollidingItemsMoveOutward) {
   std::vector<EditItem> captions = {item_of("c1", "a", 0, 5, 0, "caption"), item_of("c2", "a", 1, 5, 0, "caption")};
   EXPECT_EQ(lanes_of(place_items_with_captions(captions, clips)), (std::vector<std::string>{"c1:0", "c2:0"}));
   EXPECT_TRUE(resolve_item_lanes(captions, clips).empty());
+}
+
+// A document may store items in the outermost lanes a number can name; colliding there
+// they share the lane instead of wrapping round to the other side of the storyline.
+TEST(ResolveItemLanes, TheOutermostLanesAreNeverSteppedPast) {
+  constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+  std::vector<Clip> clips = {clip_of("a", "x", 0, 100)};
+  std::vector<PlacedItem> placed = resolve_item_lanes(
+      {item_of("u1", "a", 0, 5, top), item_of("u2", "a", 1, 5, top), item_of("d1", "a", 0, 5, bottom),
+       item_of("d2", "a", 1, 5, bottom)},
+      clips);
+  EXPECT_EQ(lanes_of(placed), (std::vector<std::string>{"d1:" + std::to_string(bottom), "d2:" + std::to_string(bottom),
+                                                        "u1:" + std::to_string(top), "u2:" + std::to_string(top)}));
+  EXPECT_EQ(find_free_lane_up(top, 2, 3, placed), top);
 }
 
 TEST(FreeLanes, UpAndDownFromWhereTheyStart) {
