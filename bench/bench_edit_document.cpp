@@ -11,6 +11,8 @@
 //   walk_lookup_ns      the same answer found by walking the storyline, per time
 //   insert_ms           one clip inserted mid-storyline, with transitions cleared and
 //                       every item re-attached, as the editor commits a change
+//   reattach_ms         of that, the clearing and re-attachment alone (the rest is the
+//                       copy of the storyline with the new clip in it)
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -30,7 +32,8 @@ using namespace fotarium::core::video;
 
 namespace {
 
-constexpr int runs = 5;
+// The best of several runs: other work on the machine only ever adds time.
+constexpr int runs = 11;
 
 Keyframed keyed(std::mt19937_64& random, double in, double out) {
   Keyframed track;
@@ -136,7 +139,6 @@ int main() {
   print_ms("parse_ms", parse);
   print_ms("write_ms", write);
 
-
   std::vector<double> starts;
   double starts_ms = best_ms(runs, [&] { starts = storyline_clip_starts(edit.clips); });
   std::mt19937_64 random(7);
@@ -172,7 +174,16 @@ int main() {
     ReattachResult items = reattach_items(edit.items, edit.clips, after);
     kept_items = items.kept.size();
   });
+  std::vector<Clip> with_new = edit.clips;
+  with_new.insert(with_new.begin() + static_cast<std::ptrdiff_t>(with_new.size() / 2), inserted);
+  double reattach = best_ms(runs, [&] {
+    std::vector<Clip> after = transitions_after_change(std::move(with_new), edit.clips);
+    ReattachResult items = reattach_items(edit.items, edit.clips, after);
+    kept_items = std::min(kept_items, items.kept.size());
+    with_new = std::move(after);
+  });
   fmt::print("insert_ms: {:.3f} ms\n", insert);
+  fmt::print("reattach_ms: {:.3f} ms\n", reattach);
   if (kept_items != edit.items.size()) std::fprintf(stderr, "an insert lost items\n");
   return 0;
 }
