@@ -57,8 +57,10 @@ Edit edit_extract_range(const Edit& edit, double start, double end) {
   for (const Clip& clip : cut) kept_clips.insert_or_assign(clip.id, &clip);
   std::unordered_set<std::string_view> kept_items;
   for (const EditItem& item : result.items) kept_items.insert(item.id);
+  // The map's keys view the placed markers' ids, so the list lives as long as the map.
+  const std::vector<PlacedMarker> placed_markers = place_markers(edit.markers, edit.clips, edit.items);
   std::unordered_map<std::string_view, double> anchored_times;
-  for (const PlacedMarker& placed : place_markers(edit.markers, edit.clips, edit.items)) {
+  for (const PlacedMarker& placed : placed_markers) {
     if (placed.marker.anchor) anchored_times.emplace(placed.marker.id, placed.time);
   }
   result.markers.clear();
