@@ -1,5 +1,7 @@
 #include "core/video/compound_break.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/video/compound_make.h"

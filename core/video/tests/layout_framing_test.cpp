@@ -1,5 +1,6 @@
 #include "core/video/layout_framing.h"
 
+#include <cmath>
 #include <map>
 
 #include <gtest/gtest.h>
