@@ -3,14 +3,11 @@
 #include <cstdlib>
 
 #include "app/ui/theme.h"
-#include "app/ui/widgets/icons.h"
 #include "app/window.h"
 
 int main() {
   using namespace fotarium::app;
   WindowOptions options;
-  auto glyphs = ui::icon_glyphs();
-  options.icon_code_points.assign(glyphs.begin(), glyphs.end());
   auto window = Window::open(options);
   if (!window) {
     std::fprintf(stderr, "Velporas Fotarium couldn’t start: %s\n", window.error().c_str());

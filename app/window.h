@@ -1,7 +1,8 @@
 // The main window: SDL2 with an OpenGL 3.3 core context and Dear ImGui's SDL2 and OpenGL 3
 // back ends. The loop sleeps until input arrives, a repaint is requested (from any thread) or
 // the earliest repaint deadline passes. Layout is in points: the UI scale is the monitor's
-// scale times FOTARIUM_SCALE, and fonts are rasterised for it.
+// scale times FOTARIUM_SCALE, and glyphs are rasterised for it as they are first drawn.
+// Typed text, the input method's composition and the clipboard reach the toolkit's input.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,6 @@ struct WindowOptions {
   int height = 820;
   bool maximized = false;
   bool hidden = false;  // for tests that only read pixels back
-  // Glyphs of the icon family to bake.
-  std::vector<ImWchar> icon_code_points;
 };
 
 struct Screenshot {
@@ -74,14 +73,15 @@ class Window {
   bool init(const WindowOptions& options, std::string& error);
   void handle_event(const SDL_Event& event);
   void update_scale();
-  void rebuild_fonts();
+  // Starts or stops the input method with the focused text edit and places its candidate
+  // window at the edit's caret.
+  void follow_text_input();
 
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
   ImGuiContext* imgui_ = nullptr;
   ui::kit::Context ctx_;
-  ui::kit::FontFiles font_files_;
-  std::vector<ImWchar> icon_code_points_;
+  std::unique_ptr<ui::kit::text::GlyphTextures> glyph_textures_;
   float scale_ = 1;
   bool close_requested_ = false;
   bool capture_ = false;
@@ -90,6 +90,8 @@ class Window {
   Screenshot last_pixels_;
   std::uint32_t wake_event_ = 0;
   std::vector<ui::kit::KeyEvent> pending_keys_;
+  bool text_input_ = false;
+  ui::kit::Rect text_input_rect_;
 };
 
 }  // namespace fotarium::app

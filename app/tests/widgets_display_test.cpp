@@ -43,8 +43,6 @@ class WidgetsOnScreen : public ::testing::Test {
     WindowOptions options;
     options.width = 1100;
     options.height = 880;
-    auto glyphs = ui::icon_glyphs();
-    options.icon_code_points.assign(glyphs.begin(), glyphs.end());
     auto opened = Window::open(options);
     ASSERT_TRUE(opened.has_value()) << opened.error();
     window = opened->release();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/ui/kit/tooltip.h"
+
 namespace fotarium::app::ui::kit {
 
 Context::Context() {
@@ -20,19 +22,14 @@ void Context::begin_frame(double now, const PointerState& pointer, bool window_f
   ++frame_;
   if (GImGui) screen_ = ImGui::GetIO().DisplaySize;
   memory_.begin_frame();
+  fonts_.begin_frame(frame_, pixels_per_point_);
   areas_.clear();
   pending_tooltip_.reset();
   interaction_.begin_frame(pointer, input_, window_focused, now);
 }
 
 void Context::end_frame() {
-  if (pending_tooltip_ && GImGui) {
-    ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30);
-    ImGui::TextUnformatted(pending_tooltip_->c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::EndTooltip();
-  }
+  if (pending_tooltip_ && GImGui) show_tooltip(*this, *pending_tooltip_);
   shown_tooltip_ = pending_tooltip_;
   interaction_.end_frame();
   if (!GImGui) return;

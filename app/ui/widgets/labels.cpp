@@ -4,15 +4,17 @@
 #include <cmath>
 #include <string>
 
+#include "app/ui/kit/text/utf8.h"
+
 namespace fotarium::app::ui {
 
 using kit::FontFamily;
 
 void paint_icon(const kit::Painter& painter, const Rect& rect, Icon icon, Color color) {
-  ImWchar glyph = icon_glyph(icon);
+  char32_t glyph = icon_glyph(icon);
   if (glyph == 0) return;
-  char utf8[5] = {};
-  ImTextCharToUtf8(utf8, glyph);
+  std::string utf8;
+  kit::text::append_utf8(utf8, glyph);
   float size = std::min(rect.GetWidth(), rect.GetHeight());
   Vec2 laid_out = kit::text_size(painter.fonts(), FontFamily::icons, size, utf8);
   if (laid_out.x <= 0) return;
@@ -92,7 +94,7 @@ Response eliding_label(Ui& ui, FontFamily family, std::string_view text, float s
   bool cut = false;
   std::string shown = kit::elide(ui.fonts(), family, size, text, avail, &cut);
   Vec2 ts = kit::text_size(ui.fonts(), family, size, shown);
-  Response r = ui.allocate_and_sense(Vec2(cut ? avail : ts.x, size), kit::Sense::hover());
+  Response r = ui.allocate_and_sense(Vec2(cut ? avail : ts.x, ts.y), kit::Sense::hover());
   ui.painter().text(family, size, r.rect.Min, color, shown);
   if (cut) ui.ctx().tooltip(r, text);
   return r;
