@@ -6,7 +6,7 @@
 #include <SDL_keycode.h>
 
 #include "app/ui/kit/text/editing.h"
-#include "app/ui/kit/text/utf8.h"
+#include "core/unicode.h"
 
 namespace fotarium::app::ui::kit {
 
@@ -30,7 +30,7 @@ struct TextEditState {
 // Typed or pasted text as the edit takes it: well-formed, without control characters, and on
 // one line unless the edit has several (line feeds become spaces).
 std::string accepted(std::string_view in, bool multiline) {
-  std::string valid = text::to_valid_utf8(in);
+  std::string valid = core::decode_utf8_lossy(in);
   std::string out;
   out.reserve(valid.size());
   for (std::size_t i = 0; i < valid.size(); ++i) {
@@ -227,7 +227,7 @@ Response text_edit(Ui& ui, Id id, std::string& text, const Rect& area, const Tex
   auto& state = ctx.memory().kept<TextEditState>(id);
   text::Breaks& breaks = fonts.engine().breaks();
   bool focused = r.focused && r.enabled;
-  if (focused && !text::is_valid_utf8(text)) text = text::to_valid_utf8(text);
+  if (focused && !core::is_valid_utf8(text)) text = core::decode_utf8_lossy(text);
   if (text != state.known) state.buffer.adopt(breaks, text);
   text::EditBuffer& b = state.buffer;
   const PointerState& pointer = ctx.interaction().pointer();

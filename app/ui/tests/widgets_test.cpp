@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/kit/text/utf8.h"
 #include "app/ui/tests/ui_harness.h"
 #include "app/ui/widgets/buttons.h"
 #include "app/ui/widgets/chips.h"
@@ -14,6 +13,7 @@
 #include "app/ui/widgets/menus.h"
 #include "app/ui/widgets/option_row.h"
 #include "app/ui/widgets/progress.h"
+#include "core/unicode.h"
 
 namespace fotarium::app::ui {
 namespace {
@@ -29,7 +29,7 @@ TEST(Glyphs, EveryIconAndEverySymbolOfTheTextsIsInTheFonts) {
   const kit::FontSet& fonts = h.ctx.fonts();
   for (int i = 0; i < icon_count; ++i) {
     std::string utf8;
-    kit::text::append_utf8(utf8, icon_glyph(static_cast<Icon>(i)));
+    core::append_code_point(utf8, icon_glyph(static_cast<Icon>(i)));
     EXPECT_FALSE(fonts.layout(kit::FontFamily::icons, 16, utf8).has_missing_glyphs()) << "icon " << i;
   }
   // ’ “ ” – … › ★ ▾ − × ↗ • ✓ é, in every family the widgets write with.

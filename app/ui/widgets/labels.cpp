@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/ui/kit/text/utf8.h"
+#include "core/unicode.h"
 
 namespace fotarium::app::ui {
 
@@ -14,7 +14,7 @@ void paint_icon(const kit::Painter& painter, const Rect& rect, Icon icon, Color 
   char32_t glyph = icon_glyph(icon);
   if (glyph == 0) return;
   std::string utf8;
-  kit::text::append_utf8(utf8, glyph);
+  core::append_code_point(utf8, glyph);
   float size = std::min(rect.GetWidth(), rect.GetHeight());
   Vec2 laid_out = kit::text_size(painter.fonts(), FontFamily::icons, size, utf8);
   if (laid_out.x <= 0) return;

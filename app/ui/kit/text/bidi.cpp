@@ -1,10 +1,22 @@
 #include "app/ui/kit/text/bidi.h"
 
+#include <algorithm>
+
 #include <unicode/ubidi.h>
 
-#include "app/ui/kit/text/utf8.h"
-
 namespace fotarium::app::ui::kit::text {
+
+namespace {
+
+// The right-to-left scripts' blocks and the bidirectional controls: text without any of
+// them is left to right throughout.
+bool right_to_left_or_control(char32_t c) {
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+         (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF) || c == 0x200F || c == 0x061C ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+}  // namespace
 
 Bidi::Bidi() : bidi_(ubidi_open()) {}
 
@@ -12,26 +24,31 @@ Bidi::~Bidi() {
   if (bidi_) ubidi_close(static_cast<UBiDi*>(bidi_));
 }
 
-bool Bidi::levels(std::string_view text, std::span<const std::uint32_t> offsets, BaseDirection base,
-                  std::vector<std::uint8_t>& out) {
-  out.assign(offsets.size(), base == BaseDirection::right_to_left ? 1 : 0);
-  if (base != BaseDirection::right_to_left && !may_need_bidi(text)) return false;
+bool Bidi::levels(std::span<const char32_t> code_points, BaseDirection base, std::vector<std::uint8_t>& out) {
+  bool forced_rtl = base == BaseDirection::right_to_left;
+  out.assign(code_points.size(), forced_rtl ? 1 : 0);
+  if (!forced_rtl && std::none_of(code_points.begin(), code_points.end(), right_to_left_or_control)) return false;
   auto* bidi = static_cast<UBiDi*>(bidi_);
-  if (!bidi) return base == BaseDirection::right_to_left;
-  Utf16 u = to_utf16(text);
-  UBiDiLevel para = base == BaseDirection::automatic       ? UBIDI_DEFAULT_LTR
-                    : base == BaseDirection::right_to_left ? UBiDiLevel{1}
-                                                           : UBiDiLevel{0};
+  if (!bidi) return forced_rtl;
+  std::u16string units;
+  units.reserve(code_points.size() + 8);
+  for (char32_t c : code_points) {
+    if (c >= 0x10000) {
+      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(static_cast<char16_t>(c));
+    }
+  }
+  UBiDiLevel para = base == BaseDirection::automatic ? UBIDI_DEFAULT_LTR : forced_rtl ? UBiDiLevel{1} : UBiDiLevel{0};
   UErrorCode status = U_ZERO_ERROR;
-  ubidi_setPara(bidi, u.units.data(), static_cast<int32_t>(u.units.size()), para, nullptr, &status);
-  if (U_FAILURE(status)) return base == BaseDirection::right_to_left;
-  const UBiDiLevel* levels = ubidi_getLevels(bidi, &status);
-  if (U_FAILURE(status) || !levels) return base == BaseDirection::right_to_left;
-  // Code point k starts at byte offsets[k]; walk the UTF-16 units alongside.
+  ubidi_setPara(bidi, units.data(), static_cast<int32_t>(units.size()), para, nullptr, &status);
+  const UBiDiLevel* levels = U_SUCCESS(status) ? ubidi_getLevels(bidi, &status) : nullptr;
+  if (U_FAILURE(status) || !levels) return forced_rtl;
   std::size_t unit = 0;
-  for (std::size_t k = 0; k < offsets.size(); ++k) {
-    while (unit < u.units.size() && u.byte_of_unit[unit] < offsets[k]) ++unit;
-    if (unit < u.units.size()) out[k] = levels[unit];
+  for (std::size_t k = 0; k < code_points.size(); ++k) {
+    out[k] = levels[unit];
+    unit += code_points[k] >= 0x10000 ? 2 : 1;
   }
   return (ubidi_getParaLevel(bidi) & 1) != 0;
 }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace fotarium::app::ui::kit::text {
@@ -19,12 +18,10 @@ class Bidi {
   Bidi(const Bidi&) = delete;
   Bidi& operator=(const Bidi&) = delete;
 
-  // The level of each code point of the well-formed text (`offsets` holds the byte offset of
-  // each, in order); an odd level is right to left. An automatic direction is taken from the
-  // first strong character, left to right when there is none. Returns whether the paragraph
-  // is right to left.
-  bool levels(std::string_view text, std::span<const std::uint32_t> offsets, BaseDirection base,
-              std::vector<std::uint8_t>& out);
+  // The level of each code point; an odd level is right to left. An automatic direction is
+  // taken from the first strong character, left to right when there is none. Returns whether
+  // the paragraph is right to left.
+  bool levels(std::span<const char32_t> code_points, BaseDirection base, std::vector<std::uint8_t>& out);
 
   // The visual order of runs with these levels: `order[i]` is the logical index of the run
   // shown i-th from the left.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui/kit/text/utf8.h"
+#include "core/unicode.h"
 
 namespace fotarium::app::ui::kit::text {
 
@@ -73,8 +73,8 @@ const TextLayout& Engine::layout(int family, std::int32_t size64, float scale, s
     return *it->second.layout;
   }
   std::string_view valid = text;
-  if (!is_valid_utf8(text)) {
-    valid_ = to_valid_utf8(text);
+  if (!core::is_valid_utf8(text)) {
+    valid_ = core::decode_utf8_lossy(text);
     valid = valid_;
   }
   Entry entry;

@@ -1,6 +1,6 @@
 #include "app/ui/kit/text/shaper.h"
 
-#include "app/ui/kit/text/utf8.h"
+#include "core/unicode.h"
 
 namespace fotarium::app::ui::kit::text {
 
@@ -27,13 +27,11 @@ void Shaper::shape(std::string_view text, int family, std::int32_t size64, BaseD
   code_points_.clear();
   offsets_.clear();
   for (std::size_t i = 0; i < text.size();) {
-    Decoded d = decode_utf8(text, i);
-    code_points_.push_back(d.code_point);
     offsets_.push_back(static_cast<std::uint32_t>(i));
-    i = d.next;
+    code_points_.push_back(core::next_code_point(text, i));
   }
   breaks_.graphemes(text, graphemes_);
-  out.rtl = bidi_.levels(text, offsets_, base, levels_);
+  out.rtl = bidi_.levels(code_points_, base, levels_);
   if (code_points_.empty()) return;
 
   // Scripts: common and inherited characters (spaces, digits, punctuation, marks) take the
