@@ -76,12 +76,12 @@ std::size_t GlyphCache::bytes() const { return page_bytes() + slots_.size() * kB
 
 void GlyphCache::begin_frame(std::uint64_t frame) {
   frame_ = frame;
-  // Pages added over the budget while a frame drew from every page are given back as soon as
-  // a frame no longer draws from them.
-  while (page_bytes() > budget_) {
+  // Pages added over the budget while a frame drew from every page are given back before the
+  // next frame draws: nothing drawn before this frame is still waiting to be rendered.
+  while (bytes() > budget_) {
     std::size_t oldest = pages_.size();
     for (std::size_t i = 0; i < pages_.size(); ++i)
-      if (pages_[i].last_used + 1 < frame_ && (oldest == pages_.size() || pages_[i].last_used < pages_[oldest].last_used))
+      if (pages_[i].last_used < frame_ && (oldest == pages_.size() || pages_[i].last_used < pages_[oldest].last_used))
         oldest = i;
     if (oldest == pages_.size()) break;
     empty_page(oldest);
@@ -134,7 +134,7 @@ bool GlyphCache::place(bool color, int width, int height, std::int32_t& page_ind
   }
   Page fresh;
   fresh.color = color;
-  if (page_bytes() + fresh.bytes() > budget_) {
+  if (bytes() + fresh.bytes() > budget_) {
     // The page of this kind used least recently, when no glyph of this frame is on it.
     std::size_t oldest = pages_.size();
     for (std::size_t i = 0; i < pages_.size(); ++i)

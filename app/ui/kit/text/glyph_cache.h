@@ -58,6 +58,11 @@ class GlyphCache {
   // The glyph's place, rasterised on first use; the reference stays valid while `epoch()`
   // does not change.
   const GlyphSlot& slot(const GlyphKey& key);
+  // The glyph's place if it has one now, without rasterising it.
+  const GlyphSlot* find(const GlyphKey& key) const {
+    auto it = slots_.find(key);
+    return it == slots_.end() ? nullptr : &it->second;
+  }
   // Records that the page is drawn from in this frame, which keeps it from being reused.
   void use_page(std::int32_t page) { pages_[static_cast<std::size_t>(page)].last_used = frame_; }
   ImTextureID texture(std::int32_t page) const { return pages_[static_cast<std::size_t>(page)].texture; }
