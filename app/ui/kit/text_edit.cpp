@@ -369,4 +369,10 @@ Response text_edit(Ui& ui, Id id, std::string& text, const Rect& area, const Tex
   return r;
 }
 
+std::optional<TextSelection> text_edit_selection(Context& ctx, Id id) {
+  const TextEditState* state = ctx.memory().find_kept<TextEditState>(id);
+  if (!state) return std::nullopt;
+  return TextSelection{state->buffer.caret, state->buffer.anchor};
+}
+
 }  // namespace fotarium::app::ui::kit

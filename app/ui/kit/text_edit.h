@@ -7,6 +7,8 @@
 // and caret; its frame is the caller's.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +32,12 @@ struct TextEditLook {
 // Enter committed a single-line edit (which also lets the keyboard go). Escape lets the
 // keyboard go and stays in the queue for whatever closes.
 Response text_edit(Ui& ui, Id id, std::string& text, const Rect& area, const TextEditLook& look);
+
+// The caret and the selection's other end (byte offsets) of the edit `id`, once drawn.
+struct TextSelection {
+  std::uint32_t caret = 0, anchor = 0;
+  friend bool operator==(const TextSelection&, const TextSelection&) = default;
+};
+std::optional<TextSelection> text_edit_selection(Context& ctx, Id id);
 
 }  // namespace fotarium::app::ui::kit
