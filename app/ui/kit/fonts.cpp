@@ -106,8 +106,8 @@ void FontSet::draw(ImDrawList* list, const text::TextLayout& layout, Vec2 pos, I
   engine_->draw(list, layout, pos, color);
 }
 
-std::string FontSet::elide(FontFamily family, float size, std::string_view text, float max_width, bool* cut) const {
-  return engine_->elide(static_cast<int>(family), size64(size), scale_, text, max_width * scale_, cut);
+const text::TextLayout& FontSet::elided(FontFamily family, float size, std::string_view text, float max_width) const {
+  return engine_->elided(static_cast<int>(family), size64(size), scale_, text, max_width * scale_);
 }
 
 ImVec2 text_size(const FontSet& fonts, FontFamily family, float size, std::string_view text, float wrap_width) {
@@ -121,7 +121,9 @@ std::string elide(const FontSet& fonts, FontFamily family, float size, std::stri
     if (cut) *cut = false;
     return std::string(text);
   }
-  return fonts.elide(family, size, text, max_width, cut);
+  const text::TextLayout& shown = fonts.elided(family, size, text, max_width);
+  if (cut) *cut = shown.elided;
+  return shown.elided ? shown.text : std::string(text);
 }
 
 }  // namespace fotarium::app::ui::kit

@@ -62,7 +62,8 @@ class FontSet {
   const text::TextLayout& layout(FontFamily family, float size, std::string_view text, float wrap_width = 0) const;
   // Draws a layout with its top-left at `pos`, in a straight-alpha colour.
   void draw(ImDrawList* list, const text::TextLayout& layout, Vec2 pos, ImU32 color) const;
-  std::string elide(FontFamily family, float size, std::string_view text, float max_width, bool* cut) const;
+  // `text` on one line as shown in `max_width`: whole, or cut with "…" (then `elided`).
+  const text::TextLayout& elided(FontFamily family, float size, std::string_view text, float max_width) const;
 
   text::Engine& engine() const { return *engine_; }
 
@@ -77,8 +78,8 @@ class FontSet {
 // line and one line height per line.
 ImVec2 text_size(const FontSet& fonts, FontFamily family, float size, std::string_view text, float wrap_width = 0);
 
-// The longest run of whole grapheme clusters from the text's start that, followed by "…",
-// fits in `max_width`; the text itself when it fits.
+// The text as shown in `max_width`: the longest run of whole grapheme clusters from its start
+// that, followed by "…", fits; the text itself when it fits.
 std::string elide(const FontSet& fonts, FontFamily family, float size, std::string_view text, float max_width,
                   bool* cut = nullptr);
 

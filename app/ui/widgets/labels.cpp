@@ -91,12 +91,11 @@ Response wrapping_label(Ui& ui, FontFamily family, std::string_view text, float 
 
 Response eliding_label(Ui& ui, FontFamily family, std::string_view text, float size, Color color) {
   float avail = ui.available_width();
-  bool cut = false;
-  std::string shown = kit::elide(ui.fonts(), family, size, text, avail, &cut);
-  Vec2 ts = kit::text_size(ui.fonts(), family, size, shown);
-  Response r = ui.allocate_and_sense(Vec2(cut ? avail : ts.x, ts.y), kit::Sense::hover());
-  ui.painter().text(family, size, r.rect.Min, color, shown);
-  if (cut) ui.ctx().tooltip(r, text);
+  const kit::text::TextLayout& shown = ui.fonts().elided(family, size, text, avail);
+  Vec2 ts = shown.size();
+  Response r = ui.allocate_and_sense(Vec2(shown.elided ? avail : ts.x, ts.y), kit::Sense::hover());
+  ui.painter().text_layout(shown, r.rect.Min, color);
+  if (shown.elided) ui.ctx().tooltip(r, text);
   return r;
 }
 

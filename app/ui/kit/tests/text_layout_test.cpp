@@ -60,7 +60,7 @@ TEST_F(TextLayoutTest, CuttingWithAnEllipsisNeverDividesAGraphemeCluster) {
     float full = fonts->layout(FontFamily::text, 14, c.text).size().x;
     for (float width = 0; width <= full + 2; width += 1.5f) {
       bool cut = false;
-      std::string shown = fonts->elide(FontFamily::text, 14, c.text, width, &cut);
+      std::string shown = elide(*fonts, FontFamily::text, 14, c.text, width, &cut);
       if (!cut) {
         EXPECT_EQ(shown, c.text) << c.name;
         EXPECT_LE(full, width) << c.name;
@@ -132,7 +132,7 @@ TEST_F(TextLayoutTest, RightToLeftRunsAreInVisualOrderAndCutAtTheirParagraphsVis
   for (const Case& c : cases) {
     float full = fonts->layout(FontFamily::text, 14, c.text).size().x;
     bool cut = false;
-    std::string shown = fonts->elide(FontFamily::text, 14, c.text, full / 2, &cut);
+    std::string shown = elide(*fonts, FontFamily::text, 14, c.text, full / 2, &cut);
     ASSERT_TRUE(cut);
     ASSERT_TRUE(shown.ends_with(kEllipsis));
     std::string kept = shown.substr(0, shown.size() - kEllipsis.size());
@@ -212,9 +212,17 @@ TEST_F(TextLayoutTest, TheCachesStayWithinTheirBudgets) {
     }
     // Every glyph drawn in this frame still has its place: no page of this frame was reused.
     for (const text::TextLayout* layout : drawn) {
-      std::size_t i = 0;
-      for (const text::ShapedGlyph& g : layout->lines[0].shaped.glyphs)
-        EXPECT_EQ(engine.glyphs().find({g.face, g.id, layout->size64}), layout->slots[i++]);
+      std::size_t q = 0;
+      for (const text::ShapedGlyph& g : layout->lines[0].shaped.glyphs) {
+        const text::GlyphSlot* slot = engine.glyphs().find({g.face, g.id, layout->size64});
+        ASSERT_NE(slot, nullptr);
+        if (slot->page < 0) continue;
+        ASSERT_LT(q, layout->quads.size());
+        EXPECT_EQ(slot->page, layout->quads[q].page);
+        EXPECT_EQ(slot->x, layout->quads[q].atlas_x);
+        EXPECT_EQ(slot->y, layout->quads[q].atlas_y);
+        ++q;
+      }
     }
   }
   engine.begin_frame(++frame);

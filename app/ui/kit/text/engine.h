@@ -36,9 +36,9 @@ class Engine {
   // The text laid out at `size64` pixels for `scale` pixels per point, wrapped at `wrap_px`
   // (0: not wrapped).
   const TextLayout& layout(int family, std::int32_t size64, float scale, std::string_view text, float wrap_px);
-  // The longest run of whole grapheme clusters from the text's start that fits in `max_px`
-  // with "…" after it (the text itself when it fits).
-  std::string elide(int family, std::int32_t size64, float scale, std::string_view text, float max_px, bool* cut);
+  // The text laid out on one line as it is shown in `max_px`: whole when it fits, else the
+  // longest run of whole grapheme clusters from its start that fits with "…" after it.
+  const TextLayout& elided(int family, std::int32_t size64, float scale, std::string_view text, float max_px);
   // Draws the layout with its top-left at `pos` (points), glyphs on whole device pixels.
   void draw(ImDrawList* list, const TextLayout& layout, Vec2 pos, ImU32 color);
 
@@ -50,6 +50,7 @@ class Engine {
   std::size_t layout_count() const { return layouts_.size(); }
 
  private:
+  // `wrap` is the wrap width in 26.6 pixels (0: none); a text cut to fit `w` has −1 − w.
   struct Key {
     std::string text;
     std::int32_t size64, wrap;
@@ -82,12 +83,9 @@ class Engine {
     std::uint64_t last_used = 0;
     std::size_t bytes = 0;
   };
-  struct Elided {
-    std::string text;
-    bool cut = false;
-    std::uint64_t last_used = 0;
-  };
   void trim();
+  const TextLayout& remember(Key key, std::unique_ptr<TextLayout> layout);
+  void make_quads(const TextLayout& layout);
 
   FaceCatalog faces_;
   Breaks breaks_;
@@ -95,16 +93,10 @@ class Engine {
   GlyphCache glyphs_;
   EngineLimits limits_;
   std::unordered_map<Key, Entry, KeyHash, KeyEqual> layouts_;
-  std::unordered_map<Key, Elided, KeyHash, KeyEqual> elided_;
   std::size_t layout_bytes_ = 0;
   std::uint64_t frame_ = 1;
   std::string valid_;  // scratch for texts that are not well-formed UTF-8
-  struct Quad {
-    std::int32_t page;
-    float x0, y0, x1, y1, u0, v0, u1, v1;
-    ImU32 color;
-  };
-  std::vector<Quad> quads_;
+  std::vector<std::int32_t> pages_;  // scratch: the pages one layout draws from
 };
 
 }  // namespace fotarium::app::ui::kit::text

@@ -187,14 +187,19 @@ FaceId FaceCatalog::face_for(int family, std::span<const char32_t> cluster, Face
   FaceId primary = primary_[static_cast<std::size_t>(family)];
   if (cluster.empty()) return primary;
   char32_t first = cluster.front();
-  if (invisible(first) && cluster.size() == 1) {
+  if (first == ' ' || (cluster.size() == 1 && invisible(first))) {
     if (previous != kNoFace && previous < faces_.size() && faces_[previous]->covers(first)) return previous;
     return primary;
   }
+  // A lone character's face depends on the character alone.
+  auto& cache = by_character_[static_cast<std::size_t>(family)];
+  if (cluster.size() == 1) {
+    auto it = cache.find(first);
+    if (it != cache.end()) return it->second;
+  }
   bool emoji = wants_emoji(cluster);
   bool single = cluster.size() == 1 || (cluster.size() == 2 && ignorable(cluster[1]) && !emoji);
-  auto& cache = by_character_[static_cast<std::size_t>(family)];
-  if (single) {
+  if (single && cluster.size() == 2) {
     auto it = cache.find(first);
     if (it != cache.end()) return it->second;
   }

@@ -103,8 +103,10 @@ void build_layout(Shaper& shaper, Breaks& breaks, std::string_view text, int fam
   out.lines.clear();
   out.size64 = size64;
   out.scale = scale;
-  out.slots.clear();
-  out.slots_epoch = ~std::uint64_t{0};
+  out.quads.clear();
+  out.line_quads.clear();
+  out.quads_epoch = ~std::uint64_t{0};
+  out.elided = false;
   Face& primary = shaper.faces().face(shaper.faces().primary(family));
   float px = static_cast<float>(size64) / 64.0f;
   out.ascent = primary.ascender() * px;
@@ -144,10 +146,15 @@ bool TextLayout::has_missing_glyphs() const {
 
 std::size_t TextLayout::bytes() const {
   std::size_t total = sizeof(*this) + text.capacity() + graphemes.capacity() * sizeof(std::uint32_t) +
-                      slots.capacity() * sizeof(void*);
-  for (const LayoutLine& line : lines)
+                      quads.capacity() * sizeof(Quad) + line_quads.capacity() * sizeof(std::uint32_t);
+  std::size_t glyphs = 0;
+  for (const LayoutLine& line : lines) {
     total += sizeof(LayoutLine) + line.shaped.glyphs.capacity() * sizeof(ShapedGlyph) +
              line.shaped.runs.capacity() * sizeof(ShapedRun);
+    glyphs += line.shaped.glyphs.size();
+  }
+  // The quads are made at the first drawing: counted from the start.
+  if (quads.capacity() < glyphs) total += (glyphs - quads.capacity()) * sizeof(Quad) + lines.size() * 4 + 4;
   return total;
 }
 

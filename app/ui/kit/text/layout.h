@@ -33,7 +33,8 @@ class TextLayout {
   float scale = 1;                       // pixels per point
   float ascent = 0, line_height = 0;     // pixels
   float width_px = 0;
-  bool rtl = false;  // the first paragraph's direction
+  bool rtl = false;     // the first paragraph's direction
+  bool elided = false;  // the text was cut with "…" to fit
 
   // The laid-out size in points: the widest line, and one line height per line.
   Vec2 size() const;
@@ -54,9 +55,19 @@ class TextLayout {
   // The rectangles (points from the top-left) covering the text between two offsets.
   void selection_rects(std::uint32_t a, std::uint32_t b, std::vector<Rect>& out) const;
 
-  // Resolved glyph slots, valid while the glyph cache's epoch equals `slots_epoch`.
-  mutable std::vector<const GlyphSlot*> slots;
-  mutable std::uint64_t slots_epoch = ~std::uint64_t{0};
+  // The glyphs' quads in whole pixels from the layout's (pixel-aligned) top-left, with their
+  // places in the atlas; valid while the glyph cache's epoch equals `quads_epoch`. Glyphs
+  // that draw nothing (spaces) have none.
+  struct Quad {
+    std::int16_t x, y;                    // top-left in pixels from the layout's origin
+    std::uint16_t width, height;          // pixels
+    std::uint16_t atlas_x, atlas_y;       // top-left in the page
+    std::int16_t page;
+    bool color;
+  };
+  mutable std::vector<Quad> quads;
+  mutable std::vector<std::uint32_t> line_quads;  // where each line's quads start, and the end
+  mutable std::uint64_t quads_epoch = ~std::uint64_t{0};
 
   std::size_t bytes() const;
 

@@ -81,6 +81,9 @@ void Shaper::shape(std::string_view text, int family, std::int32_t size64, BaseD
   }
 
   Bidi::visual_order(run_levels_, order_);
+  // About one glyph per character: the line's storage is taken once.
+  out.glyphs.reserve(code_points_.size());
+  out.runs.reserve(logical_runs_.size());
   float pen = 0;
   for (std::int32_t logical : order_) {
     ShapedRun run = logical_runs_[static_cast<std::size_t>(logical)];
