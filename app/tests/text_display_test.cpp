@@ -7,10 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <SDL_keycode.h>
+#include <SDL.h>
 #include <stb/stb_image_write.h>
 #include <string>
 #include <vector>
@@ -252,6 +253,71 @@ TEST_P(TextOnScreen, ScriptsAndWidgetsDrawWithTheirColoursAtEveryScale) {
     Rgb selection = shot.at(Vec2(middle, d.selected_field.GetCenter().y));
     EXPECT_LE(distance(selection, over(st.selection_fill, st.idle_fill)), 6) << "selection at " << GetParam();
   }
+}
+
+// The window hands SDL's typed text and the input method's composition to the focused edit,
+// runs the input method only while an edit has the focus, and reads the system clipboard.
+TEST(TextInputOnScreen, TypedTextCompositionAndClipboardReachTheFocusedField) {
+  setenv("FOTARIUM_SCALE", "1", 1);
+  auto opened = Window::open(WindowOptions{});
+  ASSERT_TRUE(opened.has_value()) << opened.error();
+  std::unique_ptr<Window> window = std::move(*opened);
+  ui::build_palette(window->context(), false);
+  std::string text;
+  bool focus = true;
+  auto frame = [&](ui::kit::Context& ctx) {
+    ctx.area("field", ui::kit::Layer::background, ctx.screen_rect(), [&](Ui& ui) {
+      if (focus) ctx.interaction().request_focus(kSelectedField);
+      ui::text_field(ui, kSelectedField, text, 300, "Name", false);
+    });
+  };
+  window->frame(frame);
+  window->frame(frame);
+  EXPECT_TRUE(SDL_IsTextInputActive());
+
+  auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
+  SDL_Event down{};
+  down.type = SDL_KEYDOWN;
+  down.key.keysym.sym = SDLK_a;
+  down.key.keysym.scancode = SDL_SCANCODE_A;
+  push(down);
+  SDL_Event typed{};
+  typed.type = SDL_TEXTINPUT;
+  std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "a");
+  push(typed);
+  SDL_Event editing{};
+  editing.type = SDL_TEXTEDITING;
+  std::snprintf(editing.edit.text, sizeof editing.edit.text, "%s", "\u304B\u306A");
+  editing.edit.start = 2;
+  push(editing);
+  window->frame(frame);
+  EXPECT_EQ(text, "a");
+  EXPECT_EQ(window->context().input().composition.text, "\u304B\u306A");
+  EXPECT_EQ(window->context().input().composition.cursor, 6u);
+
+  SDL_Event committed{};
+  committed.type = SDL_TEXTINPUT;
+  std::snprintf(committed.text.text, sizeof committed.text.text, "%s", "\u304B\u306A");
+  push(committed);
+  window->frame(frame);
+  EXPECT_EQ(text, "a\u304B\u306A");
+  EXPECT_TRUE(window->context().input().composition.text.empty());
+
+  SDL_SetClipboardText(" \u6771\u4EAC");
+  SDL_Event paste{};
+  paste.type = SDL_KEYDOWN;
+  paste.key.keysym.sym = SDLK_v;
+  paste.key.keysym.mod = KMOD_LCTRL;
+  push(paste);
+  window->frame(frame);
+  EXPECT_EQ(text, "a\u304B\u306A \u6771\u4EAC");
+
+  // Without a focused edit the input method stops.
+  focus = false;
+  window->context().interaction().clear_focus();
+  window->frame(frame);
+  window->frame(frame);
+  EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, TextOnScreen, ::testing::Values("1", "1.5", "2"),

@@ -3,6 +3,8 @@
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
 
+#include "core/unicode.h"
+
 namespace fotarium::app::ui::kit::text {
 
 struct Breaks::Iterators {
@@ -55,6 +57,19 @@ bool plain_ascii(std::string_view text) {
   return true;
 }
 
+// Characters that always stand as a grapheme cluster of their own when the text holds
+// nothing else that joins: Latin, Greek, Cyrillic, Hebrew and Arabic letters, general
+// punctuation, CJK ideographs, kana and precomposed Hangul syllables. Marks, joiners,
+// selectors, jamo, emoji modifiers and the scripts whose vowels join are not among them.
+bool stands_alone(char32_t c) {
+  return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0x300) || (c >= 0x370 && c < 0x483) ||
+         (c >= 0x48A && c < 0x530) || (c >= 0x5D0 && c < 0x5F5) || (c >= 0x620 && c < 0x64B) ||
+         (c >= 0x660 && c < 0x670) || (c >= 0x1E00 && c < 0x2000) || (c >= 0x2010 && c < 0x2028) ||
+         (c >= 0x2030 && c < 0x2060) || (c >= 0x3000 && c < 0x302A) || (c >= 0x3031 && c < 0x3099) ||
+         (c >= 0x309B && c < 0x3100) || (c >= 0x3400 && c < 0x4DC0) || (c >= 0x4E00 && c < 0xA000) ||
+         (c >= 0xAC00 && c < 0xD7A4) || (c >= 0xFF01 && c < 0xFF9E);
+}
+
 }  // namespace
 
 Breaks::Breaks() : it_(std::make_unique<Iterators>()) {}
@@ -67,6 +82,17 @@ void Breaks::graphemes(std::string_view text, std::vector<std::uint32_t>& out) {
     for (std::uint32_t i = 0; i <= text.size(); ++i) out.push_back(i);
     return;
   }
+  // Text made only of characters that stand alone has one cluster per character.
+  bool simple = true;
+  for (std::size_t i = 0; i < text.size() && simple;) {
+    out.push_back(static_cast<std::uint32_t>(i));
+    simple = stands_alone(core::next_code_point(text, i));
+  }
+  if (simple) {
+    out.push_back(static_cast<std::uint32_t>(text.size()));
+    return;
+  }
+  out.clear();
   Attached attached(it_->character, text);
   if (!attached.ok()) {
     out = {0, static_cast<std::uint32_t>(text.size())};

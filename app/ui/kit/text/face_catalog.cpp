@@ -9,6 +9,8 @@ namespace fotarium::app::ui::kit::text {
 namespace {
 
 constexpr FaceId kNoFace = 0xFFFF;
+constexpr FaceId kUnknown = 0xFFFE;    // not looked up yet
+constexpr FaceId kInvisible = 0xFFFD;  // a space or another invisible character
 // The families whose fallbacks are listed for themselves; the symbols and icons families
 // borrow the text family's list (slot 0).
 constexpr bool kOwnFallbacks[family_slots] = {true, true, true, false, false, true};
@@ -183,25 +185,50 @@ FaceId FaceCatalog::search(int family, std::span<const char32_t> cluster, bool e
   return kNoFace;
 }
 
+FaceId FaceCatalog::known(int family, char32_t c) const {
+  const auto& flat = flat_[static_cast<std::size_t>(family)];
+  if (c < kFlatCharacters) return flat.empty() ? kUnknown : flat[c];
+  const auto& map = by_character_[static_cast<std::size_t>(family)];
+  auto it = map.find(c);
+  return it == map.end() ? kUnknown : it->second;
+}
+
+void FaceCatalog::remember(int family, char32_t c, FaceId face) {
+  auto& flat = flat_[static_cast<std::size_t>(family)];
+  if (c < kFlatCharacters) {
+    if (flat.empty()) flat.assign(kFlatCharacters, kUnknown);
+    flat[c] = face;
+  } else {
+    by_character_[static_cast<std::size_t>(family)].emplace(c, face);
+  }
+}
+
 FaceId FaceCatalog::face_for(int family, std::span<const char32_t> cluster, FaceId previous) {
   FaceId primary = primary_[static_cast<std::size_t>(family)];
   if (cluster.empty()) return primary;
   char32_t first = cluster.front();
-  if (first == ' ' || (cluster.size() == 1 && invisible(first))) {
-    if (previous != kNoFace && previous < faces_.size() && faces_[previous]->covers(first)) return previous;
+  auto keep_previous = [&] {
+    if (previous < faces_.size() && faces_[previous]->covers(first)) return previous;
     return primary;
-  }
-  // A lone character's face depends on the character alone.
-  auto& cache = by_character_[static_cast<std::size_t>(family)];
+  };
+  // A lone character's face depends on the character alone; spaces and other invisible
+  // characters keep the face before them.
   if (cluster.size() == 1) {
-    auto it = cache.find(first);
-    if (it != cache.end()) return it->second;
+    FaceId face = known(family, first);
+    if (face == kInvisible) return keep_previous();
+    if (face != kUnknown) return face;
+    if (invisible(first)) {
+      remember(family, first, kInvisible);
+      return keep_previous();
+    }
   }
   bool emoji = wants_emoji(cluster);
+  // A character with an ignorable one after it (a variation selector asking for text) is
+  // drawn as the character alone.
   bool single = cluster.size() == 1 || (cluster.size() == 2 && ignorable(cluster[1]) && !emoji);
   if (single && cluster.size() == 2) {
-    auto it = cache.find(first);
-    if (it != cache.end()) return it->second;
+    FaceId face = known(family, first);
+    if (face != kUnknown && face != kInvisible) return face;
   }
   FaceId chosen = kNoFace;
   if (emoji) chosen = search(family, cluster, true);
@@ -214,7 +241,7 @@ FaceId FaceCatalog::face_for(int family, std::span<const char32_t> cluster, Face
   // A cluster no face has whole takes the face of its first character.
   if (chosen == kNoFace && cluster.size() > 1) chosen = face_for(family, cluster.first(1), previous);
   if (chosen == kNoFace) chosen = primary;
-  if (single) cache.emplace(first, chosen);
+  if (single && !invisible(first)) remember(family, first, chosen);
   return chosen;
 }
 

@@ -68,6 +68,10 @@ class FaceCatalog {
   Fallbacks& fallbacks(int family);
   FaceId open_candidate(Candidate& c);
   FaceId search(int family, std::span<const char32_t> cluster, bool emoji);
+  // The face found before for a lone character, in a table for the common characters.
+  FaceId known(int family, char32_t c) const;
+  void remember(int family, char32_t c, FaceId face);
+  static constexpr char32_t kFlatCharacters = 0x3000;
   bool covers(FaceId face, std::span<const char32_t> cluster) const;
 
   FT_Library library_ = nullptr;
@@ -76,6 +80,7 @@ class FaceCatalog {
   std::array<FamilySource, family_slots> sources_;
   std::array<std::shared_future<std::shared_ptr<Fallbacks>>, family_slots> pending_;
   std::array<std::shared_ptr<Fallbacks>, family_slots> fallbacks_;
+  std::array<std::vector<FaceId>, family_slots> flat_;
   std::array<std::unordered_map<char32_t, FaceId>, family_slots> by_character_;
   bool opened_ = false;
 };
