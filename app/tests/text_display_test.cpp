@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/screen_colors.h"
 #include "app/ui/kit/tests/script_samples.h"
 #include "app/ui/kit/tooltip.h"
 #include "app/ui/theme.h"
@@ -33,17 +34,9 @@ using ui::kit::Rect;
 using ui::kit::Ui;
 using ui::kit::Vec2;
 
-struct Rgb {
-  int r, g, b;
-};
-
-int distance(Rgb a, Rgb b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
-
-// The premultiplied colour `c` drawn over the opaque `under`.
-Rgb over(ui::Color c, ui::Color under) {
-  auto ch = [&](int top, int below) { return static_cast<int>(std::lround(top + below * (255 - c.a) / 255.0)); };
-  return {ch(c.r, under.r), ch(c.g, under.g), ch(c.b, under.b)};
-}
+using testing::distance;
+using testing::over;
+using testing::Rgb;
 
 Rgb rgb(ui::Color c) { return {c.r, c.g, c.b}; }
 

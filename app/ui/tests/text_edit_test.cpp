@@ -111,25 +111,24 @@ TEST(TextEdit, TabSelectsEverythingAndCopyTakesTheSelection) {
 TEST(TextEdit, EnterCommitsAndEscapeLetsGoWithoutTakingTheKey) {
   Field f("name");
   f.focus_at_end();
-  bool enter_left = true;
-  f.h.frame([&](kit::Ui& ui) {
-    f.response = text_field(ui, kField, f.text, 400, "Name", false);
-    enter_left = ui.ctx().input().has_press(SDLK_RETURN);
-  }, {key(SDLK_RETURN)});
+  // Whether the key is still in the queue after the field.
+  auto press = [&](kit::Key k) {
+    bool left = false;
+    f.h.frame([&](kit::Ui& ui) {
+      f.response = text_field(ui, kField, f.text, 400, "Name", false);
+      left = ui.ctx().input().has_press(k);
+    }, {key(k)});
+    return left;
+  };
+  EXPECT_FALSE(press(SDLK_RETURN));
   EXPECT_TRUE(f.response.keyboard_activated);
   EXPECT_TRUE(f.response.lost_focus);
-  EXPECT_FALSE(enter_left);
   EXPECT_FALSE(f.h.ctx.interaction().any_focus());
 
   f.frame({key(SDLK_TAB)});
-  bool escape_left = false;
-  f.h.frame([&](kit::Ui& ui) {
-    f.response = text_field(ui, kField, f.text, 400, "Name", false);
-    escape_left = ui.ctx().input().has_press(SDLK_ESCAPE);
-  }, {key(SDLK_ESCAPE)});
+  EXPECT_TRUE(press(SDLK_ESCAPE));
   EXPECT_TRUE(f.response.lost_focus);
   EXPECT_FALSE(f.response.keyboard_activated);
-  EXPECT_TRUE(escape_left);
   EXPECT_EQ(f.text, "name");
 }
 
@@ -210,23 +209,21 @@ TEST(ValueStepper, DragsByAQuarterStepPerPointAndTypedValuesLandOnAStep) {
   h.frame(draw);
   // The field sits after the 56-pt "−" button and 4 pt of spacing: 82 × 44 from x = 60.
   float y = 22;
-  h.move_to({100, y});
-  h.frame(draw);
-  h.press();
-  h.frame(draw);
-  h.move_to({108, y});
-  h.frame(draw);
-  h.release();
-  h.frame(draw);
+  auto drag = [&](float from, float to) {
+    h.time += 1;  // not a double click
+    h.move_to({from, y});
+    h.frame(draw);
+    h.press();
+    h.frame(draw);
+    h.move_to({to, y});
+    h.frame(draw);
+    h.release();
+    h.frame(draw);
+  };
+  drag(100, 108);
   EXPECT_NEAR(value, 1.2, 1e-9);
   // Dragging far clamps to the range.
-  h.time += 1;
-  h.press();
-  h.frame(draw);
-  h.move_to({400, y});
-  h.frame(draw);
-  h.release();
-  h.frame(draw);
+  drag(100, 400);
   EXPECT_NEAR(value, 2.0, 1e-9);
   // A double click types a value; Enter applies it, landing on a whole step.
   h.time += 1;

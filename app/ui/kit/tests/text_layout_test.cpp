@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ui/kit/fonts.h"
+#include "app/ui/kit/tests/loaded_fonts.h"
 #include "core/unicode.h"
 
 namespace fotarium::app::ui::kit {
@@ -16,23 +17,10 @@ namespace {
 
 class TextLayoutTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    fonts = new FontSet();
-    auto found = find_font_files();
-    ASSERT_TRUE(found);
-    files = *found;
-    ASSERT_TRUE(fonts->load(files));
-  }
-  static void TearDownTestSuite() {
-    delete fonts;
-    fonts = nullptr;
-  }
-  static FontSet* fonts;
-  static FontFiles files;
+  void SetUp() override { ASSERT_TRUE(fonts->loaded()); }
+  FontSet* fonts = &testing::loaded_fonts();
+  const FontFiles& files = testing::font_files();
 };
-
-FontSet* TextLayoutTest::fonts = nullptr;
-FontFiles TextLayoutTest::files;
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 

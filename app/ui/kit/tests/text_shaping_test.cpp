@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ui/kit/fonts.h"
+#include "app/ui/kit/tests/loaded_fonts.h"
 #include "app/ui/kit/tests/script_samples.h"
 #include "core/json.h"
 #include "core/tests/run_command.h"
@@ -23,20 +24,9 @@ using testing::script_samples;
 
 class Shaping : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    fonts = new FontSet();
-    auto files = find_font_files();
-    ASSERT_TRUE(files);
-    ASSERT_TRUE(fonts->load(*files));
-  }
-  static void TearDownTestSuite() {
-    delete fonts;
-    fonts = nullptr;
-  }
-  static FontSet* fonts;
+  void SetUp() override { ASSERT_TRUE(fonts->loaded()); }
+  FontSet* fonts = &testing::loaded_fonts();
 };
-
-FontSet* Shaping::fonts = nullptr;
 
 std::string script_tag(hb_script_t script) {
   char tag[5] = {};

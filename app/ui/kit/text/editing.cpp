@@ -129,11 +129,11 @@ bool EditBuffer::delete_forward(Breaks& breaks, std::string& text, bool word) {
   return true;
 }
 
-bool EditBuffer::undo(std::string& text) {
-  if (undo_.empty()) return false;
-  redo_.push_back({text, caret, anchor});
-  Snapshot s = std::move(undo_.back());
-  undo_.pop_back();
+bool EditBuffer::step_back(std::vector<Snapshot>& from, std::vector<Snapshot>& to, std::string& text) {
+  if (from.empty()) return false;
+  to.push_back({text, caret, anchor});
+  Snapshot s = std::move(from.back());
+  from.pop_back();
   text = std::move(s.text);
   caret = s.caret;
   anchor = s.anchor;
@@ -141,17 +141,9 @@ bool EditBuffer::undo(std::string& text) {
   return true;
 }
 
-bool EditBuffer::redo(std::string& text) {
-  if (redo_.empty()) return false;
-  undo_.push_back({text, caret, anchor});
-  Snapshot s = std::move(redo_.back());
-  redo_.pop_back();
-  text = std::move(s.text);
-  caret = s.caret;
-  anchor = s.anchor;
-  step_ = Step::none;
-  return true;
-}
+bool EditBuffer::undo(std::string& text) { return step_back(undo_, redo_, text); }
+
+bool EditBuffer::redo(std::string& text) { return step_back(redo_, undo_, text); }
 
 void EditBuffer::adopt(Breaks& breaks, const std::string& text) {
   std::vector<std::uint32_t> g;

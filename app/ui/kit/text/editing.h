@@ -58,6 +58,8 @@ class EditBuffer {
   };
   void record(const std::string& text, Step step);
   void erase(std::string& text, std::uint32_t from, std::uint32_t to);
+  // Puts the text back to the last state of `from`, keeping the present one in `to`.
+  bool step_back(std::vector<Snapshot>& from, std::vector<Snapshot>& to, std::string& text);
 
   std::vector<Snapshot> undo_, redo_;
   Step step_ = Step::none;

@@ -68,36 +68,32 @@ const TextLayout& Engine::remember(Key key, std::unique_ptr<TextLayout> layout) 
   return *layouts_.emplace(std::move(key), std::move(entry)).first->second.layout;
 }
 
+const TextLayout* Engine::cached(const KeyView& key) {
+  auto it = layouts_.find(key);
+  if (it == layouts_.end()) return nullptr;
+  it->second.last_used = frame_;
+  return it->second.layout.get();
+}
+
+std::string_view Engine::well_formed(std::string_view text) {
+  if (core::is_valid_utf8(text)) return text;
+  valid_ = core::decode_utf8_lossy(text);
+  return valid_;
+}
+
 const TextLayout& Engine::layout(int family, std::int32_t size64, float scale, std::string_view text, float wrap_px) {
   std::int32_t wrap = wrap_px > 0 ? static_cast<std::int32_t>(std::lround(wrap_px * 64.0f)) : 0;
-  auto it = layouts_.find(KeyView{text, size64, wrap, scale, family});
-  if (it != layouts_.end()) {
-    it->second.last_used = frame_;
-    return *it->second.layout;
-  }
-  std::string_view valid = text;
-  if (!core::is_valid_utf8(text)) {
-    valid_ = core::decode_utf8_lossy(text);
-    valid = valid_;
-  }
+  if (const TextLayout* found = cached({text, size64, wrap, scale, family})) return *found;
   auto made = std::make_unique<TextLayout>();
-  build_layout(shaper_, breaks_, valid, family, size64, scale, wrap_px, *made);
+  build_layout(shaper_, breaks_, well_formed(text), family, size64, scale, wrap_px, *made);
   return remember(Key{std::string(text), size64, wrap, scale, family}, std::move(made));
 }
 
 const TextLayout& Engine::elided(int family, std::int32_t size64, float scale, std::string_view text, float max_px) {
   std::int32_t max64 = static_cast<std::int32_t>(std::lround(std::max(0.0f, max_px) * 64.0f));
   std::int32_t key_wrap = -1 - max64;
-  auto it = layouts_.find(KeyView{text, size64, key_wrap, scale, family});
-  if (it != layouts_.end()) {
-    it->second.last_used = frame_;
-    return *it->second.layout;
-  }
-  std::string_view valid = text;
-  if (!core::is_valid_utf8(text)) {
-    valid_ = core::decode_utf8_lossy(text);
-    valid = valid_;
-  }
+  if (const TextLayout* found = cached({text, size64, key_wrap, scale, family})) return *found;
+  std::string_view valid = well_formed(text);
   auto shown = std::make_unique<TextLayout>();
   build_layout(shaper_, breaks_, valid, family, size64, scale, 0, *shown);
   if (shown->lines.size() > 1 || shown->width_px > max_px) {

@@ -84,6 +84,9 @@ class Engine {
     std::size_t bytes = 0;
   };
   void trim();
+  const TextLayout* cached(const KeyView& key);
+  // The text itself when it is well-formed UTF-8, else a copy with U+FFFD in place of what is not.
+  std::string_view well_formed(std::string_view text);
   const TextLayout& remember(Key key, std::unique_ptr<TextLayout> layout);
   void make_quads(const TextLayout& layout);
 
