@@ -82,6 +82,7 @@ std::string_view Engine::well_formed(std::string_view text) {
 }
 
 const TextLayout& Engine::layout(int family, std::int32_t size64, float scale, std::string_view text, float wrap_px) {
+  if (!opened()) return nothing_;
   std::int32_t wrap = wrap_px > 0 ? static_cast<std::int32_t>(std::lround(wrap_px * 64.0f)) : 0;
   if (const TextLayout* found = cached({text, size64, wrap, scale, family})) return *found;
   auto made = std::make_unique<TextLayout>();
@@ -90,6 +91,7 @@ const TextLayout& Engine::layout(int family, std::int32_t size64, float scale, s
 }
 
 const TextLayout& Engine::elided(int family, std::int32_t size64, float scale, std::string_view text, float max_px) {
+  if (!opened()) return nothing_;
   std::int32_t max64 = static_cast<std::int32_t>(std::lround(std::max(0.0f, max_px) * 64.0f));
   std::int32_t key_wrap = -1 - max64;
   if (const TextLayout* found = cached({text, size64, key_wrap, scale, family})) return *found;
@@ -145,9 +147,7 @@ void Engine::make_quads(const TextLayout& layout) {
       // The page is in use from now on, so that a later glyph of this frame cannot empty it.
       glyphs_.use_page(s.page);
       float x = std::round(line.x + g.x) + s.left, y = baseline + std::round(g.y) - s.top;
-      // A glyph beyond 32,767 pixels of its line's start is not drawn (no line is that long).
-      if (std::fabs(x) > 32767 || std::fabs(y) > 32767) continue;
-      layout.quads.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), s.width, s.height, s.x,
+      layout.quads.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), s.width, s.height, s.x,
                               s.y, static_cast<std::int16_t>(s.page), s.color});
     }
   }
@@ -178,7 +178,6 @@ void Engine::draw(ImDrawList* list, const TextLayout& layout, Vec2 pos, ImU32 co
   if (begin == end) return;
 
   ImU32 white = (color & IM_COL32_A_MASK) | IM_COL32(255, 255, 255, 0);
-  constexpr float uv = 1.0f / static_cast<float>(GlyphCache::page_size);
   pages_.clear();
   for (std::uint32_t q = begin; q < end; ++q)
     if (std::find(pages_.begin(), pages_.end(), std::int32_t{layout.quads[q].page}) == pages_.end())
@@ -186,6 +185,7 @@ void Engine::draw(ImDrawList* list, const TextLayout& layout, Vec2 pos, ImU32 co
   // One batch per page the glyphs come from, usually one.
   for (std::int32_t page : pages_) {
     glyphs_.use_page(page);
+    float uv = 1.0f / static_cast<float>(glyphs_.page_size(page));
     list->PushTextureID(glyphs_.texture(page));
     std::uint32_t q = begin;
     while (q < end) {

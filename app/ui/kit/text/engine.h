@@ -34,7 +34,7 @@ class Engine {
   void begin_frame(std::uint64_t frame);
 
   // The text laid out at `size64` pixels for `scale` pixels per point, wrapped at `wrap_px`
-  // (0: not wrapped).
+  // (0: not wrapped). Before the faces are opened every text is laid out as nothing.
   const TextLayout& layout(int family, std::int32_t size64, float scale, std::string_view text, float wrap_px);
   // The text laid out on one line as it is shown in `max_px`: whole when it fits, else the
   // longest run of whole grapheme clusters from its start that fits with "…" after it.
@@ -99,6 +99,7 @@ class Engine {
   std::size_t layout_bytes_ = 0;
   std::uint64_t frame_ = 1;
   std::string valid_;  // scratch for texts that are not well-formed UTF-8
+  TextLayout nothing_;  // what every text is before the faces are opened
   std::vector<std::int32_t> pages_;  // scratch: the pages one layout draws from
 };
 

@@ -108,7 +108,7 @@ void GlyphCache::empty_page(std::size_t index) {
 bool GlyphCache::place_in(Page& page, int width, int height, int& x, int& y) {
   for (Shelf& s : page.shelves) {
     // A shelf serves glyphs a little lower than itself, not much lower.
-    if (height <= s.height && height * 4 >= s.height * 3 - 4 && s.x + width <= page_size) {
+    if (height <= s.height && height * 4 >= s.height * 3 - 4 && s.x + width <= page.size()) {
       x = s.x;
       y = s.y;
       s.x += width;
@@ -116,7 +116,7 @@ bool GlyphCache::place_in(Page& page, int width, int height, int& x, int& y) {
     }
   }
   int shelf_height = (height + 3) / 4 * 4;
-  if (page.next_y + shelf_height > page_size || width > page_size) return false;
+  if (page.next_y + shelf_height > page.size() || width > page.size()) return false;
   page.shelves.push_back({page.next_y, shelf_height, width});
   x = 0;
   y = page.next_y;
@@ -125,7 +125,7 @@ bool GlyphCache::place_in(Page& page, int width, int height, int& x, int& y) {
 }
 
 bool GlyphCache::place(bool color, int width, int height, std::int32_t& page_index, int& x, int& y) {
-  if (width > page_size || height > page_size) return false;
+  if (width > page_size_of(color) || height > page_size_of(color)) return false;
   for (std::size_t i = pages_.size(); i-- > 0;) {
     if (pages_[i].color == color && place_in(pages_[i], width, height, x, y)) {
       page_index = static_cast<std::int32_t>(i);
@@ -151,7 +151,7 @@ bool GlyphCache::place(bool color, int width, int height, std::int32_t& page_ind
   }
   // Under the budget, or every page holds glyphs of this frame: a new page, given back by
   // begin_frame once the budget allows.
-  fresh.texture = textures_ ? textures_->create(page_size, page_size, color) : nullptr;
+  fresh.texture = textures_ ? textures_->create(fresh.size(), fresh.size(), color) : nullptr;
   fresh.last_used = frame_;
   pages_.push_back(std::move(fresh));
   page_index = static_cast<std::int32_t>(pages_.size() - 1);

@@ -43,7 +43,10 @@ struct GlyphSlot {
 
 class GlyphCache {
  public:
-  static constexpr int page_size = 1024;
+  // Sides of the pages in pixels: colour pages take four bytes a pixel, and emoji are few.
+  static constexpr int coverage_page_size = 1024;
+  static constexpr int color_page_size = 512;
+  static constexpr int page_size_of(bool color) { return color ? color_page_size : coverage_page_size; }
 
   GlyphCache(FaceCatalog& faces, std::size_t budget_bytes);
   ~GlyphCache();
@@ -66,6 +69,7 @@ class GlyphCache {
   // Records that the page is drawn from in this frame, which keeps it from being reused.
   void use_page(std::int32_t page) { pages_[static_cast<std::size_t>(page)].last_used = frame_; }
   ImTextureID texture(std::int32_t page) const { return pages_[static_cast<std::size_t>(page)].texture; }
+  int page_size(std::int32_t page) const { return page_size_of(pages_[static_cast<std::size_t>(page)].color); }
   std::uint64_t epoch() const { return epoch_; }
 
   std::size_t bytes() const;
@@ -91,7 +95,8 @@ class GlyphCache {
     int next_y = 0;
     std::uint64_t last_used = 0;
     std::vector<GlyphKey> keys;
-    std::size_t bytes() const { return static_cast<std::size_t>(page_size) * page_size * (color ? 4 : 1); }
+    int size() const { return page_size_of(color); }
+    std::size_t bytes() const { return static_cast<std::size_t>(size()) * size() * (color ? 4 : 1); }
   };
 
   GlyphSlot rasterise(const GlyphKey& key);

@@ -59,7 +59,7 @@ class TextLayout {
   // places in the atlas; valid while the glyph cache's epoch equals `quads_epoch`. Glyphs
   // that draw nothing (spaces) have none.
   struct Quad {
-    std::int16_t x, y;                    // top-left in pixels from the layout's origin
+    std::int32_t x, y;                    // top-left in pixels from the layout's origin
     std::uint16_t width, height;          // pixels
     std::uint16_t atlas_x, atlas_y;       // top-left in the page
     std::int16_t page;
