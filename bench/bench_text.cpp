@@ -10,7 +10,8 @@
 //   cold_frame_ms            the frame with a fresh text engine (no glyph, no shaped text): shaping,
 //                            laying out, cutting and rasterising every glyph into the atlas pages
 //   warm_frame_ms            a later frame of the same labels, best of several batches
-//   layout_us_per_label      shaping and layout of one label with nothing cached
+//   layout_us_per_label      shaping and layout of one label with nothing cached (the second of
+//                            two fresh engines)
 //   glyph_cache_mb           atlas pages and their index after the frames
 //   glyphs, glyph_pages      glyphs rasterised and pages holding them
 //   layout_cache_mb          laid-out texts kept for the next frames
@@ -155,14 +156,18 @@ int main() {
       for (int i = 0; i < batch; ++i) bench.frame(texts);
     }) / batch;
 
-    // Shaping and layout alone, in a fresh engine (the same labels, nothing cached).
-    ui::kit::FontSet fresh;
-    fresh.load(*files);
-    fresh.begin_frame(1, scale);
-    fresh.layout(ui::kit::FontFamily::text, 10, "\u0627 \u05D0 \u0915 \u0E01 \uAC00 \u6771 \U0001F600");
-    double layout_start = thread_cpu_ms();
-    for (const std::string& text : texts) fresh.layout(ui::kit::FontFamily::text, 13.5f, text);
-    double layout_us = (thread_cpu_ms() - layout_start) * 1000.0 / static_cast<double>(texts.size());
+    // Shaping and layout alone, in a fresh engine (the same labels, nothing cached), once the
+    // process has laid them out before: the figure is the engine's, not the heap's growth.
+    double layout_us = 0;
+    for (int round = 0; round < 2; ++round) {
+      ui::kit::FontSet fresh;
+      fresh.load(*files);
+      fresh.begin_frame(1, scale);
+      fresh.layout(ui::kit::FontFamily::text, 10, "\u0627 \u05D0 \u0915 \u0E01 \uAC00 \u6771 \U0001F600");
+      double layout_start = thread_cpu_ms();
+      for (const std::string& text : texts) fresh.layout(ui::kit::FontFamily::text, 13.5f, text);
+      layout_us = (thread_cpu_ms() - layout_start) * 1000.0 / static_cast<double>(texts.size());
+    }
 
     auto& engine = bench.ctx->fonts().engine();
     fmt::print("scale: {:.0f}x\n", scale);

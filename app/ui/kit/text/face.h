@@ -38,6 +38,7 @@ class Face {
   std::uint32_t glyph_of(char32_t c) const { return FT_Get_Char_Index(ft_, c); }
   bool covers(char32_t c) const { return glyph_of(c) != 0; }
 
+  hb_face_t* hb_face() const { return hb_face_; }
   // HarfBuzz's font at `size64` (pixels in 26.6), for shaping.
   hb_font_t* hb_at(std::int32_t size64);
   // FreeType's face set to `size64` pixels (an outline face) or to the strike that best

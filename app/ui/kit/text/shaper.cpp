@@ -17,7 +17,22 @@ bool real_script(hb_script_t s) {
 Shaper::Shaper(FaceCatalog& faces, Breaks& breaks)
     : faces_(faces), breaks_(breaks), buffer_(hb_buffer_create()), language_(hb_language_get_default()) {}
 
-Shaper::~Shaper() { hb_buffer_destroy(buffer_); }
+Shaper::~Shaper() {
+  for (const Plan& p : plans_) hb_shape_plan_destroy(p.plan);
+  hb_buffer_destroy(buffer_);
+}
+
+hb_shape_plan_t* Shaper::plan_for(Face& face, hb_buffer_t* buffer) {
+  hb_segment_properties_t props;
+  hb_buffer_get_segment_properties(buffer, &props);
+  hb_face_t* hb_face = face.hb_face();
+  for (const Plan& p : plans_)
+    if (p.face == hb_face && hb_segment_properties_equal(&p.props, &props)) return p.plan;
+  // HarfBuzz's own cache of plans is searched on every call; ours is searched first.
+  hb_shape_plan_t* plan = hb_shape_plan_create_cached(hb_face, &props, nullptr, 0, nullptr);
+  plans_.push_back({hb_face, props, plan});
+  return plan;
+}
 
 void Shaper::shape(std::string_view text, int family, std::int32_t size64, BaseDirection base, ShapedLine& out,
                    bool font_units) {
@@ -97,7 +112,8 @@ void Shaper::shape(std::string_view text, int family, std::int32_t size64, BaseD
     if (real_script(run.script)) hb_buffer_set_script(buffer_, run.script);
     hb_buffer_set_language(buffer_, language_);
     hb_buffer_guess_segment_properties(buffer_);
-    hb_shape(face.hb_at(scale), buffer_, nullptr, 0);
+    hb_shape_plan_t* plan = plan_for(face, buffer_);
+    hb_shape_plan_execute(plan, face.hb_at(scale), buffer_, nullptr, 0);
     unsigned int count = 0;
     hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &count);
     hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer_, &count);

@@ -59,8 +59,17 @@ class Shaper {
   hb_language_t language() const { return language_; }
 
  private:
+  // The shaping plan of a face for a direction, script and language.
+  hb_shape_plan_t* plan_for(Face& face, hb_buffer_t* buffer);
+
+  struct Plan {
+    hb_face_t* face;
+    hb_segment_properties_t props;
+    hb_shape_plan_t* plan;
+  };
   FaceCatalog& faces_;
   Breaks& breaks_;
+  std::vector<Plan> plans_;
   Bidi bidi_;
   hb_buffer_t* buffer_;
   hb_language_t language_;
