@@ -1,5 +1,7 @@
 #include "app/ui/kit/text/face_catalog.h"
 
+#include <algorithm>
+
 #include <fontconfig/fontconfig.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -128,8 +130,11 @@ bool FaceCatalog::open(const std::array<FamilySource, family_slots>& families, s
         FcPatternGetBool(font, FC_COLOR, 0, &color);
         c.color = color == FcTrue;
         c.charset = charset;
-        c.noto_sans = starts_with(c.family, "Noto Sans");
-        c.noto = starts_with(c.family, "Noto");
+        auto position = static_cast<std::uint32_t>(fallbacks->candidates.size());
+        if (c.color) fallbacks->passes[0].push_back(position);
+        if (starts_with(c.family, "Noto Sans")) fallbacks->passes[1].push_back(position);
+        if (starts_with(c.family, "Noto")) fallbacks->passes[2].push_back(position);
+        fallbacks->passes[3].push_back(position);
         fallbacks->candidates.push_back(std::move(c));
       }
       return fallbacks;
@@ -167,17 +172,17 @@ bool FaceCatalog::covers(FaceId face, std::span<const char32_t> cluster) const {
 }
 
 FaceId FaceCatalog::search(int family, std::span<const char32_t> cluster, bool emoji) {
-  auto& candidates = fallbacks(family).candidates;
-  auto charset_covers = [&](const Candidate& c) {
-    for (char32_t ch : cluster)
-      if (!ignorable(ch) && !FcCharSetHasChar(static_cast<const FcCharSet*>(c.charset), ch)) return false;
-    return true;
-  };
+  Fallbacks& fallbacks = this->fallbacks(family);
+  std::vector<char32_t> needed;
+  for (char32_t c : cluster)
+    if (!ignorable(c)) needed.push_back(c);
   // Passes over the sorted list: colour faces for emoji, then Noto Sans, other Noto, any.
-  for (int pass = emoji ? 0 : 1; pass < 4; ++pass) {
-    for (Candidate& c : candidates) {
-      bool eligible = pass == 0 ? c.color : pass == 1 ? c.noto_sans : pass == 2 ? c.noto : true;
-      if (!eligible || !charset_covers(c)) continue;
+  for (std::size_t pass = emoji ? 0 : 1; pass < fallbacks.passes.size(); ++pass) {
+    for (std::uint32_t index : fallbacks.passes[pass]) {
+      Candidate& c = fallbacks.candidates[index];
+      auto* charset = static_cast<const FcCharSet*>(c.charset);
+      if (!std::all_of(needed.begin(), needed.end(), [&](char32_t ch) { return FcCharSetHasChar(charset, ch); }))
+        continue;
       FaceId f = open_candidate(c);
       if (f != kNoFace) return f;
     }

@@ -58,12 +58,14 @@ class FaceCatalog {
     int index = 0;
     const void* charset = nullptr;  // FcCharSet of the font, owned by the sorted set
     bool color = false;
-    bool noto_sans = false, noto = false;
     FaceId opened = 0xFFFF;
   };
   struct Fallbacks {
     std::shared_ptr<void> font_set;  // the FcFontSet that owns the candidates' character sets
     std::vector<Candidate> candidates;
+    // The candidates each pass looks at, in the sorted order: colour faces, Noto Sans
+    // families, Noto families, all.
+    std::array<std::vector<std::uint32_t>, 4> passes;
   };
   Fallbacks& fallbacks(int family);
   FaceId open_candidate(Candidate& c);
