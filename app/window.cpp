@@ -11,6 +11,7 @@
 
 #include "app/glyph_textures.h"
 #include "app/title_bar.h"
+#include "app/x11_pointer.h"
 #include "app/ui/kit/color.h"
 
 namespace fotarium::app {
@@ -58,18 +59,6 @@ void set_composition(ui::kit::Composition& composition, const char* text, int cu
 
 }  // namespace
 
-float ui_scale_from(float monitor_dpi, const char* fotarium_scale) {
-  float monitor = 1.0f;
-  if (std::isfinite(monitor_dpi) && monitor_dpi >= 48 && monitor_dpi <= 480) monitor = monitor_dpi / 96.0f;
-  float user = 1.0f;
-  if (fotarium_scale && *fotarium_scale) {
-    char* end = nullptr;
-    float v = std::strtof(fotarium_scale, &end);
-    if (end && *end == '\0' && std::isfinite(v)) user = std::clamp(v, 0.5f, 4.0f);
-  }
-  return monitor * user;
-}
-
 std::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowOptions& options) {
   std::unique_ptr<Window> window(new Window());
   std::string error;
@@ -83,6 +72,8 @@ bool Window::init(const WindowOptions& options, std::string& error) {
     error = "No display is available: start it from a desktop session (DISPLAY or WAYLAND_DISPLAY is not set).";
     return false;
   }
+  // The desktop is read on the watcher's thread while SDL starts.
+  watch_ = std::make_unique<DesktopWatch>([this] { ctx_.repaint().request(); });
   // Compositions longer than SDL's fixed event buffer arrive whole.
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -97,9 +88,12 @@ bool Window::init(const WindowOptions& options, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
-  float dpi = 0;
-  SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr);
-  scale_ = ui_scale_from(dpi, std::getenv("FOTARIUM_SCALE"));
+  // The first look and scale are the desktop's; a desktop that does not answer in time is
+  // followed once it does.
+  watch_->wait_first_reading(std::chrono::milliseconds(1000));
+  desktop_generation_ = watch_->generation();
+  desktop_ = watch_->reading();
+  scale_ = ui_scale_from(desktop_scale(desktop_.scale), std::getenv("FOTARIUM_SCALE"));
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.maximized) flags |= SDL_WINDOW_MAXIMIZED;
@@ -167,6 +161,7 @@ bool Window::init(const WindowOptions& options, std::string& error) {
 }
 
 Window::~Window() {
+  watch_.reset();
   // The glyph pages are textures of the context: they go before it.
   ctx_.fonts().set_textures(nullptr);
   if (imgui_) {
@@ -179,11 +174,15 @@ Window::~Window() {
   SDL_Quit();
 }
 
+void Window::follow_desktop() {
+  if (!watch_ || watch_->generation() == desktop_generation_) return;
+  desktop_generation_ = watch_->generation();
+  desktop_ = watch_->reading();
+  update_scale();
+}
+
 void Window::update_scale() {
-  int display = SDL_GetWindowDisplayIndex(window_);
-  float dpi = 0;
-  SDL_GetDisplayDPI(display < 0 ? 0 : display, &dpi, nullptr, nullptr);
-  float scale = ui_scale_from(dpi, std::getenv("FOTARIUM_SCALE"));
+  float scale = ui_scale_from(desktop_scale(desktop_.scale), std::getenv("FOTARIUM_SCALE"));
   if (std::fabs(scale - scale_) < 1e-3f) return;
   scale_ = scale;
   SDL_SetWindowMinimumSize(window_, static_cast<int>(std::lround(900 * scale_)),
@@ -206,8 +205,6 @@ void Window::handle_event(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) window_focused_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) window_focused_ = false;
-      if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
-        update_scale();
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -220,6 +217,34 @@ void Window::handle_event(const SDL_Event& e) {
       ctx_.input().events.push_back(k);
       break;
     }
+    case SDL_MOUSEWHEEL: {
+      // The kit scrolls; Dear ImGui never sees the wheel. SDL's precise deltas keep the
+      // fractions of a notch that touchpads and high-resolution wheels give.
+      ui::kit::WheelEvent w;
+      float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      w.delta = ImVec2(-e.wheel.preciseX * flip, e.wheel.preciseY * flip);
+      w.unit = ui::kit::WheelUnit::lines;
+      w.modifiers = modifiers_from(static_cast<Uint16>(SDL_GetModState()));
+      ctx_.input().wheel.push_back(w);
+      return;
+    }
+    case SDL_DROPBEGIN:
+      pending_drop_.emplace();
+      return;
+    case SDL_DROPFILE: {
+      bool alone = !pending_drop_;
+      if (alone) pending_drop_.emplace();
+      if (e.drop.file) pending_drop_->paths.emplace_back(e.drop.file);
+      SDL_free(e.drop.file);
+      if (alone) finish_drop();
+      return;
+    }
+    case SDL_DROPTEXT:
+      SDL_free(e.drop.file);  // dropped text has no path
+      return;
+    case SDL_DROPCOMPLETE:
+      if (pending_drop_) finish_drop();
+      return;
     case SDL_TEXTINPUT: {
       // The characters belong to the press that typed them, so consuming the press drops
       // them too; text an input method commits comes without a press.
@@ -248,6 +273,24 @@ void Window::handle_event(const SDL_Event& e) {
   ImGui_ImplSDL2_ProcessEvent(&e);
 }
 
+void Window::finish_drop() {
+  ui::kit::FileDrop drop = std::move(*pending_drop_);
+  pending_drop_.reset();
+  if (drop.paths.empty()) return;
+  if (auto query = query_x11_pointer(window_)) {
+    drop.pos = ImVec2(query->x / scale_, query->y / scale_);
+    drop.pos_known = true;
+    drop.modifiers = {query->alt, query->ctrl, query->shift, query->ctrl};
+  } else {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    drop.pos = ImVec2(x / scale_, y / scale_);
+    drop.pos_known = SDL_GetMouseFocus() == window_;
+    drop.modifiers = modifiers_from(static_cast<Uint16>(SDL_GetModState()));
+  }
+  ctx_.input().drops.push_back(std::move(drop));
+}
+
 void Window::run(const FrameFn& fn, const std::function<bool()>& may_close) {
   for (;;) {
     frame(fn, true);
@@ -269,6 +312,7 @@ void Window::frame(const FrameFn& fn, bool wait, const std::function<void(ImGuiI
     }
   }
   while (SDL_PollEvent(&e)) handle_event(e);
+  follow_desktop();
   double now = steady_seconds();
   ctx_.repaint().frame_started(now);
 
@@ -321,7 +365,7 @@ void Window::frame(const FrameFn& fn, bool wait, const std::function<void(ImGuiI
                   last_pixels_.rgba.data() + static_cast<std::size_t>(y) * w * 4);
   }
   SDL_GL_SwapWindow(window_);
-  ctx_.input().events.clear();
+  ctx_.input().clear();
 }
 
 void Window::follow_text_input() {

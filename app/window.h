@@ -1,18 +1,22 @@
 // The main window: SDL2 with an OpenGL 3.3 core context and Dear ImGui's SDL2 and OpenGL 3
 // back ends. The loop sleeps until input arrives, a repaint is requested (from any thread) or
-// the earliest repaint deadline passes. Layout is in points: the UI scale is the monitor's
-// scale times FOTARIUM_SCALE, and glyphs are rasterised for it as they are first drawn.
-// Typed text, the input method's composition and the clipboard reach the toolkit's input.
+// the earliest repaint deadline passes; nothing wakes it periodically. Layout is in points:
+// the UI scale is the desktop's scale times FOTARIUM_SCALE, followed as the desktop changes
+// it, and glyphs are rasterised for it as they are first drawn. Typed text, the input
+// method's composition, the clipboard, wheel turns and dropped files reach the kit's input.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "app/desktop_scale.h"
+#include "app/desktop_watch.h"
 #include "app/ui/kit/context.h"
 
 struct SDL_Window;
@@ -34,9 +38,6 @@ struct Screenshot {
   std::vector<std::uint8_t> rgba;  // top row first
 };
 
-// The UI scale from the monitor's DPI (96 = 1) and FOTARIUM_SCALE (0.5 to 4; otherwise 1).
-float ui_scale_from(float monitor_dpi, const char* fotarium_scale);
-
 class Window {
  public:
   using FrameFn = std::function<void(ui::kit::Context&)>;
@@ -53,6 +54,8 @@ class Window {
   // The title bar variant last set ("dark", "light"; empty when none).
   std::string title_bar() const;
   float ui_scale() const { return scale_; }
+  // The desktop's light or dark preference as last announced; none when it says nothing.
+  std::optional<bool> desktop_dark() const { return desktop_.dark; }
 
   // Runs frames until the window is closed and `may_close` (when set) agrees.
   void run(const FrameFn& frame, const std::function<bool()>& may_close = {});
@@ -72,10 +75,14 @@ class Window {
   Window() = default;
   bool init(const WindowOptions& options, std::string& error);
   void handle_event(const SDL_Event& event);
+  // Takes a new reading of the desktop when there is one: a new scale costs new glyphs only.
+  void follow_desktop();
   void update_scale();
   // Starts or stops the input method with the focused text edit and places its candidate
   // window at the edit's caret.
   void follow_text_input();
+  // Hands the files of a finished drop to the frame's input.
+  void finish_drop();
 
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
@@ -92,6 +99,10 @@ class Window {
   std::vector<ui::kit::KeyEvent> pending_keys_;
   bool text_input_ = false;
   ui::kit::Rect text_input_rect_;
+  std::optional<ui::kit::FileDrop> pending_drop_;  // between the start and the end of a drop
+  DesktopReading desktop_;
+  std::uint64_t desktop_generation_ = 0;
+  std::unique_ptr<DesktopWatch> watch_;  // last: it stops before the context it wakes goes
 };
 
 }  // namespace fotarium::app

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stb/stb_image_write.h>
 
+#include "app/tests/display_window.h"
 #include "app/tests/screen_colors.h"
 #include "app/ui/sheet.h"
 #include "app/ui/theme.h"
@@ -33,15 +34,9 @@ using testing::Rgb;
 class WidgetsOnScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("FOTARIUM_SCALE", "2", 1);  // two pixels per point: rings and edges sample cleanly
-    WindowOptions options;
-    options.width = 1100;
-    options.height = 880;
-    auto opened = Window::open(options);
-    ASSERT_TRUE(opened.has_value()) << opened.error();
-    window = opened->release();
-    ui::build_palette(window->context(), false);
-    ui::build_palette(window->context(), true);
+    // Two pixels per point: rings and edges sample cleanly.
+    window = testing::open_test_window(1100, 880, "2").release();
+    ASSERT_NE(window, nullptr);
   }
   static void TearDownTestSuite() {
     delete window;

@@ -35,7 +35,16 @@ bool show_sheet(kit::Context& ctx, const SheetSpec& spec, const std::function<vo
   SheetGeometry g = sheet_geometry(spec.width, spec.body_height, screen);
   const float W = g.width, R = 12;
   kit::Id sheet_id = kit::id_combine(kit::id_combine(0, "sheet"), spec.id);
-  float& last_height = ctx.memory().kept<float>(sheet_id);
+  struct Drawn {
+    float height = 0;
+    std::uint64_t frame = 0;  // the last frame it was drawn in
+  };
+  Drawn& drawn = ctx.memory().kept<Drawn>(sheet_id);
+  float& last_height = drawn.height;
+  // A sheet that was not drawn in the previous frame is measured first and shown from the
+  // next frame on, centred with its real height.
+  bool hidden = drawn.frame == 0 || drawn.frame + 1 != ctx.frame_number();
+  drawn.frame = ctx.frame_number();
   // The sheet drawn last in the previous frame is the topmost one; a sheet that is alone (or
   // new) counts as topmost too.
   auto& topmost = ctx.memory().kept<std::pair<kit::Id, std::uint64_t>>(kTopmostId);
@@ -43,12 +52,13 @@ bool show_sheet(kit::Context& ctx, const SheetSpec& spec, const std::function<vo
   ctx.memory().frame<bool>(kCloseRequestId) = false;
   bool close = false;
 
-  // The backdrop takes every click outside the sheet.
+  // The sheet holds the keyboard; the backdrop takes every click outside it, and is no Tab stop.
+  ctx.begin_scope(sheet_id, kit::Layer::foreground);
   ctx.area("##sheet-backdrop-" + spec.id, kit::Layer::foreground, ctx.screen_rect(), [&](Ui& ui) {
     ui.painter().rect_filled(ctx.screen_rect(), 0, P.shadow_strong);
-    Response r = ui.sense(kit::id_combine(sheet_id, "backdrop"), ctx.screen_rect(), kit::Sense::click_and_focus());
+    Response r = ui.sense(kit::id_combine(sheet_id, "backdrop"), ctx.screen_rect(), kit::Sense::click_only());
     if (r.clicked && !r.keyboard_activated) close = true;
-  });
+  }, true, hidden);
 
   Vec2 origin(std::floor((screen.x - W) / 2), std::floor((screen.y - last_height) / 2));
   Rect sheet_rect(origin, Vec2(origin.x + W, origin.y + std::max(last_height, 1.0f)));
@@ -64,6 +74,7 @@ bool show_sheet(kit::Context& ctx, const SheetSpec& spec, const std::function<vo
     Rect header_row_bounds(x0 + 24, y + 16, x0 + W - 24, std::numeric_limits<float>::infinity());
     Ui header(ctx, kit::Layout(header_row_bounds, kit::Direction::left_to_right, Vec2(14, 6)),
               kit::id_combine(sheet_id, "header"), kit::Layer::foreground, list);
+    header.set_hidden(hidden);
     sheet_header_row(header, spec.icon, spec.accent, spec.title, spec.subtitle, P.text, P.text_dim);
     float header_h = 16 + (header.layout().empty() ? 0 : header.layout().used().GetHeight()) + 16;
     Rect header_band(x0, y, x0 + W, y + header_h);
@@ -74,6 +85,7 @@ bool show_sheet(kit::Context& ctx, const SheetSpec& spec, const std::function<vo
     // Body: a vertical scroll area with 24 pt of margin on every side.
     Ui body_host(ctx, kit::Layout(Rect(x0, y, x0 + W, y + g.body_height), kit::Direction::top_down, Vec2(8, 0)),
                  kit::id_combine(sheet_id, "body-host"), kit::Layer::foreground, list);
+    body_host.set_hidden(hidden);
     body_host.scroll_area("sheet-body:" + spec.id, g.body_height, [&](Ui& inner, Rect) {
       Rect b = inner.layout().bounds();
       inner.layout() = kit::Layout(Rect(b.Min.x + 24, b.Min.y + 24, b.Max.x - 24, b.Max.y), kit::Direction::top_down,
@@ -92,6 +104,7 @@ bool show_sheet(kit::Context& ctx, const SheetSpec& spec, const std::function<vo
     kit::Layout footer_layout(footer_row, kit::Direction::left_to_right, Vec2(8, 6));
     footer_layout.cross(kit::Align::center, 36);
     Ui footer_ui(ctx, footer_layout, kit::id_combine(sheet_id, "footer"), kit::Layer::foreground, list);
+    footer_ui.set_hidden(hidden);
     footer(footer_ui);
     Rect footer_band(x0, y, x0 + W, y + 60);
     y += 60;
@@ -113,7 +126,8 @@ bool show_sheet(kit::Context& ctx, const SheetSpec& spec, const std::function<vo
     p.rect_stroke_inside(frame, R, 1, P.separator);
     list->ChannelsMerge();
     list->PopClipRect();
-  });
+  }, true, hidden);
+  if (hidden) ctx.repaint().request();
 
   if (ctx.memory().frame<bool>(kCloseRequestId)) close = true;
   if (is_topmost && !ctx.any_popup_open() &&
@@ -121,6 +135,9 @@ bool show_sheet(kit::Context& ctx, const SheetSpec& spec, const std::function<vo
         return e.pressed && e.key == SDLK_ESCAPE && !e.modifiers.ctrl && !e.modifiers.alt && !e.modifiers.shift;
       }))
     close = true;
+  ctx.end_scope();
+  // The owner stops drawing a sheet that asked to close: the keyboard is free from the next frame.
+  if (close) ctx.interaction().close_scope(sheet_id);
   // Recorded for the next frame: the sheet drawn last is the topmost one.
   topmost = {sheet_id, ctx.frame_number()};
   return close;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <gio/gio.h>
 
 namespace fotarium::app::ui {
 
@@ -37,67 +36,6 @@ Color focus_ring_color(bool dark) { return kit::faded(theme_colors(dark).accent,
 bool portal_color_scheme_is_dark(std::uint32_t value) { return value == 1; }
 
 bool gsettings_color_scheme_is_dark(const std::string& value) { return value == "prefer-dark"; }
-
-namespace {
-
-// The portal answers a variant inside a variant (older portals) or one level less.
-std::optional<bool> read_portal() {
-  // Without a session bus, GIO would try to start one through X11; there is nothing to ask.
-  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) return std::nullopt;
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!bus) {
-    g_clear_error(&error);
-    return std::nullopt;
-  }
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
-      "Read", g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NO_AUTO_START, 500, nullptr, &error);
-  g_object_unref(bus);
-  if (!reply) {
-    g_clear_error(&error);
-    return std::nullopt;
-  }
-  GVariant* value = nullptr;
-  g_variant_get(reply, "(v)", &value);
-  g_variant_unref(reply);
-  while (value && g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
-    GVariant* inner = g_variant_get_variant(value);
-    g_variant_unref(value);
-    value = inner;
-  }
-  std::optional<bool> dark;
-  if (value && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32))
-    dark = portal_color_scheme_is_dark(g_variant_get_uint32(value));
-  if (value) g_variant_unref(value);
-  return dark;
-}
-
-std::optional<bool> read_gsettings() {
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-  if (!source) return std::nullopt;
-  GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
-  if (!schema) return std::nullopt;
-  // Older desktops have the schema without the key; asking for it would abort.
-  bool has_key = g_settings_schema_has_key(schema, "color-scheme");
-  g_settings_schema_unref(schema);
-  if (!has_key) return std::nullopt;
-  GSettings* settings = g_settings_new("org.gnome.desktop.interface");
-  gchar* text = g_settings_get_string(settings, "color-scheme");
-  bool dark = gsettings_color_scheme_is_dark(text ? text : "");
-  g_free(text);
-  g_object_unref(settings);
-  return dark;
-}
-
-}  // namespace
-
-bool system_prefers_dark() {
-  if (auto portal = read_portal()) return *portal;
-  if (auto gsettings = read_gsettings()) return *gsettings;
-  return false;
-}
 
 void build_palette(kit::Context& ctx, bool dark) {
   const ThemeColors& c = theme_colors(dark);
@@ -187,6 +125,9 @@ void build_palette(kit::Context& ctx, bool dark) {
   style.warning = c.warning;
   style.error = c.danger;
   style.shadow = c.shadow;
+  style.scroll_grab = c.idle_outline;
+  style.scroll_grab_hovered = c.control_border;
+  style.scroll_grab_active = c.text_faint;
   style.window_shadow = {{0, 8}, 24, c.shadow};
   style.popup_shadow = {{0, 4}, 16, c.shadow};
   ctx.style_slot(dark) = style;
@@ -202,13 +143,9 @@ bool choose_dark(const char* env, const std::optional<std::string>& setting, boo
   return false;
 }
 
-bool ThemeStep::update(kit::Context& ctx, double now, const std::optional<std::string>& setting,
+bool ThemeStep::update(kit::Context& ctx, bool system_dark, const std::optional<std::string>& setting,
                        const char* env) {
-  if (!last_read_ || now - *last_read_ >= 2.0) {
-    system_dark_ = read_system_ ? read_system_() : false;
-    last_read_ = now;
-  }
-  bool dark = choose_dark(env, setting, system_dark_);
+  bool dark = choose_dark(env, setting, system_dark);
   if (dark != ctx.dark()) ctx.use_dark(dark);
   if (set_title_bar_ && title_bar_dark_ != dark) {
     set_title_bar_(dark);

@@ -39,10 +39,8 @@ using Palette = ThemeColors;
 Color focus_ring_color(bool dark);
 inline constexpr Color disabled_on_accent = kit::rgba(217, 217, 217, 217);
 
-// True when the desktop asks applications for dark mode: the desktop portal's
-// org.freedesktop.appearance color-scheme first, then GSettings'
-// org.gnome.desktop.interface color-scheme; light when neither answers.
-bool system_prefers_dark();
+// The desktop's light or dark preference is read and followed off the window thread
+// (app/desktop_watch.h); these turn its values into the preference.
 // The portal's color-scheme value: 1 prefers dark; 0 (no preference) and 2 (light) do not.
 bool portal_color_scheme_is_dark(std::uint32_t value);
 // GSettings' color-scheme text: "prefer-dark" is dark.
@@ -56,25 +54,20 @@ void build_palette(kit::Context& ctx, bool dark);
 bool choose_dark(const char* fotarium_appearance, const std::optional<std::string>& appearance_setting,
                  bool system_dark);
 
-// The frame's theme step: reads the system setting when never read or 2 s after the last
-// reading, and switches the toolkit's style when the choice changes.
+// The frame's theme step: chooses the look from the system's preference as last read, and
+// switches the toolkit's style when the choice changes.
 class ThemeStep {
  public:
-  explicit ThemeStep(std::function<bool()> read_system = system_prefers_dark) : read_system_(std::move(read_system)) {}
   // Where the choice goes to the window's title bar: called at the first update and
   // whenever the choice changes; whether it worked is not asked.
   void on_title_bar(std::function<void(bool dark)> set_title_bar) { set_title_bar_ = std::move(set_title_bar); }
-  // Returns the choice; `now` in seconds on the steady clock.
-  bool update(kit::Context& ctx, double now, const std::optional<std::string>& appearance_setting,
+  // Returns the choice. `system_dark` is the system's preference (light when it says none).
+  bool update(kit::Context& ctx, bool system_dark, const std::optional<std::string>& appearance_setting,
               const char* fotarium_appearance);
-  bool system_dark() const { return system_dark_; }
 
  private:
-  std::function<bool()> read_system_;
   std::function<void(bool)> set_title_bar_;
   std::optional<bool> title_bar_dark_;  // the choice last given to the title bar
-  std::optional<double> last_read_;
-  bool system_dark_ = false;
 };
 
 }  // namespace fotarium::app::ui

@@ -10,6 +10,7 @@
 #include "core/tests/scoped_env.h"
 #include "core/tests/temp_folder.h"
 #include "media/tests/encoded_fixtures.h"
+#include "media/tests/video_fixtures.h"
 
 namespace fotarium::media {
 namespace {
@@ -74,6 +75,50 @@ TEST(Transcode, ACopyWithSoundReadsBackAsOurVideo) {
   ASSERT_FALSE(run.progress.empty());
   EXPECT_EQ(run.progress.back(), 1.0);
   EXPECT_TRUE(std::is_sorted(run.progress.begin(), run.progress.end()));
+}
+
+TEST(Transcode, TheSmallestSourcesMakeWholeCopies) {
+  TempFolder folder;
+  for (const TinyClip& clip : tiny_clips()) {
+    SCOPED_TRACE(clip.name);
+    fs::path source = make_tiny_clip(clip, folder.path());
+    Outcome run = transcode(source, folder / "copy.mp4", settings_of(16, 16));
+    ASSERT_TRUE(run.result.has_value()) << run.result.error();
+    core::Json probe = fx::probe_file(folder / "copy.mp4");
+    const core::Json* video = fx::probed_stream(probe, "video");
+    EXPECT_EQ(fx::text_of(video, "width"), "16");
+    EXPECT_EQ(fx::text_of(video, "nb_read_frames"), "5");
+  }
+}
+
+// A copy of a file cut short, or with a damaged picture, holds every picture ffmpeg gets
+// from it and its sound.
+TEST(Transcode, DamagedSourcesAreCopiedAsFarAsTheyDecode) {
+  TempFolder folder;
+  struct Case {
+    const char* name;
+    const char* options;
+    bool cut;
+  };
+  for (const Case& c : {Case{"cut.mp4", "-movflags +faststart", true}, Case{"cut.mkv", "", true},
+                        Case{"broken.mp4", "", false}}) {
+    SCOPED_TRACE(c.name);
+    fs::path source = folder / c.name;
+    ASSERT_TRUE(make_source(source, "64x48", "25", 4, "48000:2", c.options));
+    if (c.cut) {
+      cut_file(source, 0.7);
+    } else {
+      break_video_packet(source, 40);
+    }
+    TranscodeSettings settings = settings_of(64, 48);
+    settings.sound_bitrate = 128000;
+    Outcome run = transcode(source, folder / "copy.mp4", settings);
+    ASSERT_TRUE(run.result.has_value()) << run.result.error();
+    core::Json probe = fx::probe_file(folder / "copy.mp4");
+    EXPECT_EQ(fx::text_of(fx::probed_stream(probe, "video"), "nb_read_frames"),
+              std::to_string(ffprobe_frame_count(source)));
+    EXPECT_NE(fx::probed_stream(probe, "audio"), nullptr);
+  }
 }
 
 TEST(Transcode, RefusesTooSmallCopiesAndCopiesOverTheOriginalUnderAnyName) {

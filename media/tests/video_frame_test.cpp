@@ -9,6 +9,7 @@
 #include "core/tests/temp_folder.h"
 #include "media/runtime.h"
 #include "media/tests/video_fixtures.h"
+#include "media/thumbnail.h"
 
 namespace fotarium::media {
 namespace {
@@ -88,6 +89,63 @@ TEST_F(VideoFrameTest, SizesAndTimesOutsideTheVideo) {
 
   EXPECT_EQ(read_video_frame(*folder_ / "sound.m4a", 0, 64).error(), "This file has no video in it.");
   EXPECT_EQ(read_video_frame(*folder_ / "none.mp4", 0, 64).error(), "This file can’t be found.");
+}
+
+// Clips cut from the middle of a group of pictures: before their first key frame (2.5 s)
+// no picture decodes, and a seek there fails in FFmpeg.
+TEST_F(VideoFrameTest, AFrameBeforeTheFirstKeyFrameIsTheFirstPictureThatDecodes) {
+  for (const char* name : {"late.mkv", "late.mp4"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::path path = make_clip_cut_mid_group(folder_->path(), name, "128x96");
+    // ffmpeg's first picture of the file is the key frame's.
+    std::string first = core::run_command("ffmpeg -nostdin -v quiet -i " + shell_quoted(path) +
+                                          " -frames:v 1 -f rawvideo -pix_fmt rgba -").output;
+    for (double seconds : {1.0, 2.0}) {
+      auto frame = read_video_frame(path, seconds, 128);
+      ASSERT_TRUE(frame) << seconds << ": " << frame.error();
+      EXPECT_LT(mean_difference(*frame, first), 3.0) << seconds;
+    }
+    // From the key frame on, the picture is the one at the time asked.
+    auto later = read_video_frame(path, 4.0, 128);
+    ASSERT_TRUE(later) << later.error();
+    EXPECT_LT(mean_difference(*later, ffmpeg_frame(path, 4.0)), 3.0);
+  }
+}
+
+// Under AddressSanitizer these catch any buffer handed to FFmpeg without the room its
+// scaler and decoders write past a row's end.
+TEST_F(VideoFrameTest, TheSmallestSizesAsFfmpegShowsThemAndTheirThumbnails) {
+  for (const TinyClip& clip : tiny_clips()) {
+    SCOPED_TRACE(clip.name);
+    std::filesystem::path path = make_tiny_clip(clip, folder_->path());
+    auto frame = read_video_frame(path, 0.2, 256);
+    ASSERT_TRUE(frame) << frame.error();
+    EXPECT_EQ(frame->width, clip.width);
+    EXPECT_EQ(frame->height, clip.height);
+    // Odd sides are decoded at the even size below and scaled back: only even ones are
+    // ffmpeg's pictures as they are.
+    if (clip.width % 2 == 0 && clip.height % 2 == 0) {
+      EXPECT_LT(mean_difference(*frame, ffmpeg_frame(path, 0.2)), 3.0);
+    }
+    auto thumbnail = make_thumbnail(path, 16);
+    ASSERT_TRUE(thumbnail) << thumbnail.error();
+    EXPECT_EQ(std::max(thumbnail->width, thumbnail->height), std::min<std::uint32_t>(std::max(clip.width, clip.height), 16));
+  }
+}
+
+// FFmpeg's scaler and decoders are out of every sanitizer's sight: a write of theirs past
+// the end of one of our buffers shows only when the block is released, if at all. glibc's
+// checked allocator checks every block then, so the tests of the smallest sizes that
+// scale pictures run again in a process of this program that uses it.
+TEST(CheckedAllocator, TinyClipsLeaveEveryBlockWhole) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer's allocator takes the place of glibc's in this build";
+#else
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  auto run = core::run_command("LD_PRELOAD=libc_malloc_debug.so.0 MALLOC_CHECK_=3 " + shell_quoted(self) +
+                               " --gtest_filter='VideoFrameTest.TheSmallest*:VideoDecoderTest.TheSmallest*' 2>&1");
+  EXPECT_EQ(run.status, 0) << run.output.substr(run.output.size() - std::min<std::size_t>(run.output.size(), 4000));
+#endif
 }
 
 TEST(FrameToRgba, BottomUpRowsGiveTheSameUprightPicture) {

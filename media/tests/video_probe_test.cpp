@@ -134,6 +134,17 @@ TEST_F(VideoProbeTest, FilesWithoutPicturesOrSound) {
   EXPECT_EQ(probe_video(folder_ / "subtitles.mkv").error(), "This file can’t be read as a video.");
 }
 
+TEST_F(VideoProbeTest, TheSmallestSizes) {
+  for (const TinyClip& clip : tiny_clips()) {
+    SCOPED_TRACE(clip.name);
+    auto info = probe_video(make_tiny_clip(clip, folder_.path()));
+    ASSERT_TRUE(info) << info.error();
+    EXPECT_EQ(info->width, clip.width);
+    EXPECT_EQ(info->height, clip.height);
+    EXPECT_NEAR(info->duration, 0.5, 0.05);
+  }
+}
+
 TEST(ProbeVideoGuarded, ProbesOnAThreadOfItsOwn) {
   core::TempFolder folder;
   ASSERT_TRUE(make_with_ffmpeg("-f lavfi -i testsrc=size=32x32:rate=10:duration=1 -c:v libx264", folder / "a.mp4"));

@@ -5,7 +5,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
 }
 
 #include <sys/stat.h>
@@ -13,10 +12,11 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/av/ffmpeg_log.h"
 
 namespace fotarium::platform::av {
 
@@ -449,10 +449,7 @@ std::expected<std::unique_ptr<SinkWriter>, FailureCode> create_sink_writer_from_
     if (container && *container != kContainerMpeg4) return std::unexpected(kInvalidArgument);
   }
   if (path.empty()) return std::unexpected(kInvalidArgument);
-  // FFmpeg's encoders report on the process's error output; failures reach our callers
-  // as codes instead.
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+  quiet_ffmpeg_log();
   // Only a regular file is ever written: never a device, a pipe or a socket.
   struct stat status{};
   if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,12 +26,15 @@ extern "C" {
 }
 
 #include "platform/av/codec_ids.h"
+#include "platform/av/ffmpeg_log.h"
 
 namespace fotarium::platform::av {
 
 namespace {
 
 constexpr std::int64_t kUnitsPerSecond = 10000000;
+// More damaged pictures than any decoder holds back at once.
+constexpr int kDamagedInARow = 64;
 constexpr AVRational kUnitBase{1, kUnitsPerSecond};
 
 struct PacketFree {
@@ -45,6 +48,19 @@ struct FrameFree {
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
 enum class Output : std::uint8_t { native, nv12, rgb32, pcm };
+
+// What a scaler was made for: the decoded pictures, their range and matrix, and the output.
+struct ScalerShape {
+  int width = 0;
+  int height = 0;
+  AVPixelFormat format = AV_PIX_FMT_NONE;
+  bool full_range = false;
+  int colorspace = 0;
+  int out_width = 0;
+  int out_height = 0;
+  AVPixelFormat out_format = AV_PIX_FMT_NONE;
+  bool operator==(const ScalerShape&) const = default;
+};
 
 struct StreamState {
   AVStream* stream = nullptr;
@@ -61,6 +77,8 @@ struct StreamState {
   std::deque<Sample> ready;      // decoded, not yet handed out
   AVCodecContext* decoder = nullptr;
   SwsContext* scaler = nullptr;
+  ScalerShape scaler_shape;
+  FramePtr scaled;                // the scaler's output, reused while the size stays
   SwrContext* resampler = nullptr;
   AVChannelLayout resampler_in{};
   int hardware_format = -1;       // the decoder's pictures in device memory, when on a device
@@ -110,6 +128,31 @@ AVPixelFormat plain_format(int format) {
     case AV_PIX_FMT_YUVJ440P: return AV_PIX_FMT_YUV440P;
     default: return static_cast<AVPixelFormat>(format);
   }
+}
+
+// A scaler from the decoded pictures to the output; RGB output is full range, NV12
+// limited range. The ranges are given before the scaler starts: FFmpeg picks its
+// shortcuts for pictures that keep their size then, and those leave a range given later
+// unconverted.
+SwsContext* make_scaler(const ScalerShape& shape) {
+  SwsContext* scaler = sws_alloc_context();
+  if (scaler == nullptr) return nullptr;
+  const bool rgb_out = shape.out_format == AV_PIX_FMT_BGR0;
+  bool set = av_opt_set_int(scaler, "srcw", shape.width, 0) >= 0 && av_opt_set_int(scaler, "srch", shape.height, 0) >= 0 &&
+             av_opt_set_pixel_fmt(scaler, "src_format", shape.format, 0) >= 0 &&
+             av_opt_set_int(scaler, "dstw", shape.out_width, 0) >= 0 &&
+             av_opt_set_int(scaler, "dsth", shape.out_height, 0) >= 0 &&
+             av_opt_set_pixel_fmt(scaler, "dst_format", shape.out_format, 0) >= 0 &&
+             av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0) >= 0 &&
+             av_opt_set_int(scaler, "src_range", shape.full_range ? 1 : 0, 0) >= 0 &&
+             av_opt_set_int(scaler, "dst_range", rgb_out ? 1 : 0, 0) >= 0;
+  if (!set || sws_init_context(scaler, nullptr, nullptr) < 0) {
+    sws_freeContext(scaler);
+    return nullptr;
+  }
+  const int* table = sws_getCoefficients(shape.colorspace);
+  sws_setColorspaceDetails(scaler, table, shape.full_range ? 1 : 0, table, rgb_out ? 1 : 0, 0, 1 << 16, 1 << 16);
+  return scaler;
 }
 
 std::int64_t to_units(std::int64_t value, AVRational base) {
@@ -215,10 +258,47 @@ void close_format(AVFormatContext*& format) {
   avio_closep(&file);
 }
 
+// Opens the demuxer on a local file given as a "file:" URL, with its streams found.
+std::expected<AVFormatContext*, FailureCode> open_demuxer(const std::string& url) {
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  AVIOContext* file = nullptr;
+  int result = avio_open2(&file, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
+  av_dict_free(&options);
+  if (result < 0) return std::unexpected(failure_code_from_averror(result));
+  const AVInputFormat* probed = nullptr;
+  result = av_probe_input_buffer2(file, &probed, url.c_str(), nullptr, 0, 0);
+  if (result < 0 || probed == nullptr || names_other_files(probed)) {
+    avio_closep(&file);
+    return std::unexpected(result < 0 && result != AVERROR_INVALIDDATA ? failure_code_from_averror(result)
+                                                                         : kUnsupportedByteStream);
+  }
+  AVFormatContext* format = avformat_alloc_context();
+  if (format == nullptr) {
+    avio_closep(&file);
+    return std::unexpected(failure_code_from_errno(ENOMEM));
+  }
+  format->pb = file;
+  format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  format->io_open = refuse_nested_open;
+  // On failure FFmpeg frees the context but leaves our file open.
+  result = avformat_open_input(&format, url.c_str(), probed, nullptr);
+  if (result < 0) {
+    avio_closep(&file);
+    return std::unexpected(result == AVERROR_INVALIDDATA ? kUnsupportedByteStream : failure_code_from_averror(result));
+  }
+  result = avformat_find_stream_info(format, nullptr);
+  if (result < 0) {
+    close_format(format);
+    return std::unexpected(kUnsupportedByteStream);
+  }
+  return format;
+}
+
 class FfmpegSourceReader final : public SourceReader {
  public:
-  FfmpegSourceReader(AVFormatContext* format, bool hardware)
-      : format_(format), hardware_(hardware), streams_(format->nb_streams) {
+  FfmpegSourceReader(AVFormatContext* format, std::string url, bool hardware)
+      : format_(format), url_(std::move(url)), hardware_(hardware), streams_(format->nb_streams) {
     start_ = format_->start_time != AV_NOPTS_VALUE ? to_units(format_->start_time, AV_TIME_BASE_Q) : 0;
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
       AVStream* stream = format_->streams[i];
@@ -297,7 +377,11 @@ class FfmpegSourceReader final : public SourceReader {
     std::int64_t target = av_rescale_q(std::max<std::int64_t>(position, 0) + start_, kUnitBase, AV_TIME_BASE_Q);
     int result = avformat_seek_file(format_, -1, std::numeric_limits<std::int64_t>::min(), target, target, 0);
     if (result < 0) result = av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD);
-    if (result < 0) return std::unexpected(failure_code_from_averror(result));
+    // A file whose index has no key frame at or before the position (a clip cut in the
+    // middle of a group of pictures) can't be sought there, and the failed search may
+    // have read past its only key frame. Decoding forward from the very start still
+    // reaches the position.
+    if (result < 0 && !reopen()) return std::unexpected(failure_code_from_averror(result));
     demux_ended_ = false;
     for (StreamState& state : streams_) {
       state.packets.clear();
@@ -307,6 +391,30 @@ class FfmpegSourceReader final : public SourceReader {
       if (state.decoder != nullptr) avcodec_flush_buffers(state.decoder);
     }
     return {};
+  }
+
+  // Opens the file again, which puts every stream back at its start; decoders and
+  // output types stay. False (and nothing changed) when the file no longer opens with
+  // the same streams.
+  bool reopen() {
+    auto reopened = open_demuxer(url_);
+    if (!reopened) return false;
+    AVFormatContext* format = *reopened;
+    bool same = format->nb_streams == format_->nb_streams;
+    for (unsigned i = 0; same && i < format->nb_streams; ++i) {
+      same = format->streams[i]->codecpar->codec_id == format_->streams[i]->codecpar->codec_id;
+    }
+    if (!same) {
+      close_format(format);
+      return false;
+    }
+    close_format(format_);
+    format_ = format;
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+      streams_[i].stream = format_->streams[i];
+      select(streams_[i], streams_[i].selected);
+    }
+    return true;
   }
 
   std::expected<PropertyValue, FailureCode> presentation_attribute(std::uint32_t stream, AttributeKey key) override {
@@ -343,6 +451,7 @@ class FfmpegSourceReader final : public SourceReader {
     avcodec_free_context(&state.decoder);
     sws_freeContext(state.scaler);
     state.scaler = nullptr;
+    state.scaled.reset();
     swr_free(&state.resampler);
     state.ready.clear();
     state.drained = false;
@@ -528,23 +637,43 @@ class FfmpegSourceReader final : public SourceReader {
     AVPixelFormat target = nv12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGR0;
     int width = static_cast<int>(state.out_width);
     int height = static_cast<int>(state.out_height);
-    state.scaler = sws_getCachedContext(state.scaler, frame.width, frame.height, plain_format(frame.format), width,
-                                        height, target, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (state.scaler == nullptr) return std::unexpected(kLibraryFailureCode);
-    const int* table = sws_getCoefficients(sws_colorspace_of(frame));
-    sws_setColorspaceDetails(state.scaler, table, full_range_of(frame) ? 1 : 0, table, nv12 ? 0 : 1, 0, 1 << 16,
-                             1 << 16);
-    std::int32_t pitch = nv12 ? width : width * 4;
-    std::size_t rows = nv12 ? static_cast<std::size_t>(height) + static_cast<std::size_t>(height) / 2
-                            : static_cast<std::size_t>(height);
-    auto buffer = std::make_shared<MediaBuffer>(rows, pitch);
-    std::uint8_t* planes[4] = {buffer->data(), nullptr, nullptr, nullptr};
-    int strides[4] = {pitch, 0, 0, 0};
-    if (nv12) {
-      planes[1] = buffer->data() + static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height);
-      strides[1] = pitch;
+    ScalerShape shape{frame.width, frame.height, plain_format(frame.format), full_range_of(frame),
+                      sws_colorspace_of(frame), width, height, target};
+    if (state.scaler == nullptr || !(state.scaler_shape == shape)) {
+      sws_freeContext(state.scaler);
+      state.scaler = make_scaler(shape);
+      if (state.scaler == nullptr) return std::unexpected(kLibraryFailureCode);
+      state.scaler_shape = shape;
     }
-    sws_scale(state.scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
+    // The scaler writes whole blocks of pixels, past the end of short rows: it gets a
+    // picture allocated by FFmpeg with the alignment and padding it needs, and the rows
+    // are copied from there into the sample's exact layout.
+    AVFrame* scaled = state.scaled.get();
+    if (scaled == nullptr || scaled->width != width || scaled->height != height || scaled->format != target) {
+      state.scaled.reset(av_frame_alloc());
+      scaled = state.scaled.get();
+      if (scaled == nullptr) return std::unexpected(kOutOfMemory);
+      scaled->format = target;
+      scaled->width = width;
+      scaled->height = height;
+      if (int result = av_frame_get_buffer(scaled, 0); result < 0) {
+        state.scaled.reset();
+        return std::unexpected(failure_code_from_averror(result));
+      }
+    }
+    int result = sws_scale(state.scaler, frame.data, frame.linesize, 0, frame.height, scaled->data, scaled->linesize);
+    if (result < 0) return std::unexpected(failure_code_from_averror(result));
+    const std::size_t pitch = nv12 ? static_cast<std::size_t>(width) : static_cast<std::size_t>(width) * 4;
+    const std::size_t luma_rows = static_cast<std::size_t>(height);
+    const std::size_t chroma_rows = nv12 ? luma_rows / 2 : 0;
+    auto buffer = std::make_shared<MediaBuffer>(luma_rows + chroma_rows, static_cast<std::int32_t>(pitch));
+    std::uint8_t* out = buffer->data();
+    for (std::size_t row = 0; row < luma_rows; ++row, out += pitch) {
+      std::memcpy(out, scaled->data[0] + row * static_cast<std::size_t>(scaled->linesize[0]), pitch);
+    }
+    for (std::size_t row = 0; row < chroma_rows; ++row, out += pitch) {
+      std::memcpy(out, scaled->data[1] + row * static_cast<std::size_t>(scaled->linesize[1]), pitch);
+    }
     Sample sample;
     sample.time = frame_time(state, frame);
 #if LIBAVUTIL_VERSION_MAJOR >= 58
@@ -609,6 +738,9 @@ class FfmpegSourceReader final : public SourceReader {
     StreamState& state = streams_[index];
     FramePtr frame(av_frame_alloc());
     if (!frame) return std::unexpected(kOutOfMemory);
+    // Damaged data reported in a row with neither a picture nor a packet in between: a
+    // decoder that only ever reports it would otherwise hold the read forever.
+    int damaged_in_a_row = 0;
     while (state.ready.empty() && !state.ended) {
       int result = avcodec_receive_frame(state.decoder, frame.get());
       if (result >= 0 && state.hardware_format >= 0 && frame->format == state.hardware_format) {
@@ -622,6 +754,7 @@ class FfmpegSourceReader final : public SourceReader {
         av_frame_move_ref(frame.get(), copy.get());
       }
       if (result >= 0) {
+        damaged_in_a_row = 0;
         auto sample = state.output == Output::pcm ? sound_sample(state, *frame) : picture_sample(state, *frame);
         av_frame_unref(frame.get());
         if (!sample) return std::unexpected(sample.error());
@@ -631,6 +764,15 @@ class FfmpegSourceReader final : public SourceReader {
       if (result == AVERROR_EOF) {
         state.ended = true;
         break;
+      }
+      if (result == AVERROR_INVALIDDATA) {
+        // A damaged packet loses its own pictures; the stream goes on with the next one,
+        // as far as the file goes (threaded decoders report it here, not when it is sent).
+        if (++damaged_in_a_row > kDamagedInARow) {
+          state.ended = true;
+          break;
+        }
+        continue;
       }
       if (result != AVERROR(EAGAIN)) return std::unexpected(failure_code_from_averror(result));
       if (state.packets.empty()) {
@@ -647,13 +789,13 @@ class FfmpegSourceReader final : public SourceReader {
         avcodec_send_packet(state.decoder, nullptr);
         continue;
       }
-      PacketPtr packet = std::move(state.packets.front());
+      result = avcodec_send_packet(state.decoder, state.packets.front().get());
+      // Not taken: the decoder first hands out what it has.
+      if (result == AVERROR(EAGAIN)) continue;
       state.packets.pop_front();
-      result = avcodec_send_packet(state.decoder, packet.get());
+      damaged_in_a_row = 0;
       // A damaged packet is skipped; the decoder goes on with the next one.
-      if (result < 0 && result != AVERROR_INVALIDDATA && result != AVERROR(EAGAIN)) {
-        return std::unexpected(failure_code_from_averror(result));
-      }
+      if (result < 0 && result != AVERROR_INVALIDDATA) return std::unexpected(failure_code_from_averror(result));
     }
     return {};
   }
@@ -723,6 +865,7 @@ class FfmpegSourceReader final : public SourceReader {
   }
 
   AVFormatContext* format_ = nullptr;
+  std::string url_;
   bool hardware_ = false;
   std::vector<StreamState> streams_;
   std::int64_t start_ = 0;
@@ -733,10 +876,7 @@ class FfmpegSourceReader final : public SourceReader {
 
 std::expected<std::unique_ptr<SourceReader>, FailureCode> create_source_reader_from_path(
     const std::filesystem::path& path, const AttributeStore* attributes) {
-  // FFmpeg's messages about damaged files would go to the standard error output; the
-  // failures reach callers as codes instead.
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+  quiet_ffmpeg_log();
   struct stat facts {};
   if (::stat(path.c_str(), &facts) != 0) return std::unexpected(failure_code_from_errno(errno));
   if (S_ISDIR(facts.st_mode)) return std::unexpected(failure_code_from_errno(EISDIR));
@@ -747,40 +887,10 @@ std::expected<std::unique_ptr<SourceReader>, FailureCode> create_source_reader_f
   // The "file:" prefix keeps any ':' in the name from being read as a protocol, and
   // the whitelist keeps every other protocol from being opened.
   std::string url = "file:" + absolute.string();
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  AVIOContext* file = nullptr;
-  int result = avio_open2(&file, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
-  av_dict_free(&options);
-  if (result < 0) return std::unexpected(failure_code_from_averror(result));
-  const AVInputFormat* probed = nullptr;
-  result = av_probe_input_buffer2(file, &probed, url.c_str(), nullptr, 0, 0);
-  if (result < 0 || probed == nullptr || names_other_files(probed)) {
-    avio_closep(&file);
-    return std::unexpected(result < 0 && result != AVERROR_INVALIDDATA ? failure_code_from_averror(result)
-                                                                         : kUnsupportedByteStream);
-  }
-  AVFormatContext* format = avformat_alloc_context();
-  if (format == nullptr) {
-    avio_closep(&file);
-    return std::unexpected(failure_code_from_errno(ENOMEM));
-  }
-  format->pb = file;
-  format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  format->io_open = refuse_nested_open;
-  // On failure FFmpeg frees the context but leaves our file open.
-  result = avformat_open_input(&format, url.c_str(), probed, nullptr);
-  if (result < 0) {
-    avio_closep(&file);
-    return std::unexpected(result == AVERROR_INVALIDDATA ? kUnsupportedByteStream : failure_code_from_averror(result));
-  }
-  result = avformat_find_stream_info(format, nullptr);
-  if (result < 0) {
-    close_format(format);
-    return std::unexpected(kUnsupportedByteStream);
-  }
+  auto format = open_demuxer(url);
+  if (!format) return std::unexpected(format.error());
   bool hardware = attributes != nullptr && attributes->get_uint32(AttributeKey::enable_hardware_transforms).value_or(0) != 0;
-  return std::make_unique<FfmpegSourceReader>(format, hardware);
+  return std::make_unique<FfmpegSourceReader>(*format, std::move(url), hardware);
 }
 
 }  // namespace fotarium::platform::av

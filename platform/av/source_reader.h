@@ -64,11 +64,14 @@ class SourceReader {
   // have every stream selected.
   virtual std::expected<void, FailureCode> set_stream_selection(std::uint32_t stream, bool selected) = 0;
   // The next sample of a selected stream (or of any selected stream with kAnyStream).
-  // A stream that is not selected: kInvalidRequest. A damaged stream that can't be read
-  // further is reported with kReadError in the flags, not as a failure.
+  // A stream that is not selected: kInvalidRequest. A packet the decoder rejects as
+  // damaged only loses its own pictures or sound; a stream that can't be read further is
+  // reported with kReadError in the flags, not as a failure.
   virtual std::expected<ReadSampleResult, FailureCode> read_sample(std::uint32_t stream, std::uint32_t control_flags) = 0;
   // Moves every stream to the key frame at or before `position` (100-ns units); the
-  // next samples start there.
+  // next samples start there. A file that can't be sought there (no key frame in its
+  // index before the position) starts over from its beginning instead; only a file that
+  // no longer opens fails.
   virtual std::expected<void, FailureCode> set_current_position(std::int64_t position) = 0;
   // A presentation attribute of the file (stream kMediaSource): duration gives its
   // length as a u64 in 100-ns units; unknown: kAttributeNotFound.

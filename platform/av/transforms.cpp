@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "platform/av/codec_ids.h"
+#include "platform/av/ffmpeg_log.h"
 
 namespace fotarium::platform::av {
 
@@ -34,6 +35,9 @@ std::string device_of(std::string_view name, bool hardware_capability) {
 }
 
 bool device_opens(const std::string& device) {
+  // A device that isn't there (no CUDA library, no render node) is an answer, not news
+  // for the error output.
+  quiet_ffmpeg_log();
   static std::mutex lock;
   static std::map<std::string, bool> known;
   std::lock_guard guard(lock);
@@ -53,6 +57,7 @@ bool device_opens(const std::string& device) {
 }  // namespace
 
 bool touch_hardware_device(const std::string& device) {
+  quiet_ffmpeg_log();
   AVHWDeviceType type = av_hwdevice_find_type_by_name(device.c_str());
   if (type == AV_HWDEVICE_TYPE_NONE) return false;
   AVBufferRef* context = nullptr;

@@ -5,10 +5,22 @@
 
 namespace fotarium::app::ui::kit {
 
+Animations::State& Animations::state(Id id, bool& inserted) {
+  auto [it, fresh] = states_.try_emplace(id);
+  inserted = fresh;
+  it->second.seen = frame_;
+  return it->second;
+}
+
+void Animations::begin_frame(std::uint64_t frame) {
+  frame_ = frame;
+  forget_unseen(states_, frame);
+}
+
 float Animations::animate_bool(Id id, bool target, float duration, double now, bool* moving) {
   float goal = target ? 1.0f : 0.0f;
-  auto [it, inserted] = states_.try_emplace(id);
-  State& s = it->second;
+  bool inserted = false;
+  State& s = state(id, inserted);
   if (inserted || duration <= 0) {
     s.value = goal;
   } else {
@@ -21,10 +33,10 @@ float Animations::animate_bool(Id id, bool target, float duration, double now, b
 }
 
 float Animations::animate_value(Id id, float target, float duration, double now, bool* moving) {
-  auto [it, inserted] = states_.try_emplace(id);
-  State& s = it->second;
+  bool inserted = false;
+  State& s = state(id, inserted);
   if (inserted || duration <= 0) {
-    s = State{target, target, target, now, now};
+    s = State{target, target, target, now, now, frame_};
   } else if (s.target != target) {
     s.from = s.value;
     s.target = target;

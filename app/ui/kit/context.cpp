@@ -21,17 +21,52 @@ void Context::begin_frame(double now, const PointerState& pointer, bool window_f
   time_ = now;
   ++frame_;
   if (GImGui) screen_ = ImGui::GetIO().DisplaySize;
-  memory_.begin_frame();
+  memory_.begin_frame(frame_);
+  animations_.begin_frame(frame_);
   fonts_.begin_frame(frame_, pixels_per_point_);
   areas_.clear();
   pending_tooltip_.reset();
+  if (scratch_) reset_scratch();
+  input_.hold(false);
+  close_popups_clicked_outside(pointer);
   interaction_.begin_frame(pointer, input_, window_focused, now);
+  // Keys go only to the surface that holds the keyboard, from the frame's start on.
+  input_.hold(!interaction_.in_active_scope());
+}
+
+void Context::reset_scratch() {
+  // Set up as Dear ImGui sets up a window's list: the font atlas bound, the screen as clip.
+  scratch_->_ResetForNewFrame();
+  scratch_->PushTextureID(ImGui::GetIO().Fonts->TexID);
+  scratch_->PushClipRectFullScreen();
+}
+
+ImDrawList* Context::scratch_draw_list() {
+  if (!scratch_) {
+    scratch_ = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+    reset_scratch();
+  }
+  return scratch_.get();
+}
+
+void Context::begin_scope(Id id, Layer layer, bool arrow_keys) {
+  interaction_.push_scope(id, layer, arrow_keys);
+  input_.hold(!interaction_.in_active_scope());
+}
+
+void Context::end_scope() {
+  interaction_.pop_scope();
+  input_.hold(!interaction_.in_active_scope());
 }
 
 void Context::end_frame() {
   if (pending_tooltip_ && GImGui) show_tooltip(*this, *pending_tooltip_);
   shown_tooltip_ = pending_tooltip_;
+  Id focus_before = interaction_.focused();
   interaction_.end_frame();
+  // Focus that came back from a closed sheet or popup shows its ring without waiting for input.
+  if (interaction_.focused() != focus_before && interaction_.focused() != 0) repaint_.request();
+  input_.hold(false);
   if (!GImGui) return;
   // Our layers decide the stacking; Dear ImGui's popups and tooltips stay above them.
   std::stable_sort(areas_.begin(), areas_.end(), [](const AreaRecord& a, const AreaRecord& b) {
@@ -48,7 +83,7 @@ void Context::end_frame() {
 }
 
 void Context::area(std::string_view name, Layer layer, const Rect& rect, const std::function<void(Ui&)>& body,
-                   bool takes_pointer) {
+                   bool takes_pointer, bool hidden) {
   std::string label(name);
   ImGui::SetNextWindowPos(rect.Min);
   ImGui::SetNextWindowSize(rect.GetSize());
@@ -63,10 +98,13 @@ void Context::area(std::string_view name, Layer layer, const Rect& rect, const s
   ImGui::Begin(label.c_str(), nullptr, flags);
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   window->DrawList->_FringeScale = 1.0f / pixels_per_point_;
+  // Dear ImGui renders only windows that are not hidden; the flag is computed anew each frame.
+  if (hidden) window->Hidden = true;
   areas_.push_back({layer, static_cast<int>(areas_.size()), window});
-  if (takes_pointer) interaction_.block(rect, layer);
+  if (takes_pointer && !hidden) interaction_.block(rect, layer);
   Ui ui(*this, Layout(rect, Direction::top_down, style().imgui.ItemSpacing), id_combine(0, name), layer,
         window->DrawList);
+  ui.set_hidden(hidden);
   body(ui);
   ImGui::End();
   ImGui::PopStyleVar(3);
@@ -107,7 +145,9 @@ Rect Ui::allocate_exact(Vec2 size) {
 
 Response Ui::sense(Id id, const Rect& rect, const Rect& sense_rect, Sense s) {
   Rect clipped = sense_rect;
-  if (draw_list_ && !draw_list_->_ClipRectStack.empty()) {
+  // What is not shown cannot be pointed at.
+  if (hidden_) clipped = Rect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+  else if (draw_list_ && !draw_list_->_ClipRectStack.empty()) {
     ImVec4 clip = draw_list_->_ClipRectStack.back();
     clipped.ClipWithFull(Rect(clip.x, clip.y, clip.z, clip.w));
   }
@@ -160,22 +200,29 @@ Rect Ui::child(Direction direction, Vec2 max_size, const std::function<void(Ui&)
   // In a row that centres its items the child must start where the row will place it: its
   // height is the given one, or the one it had in the previous frame.
   bool centred_row = layout_.direction() != Direction::top_down && layout_.cross_align() == Align::center;
-  Vec2* last_size = centred_row ? &ctx_->memory().kept<Vec2>(id_combine(child_id, "child-size")) : nullptr;
+  struct KnownSize {
+    Vec2 size;
+    bool known = false;
+  };
+  KnownSize* last_size = centred_row ? &ctx_->memory().kept<KnownSize>(id_combine(child_id, "child-size")) : nullptr;
+  bool first_sight = false;
   if (centred_row) {
-    float known = max_size.y > 0 ? max_size.y : last_size->y;
+    first_sight = max_size.y <= 0 && !last_size->known;
+    float known = max_size.y > 0 ? max_size.y : last_size->size.y;
     float offset = std::max(0.0f, (layout_.row_height() - known) / 2);
     bounds.Min.y += offset;
     bounds.Max.y += offset;
   }
   Layout layout(bounds, direction, layout_.spacing());
   if (configure) configure(layout);
-  Ui inner(*ctx_, layout, child_id, layer_, draw_list_);
+  Ui inner(*ctx_, layout, child_id, layer_, first_sight ? ctx_->scratch_draw_list() : draw_list_);
   inner.enabled_ = enabled_;
+  inner.hidden_ = hidden_ || first_sight;
   body(inner);
   Vec2 size = inner.layout_.empty() ? Vec2(0, 0) : inner.layout_.used().GetSize();
   if (last_size) {
-    if (max_size.y <= 0 && std::fabs(last_size->y - size.y) > 0.01f) ctx_->repaint().request();
-    *last_size = size;
+    if (max_size.y <= 0 && (first_sight || std::fabs(last_size->size.y - size.y) > 0.01f)) ctx_->repaint().request();
+    *last_size = {size, true};
   }
   if (direction == Direction::top_down && max_size.x > 0) size.x = std::max(size.x, bounds.GetWidth());
   // A right-to-left region reaches the right edge of what it was given.
@@ -192,38 +239,86 @@ void Ui::disabled_scope(bool disabled, const std::function<void(Ui&)>& body) {
   if (disabled) ImGui::EndDisabled();
 }
 
+namespace {
+
+struct ScrollState {
+  float offset = 0;
+  float content = 0;
+  float grab_hold = 0;  // where the pointer holds the grab, from the grab's top
+};
+
+}  // namespace
+
 void Ui::scroll_area(std::string_view name, float max_height, const std::function<void(Ui&, Rect)>& body,
                      float fixed_content_height) {
   Id sid = make_id(name);
-  float& last_height = ctx_->memory().kept<float>(sid);
-  float content = fixed_content_height >= 0 ? fixed_content_height : last_height;
+  ScrollState& st = ctx_->memory().kept<ScrollState>(sid);
+  float content = fixed_content_height >= 0 ? fixed_content_height : st.content;
   float height = std::max(0.0f, std::min(max_height, content));
   Rect bounds = next_child_bounds(Vec2(0, std::max(height, 1.0f)));
   float width = bounds.GetWidth();
+  Rect view(bounds.Min, Vec2(bounds.Min.x + width, bounds.Min.y + height));
+  const Style& s = style();
+  bool bar = content > height + 0.5f;
+  float inner_width = bar ? std::max(0.0f, width - s.imgui.ScrollbarSize) : width;
+  float max_offset = std::max(0.0f, content - height);
+  Interaction& in = ctx_->interaction();
 
-  ImGui::SetCursorScreenPos(bounds.Min);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
-  ImGui::BeginChild(static_cast<ImGuiID>(sid ^ (sid >> 32)), ImVec2(width, std::max(height, 1.0f)), false,
-                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav);
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  window->DrawList->_FringeScale = 1.0f / ctx_->pixels_per_point();
-  Vec2 origin = ImGui::GetCursorScreenPos();
-  float scroll = ImGui::GetScrollY();
-  float inner_width = ImGui::GetContentRegionAvail().x;
-  Layout layout(Rect(origin, Vec2(origin.x + inner_width, std::numeric_limits<float>::infinity())),
+  if (reveal_) {
+    if (reveal_->x < st.offset) st.offset = reveal_->x;
+    else if (reveal_->y > st.offset + height) st.offset = reveal_->y - height;
+    reveal_.reset();
+  }
+  // Touchpads give fractions of a line: the content follows the fingers smoothly.
+  if (in.wheel_target() == sid) st.offset -= ctx_->input().plain_wheel_points(true).y;
+
+  // The area senses the pointer under its content and its bar, so the wheel reaches it there.
+  in.push_scroll_area(sid);
+  sense(sid, view, Sense::hover());
+  // The bar: a grab as long as the visible share of the content, dragged where it is held.
+  Rect track(view.Max.x - s.imgui.ScrollbarSize, view.Min.y, view.Max.x, view.Max.y);
+  float grab_h = std::clamp(height * height / std::max(content, 1.0f), s.imgui.GrabMinSize, std::max(height, 1.0f));
+  Response grab_r;
+  if (bar) {
+    grab_r = sense(id_combine(sid, "bar"), track, Sense::drag_only());
+    float grab_y = track.Min.y + (height - grab_h) * (max_offset > 0 ? st.offset / max_offset : 0);
+    const PointerState& p = in.pointer();
+    if (grab_r.pressed && p.went_down[0]) {
+      bool on_grab = p.pos.y >= grab_y && p.pos.y < grab_y + grab_h;
+      st.grab_hold = on_grab ? p.pos.y - grab_y : grab_h / 2;
+    }
+    if (grab_r.dragged && height > grab_h)
+      st.offset = (p.pos.y - st.grab_hold - track.Min.y) / (height - grab_h) * max_offset;
+  }
+  st.offset = std::clamp(st.offset, 0.0f, max_offset);
+
+  Painter painter = this->painter();
+  painter.push_clip(view);
+  float origin_y = view.Min.y - st.offset;
+  Layout layout(Rect(view.Min.x, origin_y, view.Min.x + inner_width, std::numeric_limits<float>::infinity()),
                 Direction::top_down, layout_.spacing());
-  Ui inner(*ctx_, layout, sid, layer_, window->DrawList);
+  Ui inner(*ctx_, layout, sid, layer_, draw_list_);
   inner.enabled_ = enabled_;
-  body(inner, Rect(0, scroll, inner_width, scroll + height));
+  inner.hidden_ = hidden_;
+  body(inner, Rect(0, st.offset, inner_width, st.offset + height));
+  painter.pop_clip();
+  in.pop_scroll_area();
+
   float used = fixed_content_height >= 0 ? fixed_content_height
                : inner.layout_.empty()   ? 0.0f
-                                         : inner.layout_.used().Max.y - origin.y;
-  window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, origin.y + used);
-  last_height = used;
-  ImGui::EndChild();
-  ImGui::PopStyleVar(2);
-  allocate(Vec2(width, height));
+                                         : inner.layout_.used().Max.y - origin_y;
+  // A new content height changes the area's height or its bar in the next frame: draw it.
+  if (std::fabs(used - st.content) > 0.01f) ctx_->repaint().request();
+  st.content = used;
+
+  if (bar) {
+    float grab_y = track.Min.y + (height - grab_h) * (max_offset > 0 ? st.offset / max_offset : 0);
+    Rect grab(track.Min.x + 2, grab_y, track.Max.x - 2, grab_y + grab_h);
+    Color c = grab_r.dragged ? s.scroll_grab_active : grab_r.hovered ? s.scroll_grab_hovered : s.scroll_grab;
+    painter.rect_filled(grab, s.imgui.ScrollbarRounding, c);
+  }
+  // A surface measured before it shows takes the height the area will have once shown.
+  allocate(Vec2(width, hidden_ ? std::max(0.0f, std::min(max_height, used)) : height));
 }
 
 void Ui::focus_ring(const Response& response, const Rect& reference, float radius, Color color) {
@@ -246,6 +341,8 @@ void Context::open_popup(Id id) {
 void Context::close_popup(Id id) {
   // Closing a popup closes the ones opened from it too.
   auto it = std::find_if(popups_.begin(), popups_.end(), [&](const PopupState& p) { return p.id == id; });
+  // They hold the keyboard no more, from the next frame on.
+  for (auto closed = it; closed != popups_.end(); ++closed) interaction_.close_scope(closed->id);
   popups_.erase(it, popups_.end());
 }
 
@@ -260,11 +357,32 @@ void Context::toggle_popup_on(Id id, const Response& opener) {
   if (popup_open(id)) close_popup(id); else open_popup(id);
 }
 
+void Context::close_popups_clicked_outside(const PointerState& pointer) {
+  if (popups_.empty() || !pointer.known) return;
+  for (int b = 0; b < 2; ++b) {
+    if (!pointer.went_down[b]) continue;
+    // The innermost open popup under the pointer stays with those below it; the ones above
+    // close, and a press outside them all closes every popup and goes no further.
+    std::size_t keep = 0;
+    for (std::size_t i = popups_.size(); i-- > 0;) {
+      if (popups_[i].shown && popups_[i].rect.Contains(pointer.pos)) {
+        keep = i + 1;
+        break;
+      }
+    }
+    if (keep == popups_.size()) continue;
+    close_popup(popups_[keep].id);
+    interaction_.swallow_press(b);
+  }
+}
+
 void Context::popup(Id id, const Rect& anchor, float min_width, const std::function<void(Ui&)>& body) {
   auto it = std::find_if(popups_.begin(), popups_.end(), [&](const PopupState& p) { return p.id == id; });
   if (it == popups_.end()) return;
   const Style& st = style();
   Vec2& size = memory_.kept<Vec2>(id_combine(id, "popup-size"));
+  // Each opening measures its content again before it shows.
+  bool hidden = !it->shown;
   float margin = st.menu_margin;
   float width = std::max(min_width, size.x);
   Vec2 pos(anchor.Min.x, anchor.Max.y + 4);
@@ -273,13 +391,9 @@ void Context::popup(Id id, const Rect& anchor, float min_width, const std::funct
   if (size.y > 0 && pos.y + size.y > screen_.y) pos.y = std::max(0.0f, anchor.Min.y - 4 - size.y);
   Rect frame = rect_from_size(pos, Vec2(width, std::max(size.y, 2 * margin)));
 
-  bool pointer_outside = interaction_.pointer().known && !frame.Contains(interaction_.pointer().pos) &&
-                         !anchor.Contains(interaction_.pointer().pos);
-  if (interaction_.pointer().went_down[0] && pointer_outside) {
-    close_popup(id);
-    return;
-  }
+  begin_scope(id, Layer::popup, true);
   if (input_.consume_if([](const KeyEvent& e) { return e.pressed && e.key == 27 /* Escape */; })) {
+    end_scope();
     close_popup(id);
     return;
   }
@@ -298,16 +412,21 @@ void Context::popup(Id id, const Rect& anchor, float min_width, const std::funct
                       std::numeric_limits<float>::infinity());
     Layout layout(inner_bounds, Direction::top_down, Vec2(st.imgui.ItemSpacing.x, 0));
     Ui inner(*this, layout, id, Layer::popup, outer.painter().draw_list());
+    inner.set_hidden(hidden);
     body(inner);
     Vec2 used = inner.layout().empty() ? Vec2(0, 0) : inner.layout().used().GetSize();
     Vec2 wanted(std::max(min_width, used.x + 2 * margin), used.y + 2 * margin);
-    if (wanted.x != size.x || wanted.y != size.y) repaint_.request();
+    if (hidden || wanted.x != size.x || wanted.y != size.y) repaint_.request();
     size = wanted;
     p.draw_list()->PopClipRect();
-  });
+  }, true, hidden);
   drawing_popups_.pop_back();
+  end_scope();
   auto again = std::find_if(popups_.begin(), popups_.end(), [&](const PopupState& p) { return p.id == id; });
-  if (again != popups_.end() && again->close) close_popup(id);
+  if (again != popups_.end()) {
+    again->shown = true;
+    if (again->close) close_popup(id);
+  }
 }
 
 }  // namespace fotarium::app::ui::kit

@@ -1,6 +1,10 @@
 // The toolkit layer's frame: the styles, the input queue, sensing and focus, per-id memory,
 // animations, repaint requests, fonts, tooltips and the layers of floating areas; and `Ui`,
 // the layout region that widgets draw into.
+//
+// A surface whose size or place comes from the previous frame (a sheet, a popup, a child in a
+// centred row) is laid out but not shown in the first frame it has no such size: it senses
+// nothing, its painting is dropped, and the next frame, asked for at once, shows it in place.
 #pragma once
 
 #include <functional>
@@ -52,6 +56,8 @@ struct Style {
   // The palette's colours by role (premultiplied), for what ImGui's style cannot hold.
   Color text, panel_fill, window_fill, border, idle_fill, idle_weak_fill, idle_outline, hovered_fill,
       hovered_outline, pressed_fill, accent, selection_fill, extreme_fill, faint_fill, warning, error, shadow;
+  // The scroll bar's grab: idle, under the pointer, dragged.
+  Color scroll_grab, scroll_grab_hovered, scroll_grab_active;
 };
 
 // Widget states forced for drawing a gallery of every state (tests, screenshots).
@@ -94,9 +100,16 @@ class Context {
   void begin_frame(double now, const PointerState& pointer, bool window_focused);
   void end_frame();
 
-  // A floating or fixed area (a borderless ImGui window) in a layer, laid out top down.
+  // A floating or fixed area (a borderless ImGui window) in a layer, laid out top down. A
+  // hidden area is laid out but neither shown nor sensed.
   void area(std::string_view name, Layer layer, const Rect& rect, const std::function<void(Ui&)>& body,
-            bool takes_pointer = true);
+            bool takes_pointer = true, bool hidden = false);
+
+  // A surface that holds the keyboard while it is the topmost one (a sheet, a popup): what is
+  // drawn between begin and end belongs to it. With `arrow_keys`, Up and Down move the focus
+  // through its widgets as Tab does (menus).
+  void begin_scope(Id id, Layer layer, bool arrow_keys = false);
+  void end_scope();
 
   // Shows `text` as the tooltip of a widget once the pointer has rested on it for the
   // style's delay; works for disabled widgets too.
@@ -113,20 +126,28 @@ class Context {
   // Closes the innermost popup being drawn (a menu row that was activated).
   void close_current_popup();
   // Draws the popup `id` below `anchor` while it is open: a menu frame of at least
-  // `min_width`, with `body` laid out top down inside its margins. A click outside it or
-  // Escape closes it.
+  // `min_width`, with `body` laid out top down inside its margins. It holds the keyboard
+  // (Up and Down move through its rows); Escape closes it, and so does a press outside it,
+  // which goes no further.
   void popup(Id id, const Rect& anchor, float min_width, const std::function<void(Ui&)>& body);
   // Toggles the popup when its opener was activated: a second click closes it.
   void toggle_popup_on(Id id, const Response& opener);
 
   std::optional<ForcedState> forced;
 
+  // A draw list whose painting is thrown away (surfaces laid out but not shown).
+  ImDrawList* scratch_draw_list();
+
  private:
   struct PopupState {
     Id id;
     Rect rect;
     bool close = false;
+    bool shown = false;  // drawn in place at least once since it opened
   };
+  void close_popups_clicked_outside(const PointerState& pointer);
+  void reset_scratch();
+  std::unique_ptr<ImDrawList> scratch_;
   std::vector<PopupState> popups_;
   std::vector<Id> drawing_popups_;
   friend class Ui;
@@ -167,6 +188,9 @@ class Ui {
   Layer layer() const { return layer_; }
   Id id() const { return id_; }
   bool enabled() const { return enabled_; }
+  // Laid out only: what is drawn here is not shown and senses nothing.
+  bool hidden() const { return hidden_; }
+  void set_hidden(bool hidden) { hidden_ = hidden; }
 
   // The next automatic id of this region: the same calls give the same ids every frame.
   Id next_auto_id() { return id_combine(id_, ++auto_counter_); }
@@ -194,8 +218,13 @@ class Ui {
   void disabled_scope(bool disabled, const std::function<void(Ui&)>& body);
   // A vertical scroll area at the next position: `max_height` at most, as high as its content
   // otherwise; `body` gets the content region and the visible part of it in content coordinates.
+  // The wheel scrolls it while the pointer is over it (precise deltas: a wheel line is 50 pt),
+  // and its bar, shown while the content is taller than the area, can be dragged.
   void scroll_area(std::string_view id, float max_height, const std::function<void(Ui&, Rect viewport)>& body,
                    float fixed_content_height = -1);
+  // The next scroll area of this region scrolls just enough to show content from `top` to
+  // `bottom` (content coordinates) in this frame.
+  void reveal_in_next_scroll_area(float top, float bottom) { reveal_ = Vec2(top, bottom); }
 
   // Draws the focus ring of a widget: `reference` grown by 2.5 pt, a 1.5-pt stroke outside.
   void focus_ring(const Response& response, const Rect& reference, float radius, Color color);
@@ -210,6 +239,8 @@ class Ui {
   Layer layer_;
   ImDrawList* draw_list_;
   bool enabled_ = true;
+  bool hidden_ = false;
+  std::optional<Vec2> reveal_;
   std::uint64_t auto_counter_ = 0;
 };
 

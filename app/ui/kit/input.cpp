@@ -4,6 +4,18 @@
 
 namespace fotarium::app::ui::kit {
 
+void FrameInput::hold(bool held) {
+  if (held == held_) return;
+  if (held) {
+    held_events_ = std::move(events);
+    events.clear();
+  } else {
+    events = std::move(held_events_);
+    held_events_.clear();
+  }
+  held_ = held;
+}
+
 bool FrameInput::consume_if(const std::function<bool(const KeyEvent&)>& match) {
   bool any = false;
   auto kept = std::stable_partition(events.begin(), events.end(), [&](const KeyEvent& e) { return !match(e); });
@@ -41,6 +53,27 @@ bool FrameInput::has_press(Key key) const {
 int FrameInput::count_presses(Key key) const {
   return static_cast<int>(
       std::count_if(events.begin(), events.end(), [&](const KeyEvent& e) { return e.pressed && e.key == key; }));
+}
+
+Vec2 FrameInput::plain_wheel_points(bool take) {
+  Vec2 sum(0, 0);
+  auto plain = [](const WheelEvent& w) { return !w.modifiers.ctrl && !w.modifiers.command; };
+  for (const WheelEvent& w : wheel) {
+    if (!plain(w)) continue;
+    Vec2 p = w.points();
+    sum.x += p.x;
+    sum.y += p.y;
+  }
+  if (take) std::erase_if(wheel, plain);
+  return sum;
+}
+
+void FrameInput::clear() {
+  events.clear();
+  held_events_.clear();
+  wheel.clear();
+  drops.clear();
+  held_ = false;
 }
 
 }  // namespace fotarium::app::ui::kit

@@ -1,6 +1,8 @@
 // The frame's input as the views see it: an ordered queue of key events with modifiers and
-// repeats, typed text and the pointer. The window fills it from SDL before the frame; a view
-// may take a key press out of it before any widget sees the press.
+// repeats, typed text, wheel turns, dropped files and the pointer. The window fills it from
+// SDL before the frame; a view may take a key press out of it before any widget sees the
+// press. While a modal surface (a sheet, a popup) holds the keyboard, the key queue answers
+// only the code drawn inside that surface.
 #pragma once
 
 #include <cstdint>
@@ -43,9 +45,41 @@ struct Composition {
   std::size_t cursor = 0;  // byte offset of the input method's cursor in it
 };
 
+// What one wheel or touchpad movement is measured in. A mouse wheel moves in lines (one per
+// notch, fractions from touchpads and high-resolution wheels); pages come from page-wise
+// scrolling; points from sources that already measure the distance.
+enum class WheelUnit : std::uint8_t { points, lines, pages };
+
+// A scroll step of a wheel line and of a page, in points.
+inline constexpr float kWheelLinePoints = 50;
+inline constexpr float kWheelPagePoints = 400;
+
+struct WheelEvent {
+  // Positive y is the wheel turned away from the user (content moves down, the view up);
+  // positive x scrolls towards the left edge.
+  Vec2 delta;
+  WheelUnit unit = WheelUnit::lines;
+  Modifiers modifiers;
+  Vec2 points() const {
+    float f = unit == WheelUnit::lines ? kWheelLinePoints : unit == WheelUnit::pages ? kWheelPagePoints : 1.0f;
+    return Vec2(delta.x * f, delta.y * f);
+  }
+};
+
+// Items dropped on the window in one drop: their paths as the system gives them (bytes, in
+// its order), where the pointer was and which modifiers were held when they were let go.
+struct FileDrop {
+  std::vector<std::string> paths;
+  Vec2 pos;
+  bool pos_known = false;
+  Modifiers modifiers;
+};
+
 class FrameInput {
  public:
   std::vector<KeyEvent> events;
+  std::vector<WheelEvent> wheel;
+  std::vector<FileDrop> drops;
 
   // Called with each event taken out, so that the window can hide it from Dear ImGui too.
   std::function<void(const KeyEvent&)> on_consumed;
@@ -69,6 +103,23 @@ class FrameInput {
   bool has_press(Key key) const;
   // Presses of `key` in the queue, repeats included, any modifiers.
   int count_presses(Key key) const;
+
+  // The wheel movement of this frame in points, summed over the events that hold neither
+  // Ctrl nor Command (those zoom); taken out of the queue when `take` is set.
+  Vec2 plain_wheel_points(bool take = false);
+
+  // While held, the key queue is empty to every reader: code drawn outside the surface that
+  // holds the keyboard reads nothing, and the keys wait for that surface. The toolkit holds
+  // and releases it as drawing leaves and enters surfaces.
+  void hold(bool held);
+  bool held() const { return held_; }
+
+  // Empties every queue at the end of a frame.
+  void clear();
+
+ private:
+  bool held_ = false;
+  std::vector<KeyEvent> held_events_;
 };
 
 }  // namespace fotarium::app::ui::kit

@@ -60,7 +60,7 @@ Rect PanelHost::side_panel(std::string_view name, Edge edge, float& width, float
     Rect handle(x - 3, rect.Min.y, x + 3, rect.Max.y);
     std::string handle_name = std::string(name) + "##edge";
     ctx_.area(handle_name, Layer::middle, handle, [&](Ui& ui) {
-      Response r = ui.sense(ui.make_id("resize"), handle, Sense::drag_and_focus());
+      Response r = ui.sense(ui.make_id("resize"), handle, Sense::drag_only());
       if (r.hovered || r.dragged) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
       if (r.dragged) {
         float pointer = ctx_.interaction().pointer().pos.x;

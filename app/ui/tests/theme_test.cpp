@@ -78,33 +78,19 @@ TEST(Appearance, EnvironmentThenSettingThenSystem) {
   EXPECT_FALSE(gsettings_color_scheme_is_dark("default"));
 }
 
-TEST(Appearance, SystemIsReadAgainOnlyAfterTwoSeconds) {
-  testing::UiHarness h;
-  int reads = 0;
-  bool answer = true;
-  ThemeStep step([&] { ++reads; return answer; });
-  EXPECT_TRUE(step.update(h.ctx, 10.0, std::string("system"), nullptr));
-  EXPECT_TRUE(h.ctx.dark());
-  answer = false;
-  EXPECT_TRUE(step.update(h.ctx, 11.9, std::string("system"), nullptr));
-  EXPECT_EQ(reads, 1);
-  EXPECT_FALSE(step.update(h.ctx, 12.0, std::string("system"), nullptr));
-  EXPECT_EQ(reads, 2);
-  EXPECT_FALSE(h.ctx.dark());
-}
-
 TEST(Appearance, TheTitleBarFollowsAtTheStartAndOnEachChange) {
   testing::UiHarness h;
-  bool system_dark = false;
   std::vector<bool> given;
-  ThemeStep step([&] { return system_dark; });
+  ThemeStep step;
   step.on_title_bar([&](bool dark) { given.push_back(dark); });
-  step.update(h.ctx, 0.0, std::string("system"), nullptr);
-  step.update(h.ctx, 0.5, std::string("system"), nullptr);
-  system_dark = true;
-  step.update(h.ctx, 3.0, std::string("system"), nullptr);
-  step.update(h.ctx, 3.5, std::string("light"), "dark");
-  step.update(h.ctx, 4.0, std::string("light"), nullptr);
+  step.update(h.ctx, false, std::string("system"), nullptr);
+  step.update(h.ctx, false, std::string("system"), nullptr);
+  EXPECT_FALSE(h.ctx.dark());
+  // A new system reading takes effect in the frame that sees it.
+  EXPECT_TRUE(step.update(h.ctx, true, std::string("system"), nullptr));
+  EXPECT_TRUE(h.ctx.dark());
+  step.update(h.ctx, true, std::string("light"), "dark");
+  step.update(h.ctx, true, std::string("light"), nullptr);
   EXPECT_EQ(given, (std::vector<bool>{false, true, false}));
 }
 

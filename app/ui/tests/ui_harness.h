@@ -44,10 +44,13 @@ class UiHarness {
     io.MouseDown[0] = pointer.down[0];
     ImGui::NewFrame();
     ctx.input().events = std::move(keys);
+    ctx.input().wheel = std::move(wheel);
+    wheel.clear();
     ctx.begin_frame(time, pointer, true);
     body(ctx);
     ctx.end_frame();
     ImGui::Render();
+    ctx.input().clear();
     time += 1.0 / 60;
     pointer.went_down[0] = pointer.went_up[0] = false;
   }
@@ -71,6 +74,7 @@ class UiHarness {
 
   kit::Context ctx;
   kit::PointerState pointer;
+  std::vector<kit::WheelEvent> wheel;  // for the next frame
   double time = 0;
 
  private:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "app/ui/tests/ui_harness.h"
 
 namespace fotarium::app::ui {
@@ -44,6 +47,55 @@ TEST(VirtualRows, OnlyVisibleRowsAreDrawnInOrderAndTheContentKeepsItsHeight) {
     virtual_row_list(ui, "empty", 160, 0, [](std::size_t) { return 40.0f; }, [&](kit::Ui&, std::size_t) { ++empty_calls; });
   });
   EXPECT_EQ(empty_calls, 0);
+}
+
+TEST(VirtualRows, UpAndDownMoveTheFocusFromRowToRowAndScrollItIntoView) {
+  testing::UiHarness h;
+  std::optional<std::size_t> focused, clicked;
+  std::vector<std::size_t> drawn;
+  auto frame = [&](std::vector<kit::KeyEvent> keys = {}) {
+    focused.reset();
+    h.frame([&](kit::Ui& ui) {
+      drawn.clear();
+      virtual_row_list(ui, "rows", 120, 1000, [](std::size_t) { return 30.0f; }, [&](kit::Ui& row, std::size_t i) {
+        drawn.push_back(i);
+        Response r = row.allocate_and_sense(Vec2(200, 30), kit::Sense::click_and_focus());
+        if (r.focused) focused = i;
+        if (r.clicked) clicked = i;
+      });
+    }, std::move(keys));
+  };
+  frame();
+  frame();
+  frame({testing::UiHarness::key(SDLK_TAB)});
+  frame();
+  ASSERT_EQ(focused, 0u);
+  struct Step {
+    std::vector<SDL_Keycode> keys;
+    std::size_t row;
+  } steps[] = {
+      {{SDLK_UP}, 0},                                   // stays at the first row
+      {{SDLK_DOWN}, 1},
+      {std::vector<SDL_Keycode>(9, SDLK_DOWN), 10},      // a burst of repeats in one frame
+      {{SDLK_UP, SDLK_UP, SDLK_UP}, 7},
+  };
+  for (const Step& s : steps) {
+    std::vector<kit::KeyEvent> keys;
+    for (SDL_Keycode k : s.keys) keys.push_back(testing::UiHarness::key(k));
+    frame(keys);
+    frame();
+    EXPECT_EQ(focused, s.row);
+    // The focused row is drawn, so it is in view.
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), s.row), drawn.end());
+  }
+  EXPECT_EQ(drawn.front(), 7u);  // scrolled back up just far enough
+  frame({testing::UiHarness::key(SDLK_RETURN)});
+  EXPECT_EQ(clicked, 7u);
+  // The end of the list stops the focus.
+  frame({kit::KeyEvent{SDLK_DOWN, 0, true, false, {}, ""}});
+  for (int i = 0; i < 3; ++i) frame(std::vector<kit::KeyEvent>(400, testing::UiHarness::key(SDLK_DOWN)));
+  frame();
+  EXPECT_EQ(focused, 999u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Long lists in a scroll area that lay out only their visible rows and keep the space of
-// the others, so the scroll bar behaves as if every row were there.
+// the others, so the scroll bar behaves as if every row were there. While a row's widget has
+// the keyboard focus, Up and Down move it to the row above or below, scrolled into view.
 #pragma once
 
 #include <cstddef>

@@ -86,5 +86,67 @@ TEST(RepaintRequests, EarliestDeadlineWinsAndWorkersWakeTheLoop) {
   EXPECT_EQ(wakes, 1);  // only the worker's request wakes; the loop's own are read by the loop
 }
 
+TEST(Forgetting, KeptValuesAndAnimationsNotSeenForAWhileAreDropped) {
+  Memory m;
+  Animations a;
+  std::uint64_t frame = 1;
+  auto run_to = [&](std::uint64_t last, const std::function<void()>& each) {
+    for (; frame <= last; ++frame) {
+      m.begin_frame(frame);
+      a.begin_frame(frame);
+      each();
+    }
+  };
+  m.kept<int>(1) = 11;  // seen once, at the start
+  a.animate_value(1, 5, 0.2f, 0.0);
+  // Seen in every frame: stays, whatever the count.
+  run_to(2 * kForgetAfterFrames, [&] {
+    m.kept<int>(2) = 22;
+    a.animate_bool(2, true, 0.2f, 0.0);
+  });
+  EXPECT_EQ(m.find_kept<int>(1), nullptr);
+  ASSERT_NE(m.find_kept<int>(2), nullptr);
+  EXPECT_EQ(*m.find_kept<int>(2), 22);
+  EXPECT_EQ(m.kept_count(), 1u);
+  EXPECT_EQ(a.count(), 1u);
+  // Looked up (not written) now and then is seen too; a forgotten animation starts over at its target.
+  run_to(3 * kForgetAfterFrames + 64, [&] {
+    if (frame % 100 == 0) m.find_kept<int>(2);
+  });
+  EXPECT_NE(m.find_kept<int>(2), nullptr);
+  EXPECT_EQ(a.count(), 0u);
+  EXPECT_FLOAT_EQ(a.animate_bool(2, false, 0.2f, 100.0), 0.0f);
+}
+
+TEST(WheelQueue, PlainWheelInPointsLeavesZoomingTurnsAlone) {
+  FrameInput input;
+  Modifiers ctrl{false, true, false, true};
+  input.wheel = {{Vec2(0, 1), WheelUnit::lines, {}},
+                 {Vec2(0, 0.25f), WheelUnit::lines, {}},
+                 {Vec2(2, -3), WheelUnit::points, {}},
+                 {Vec2(0, -1), WheelUnit::pages, {}},
+                 {Vec2(0, 1), WheelUnit::lines, ctrl}};
+  Vec2 sum = input.plain_wheel_points();
+  EXPECT_FLOAT_EQ(sum.x, 2);
+  EXPECT_FLOAT_EQ(sum.y, 50 + 12.5f - 3 - 400);
+  EXPECT_EQ(input.wheel.size(), 5u);
+  input.plain_wheel_points(true);
+  ASSERT_EQ(input.wheel.size(), 1u);
+  EXPECT_TRUE(input.wheel[0].modifiers.ctrl);
+}
+
+TEST(KeyQueue, AHeldQueueAnswersNothing) {
+  FrameInput input;
+  input.events = {KeyEvent{SDLK_TAB, 0, true, false, {}, ""}};
+  input.hold(true);
+  EXPECT_TRUE(input.events.empty());
+  EXPECT_FALSE(input.has_press(SDLK_TAB));
+  EXPECT_EQ(input.count_presses(SDLK_TAB), 0);
+  EXPECT_FALSE(input.key_pressed({}, SDLK_TAB));
+  input.hold(false);
+  EXPECT_TRUE(input.key_pressed({}, SDLK_TAB));
+  EXPECT_TRUE(input.events.empty());
+}
+
 }  // namespace
 }  // namespace fotarium::app::ui::kit
