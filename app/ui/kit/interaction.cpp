@@ -51,6 +51,7 @@ void Interaction::update_scopes() {
   // Scopes that were not drawn any more have closed: the focus they took over comes back.
   while (!focus_returns_.empty() && !last_scope(focus_returns_.back().first)) {
     focused_ = focus_returns_.back().second;
+    returned_focus_ = focused_;
     focus_returns_.pop_back();
   }
   std::erase_if(focus_returns_, [&](const std::pair<Id, Id>& r) { return !last_scope(r.first); });
@@ -235,6 +236,7 @@ void Interaction::end_frame() {
   scopes_last_.swap(scopes_);
   scopes_.clear();
   // A scope not drawn in this frame has closed: its focus comes back for the next frame.
+  returned_focus_ = 0;
   update_scopes();
 }
 

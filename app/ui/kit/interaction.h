@@ -88,6 +88,9 @@ class Interaction {
   void pop_scope();
   // The scope that holds the keyboard in this frame, 0 when none does.
   Id active_scope() const { return active_scope_; }
+  // True in the frame after a closed scope gave the focus back to `id` (a text edit then
+  // keeps its caret and selection as they were).
+  bool focus_came_back(Id id) const { return id != 0 && returned_focus_ == id; }
   // True while drawing inside the scope that holds the keyboard, or when none does.
   bool in_active_scope() const;
   // A scope that closed before this frame's keys were handled (a popup closed by a click
@@ -151,6 +154,7 @@ class Interaction {
   Id focused_ = 0;
   Id activate_ = 0;
   Id active_scope_ = 0;
+  Id returned_focus_ = 0;
   Id hover_start_id_ = 0;
   double hover_since_ = 0;
   bool focused_seen_ = false;

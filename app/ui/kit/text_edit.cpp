@@ -232,8 +232,10 @@ Response text_edit(Ui& ui, Id id, std::string& text, const Rect& area, const Tex
   text::EditBuffer& b = state.buffer;
   const PointerState& pointer = ctx.interaction().pointer();
   // Focus that arrives from the keyboard (Tab) or from the program selects the whole text;
-  // a click places the caret instead.
-  if (focused && !state.focused && !(r.pressed && pointer.went_down[0])) b.select_all(text);
+  // a click places the caret instead, and focus given back by a closed sheet or popup finds
+  // the caret where it was left.
+  if (focused && !state.focused && !(r.pressed && pointer.went_down[0]) && !ctx.interaction().focus_came_back(id))
+    b.select_all(text);
 
   float inner_left = area.Min.x + look.padding.x;
   float inner_width = std::max(1.0f, area.GetWidth() - 2 * look.padding.x);
