@@ -1,8 +1,11 @@
-// Text on the real window under a virtual X server, at 1×, 1.5× and 2×, light and dark: the
-// script table as labels, the shared widgets with labels in several scripts, a text field with
-// its caret and one with a selection, and a tooltip. Screenshots go to build/test-artifacts/;
-// the pixels are checked: ink inside every label and none beside it, the text's colour, colour
-// in the emoji, the caret in the accent colour and the selection's fill.
+// Text on the real window under a virtual X server, at 1×, 1.5× and 2×, light and dark, on
+// three pages: the script table as labels with the shared widgets labelled in several scripts,
+// a text field with its caret and one with a selection, and a tooltip; the rest of the widgets
+// (icon buttons, switches, sliders, wrapping text, an option row, a row list, a multi-line and
+// a right-to-left edit, the sheets' footers); and a sheet in several scripts. Screenshots go to
+// build/test-artifacts/; the pixels are checked: ink inside every label and none beside it, the
+// text's colour, colour in the emoji, the caret in the accent colour and the selection's fill,
+// wrapped text within its width.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,15 +19,20 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/display_window.h"
 #include "app/tests/screen_colors.h"
 #include "app/ui/kit/tests/script_samples.h"
+#include "app/ui/kit/text_edit.h"
 #include "app/ui/kit/tooltip.h"
+#include "app/ui/sheet.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/buttons.h"
 #include "app/ui/widgets/chips.h"
 #include "app/ui/widgets/fields.h"
 #include "app/ui/widgets/menus.h"
+#include "app/ui/widgets/option_row.h"
 #include "app/ui/widgets/progress.h"
+#include "app/ui/widgets/virtual_list.h"
 #include "app/window.h"
 
 namespace fotarium::app {
@@ -58,6 +66,22 @@ class Shot {
     int y0 = static_cast<int>(std::ceil(r.Min.y * scale_ - 0.5f)), y1 = static_cast<int>(std::floor(r.Max.y * scale_ - 0.5f));
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) fn(at_pixel(x, y));
+  }
+  // The pixels of the rectangle that stand out from its most common colour (its ground).
+  int ink(const Rect& r) const {
+    std::vector<Rgb> seen;
+    std::vector<int> counts;
+    each(r, [&](Rgb p) {
+      for (std::size_t i = 0; i < seen.size(); ++i)
+        if (distance(seen[i], p) == 0) return void(++counts[i]);
+      seen.push_back(p);
+      counts.push_back(1);
+    });
+    if (seen.empty()) return 0;
+    Rgb ground = seen[static_cast<std::size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin())];
+    int n = 0;
+    each(r, [&](Rgb p) { n += distance(p, ground) > 48; });
+    return n;
   }
 
  private:
@@ -103,6 +127,7 @@ void gallery(ui::kit::Context& ctx, Drawn& d) {
     ui.child(ui::kit::Direction::top_down, Vec2(300, 0), [&](Ui& menu) {
       ui::menu_heading(menu, "पुनः क्रमित करें");
       ui::menu_item(menu, 37, "Копировать", "Ctrl+C", true, true, true);
+      ui::menu_separator(menu);
       ui::menu_item(menu, 25, "ลบโฟลเดอร์", "Delete", false, true, true);
     });
     ui.child(ui::kit::Direction::top_down, Vec2(440, 0), [&](Ui& col) {
@@ -169,36 +194,124 @@ void gallery(ui::kit::Context& ctx, Drawn& d) {
   ui::kit::show_tooltip(ctx, "東京 — Αθήνα — القاهرة — मुंबई");
 }
 
+// The second page: what the first has no room for.
+struct More {
+  Rect wrapped;                // a paragraph wrapped in a column of `wrap_width` points
+  float wrap_width = 300;
+  Rect multi;                  // the multi-line edit
+  std::vector<Rect> texts;     // labels and fields that must show their text
+};
+
+void more_widgets(ui::kit::Context& ctx, More& m) {
+  const ui::ThemeColors& c = ui::theme_colors(ctx.dark());
+  ctx.area("more-gallery", ui::kit::Layer::background, ctx.screen_rect(), [&](Ui& ui) {
+    ui.painter().rect_filled(ctx.screen_rect(), 0, c.background);
+    ui.layout() = ui::kit::Layout(Rect(20, 20, 540, ctx.screen_size().y), ui::kit::Direction::top_down, Vec2(8, 12));
+    m.texts.clear();
+    ui.child(ui::kit::Direction::top_down, Vec2(m.wrap_width, 0), [&](Ui& col) {
+      m.wrapped = ui::text_label(col, "Fotos aus القاهرة und תל אביב, 東京 und Москва: 1 284 Dateien in 12 Ordnern, "
+                                      "zuletzt geändert am 3. März 2024 — Hà Nội, मुंबई",
+                                 13.5f, c.text).rect;
+    });
+    ui.child(ui::kit::Direction::left_to_right, Vec2(0, 0), [&](Ui& row) {
+      row.layout().cross(ui::kit::Align::center, 44);
+      ui::icon_button(row, 41, "Показать инспектор", false);
+      ui::icon_button(row, 40, "", true);
+      ui::small_icon_button(row, 17, "前のキー");
+      ui::favorite_button(row, true, "إزالة من المفضلة");
+      bool on = true, off = false;
+      ui::toggle_switch(row, on);
+      ui::toggle_switch(row, off);
+      float v = 0.3f;
+      ui::slider_f32(row, 6001, v, 0, 1, 120);
+    });
+    ui::option_row(ui, "Αυτόματη αναπαραγωγή", "動画はカーソルを合わせると再生されます。音声はミュートのままです。",
+                   [&](Ui& control) {
+                     bool on = true;
+                     ui::toggle_switch(control, on);
+                   });
+    static const char* const names[] = {"IMG_0001 — Москва.jpg", "صورة العائلة ٢٠٢٣.heic", "東京タワー 夜景.mov",
+                                        "नई दिल्ली 2024.png",    "Hà Nội — phố cổ.jpg",    "서울 야경.dng"};
+    ui::virtual_row_list(ui, "files", 130, 60, [](std::size_t) { return 26.0f; }, [&](Ui& row, std::size_t i) {
+      Rect r = ui::line_label(row, names[i % 6], 13, c.text).rect;
+      if (i < 4) m.texts.push_back(r);
+    });
+    // A multi-line edit, and a single line in Arabic.
+    static std::string lines = "Notizen: שלום עולם\n第二行 — вторая строка\nΤρίτη γραμμή";
+    m.multi = ui.allocate(Vec2(360, 84));
+    ui.painter().rect_filled(m.multi, 6, ctx.style().idle_fill);
+    ui.painter().rect_stroke_inside(m.multi, 6, 1, ctx.style().idle_outline);
+    ui::kit::text_edit(ui, 6002, lines, m.multi, {ui::kit::FontFamily::text, 14, true, Vec2(8, 7), c.text_faint, ""});
+    static std::string arabic = "ألبوم الصيف ٢٠٢٤";
+    m.texts.push_back(ui::text_field(ui, 6003, arabic, 300, "", false).rect);
+    static std::string wrong = "Имя/файла";
+    m.texts.push_back(ui::text_field(ui, 6004, wrong, 300, "", true).rect);
+    ui.child(ui::kit::Direction::left_to_right, Vec2(0, 0), [&](Ui& row) {
+      row.layout().cross(ui::kit::Align::center, 44);
+      bool done = false, cancel = false;
+      ui::footer_done_button(row, done);
+      ui::footer_cancel_button(row, cancel);
+      const ui::Color colors[] = {c.text_dim, c.warning};
+      row.child(ui::kit::Direction::top_down, Vec2(250, 0), [&](Ui& status) {
+        ui::footer_status_text(status, "Обработано 12 из 40 файлов — осталось около двух минут", 1, colors);
+      });
+    });
+  });
+}
+
+// The third page: a sheet in several scripts over the window.
+struct SheetDrawn {
+  std::vector<Rect> texts;  // the body's labels and field
+  Rect body;                // the body's column
+};
+
+void sheet_in_scripts(ui::kit::Context& ctx, SheetDrawn& d) {
+  const ui::ThemeColors& c = ui::theme_colors(ctx.dark());
+  ctx.area("behind-sheet", ui::kit::Layer::background, ctx.screen_rect(),
+           [&](Ui& ui) { ui.painter().rect_filled(ctx.screen_rect(), 0, c.background); });
+  ui::SheetSpec spec{"scripts", "Μετονομασία 12 αρχείων", "سيتم تغيير أسماء الملفات المحددة فقط.", 520,
+                     ui::kit::rgb(10, 100, 216), 560, 39};
+  d.texts.clear();
+  ui::show_sheet(ctx, spec, [&](Ui& body) {
+    d.body = body.layout().bounds();
+    d.texts.push_back(ui::line_label(body, "नया नाम: छुट्टियाँ 2024 — 東京", 14, c.text).rect);
+    static std::string name = "서울 여행 ★";
+    d.texts.push_back(ui::text_field(body, 7001, name, 300, "名前", false).rect);
+    ui::option_row(body, "Сохранить исходные имена", "ชื่อเดิมจะถูกเก็บไว้ในข้อมูลเมตา", [&](Ui& control) {
+      bool on = false;
+      ui::toggle_switch(control, on);
+    });
+  }, [&](Ui& footer) { ui::sheet_footer_buttons(footer, "Переименовать", true); });
+}
+
 class TextOnScreen : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(TextOnScreen, ScriptsAndWidgetsDrawWithTheirColoursAtEveryScale) {
-  setenv("FOTARIUM_SCALE", GetParam(), 1);
-  WindowOptions options;
-  options.width = 1100;
-  options.height = 880;
-  auto opened = Window::open(options);
-  ASSERT_TRUE(opened.has_value()) << opened.error();
-  std::unique_ptr<Window> window = std::move(*opened);
-  ui::build_palette(window->context(), false);
-  ui::build_palette(window->context(), true);
-  float scale = window->ui_scale();
+// Draws a page until it settles, then once more into a screenshot saved under `name`.
+Screenshot capture(Window& window, const Window::FrameFn& page, const std::string& name) {
   auto pointer = [](ImGuiIO& io) { io.MousePos = ImVec2(590, 790); };
+  for (int i = 0; i < 3; ++i) window.frame(page, false, pointer);
+  window.capture_next_frame();
+  window.frame(page, false, pointer);
+  Screenshot pixels = window.last_frame_pixels();
+  std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
+  std::string path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + name;
+  EXPECT_TRUE(stbi_write_png(path.c_str(), pixels.width, pixels.height, 4, pixels.rgba.data(), pixels.width * 4));
+  return pixels;
+}
+
+TEST_P(TextOnScreen, ScriptsAndWidgetsDrawWithTheirColoursAtEveryScale) {
+  std::unique_ptr<Window> window = testing::open_test_window(1100, 880, GetParam());
+  ASSERT_TRUE(window);
+  float scale = window->ui_scale();
 
   for (bool dark : {false, true}) {
     window->context().use_dark(dark);
     const ui::ThemeColors& c = ui::theme_colors(dark);
     const ui::kit::Style& st = window->context().style();
+    std::string suffix = std::string(GetParam()) + "x-" + (dark ? "dark" : "light") + ".png";
     Drawn d;
-    auto frame = [&](ui::kit::Context& ctx) { gallery(ctx, d); };
-    for (int i = 0; i < 3; ++i) window->frame(frame, false, pointer);
-    window->capture_next_frame();
-    window->frame(frame, false, pointer);
-    const Screenshot& pixels = window->last_frame_pixels();
+    Screenshot pixels = capture(*window, [&](ui::kit::Context& ctx) { gallery(ctx, d); }, "text-" + suffix);
     ASSERT_GT(pixels.width, 0);
-    std::string name = std::string("text-") + GetParam() + "x-" + (dark ? "dark" : "light") + ".png";
-    std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
-    std::string path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + name;
-    EXPECT_TRUE(stbi_write_png(path.c_str(), pixels.width, pixels.height, 4, pixels.rgba.data(), pixels.width * 4));
     Shot shot(pixels, scale);
     Rgb background = rgb(c.background);
 
@@ -245,17 +358,48 @@ TEST_P(TextOnScreen, ScriptsAndWidgetsDrawWithTheirColoursAtEveryScale) {
     float middle = d.selected_field.Min.x + 8 + (field_text.caret(2).x + field_text.caret(8).x) / 2;
     Rgb selection = shot.at(Vec2(middle, d.selected_field.GetCenter().y));
     EXPECT_LE(distance(selection, over(st.selection_fill, st.idle_fill)), 6) << "selection at " << GetParam();
+
+    // The second page: wrapped text stays in its column, and every text shows.
+    More m;
+    Screenshot more_pixels = capture(*window, [&](ui::kit::Context& ctx) { more_widgets(ctx, m); }, "text-more-" + suffix);
+    Shot more(more_pixels, scale);
+    float line = window->context().fonts().layout(ui::kit::FontFamily::text, 13.5f, "x").line_height_points();
+    EXPECT_GE(m.wrapped.GetHeight(), 3 * line - 0.5f) << "wrapped at " << GetParam();
+    EXPECT_LE(m.wrapped.GetWidth(), m.wrap_width + 0.01f);
+    for (int i = 0; i < 3; ++i) {
+      Rect band(m.wrapped.Min.x, m.wrapped.Min.y + i * line, m.wrapped.Max.x, m.wrapped.Min.y + (i + 1) * line);
+      EXPECT_GT(more.ink(band), 20) << "wrapped line " << i << " at " << GetParam();
+    }
+    Rect right_of_column(m.wrapped.Min.x + m.wrap_width + 2, m.wrapped.Min.y, 540, m.wrapped.Max.y);
+    int stray = 0;
+    more.each(right_of_column, [&](Rgb p) { stray += distance(p, background) > 24; });
+    EXPECT_EQ(stray, 0) << "wrapped text beyond its column at " << GetParam();
+    float edit_line = window->context().fonts().layout(ui::kit::FontFamily::text, 14, "x").line_height_points();
+    for (int i = 0; i < 3; ++i) {
+      float top = m.multi.Min.y + 7 + i * edit_line;
+      EXPECT_GT(more.ink(Rect(m.multi.Min.x + 4, top, m.multi.Max.x - 4, top + edit_line)), 20)
+          << "multi-line edit, line " << i << " at " << GetParam();
+    }
+    ASSERT_EQ(m.texts.size(), 6u);
+    for (const Rect& r : m.texts) EXPECT_GT(more.ink(Rect(r.Min.x + 4, r.Min.y + 4, r.Max.x - 4, r.Max.y - 4)), 20);
+
+    // The third page: a sheet whose body shows its texts and nothing beside them.
+    SheetDrawn sd;
+    Screenshot sheet_pixels =
+        capture(*window, [&](ui::kit::Context& ctx) { sheet_in_scripts(ctx, sd); }, "text-sheet-" + suffix);
+    Shot sheet(sheet_pixels, scale);
+    ASSERT_EQ(sd.texts.size(), 2u);
+    for (const Rect& r : sd.texts) EXPECT_GT(sheet.ink(Rect(r.Min.x + 4, r.Min.y + 4, r.Max.x - 4, r.Max.y - 4)), 20);
+    Rect after_label(sd.texts[0].Max.x + 6, sd.texts[0].Min.y + 2, sd.body.Max.x, sd.texts[0].Max.y - 2);
+    EXPECT_EQ(sheet.ink(after_label), 0) << "beside the sheet's label at " << GetParam();
   }
 }
 
 // The window hands SDL's typed text and the input method's composition to the focused edit,
 // runs the input method only while an edit has the focus, and reads the system clipboard.
 TEST(TextInputOnScreen, TypedTextCompositionAndClipboardReachTheFocusedField) {
-  setenv("FOTARIUM_SCALE", "1", 1);
-  auto opened = Window::open(WindowOptions{});
-  ASSERT_TRUE(opened.has_value()) << opened.error();
-  std::unique_ptr<Window> window = std::move(*opened);
-  ui::build_palette(window->context(), false);
+  std::unique_ptr<Window> window = testing::open_test_window(1100, 880, "1");
+  ASSERT_TRUE(window);
   std::string text;
   bool focus = true;
   auto frame = [&](ui::kit::Context& ctx) {
