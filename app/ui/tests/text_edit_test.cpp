@@ -3,6 +3,7 @@
 // and Escape, and the value stepper.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,18 @@ TEST(TextEdit, AChangeFromOutsideMovesTheCaretOntoTheTextAndForgetsTheHistory) {
   f.frame({key(SDLK_z, true)});
   EXPECT_EQ(f.text, "xy");
   EXPECT_LE(f.selection().caret, 2u);
+}
+
+// The caret does not blink: a focused field lets an idle window sleep.
+TEST(TextEdit, AFocusedFieldAsksForNoFrameOfItsOwn) {
+  Field f("Hà Nội 東京");
+  f.focus_at_end();
+  f.frame();
+  f.h.ctx.repaint().frame_started(f.h.time);
+  f.frame();
+  f.frame();
+  EXPECT_TRUE(f.response.focused);
+  EXPECT_TRUE(std::isinf(f.h.ctx.repaint().wait_seconds(f.h.time)));
 }
 
 TEST(ValueStepper, DragsByAQuarterStepPerPointAndTypedValuesLandOnAStep) {
