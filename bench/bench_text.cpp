@@ -8,8 +8,12 @@
 //                            plus one-time costs outside it (ICU's and HarfBuzz's tables, Dear
 //                            ImGui's draw lists growing from nothing)
 //   cold_frame_ms            the frame with a fresh text engine (no glyph, no shaped text): shaping,
-//                            laying out, cutting and rasterising every glyph into the atlas pages
+//                            laying out, cutting and rasterising every glyph into the atlas pages;
+//                            the best of five fresh engines
 //   warm_frame_ms            a later frame of the same labels, best of several batches
+//   rescaled_frame_ms        the frame after a change of the UI scale: every label laid out and
+//                            every glyph rasterised anew, in faces already in use (what a change
+//                            of the desktop's scale costs the window thread); best of three scales
 //   layout_us_per_label      shaping and layout of one label with nothing cached (the second of
 //                            two fresh engines)
 //   glyph_cache_mb           atlas pages and their index after the frames
@@ -17,6 +21,7 @@
 //   layout_cache_mb          laid-out texts kept for the next frames
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -149,12 +154,21 @@ int main() {
     double load_cpu = thread_cpu_ms() - load_start;
     double load_wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_start).count();
     double first = bench.timed_frame(texts);
-    if (!bench.fresh_context(*files, error)) return 1;
-    double cold = bench.timed_frame(texts);
+    double cold = 1e9;
+    for (int run = 0; run < 5; ++run) {
+      if (!bench.fresh_context(*files, error)) return 1;
+      cold = std::min(cold, bench.timed_frame(texts));
+    }
     const int batch = 10;
     double warm = fotarium::core::best_ms(7, [&] {
       for (int i = 0; i < batch; ++i) bench.frame(texts);
     }) / batch;
+    double rescaled = 1e9;
+    for (float change : {1.25f, 1.5f, 1.75f}) {
+      bench.ctx->set_pixels_per_point(scale * change);
+      rescaled = std::min(rescaled, bench.timed_frame(texts));
+    }
+    bench.ctx->set_pixels_per_point(scale);
 
     // Shaping and layout alone, in a fresh engine (the same labels, nothing cached), once the
     // process has laid them out before: the figure is the engine's, not the heap's growth.
@@ -175,6 +189,7 @@ int main() {
     fmt::print("first_frame_ms: {:.1f} ms\n", first);
     fmt::print("cold_frame_ms: {:.1f} ms\n", cold);
     fmt::print("warm_frame_ms: {:.3f} ms\n", warm);
+    fmt::print("rescaled_frame_ms: {:.1f} ms\n", rescaled);
     fmt::print("layout_us_per_label: {:.1f} us\n", layout_us);
     fmt::print("glyph_cache_mb: {:.2f} MB\n", static_cast<double>(engine.glyphs().bytes()) / (1 << 20));
     fmt::print("glyphs: {}\n", engine.glyphs().glyph_count());
