@@ -38,13 +38,12 @@
 namespace fotarium::app {
 namespace {
 
-using ui::kit::Rect;
-using ui::kit::Ui;
-using ui::kit::Vec2;
-
 using testing::distance;
 using testing::over;
 using testing::Rgb;
+using ui::kit::Rect;
+using ui::kit::Ui;
+using ui::kit::Vec2;
 
 Rgb rgb(ui::Color c) { return {c.r, c.g, c.b}; }
 

@@ -5,6 +5,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "app/ui/kit/text/font_pattern.h"
+
 namespace fotarium::app::ui::kit {
 
 namespace {
@@ -19,13 +21,7 @@ struct Wanted {
 std::optional<FoundFont> fontconfig_find(std::span<const char* const> families, int weight) {
   if (!FcInit()) return std::nullopt;
   for (const char* family : families) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    FcPattern* pattern = text::family_pattern(family, weight);
     FcResult result;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);

@@ -46,6 +46,8 @@ class Recorded : public ::testing::Test {
   std::string focused;  // cleared before each frame
 };
 
+const SheetSpec kRenameSheet{"rename", "Rename", "", 480, kit::rgb(10, 100, 216), 560, 39};
+
 // Three buttons behind, and a sheet with a button in its body and the footer pair.
 class SheetOverButtons : public Recorded {
  protected:
@@ -57,7 +59,7 @@ class SheetOverButtons : public Recorded {
         if (consume_shortcut(c, {}, k)) ++clicks["keys behind"];
     });
     if (!open) return;
-    bool close = show_sheet(c, spec, [&](Ui& body) {
+    bool close = show_sheet(c, kRenameSheet, [&](Ui& body) {
       note("Inside", action_button(body, no_icon, "Inside", ButtonLook::secondary, true));
     }, [&](Ui& footer) {
       if (footer_pair) {
@@ -71,7 +73,6 @@ class SheetOverButtons : public Recorded {
   }
   int behind_clicks() { return clicks["One"] + clicks["Two"] + clicks["Three"] + clicks["keys behind"]; }
 
-  SheetSpec spec{"rename", "Rename", "", 480, kit::rgb(10, 100, 216), 560, 39};
   bool open = false;
   bool footer_pair = false;
 };
@@ -149,7 +150,7 @@ class SheetWithFieldsOverAField : public Recorded {
       note("Button", action_button(ui, no_icon, "Button", ButtonLook::secondary, true));
     });
     if (!open) return;
-    bool close = show_sheet(c, spec, [&](Ui& body) {
+    bool close = show_sheet(c, kRenameSheet, [&](Ui& body) {
       Response r = text_field(body, kFirst, first, 300, "First", false);
       note("First", r);
       if (r.keyboard_activated) ++clicks["First committed"];
@@ -169,7 +170,6 @@ class SheetWithFieldsOverAField : public Recorded {
   }
 
   static constexpr kit::Id kBehind = 1, kFirst = 2, kSecond = 3;
-  SheetSpec spec{"rename", "Rename", "", 480, kit::rgb(10, 100, 216), 560, 39};
   std::string behind = "Behind", first, second;
   bool open = false;
 };

@@ -101,13 +101,16 @@ void EditBuffer::insert(std::string& text, std::string_view inserted, bool typin
   if (!typing) step_ = Step::none;
 }
 
+bool EditBuffer::delete_selection(std::string& text) {
+  if (!has_selection()) return false;
+  record(text, Step::none);
+  auto [from, to] = selection();
+  erase(text, from, to);
+  return true;
+}
+
 bool EditBuffer::delete_backward(Breaks& breaks, std::string& text, bool word) {
-  if (has_selection()) {
-    record(text, Step::none);
-    auto [from, to] = selection();
-    erase(text, from, to);
-    return true;
-  }
+  if (delete_selection(text)) return true;
   if (caret == 0) return false;
   std::uint32_t from = word ? previous_word(breaks, text, caret) : previous_cluster(breaks, text, caret);
   record(text, Step::deleting);
@@ -116,12 +119,7 @@ bool EditBuffer::delete_backward(Breaks& breaks, std::string& text, bool word) {
 }
 
 bool EditBuffer::delete_forward(Breaks& breaks, std::string& text, bool word) {
-  if (has_selection()) {
-    record(text, Step::none);
-    auto [from, to] = selection();
-    erase(text, from, to);
-    return true;
-  }
+  if (delete_selection(text)) return true;
   if (caret >= text.size()) return false;
   std::uint32_t to = word ? next_word(breaks, text, caret) : next_cluster(breaks, text, caret);
   record(text, Step::deleting);

@@ -57,6 +57,8 @@ class EditBuffer {
     std::uint32_t caret, anchor;
   };
   void record(const std::string& text, Step step);
+  // Removes the selection, if there is one, as one undo step.
+  bool delete_selection(std::string& text);
   void erase(std::string& text, std::uint32_t from, std::uint32_t to);
   // Puts the text back to the last state of `from`, keeping the present one in `to`.
   bool step_back(std::vector<Snapshot>& from, std::vector<Snapshot>& to, std::string& text);

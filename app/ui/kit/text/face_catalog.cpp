@@ -6,6 +6,8 @@
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
+#include "app/ui/kit/text/font_pattern.h"
+
 namespace fotarium::app::ui::kit::text {
 
 namespace {
@@ -51,13 +53,7 @@ bool common_script(char32_t c) {
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 std::shared_ptr<void> sorted_fonts(const std::string& family, int weight) {
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, weight);
-  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-  FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  FcPattern* pattern = family_pattern(family.c_str(), weight);
   FcResult result;
   // Untrimmed: a Noto face stays in the list even where an earlier font covers the same
   // characters, since the Noto faces are preferred over fontconfig's order.
