@@ -19,6 +19,7 @@
 
 #include "core/tests/temp_folder.h"
 #include "platform/imaging/tests/dng_fixture.h"
+#include "platform/imaging/tests/large_picture_fixtures.h"
 #include "platform/imaging/tests/picture_fixtures.h"
 
 namespace fotarium::platform::imaging {
@@ -192,18 +193,11 @@ TEST(FactoryDecoding, FloatingPointTiffClampsWhatIsOutOfRange) {
       {0.2f, 0.2f, 0.2f, 1.5f, {124, 124, 124, 255}},
   };
   std::filesystem::path path = folder / "hdr.tif";
-  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  TIFF* tiff = create_tiff(path, {.width = std::uint32_t{std::size(pixels)}, .height = 1, .samples = 4, .bits = 32});
   ASSERT_NE(tiff, nullptr);
   const std::uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t{std::size(pixels)});
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t{1});
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t{4});
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, std::uint16_t{32});
   TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, std::uint16_t{1}, extra);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::uint32_t{1});
   std::vector<float> row;
   for (const Pixel& p : pixels) row.insert(row.end(), {p.r, p.g, p.b, p.a});
   ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), 0, 0), 1);
@@ -267,15 +261,9 @@ TEST(FactoryDecoding, TiffOfTallStripsForTheRgbaReaderIsReadWhole) {
   TempFolder folder;
   const std::uint32_t side = 2100;
   std::filesystem::path path = folder / "p.tif";
-  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  TIFF* tiff = create_tiff(path, {.width = side, .height = side, .samples = 1, .photometric = PHOTOMETRIC_PALETTE,
+                                  .compression = COMPRESSION_ADOBE_DEFLATE, .rows_per_strip = side});
   ASSERT_NE(tiff, nullptr);
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t{1});
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, std::uint16_t{8});
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
   std::vector<std::uint16_t> red(256), green(256), blue(256);
   for (int i = 0; i < 256; ++i) {
     red[i] = static_cast<std::uint16_t>(i * 257), green[i] = static_cast<std::uint16_t>((255 - i) * 257);

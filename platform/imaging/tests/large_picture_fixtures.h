@@ -101,20 +101,36 @@ inline bool write_ramp_jpeg(const std::filesystem::path& path, std::uint32_t wid
   return std::fclose(file) == 0;
 }
 
+// The layout of a TIFF written by libtiff, scanline by scanline, interleaved.
+struct TiffLayoutTags {
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t samples = 3, bits = 8, photometric = PHOTOMETRIC_RGB, compression = COMPRESSION_NONE;
+  std::uint32_t rows_per_strip = 1;
+};
+
+// A TIFF opened for writing with its layout set; the caller adds its own tags, writes
+// the scanlines and closes it. Nothing when it cannot be created.
+inline TIFF* create_tiff(const std::filesystem::path& path, const TiffLayoutTags& layout) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  if (tiff == nullptr) return nullptr;
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, layout.width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, layout.height);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.rows_per_strip);
+  return tiff;
+}
+
 // A TIFF of the ramp in strips of 64 rows, deflated after horizontal differencing.
 inline bool write_ramp_tiff(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height) {
-  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  TIFF* tiff = create_tiff(path, {.width = width, .height = height, .compression = COMPRESSION_ADOBE_DEFLATE,
+                                  .rows_per_strip = 64});
   if (tiff == nullptr) return false;
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t{3});
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, std::uint16_t{8});
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
   TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   TIFFSetField(tiff, TIFFTAG_ZIPQUALITY, 1);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::uint32_t{64});
   std::vector<std::uint8_t> row;
   bool ok = true;
   for (std::uint32_t y = 0; y < height && ok; ++y) {
