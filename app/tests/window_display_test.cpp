@@ -19,6 +19,7 @@
 #include "app/ui/sheet.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/buttons.h"
+#include "app/ui/widgets/fields.h"
 #include "app/ui/widgets/icons.h"
 #include "app/ui/widgets/labels.h"
 #include "app/ui/widgets/menus.h"
@@ -42,7 +43,8 @@ void save_png(const Screenshot& shot, const std::string& name) {
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
-// Buttons behind; a sheet with a menu open in it, from the frame `open_sheet` turns true.
+// Buttons behind; a sheet with text in several scripts, a text field and a menu open in it,
+// from the frame `open_sheet` turns true.
 class FirstFrames : public ::testing::Test {
  protected:
   void draw(ui::kit::Context& ctx) {
@@ -54,6 +56,8 @@ class FirstFrames : public ::testing::Test {
     ui::SheetSpec spec{"rename", "Rename", "Give the file a new name.", 480, ui::kit::rgb(10, 100, 216), 560, 39};
     ui::show_sheet(ctx, spec, [&](Ui& body) {
       ui::sheet_message_body(body, "Names may hold any character but “/”.\nThe extension stays.", ui::theme_colors(ctx.dark()).text);
+      ui::line_label(body, "Москва · 東京 · القاهرة · मुंबई · 👍🏽", 14, ui::theme_colors(ctx.dark()).text);
+      ui::text_field(body, 41, name, 300, "Name", false);
       ui::kit::Response opener = ui::dropdown_button(body, ui::no_icon, "Case:", "Keep", false);
       if (open_menu) ctx.open_popup(menu);
       ctx.popup(menu, opener.rect, 200, [&](Ui& m) {
@@ -71,6 +75,7 @@ class FirstFrames : public ::testing::Test {
 
   bool open_sheet = false, open_menu = false;
   ui::kit::Id menu = 31;
+  std::string name = "Hà Nội 2024 ★";
   std::unique_ptr<Window> window;
 };
 

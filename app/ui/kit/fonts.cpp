@@ -87,7 +87,11 @@ bool FontSet::load(const FontFiles& files, std::string* error) {
 }
 
 void FontSet::begin_frame(std::uint64_t frame, float pixels_per_point) {
-  if (std::isfinite(pixels_per_point) && pixels_per_point > 0) scale_ = pixels_per_point;
+  if (std::isfinite(pixels_per_point) && pixels_per_point > 0 && pixels_per_point != scale_) {
+    // Texts laid out at the old scale are not drawn again: their memory serves the new ones.
+    scale_ = pixels_per_point;
+    engine_->forget_layouts();
+  }
   engine_->begin_frame(frame);
 }
 

@@ -218,5 +218,19 @@ TEST_F(TextLayoutTest, TheCachesStayWithinTheirBudgets) {
   EXPECT_LE(engine.layout_bytes(), limits.layout_bytes);
 }
 
+// A change of scale lays every text out anew; what was laid out at the old scale is let go
+// at once instead of waiting for the budget, so memory does not double.
+TEST_F(TextLayoutTest, AChangeOfScaleLetsTheOldLayoutsGo) {
+  FontSet set;
+  ASSERT_TRUE(set.load(files));
+  const char* texts[] = {"Москва", "東京都", "القاهرة", "Hà Nội"};
+  std::uint64_t frame = 0;
+  for (float scale : {1.0f, 1.0f, 1.5f, 2.0f}) {
+    set.begin_frame(++frame, scale);
+    for (const char* t : texts) set.layout(FontFamily::text, 14, t);
+    EXPECT_EQ(set.engine().layout_count(), std::size(texts)) << scale;
+  }
+}
+
 }  // namespace
 }  // namespace fotarium::app::ui::kit

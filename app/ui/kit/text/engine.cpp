@@ -43,6 +43,11 @@ void Engine::begin_frame(std::uint64_t frame) {
   trim();
 }
 
+void Engine::forget_layouts() {
+  layouts_.clear();
+  layout_bytes_ = 0;
+}
+
 void Engine::trim() {
   if (layout_bytes_ <= limits_.layout_bytes) return;
   // The texts used least recently go first, until a quarter of the budget is free again.

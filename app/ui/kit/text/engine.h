@@ -32,6 +32,9 @@ class Engine {
   bool opened() const { return faces_.opened(); }
   void set_textures(GlyphTextures* textures) { glyphs_.set_textures(textures); }
   void begin_frame(std::uint64_t frame);
+  // Drops every laid-out text (a change of scale: none of them is drawn again). Called only
+  // between frames.
+  void forget_layouts();
 
   // The text laid out at `size64` pixels for `scale` pixels per point, wrapped at `wrap_px`
   // (0: not wrapped). Before the faces are opened every text is laid out as nothing.
