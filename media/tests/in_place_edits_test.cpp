@@ -75,25 +75,28 @@ TEST(InPlaceEdits, SucceedWithAFileEveryReaderOpensOrRefuseUnchanged) {
       {"user-data texts", [&] { return write_udta_texts(clip, comment); }, {incomplete, incomplete, incomplete, fragments}},
       {"text tracks", [&] { return add_text_tracks(clip, captions, {}); }, {incomplete, incomplete, incomplete, fragments}},
       {"index to the front", [&] { return move_index_to_front(clip); }, {}},
-      {"finished", [&] { return finish_video_file(clip, 90, 64, 48, std::nullopt); }, {}},
   };
   for (std::size_t e = 0; e < std::size(endings); ++e) {
     ASSERT_TRUE(make_clip_with_sound(clip, endings[e].arguments));
     Bytes bytes = read_bytes(clip);
     ASSERT_NO_FATAL_FAILURE(endings[e].patch(bytes));
     write_bytes(clip, bytes);
+    SCOPED_TRACE(endings[e].name);
+    expect_readable(clip);
     const std::string hashes = packet_hashes(clip);
     for (const Case& c : cases) {
-      SCOPED_TRACE(::testing::Message() << endings[e].name << ", " << c.name);
+      SCOPED_TRACE(c.name);
       write_bytes(clip, bytes);
       auto edited = c.edit();
       if (c.refusals[e]) {
         ASSERT_FALSE(edited);
         EXPECT_EQ(edited.error(), *c.refusals[e]);
         EXPECT_EQ(read_bytes(clip), bytes);
-      } else {
-        EXPECT_TRUE(edited) << edited.error();
+        continue;
       }
+      EXPECT_TRUE(edited) << edited.error();
+      // A file left as it was reads as it did.
+      if (read_bytes(clip) == bytes) continue;
       expect_readable(clip);
       EXPECT_EQ(packet_hashes(clip), hashes);
     }

@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -175,25 +176,15 @@ inline std::vector<ProbedPacket> stream_packets(const std::vector<ProbedPacket>&
   return result;
 }
 
-// Runs `work` in a child process whose address space may grow by at most `budget` bytes
-// beyond what it has at the start; true when the child ended normally with status 0.
-// A reader that allocates what a hostile table claims, or crashes, fails this.
-template <typename Work>
-bool runs_within_memory(std::uint64_t budget, Work work) {
+// Runs `work` in a child process once `limit` has set the child's limits; true when the
+// child ended normally because `work` returned true. An exception or a crash in the
+// child fails this, and never carries the child back into the test runner.
+template <typename Limit, typename Work>
+bool holds_in_child(Limit limit, Work work) {
   ::fflush(nullptr);
   pid_t child = ::fork();
   if (child == 0) {
-    // Blocks of a MiB or more always come from the system, and the heap gives back the
-    // room it kept from earlier work, so that the limit sees every large allocation.
-    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    ::malloc_trim(0);
-    std::ifstream statm("/proc/self/statm");
-    std::uint64_t pages = 0;
-    statm >> pages;
-    std::uint64_t current = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    rlimit limit{current + budget, current + budget};
-    ::setrlimit(RLIMIT_AS, &limit);
-    // An exception must not carry the child back into the test runner.
+    limit();
     bool ok = false;
     try {
       ok = work();
@@ -205,6 +196,39 @@ bool runs_within_memory(std::uint64_t budget, Work work) {
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs `work` in a child process whose address space may grow by at most `budget` bytes
+// beyond what it has at the start; true when the child ended normally with status 0.
+// A reader that allocates what a hostile table claims, or crashes, fails this.
+template <typename Work>
+bool runs_within_memory(std::uint64_t budget, Work work) {
+  return holds_in_child(
+      [&] {
+        auto address_space = [] {
+          std::ifstream statm("/proc/self/statm");
+          std::uint64_t pages = 0;
+          statm >> pages;
+          return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+        };
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        // Blocks of a MiB or more come from the system. Room of that size that the heap
+        // kept from earlier work would serve them unseen by the limit: with no room to
+        // grow, it is taken first. (AddressSanitizer's allocator reserves its space up
+        // front, where no limit sees it.)
+        ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        ::malloc_trim(0);
+#ifndef __SANITIZE_ADDRESS__
+        limit.rlim_cur = address_space();
+        ::setrlimit(RLIMIT_AS, &limit);
+        for (int taken = 0; taken < 65536 && ::malloc(1 << 20) != nullptr; ++taken) {
+        }
+#endif
+        limit.rlim_cur = address_space() + budget;
+        ::setrlimit(RLIMIT_AS, &limit);
+      },
+      work);
 }
 
 }  // namespace fotarium::media::fixtures

@@ -4,8 +4,6 @@
 
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -140,23 +138,13 @@ inline std::string top_box_types(const std::filesystem::path& path) {
 // as when the disk fills up; true when the child ran and the edit reported a failure.
 template <typename Edit>
 bool fails_when_files_cannot_grow_past(std::uint64_t limit, Edit edit) {
-  ::fflush(nullptr);
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit rule{limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &rule);
-    bool failed = false;
-    try {
-      failed = edit();
-    } catch (...) {
-      ::_exit(4);
-    }
-    ::_exit(failed ? 0 : 3);
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return holds_in_child(
+      [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit rule{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &rule);
+      },
+      edit);
 }
 
 }  // namespace fotarium::media::fixtures
