@@ -319,10 +319,10 @@ bool xmp_set_property(std::string& text, std::string_view namespace_name, std::s
     text.insert(target->tag.insertion_point, addition);
   }
   // In a text that is no well-formed XMP the value may land where no reader finds it
-  // (behind an element that is never closed, say), and each later change would add it
-  // once more: that is no success.
-  match = xmp_find_property(text, qualified);
-  return match && text.compare(match->value_start, match->value_end - match->value_start, value) == 0;
+  // (behind an element that is never closed, or after an "xmlns:" without a value, which
+  // the reader then takes for the start of the declaration added behind it), and each
+  // later change would add it once more: only a value that reads back is a success.
+  return xmp_read_property(text, namespace_name, local_name) == value;
 }
 
 std::optional<std::string> build_sidecar_text(std::optional<std::string_view> existing, const FileMark& mark) {
@@ -335,17 +335,17 @@ std::optional<std::string> build_sidecar_text(std::optional<std::string_view> ex
   } else {
     remove_tagged(text);
   }
-  // A text that is no well-formed XMP may take the new values where no reader finds them
-  // (after an element that is never closed, say): such a sidecar is left as it is rather
-  // than written without the mark, and worse with every later change.
-  // A reject is written as the rating -1, which keeps no stars; ratings are 1 to 5.
-  // Stars and flags as numbers, 0 for none.
-  auto stars_of = [](const FileMark& of) {
-    return of.flag != Flag::Reject && of.rating && *of.rating >= 1 && *of.rating <= 5 ? int{*of.rating} : 0;
-  };
-  auto flag_of = [](const FileMark& of) { return of.flag ? 1 + static_cast<int>(*of.flag) : 0; };
-  const FileMark read = xmp_text_mark(text).value_or(FileMark{});
-  if (stars_of(read) != stars_of(mark) || flag_of(read) != flag_of(mark)) return std::nullopt;
+  // A text that is no well-formed XMP may take the new values where no reader finds them,
+  // setting one value may change where the other is found, and an element that runs on
+  // over other markup takes that markup with it when it is replaced: such a sidecar is
+  // left as it is rather than written without the mark, or written so that no later
+  // change can be made to it. What reads back is exactly what was written, and the start
+  // tag that later changes go into is still there, so writing the same mark again
+  // changes nothing.
+  const std::optional<std::string> tagged = xmp_read_property(text, photo_mechanic_namespace, "Tagged");
+  if (xmp_read_property(text, xmp_basic_namespace, "Rating") != rating_text(mark)) return std::nullopt;
+  if (mark.flag == Flag::Pick ? tagged != "True" : tagged.has_value()) return std::nullopt;
+  if (!xmp_description_tag(text)) return std::nullopt;
   return text;
 }
 

@@ -129,8 +129,9 @@ TEST(JsonParse, ObjectsKeepTheLaterOfARepeatedKeyInKeyOrder) {
 }
 
 TEST(JsonParse, KeepsUtf8StringsAsTheyAre) {
-  const std::vector<std::string> texts = {"\u00e9", "\u20ac", "\U0001F600", "a\u00e9\u20acb",
-                                          std::string(40, 'x') + "\u00e9"};
+  std::vector<std::string> texts = {"\u00e9", "\u20ac", "\U0001F600", "a\u00e9\u20acb"};
+  // Past the sixteen bytes that the parser looks at at once.
+  texts.push_back(std::string(40, 'x').append("\u00e9"));
   for (const std::string& text : texts) {
     auto parsed = parse_json("\"" + text + "\"");
     ASSERT_TRUE(parsed.has_value()) << text;

@@ -470,18 +470,32 @@ TEST(XmpSidecarWrite, ReportsWhatWentWrong) {
   EXPECT_EQ(write_xmp_sidecar(folder / "A.NEF", no_mark), std::unexpected(left));
   EXPECT_EQ(read_bytes(folder / "A.NEF.xmp"), foreign);
 
-  // One where a Rating element that is never closed comes first (here inside another
-  // value): a new Rating would go where no reader finds it, so the sidecar stays as it is.
-  const std::string unclosed =
+  // Sidecars that are no well-formed XMP, where a new value would go where no reader
+  // finds it, or be found under another name once written: each stays as it is, rather
+  // than being written without the mark and growing with every later change.
+  const std::string broken[] = {
+      // A Rating element that is never closed comes first (here inside another value).
       "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
       "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Label='<xmp:Rating>'/>"
-      "</rdf:RDF></x:xmpmeta>";
-  write_bytes(folder / "U.NEF.xmp", unclosed);
-  const std::string left_unclosed = "The XMP sidecar of U.NEF couldn’t be read, so it was left as it is.";
-  for (const FileMark& mark : {rated(3), pick, no_mark}) {
-    EXPECT_EQ(write_xmp_sidecar(folder / "U.NEF", mark), std::unexpected(left_unclosed));
+      "</rdf:RDF></x:xmpmeta>",
+      // An "xmlns:" without a value where the declarations go: the reader takes it, up
+      // to the "=" of the declaration added after it, for the prefix of that namespace.
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n <rdf:RDF>\n  <rdf:Description rdf:about=\"\"\n    xmlns:df>\n"
+      "</x:xmpmeta>\n",
+      // A Rating element that runs on over the rdf:Description start tag: replaced, it
+      // would take the tag with it, and no later change could be made.
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+      "xmlns:xmp='http://ns.adobe.com/xap/1.0/'><xmp:Rating>1<rdf:Description rdf:about=''></xmp:Rating>"
+      "</rdf:Description></rdf:RDF></x:xmpmeta>",
+  };
+  for (const std::string& text : broken) {
+    write_bytes(folder / "U.NEF.xmp", text);
+    const std::string left_broken = "The XMP sidecar of U.NEF couldn’t be read, so it was left as it is.";
+    for (const FileMark& mark : {rated(3), pick, no_mark, reject}) {
+      EXPECT_EQ(write_xmp_sidecar(folder / "U.NEF", mark), std::unexpected(left_broken)) << text;
+    }
+    EXPECT_EQ(read_bytes(folder / "U.NEF.xmp"), text);
   }
-  EXPECT_EQ(read_bytes(folder / "U.NEF.xmp"), unclosed);
 
   // One that can't be read at all (here a folder of that name): left alone, and an empty
   // mark has nothing to say about it.
