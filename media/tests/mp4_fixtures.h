@@ -232,7 +232,9 @@ bool runs_within_memory(std::uint64_t budget, Work work) {
 #ifndef __SANITIZE_ADDRESS__
         limit.rlim_cur = address_space();
         ::setrlimit(RLIMIT_AS, &limit);
-        for (int taken = 0; taken < 65536 && ::malloc(1 << 20) != nullptr; ++taken) {
+        // Through a pointer the compiler cannot see through, so that no call is left out.
+        void* (*volatile allocate)(std::size_t) = ::malloc;
+        for (int taken = 0; taken < 65536 && allocate(1 << 20) != nullptr; ++taken) {
         }
 #endif
         limit.rlim_cur = address_space() + budget;
