@@ -27,29 +27,35 @@ constexpr std::string_view paris = "+48.8584+002.2945/";
 
 // Cameras leave their media data open-ended (size 0, to the end of the file) behind the
 // index, and other writers leave a few bytes after the last box or store the media in
-// fragments. Every edit either succeeds with a file that every reader opens or refuses
-// and leaves the file as it was.
-TEST(InPlaceEdits, SucceedWithAFileEveryReaderOpensOrRefuseUnchanged) {
+// fragments.
+struct Ending {
+  const char* name;
+  const char* arguments;  // ffmpeg's, for the clip
+  std::function<void(Bytes&)> patch;
+};
+
+const Ending endings[] = {
+    {"OpenEndedMediaData", "-movflags +faststart",
+     [](Bytes& bytes) {
+       const std::vector<BoxSpan> top = child_boxes(bytes, 0, bytes.size());
+       ASSERT_EQ(top.back().type, FourCC("mdat"));
+       store_u32(bytes, top.back().start, 0);
+     }},
+    {"StrayBytesAfterTheIndex", "", [](Bytes& bytes) { bytes.insert(bytes.end(), {'x', 'y', 'z'}); }},
+    {"StrayBytesAfterTheMediaData", "-movflags +faststart",
+     [](Bytes& bytes) { bytes.insert(bytes.end(), {0, 0, 0, 0, 0}); }},
+    // The media described by fragments, as screen recorders write it.
+    {"MovieFragments", "-movflags +frag_keyframe+empty_moov", [](Bytes&) {}},
+};
+
+class InPlaceEdits : public ::testing::TestWithParam<std::size_t> {};
+
+// Every edit either succeeds with a file that every reader opens or refuses and leaves
+// the file as it was.
+TEST_P(InPlaceEdits, SucceedWithAFileEveryReaderOpensOrRefuseUnchanged) {
+  const std::size_t e = GetParam();
   TempFolder folder;
   const std::filesystem::path clip = folder / "clip.mp4";
-  struct Ending {
-    const char* name;
-    const char* arguments;
-    std::function<void(Bytes&)> patch;
-  };
-  const Ending endings[] = {
-      {"open-ended media data", "-movflags +faststart",
-       [](Bytes& bytes) {
-         const std::vector<BoxSpan> top = child_boxes(bytes, 0, bytes.size());
-         ASSERT_EQ(top.back().type, FourCC("mdat"));
-         store_u32(bytes, top.back().start, 0);
-       }},
-      {"stray bytes after the index", "", [](Bytes& bytes) { bytes.insert(bytes.end(), {'x', 'y', 'z'}); }},
-      {"stray bytes after the media data", "-movflags +faststart",
-       [](Bytes& bytes) { bytes.insert(bytes.end(), {0, 0, 0, 0, 0}); }},
-      // The media described by fragments, as screen recorders write it.
-      {"movie fragments", "-movflags +frag_keyframe+empty_moov", [](Bytes&) {}},
-  };
   const UdtaTextItem comment[] = {{"\xA9" "cmt", "converted"}};
   const std::vector<TextCue> captions{{0.2, 0.6, "hello"}};
   using Edit = std::function<std::expected<void, std::string>()>;
@@ -61,7 +67,7 @@ TEST(InPlaceEdits, SucceedWithAFileEveryReaderOpensOrRefuseUnchanged) {
     const char* name;
     Edit edit;
     // The refusal for each ending in order, or nothing where the edit succeeds.
-    std::array<std::optional<std::string>, 4> refusals;
+    std::array<std::optional<std::string>, std::size(endings)> refusals;
   };
   const std::string incomplete = "The file doesn’t end with a complete box.";
   const std::string not_last = "the index isn’t last";
@@ -76,32 +82,32 @@ TEST(InPlaceEdits, SucceedWithAFileEveryReaderOpensOrRefuseUnchanged) {
       {"text tracks", [&] { return add_text_tracks(clip, captions, {}); }, {incomplete, incomplete, incomplete, fragments}},
       {"index to the front", [&] { return move_index_to_front(clip); }, {}},
   };
-  for (std::size_t e = 0; e < std::size(endings); ++e) {
-    ASSERT_TRUE(make_clip_with_sound(clip, endings[e].arguments));
-    Bytes bytes = read_bytes(clip);
-    ASSERT_NO_FATAL_FAILURE(endings[e].patch(bytes));
+  ASSERT_TRUE(make_clip_with_sound(clip, endings[e].arguments));
+  Bytes bytes = read_bytes(clip);
+  ASSERT_NO_FATAL_FAILURE(endings[e].patch(bytes));
+  write_bytes(clip, bytes);
+  expect_readable(clip);
+  const std::string hashes = packet_hashes(clip);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     write_bytes(clip, bytes);
-    SCOPED_TRACE(endings[e].name);
-    expect_readable(clip);
-    const std::string hashes = packet_hashes(clip);
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      write_bytes(clip, bytes);
-      auto edited = c.edit();
-      if (c.refusals[e]) {
-        ASSERT_FALSE(edited);
-        EXPECT_EQ(edited.error(), *c.refusals[e]);
-        EXPECT_EQ(read_bytes(clip), bytes);
-        continue;
-      }
-      EXPECT_TRUE(edited) << edited.error();
-      // A file left as it was reads as it did.
-      if (read_bytes(clip) == bytes) continue;
-      expect_readable(clip);
-      EXPECT_EQ(packet_hashes(clip), hashes);
+    auto edited = c.edit();
+    if (c.refusals[e]) {
+      ASSERT_FALSE(edited);
+      EXPECT_EQ(edited.error(), *c.refusals[e]);
+      EXPECT_EQ(read_bytes(clip), bytes);
+      continue;
     }
+    EXPECT_TRUE(edited) << edited.error();
+    // A file left as it was reads as it did.
+    if (read_bytes(clip) == bytes) continue;
+    expect_readable(clip);
+    EXPECT_EQ(packet_hashes(clip), hashes);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(OddFiles, InPlaceEdits, ::testing::Range<std::size_t>(0, std::size(endings)),
+                         [](const auto& info) { return std::string(endings[info.param].name); });
 
 }  // namespace
 }  // namespace fotarium::media

@@ -540,6 +540,7 @@ TEST_F(Mp4Copy, SamplesOfAnySizePassThroughABoundedBuffer) {
 
   // Memory that cannot be had once the copy has made its file (here for a copy of an
   // index with 8 MiB of other boxes) is the copy's error, and the file goes.
+  if (!allocation_failures_testable) GTEST_SKIP() << "allocations do not fail under AddressSanitizer";
   small = mp4_read_index(small_path);
   ASSERT_TRUE(small.has_value());
   small->moov.children->push_back(leaf("skip", Bytes(8 << 20, 0)));

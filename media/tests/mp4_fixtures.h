@@ -198,6 +198,16 @@ bool holds_in_child(Limit limit, Work work) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Whether a child under an address-space limit sees its allocations fail. With
+// AddressSanitizer it does not: the sanitizer's own bookkeeping needs room too, and a
+// child at its limit dies or hangs inside the sanitizer instead.
+inline constexpr bool allocation_failures_testable =
+#ifdef __SANITIZE_ADDRESS__
+    false;
+#else
+    true;
+#endif
+
 // Runs `work` in a child process whose address space may grow by at most `budget` bytes
 // beyond what it has at the start; true when the child ended normally with status 0.
 // A reader that allocates what a hostile table claims, or crashes, fails this.
@@ -222,7 +232,9 @@ bool runs_within_memory(std::uint64_t budget, Work work) {
 #ifndef __SANITIZE_ADDRESS__
         limit.rlim_cur = address_space();
         ::setrlimit(RLIMIT_AS, &limit);
-        for (int taken = 0; taken < 65536 && ::malloc(1 << 20) != nullptr; ++taken) {
+        // Through a pointer the compiler cannot see through, so that no call is left out.
+        void* (*volatile allocate)(std::size_t) = ::malloc;
+        for (int taken = 0; taken < 65536 && allocate(1 << 20) != nullptr; ++taken) {
         }
 #endif
         limit.rlim_cur = address_space() + budget;

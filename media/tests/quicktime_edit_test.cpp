@@ -883,6 +883,7 @@ TEST(MoveIndexToFront, LeavesFilesItCannotMoveUnchanged) {
 }
 
 TEST(MoveIndexToFront, MemoryThatCannotBeHadLeavesTheFileAndNoCopy) {
+  if (!allocation_failures_testable) GTEST_SKIP() << "allocations do not fail under AddressSanitizer";
   TempFolder folder;
   const std::filesystem::path clip = folder / "clip.mp4";
   ASSERT_TRUE(make_clip(clip));
