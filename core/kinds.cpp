@@ -77,10 +77,9 @@ constexpr FormatName raw_makers[] = {
 
 // Only "/" separates folders here: a "\" is part of a file's name.
 std::string_view folder_of_path(std::string_view path) {
-  // memrchr looks at many bytes at a time, where rfind looks at one.
-  const void* slash = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
-  if (slash == nullptr || slash == path.data()) return {};
-  return path.substr(0, static_cast<std::size_t>(static_cast<const char*>(slash) - path.data()));
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos || slash == 0) return {};
+  return path.substr(0, slash);
 }
 
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }

@@ -223,7 +223,9 @@ TEST(RawPairStacking, EachPictureHidesAtMostOneRawFile) {
 // Stacking works from hashes of the key's halves; it must stack exactly as the keys
 // themselves say. A plain stacking by raw_pair_key over random views of stems in
 // several spellings, folders differing in case, non-ASCII stems that lower to ASCII
-// ones, names holding "/" (a record read from a file may) and files of other kinds.
+// ones, names holding "/" (a record read from a file may) and files of other kinds; and
+// large views of thousands of pairs, where some pictures share an id (an old catalogue
+// may hold such records): the pair of the RAW file first in the list counts.
 TEST(RawPairStacking, AgreesWithStackingByTheKeysThemselves) {
   auto plain = [](const std::vector<MediaFile>& files) {
     std::unordered_map<std::string, std::size_t> keepers;  // key to the kept file's index
@@ -252,12 +254,17 @@ TEST(RawPairStacking, AgreesWithStackingByTheKeysThemselves) {
                                           "\u00e91", "a.b", "A.B", "x/IMG_1", "sub/IMG_1", "Sub/img_1", ""};
   const std::vector<std::string> extensions = {".CR3", ".cr3", ".NEF", ".jpg", ".JPG", ".heic", ".mov", ".png", ""};
   std::mt19937 random(5);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 306; ++round) {
     std::vector<MediaFile> files;
-    const int count = 1 + static_cast<int>(random() % 40);
+    const bool large = round >= 300;
+    const int count = large ? 20000 : 1 + static_cast<int>(random() % 40);
     for (int i = 0; i < count; ++i) {
-      const std::string name = stems[random() % stems.size()] + extensions[random() % extensions.size()];
-      MediaFile file = scanned("f" + std::to_string(i), folders[random() % folders.size()] + "/" + name);
+      std::string name = stems[random() % stems.size()];
+      if (large) name += "_" + std::to_string(random() % 300);
+      name += extensions[random() % extensions.size()];
+      const bool shared_id = large && random() % 50 == 0;
+      const std::string id = shared_id ? "dup" + std::to_string(random() % 5) : "f" + std::to_string(i);
+      MediaFile file = scanned(id, folders[random() % folders.size()] + "/" + name);
       // A name with "/" is kept whole, as a record read from a file may have it.
       file.name = name;
       file.extension = file_extension_lower(name);
@@ -268,6 +275,10 @@ TEST(RawPairStacking, AgreesWithStackingByTheKeysThemselves) {
     const RawPairStack stack = stack_raw_pairs(references(files));
     ASSERT_EQ(stack.visible, expected.visible) << round;
     ASSERT_EQ(stack.partners, expected.partners) << round;
+    // Large enough to hold thousands of pairs.
+    if (large) {
+      ASSERT_GT(stack.partners.size(), 1024u) << round;
+    }
   }
 }
 
