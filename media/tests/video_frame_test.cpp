@@ -138,8 +138,11 @@ TEST_F(VideoFrameTest, TheSmallestSizesAsFfmpegShowsThemAndTheirThumbnails) {
 // checked allocator checks every block then, so the tests of the smallest sizes that
 // scale pictures run again in a process of this program that uses it.
 TEST(CheckedAllocator, TinyClipsLeaveEveryBlockWhole) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "AddressSanitizer's allocator takes the place of glibc's in this build";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator takes the place of glibc's in this build, and "
+                  "libc_malloc_debug preloaded ahead of its runtime would stop the process at its start";
+#elif defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer's allocator takes the place of glibc's in this build";
 #else
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
   auto run = core::run_command("LD_PRELOAD=libc_malloc_debug.so.0 MALLOC_CHECK_=3 " + shell_quoted(self) +
