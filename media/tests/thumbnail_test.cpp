@@ -32,10 +32,11 @@ class ThumbnailTest : public ::testing::Test {
 };
 
 TEST_F(ThumbnailTest, VideoFrameAtAQuarterOfTheLengthUpToOneSecond) {
-  // A counter clip: each frame's picture differs, so the frame taken shows its time.
+  // A counter clip: each frame's picture differs, so the frame taken shows its time. Every
+  // frame is a key frame, so no decoding budget (which a busy machine may spend) is needed.
   const std::string counter = "-f lavfi -i testsrc=size=160x120:rate=20:duration=";
-  ASSERT_TRUE(make_with_ffmpeg(counter + "3 -c:v libx264 -pix_fmt yuv420p", folder_ / "short.MOV"));
-  ASSERT_TRUE(make_with_ffmpeg(counter + "8 -c:v libx264 -pix_fmt yuv420p", folder_ / "long.flv"));
+  ASSERT_TRUE(make_with_ffmpeg(counter + "3 -c:v libx264 -g 1 -pix_fmt yuv420p", folder_ / "short.MOV"));
+  ASSERT_TRUE(make_with_ffmpeg(counter + "8 -c:v libx264 -g 1 -pix_fmt yuv420p", folder_ / "long.flv"));
   for (auto [name, at] : {std::pair{"short.MOV", 0.75}, std::pair{"long.flv", 1.0}}) {
     SCOPED_TRACE(name);
     auto thumbnail = make_thumbnail(folder_ / name, 64);

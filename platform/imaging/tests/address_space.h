@@ -24,6 +24,11 @@ inline std::uint64_t status_kib(const std::string& field) {
   return 0;
 }
 
+// Every thread of a process that measures its address space shares the one malloc arena,
+// from its start: each further arena reserves 64 MiB heaps at a time, and the threads of
+// earlier tests would leave the measured child arenas that grow by such steps.
+inline const bool one_malloc_arena = [] { return ::mallopt(M_ARENA_MAX, 1) == 1; }();
+
 // Whether `work` succeeded in a child process whose address space grew by no more than
 // `megabytes` beyond its size at the start. A forked process starts its peak afresh at
 // its size.
@@ -31,9 +36,6 @@ inline bool runs_within_address_space(std::uint64_t megabytes, const std::functi
   pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
-    // One malloc arena: the arenas of threads reserve address space that says nothing of
-    // what the work allocates.
-    ::mallopt(M_ARENA_MAX, 1);
     std::uint64_t start = status_kib("VmSize:");
     bool ok = false;
     try {
