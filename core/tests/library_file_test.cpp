@@ -17,6 +17,7 @@
 #include "core/tests/file_fixtures.h"
 #include "core/tests/kept_inputs.h"
 #include "core/tests/reader_checks.h"
+#include "core/tests/sanitizers.h"
 #include "core/tests/temp_folder.h"
 
 namespace fotarium::core {
@@ -485,12 +486,14 @@ TEST(LibraryFileWrite, KillingASaveAtAnyMomentLeavesACompleteFile) {
   std::mt19937 random(11);
   int saw_first = 0;
   int saw_second = 0;
-  // At least 200 kills; on a busy machine a save can take longer than it did while
-  // measuring, so the waits grow until kills have also landed after completed saves.
+  // At least 200 kills (40 under a sanitizer, where a forked save is many times slower);
+  // on a busy machine a save can take longer than it did while measuring, so the waits
+  // grow until kills have also landed after completed saves.
+  const int kills = kUnderSanitizer ? 40 : 200;
   std::int64_t longest_wait = first_save.count() * 3 / 2 + 1;
-  for (int kill_count = 0; kill_count < 200 || (saw_first == 0 || saw_second == 0); ++kill_count) {
+  for (int kill_count = 0; kill_count < kills || (saw_first == 0 || saw_second == 0); ++kill_count) {
     ASSERT_LT(kill_count, 1000) << "no kill landed after a completed save";
-    if (kill_count > 0 && kill_count % 50 == 0 && (saw_first == 0 || saw_second == 0)) longest_wait *= 2;
+    if (kill_count > 0 && kill_count % (kills / 4) == 0 && (saw_first == 0 || saw_second == 0)) longest_wait *= 2;
     pid_t child = save_in_child([] {});
     ASSERT_GE(child, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % longest_wait));
