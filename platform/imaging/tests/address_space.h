@@ -29,6 +29,15 @@ inline std::uint64_t status_kib(const std::string& field) {
 // earlier tests would leave the measured child arenas that grow by such steps.
 inline const bool one_malloc_arena = [] { return ::mallopt(M_ARENA_MAX, 1) == 1; }();
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's allocator keeps freed blocks in quarantine (256 MiB by default) and
+// reserves its regions by size class and thread, so under it the growth measures the
+// sanitizer and not the work: only the work's own result counts there.
+inline constexpr bool kAddressSpaceMeasured = false;
+#else
+inline constexpr bool kAddressSpaceMeasured = true;
+#endif
+
 // Whether `work` succeeded in a child process whose address space grew by no more than
 // `megabytes` beyond its size at the start. A forked process starts its peak afresh at
 // its size.
@@ -43,7 +52,8 @@ inline bool runs_within_address_space(std::uint64_t megabytes, const std::functi
     } catch (...) {
     }
     std::uint64_t peak = status_kib("VmPeak:");
-    ::_exit(ok && start > 0 && peak - start <= (megabytes << 10) ? 0 : 1);
+    bool within = !kAddressSpaceMeasured || (start > 0 && peak - start <= (megabytes << 10));
+    ::_exit(ok && within ? 0 : 1);
   }
   int status = 0;
   if (::waitpid(child, &status, 0) != child) return false;
