@@ -1,0 +1,151 @@
+#include "platform/ipc/link_socket.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "core/tests/run_command.h"
+#include "core/tests/scoped_env.h"
+#include "core/tests/temp_folder.h"
+
+namespace fotarium::platform::ipc {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A listener written in Python stands in for the running instance. It prints, in hex,
+// the bytes of every connection that sent some, and the sender's uid.
+constexpr const char* listener_program = R"(
+import os, socket, struct, sys, time
+path, mode = sys.argv[1], sys.argv[2]
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(path)
+os.chmod(path, 0o777)
+if mode == 'other-user':
+    os.setuid(65534)
+server.listen(0)
+held = []
+if mode == 'busy':
+    filler = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    filler.connect(path)
+open(path + '.ready', 'w').close()
+if mode == 'busy':
+    time.sleep(0.6)
+    filler.close()
+server.settimeout(5)
+deadline = time.time() + 5
+while time.time() < deadline:
+    try:
+        conn, _ = server.accept()
+    except socket.timeout:
+        break
+    pid, uid, gid = struct.unpack('3i', conn.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, 12))
+    conn.settimeout(5)
+    data = b''
+    while True:
+        chunk = conn.recv(65536)
+        if not chunk:
+            break
+        data += chunk
+    if data:
+        print(data.hex(), uid)
+        break
+    if mode == 'other-user':
+        print('nothing')
+        break
+)";
+
+class Listener {
+ public:
+  Listener(const std::filesystem::path& socket, const std::string& mode) : socket_(socket) {
+    std::ofstream(socket.parent_path() / "listener.py") << listener_program;
+    thread_ = std::jthread([this, mode] {
+      output_ = core::run_command("python3 " + core::shell_quoted(socket_.parent_path() / "listener.py") + " " +
+                                  core::shell_quoted(socket_) + " " + mode + " 2>&1")
+                    .output;
+    });
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(socket_.string() + ".ready") && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+  std::string output() {
+    thread_.join();
+    return output_;
+  }
+
+ private:
+  std::filesystem::path socket_;
+  std::string output_;
+  std::jthread thread_;
+};
+
+std::string hex(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02x", c);
+    out += digits;
+  }
+  return out;
+}
+
+TEST(LinkSocket, TheSocketLivesInTheRuntimeFolderUnderTheUsersName) {
+  core::ScopedEnv env("XDG_RUNTIME_DIR", "/run/user/1000");
+  auto path = link_socket_path();
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->parent_path(), "/run/user/1000");
+  std::string name = path->filename().string();
+  ASSERT_TRUE(name.starts_with("VelporasFotarium-callback-"));
+  for (char c : name.substr(26)) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << name;
+  env.set("XDG_RUNTIME_DIR", "relative/dir");
+  EXPECT_FALSE(link_socket_path());
+  env.unset("XDG_RUNTIME_DIR");
+  EXPECT_FALSE(link_socket_path());
+}
+
+TEST(LinkSocket, TheLinkArrivesByteForByteWithTheSendersUid) {
+  core::TempFolder folder;
+  std::filesystem::path socket = folder / "link.sock";
+  Listener listener(socket, "plain");
+  std::string link = "VELPORAS-FOTARIUM://viewer?path=%2Fhome%2Fann%2Fa%20b.jpg&path=%C3%A9t%C3%A9";
+  EXPECT_TRUE(hand_over_link(socket, link));
+  EXPECT_EQ(listener.output(), hex(link) + " " + std::to_string(::getuid()) + "\n");
+}
+
+TEST(LinkSocket, ABusyListenerIsTriedAgainUntilItTakesTheLink) {
+  core::TempFolder folder;
+  std::filesystem::path socket = folder / "link.sock";
+  Listener listener(socket, "busy");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(try_hand_over(socket, "x"), HandOver::busy);
+  EXPECT_TRUE(hand_over_link(socket, "velporas-fotarium://auth?code=1"));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms) << "it waited for the listener";
+  EXPECT_EQ(listener.output().substr(0, hex("velporas-fotarium://auth?code=1").size()),
+            hex("velporas-fotarium://auth?code=1"));
+}
+
+TEST(LinkSocket, AListenerOfAnotherUserGetsNothing) {
+  if (::getuid() != 0) GTEST_SKIP() << "standing in for another user needs root";
+  core::TempFolder folder;
+  std::filesystem::path socket = folder / "link.sock";
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+  Listener listener(socket, "other-user");
+  EXPECT_EQ(try_hand_over(socket, "velporas-fotarium://auth?code=secret"), HandOver::failed);
+  EXPECT_EQ(listener.output(), "nothing\n");
+}
+
+TEST(LinkSocket, NoListenerFailsAtOnceWithoutWaiting) {
+  core::TempFolder folder;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(hand_over_link(folder / "none.sock", "velporas-fotarium://viewer"));
+  std::ofstream(folder / "plain") << "not a socket";
+  EXPECT_FALSE(hand_over_link(folder / "plain", "velporas-fotarium://viewer"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+}
+
+}  // namespace
+}  // namespace fotarium::platform::ipc
