@@ -1,0 +1,117 @@
+#include "app/state/metadata_results.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "app/state/app_state.h"
+#include "core/library.h"
+#include "core/paths.h"
+
+namespace fotarium::app {
+
+namespace {
+
+bool usable_location(const core::GpsPosition& p) {
+  return std::isfinite(p.latitude) && std::isfinite(p.longitude) && p.latitude >= -90 && p.latitude <= 90 &&
+         p.longitude >= -180 && p.longitude <= 180 && !(p.latitude == 0 && p.longitude == 0);
+}
+
+// Puts a file's facts into its record; whether anything changed.
+bool apply_facts(core::MediaFile& file, const FileFacts& facts) {
+  auto after = std::tie(file.captured, file.width, file.height, file.duration, file.gps, file.panorama);
+  auto was = std::make_tuple(file.captured, file.width, file.height, file.duration, file.gps, file.panorama);
+  if (facts.panorama != PanoramaFact::undetermined) file.panorama = facts.panorama == PanoramaFact::yes;
+  // Both sizes are set, 0 when unknown: a record whose facts were read is not asked again.
+  file.width = facts.width.value_or(0);
+  file.height = facts.height.value_or(0);
+  if (facts.captured.kind == CapturedFact::Kind::time) file.captured = facts.captured.ms;
+  if (facts.duration) file.duration = facts.duration;
+  if (facts.location && usable_location(*facts.location)) file.gps = facts.location;
+  return after != was;
+}
+
+bool needs_facts(const core::MediaFile& file) {
+  if (file.kind != core::MediaKind::Video && file.kind != core::MediaKind::Image) return false;
+  if (!file.width) return true;
+  // A picture twice as wide as high may be a 360° panorama, which only its facts tell.
+  return file.kind == core::MediaKind::Image && !file.panorama && file.height && *file.height != 0 &&
+         static_cast<std::uint64_t>(*file.width) == 2ull * *file.height;
+}
+
+}  // namespace
+
+std::string metadata_request_key(const core::MediaFile& file) {
+  return fmt::format("{}|{}|{}", file.id, file.size, file.modified);
+}
+
+void drain_metadata_results(AppState& state) {
+  MetadataState& metadata = state.metadata;
+  while (std::optional<MetadataResult> result = metadata.results.try_recv()) {
+    if (auto* facts = std::get_if<FileFacts>(&*result)) {
+      metadata.facts_in_flight.erase(facts->key);
+      metadata.facts_done.insert(facts->key);
+      if (facts->captured.kind != CapturedFact::Kind::unreadable) state.metadata_pending.push_back(std::move(*facts));
+    } else {
+      auto& details = std::get<DetailsResult>(*result);
+      metadata.details[core::normalize_path_key(details.path)] = std::move(details.details);
+    }
+  }
+}
+
+void apply_metadata_updates(AppState& state, std::chrono::steady_clock::time_point now) {
+  if (state.metadata_pending.empty()) return;
+  if (!state.metadata.facts_in_flight.empty()) {
+    if (now < state.metadata_applied_at || now - state.metadata_applied_at <= metadata_batch_interval) return;
+  }
+  std::vector<MetadataUpdate> updates = std::exchange(state.metadata_pending, {});
+  state.metadata_applied_at = now;
+  std::unordered_map<std::string_view, const MetadataUpdate*> by_path;
+  std::unordered_set<std::size_t> lengths;
+  for (const MetadataUpdate& update : updates) {
+    by_path[update.path] = &update;
+    lengths.insert(update.path.size());
+  }
+  bool changed = false;
+  for (core::MediaProject& project : state.library.projects) {
+    for (core::MediaFile& file : project.files) {
+      // Most records are not in the batch; their length alone says so.
+      if (!lengths.contains(file.path.size())) continue;
+      auto found = by_path.find(file.path);
+      if (found == by_path.end()) continue;
+      changed |= apply_facts(file, *found->second);
+    }
+  }
+  if (!changed) return;
+  ++state.metadata_revision;
+  ++state.library.metadata_revision;
+  // Facts stream in for as long as the files are read; they must not hold the save back.
+  mark_library_dirty_once(state);
+}
+
+void request_metadata(AppState& state) {
+  std::pair<std::uint64_t, std::optional<std::string>> key{state.library.structure_revision, state.current_project};
+  if (state.metadata_request_key == key) return;
+  state.metadata_request_key = key;
+  if (!state.current_project) return;
+  const core::MediaProject* project = core::find_project(state.library, *state.current_project);
+  if (!project) return;
+  MetadataState& metadata = state.metadata;
+  std::vector<MetadataJob> jobs;
+  for (const core::MediaFile& file : project->files) {
+    if (!needs_facts(file)) continue;
+    std::string request_key = metadata_request_key(file);
+    if (metadata.facts_done.contains(request_key) || !metadata.facts_in_flight.insert(request_key).second) continue;
+    jobs.push_back(MetadataJob{MetadataJob::Kind::facts, std::move(request_key), file.path, file.kind});
+  }
+  if (jobs.empty()) return;
+  {
+    std::lock_guard lock(metadata.queue->mutex);
+    for (MetadataJob& job : jobs) metadata.queue->facts.push_back(std::move(job));
+  }
+  metadata.queue->wake.notify_all();
+}
+
+}  // namespace fotarium::app

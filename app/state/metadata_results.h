@@ -1,0 +1,26 @@
+// The window's side of the metadata workers, three steps of the state poll: take their
+// results, apply the facts to the library's records in batches (at once when no read is
+// in flight, else at most every 0.5 s, since each batch walks every record), and queue
+// reads for the current project's files that still lack their facts, each once a run.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "core/model.h"
+
+namespace fotarium::app {
+
+struct AppState;
+
+inline constexpr std::chrono::milliseconds metadata_batch_interval{500};
+
+// "{id}|{size}|{modified}": a file read again after it changed is not held back.
+std::string metadata_request_key(const core::MediaFile& file);
+
+void drain_metadata_results(AppState& state);
+void apply_metadata_updates(AppState& state,
+                            std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+void request_metadata(AppState& state);
+
+}  // namespace fotarium::app
