@@ -1,0 +1,62 @@
+// The application object: the application state and the few values only the window
+// needs (the look, the window size last seen, the automation runner, the frame times),
+// with the hooks the window's loop calls: the frame logic before the user interface, the
+// user-interface pass, the raw-input hook before the frame's input reaches the toolkit,
+// and the exit hook once the window has closed.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/automation/runner.h"
+#include "app/state/app_state.h"
+#include "app/ui/theme.h"
+
+namespace fotarium::app {
+
+class Window;
+
+struct App {
+  std::unique_ptr<AppState> state;
+  std::optional<AutomationRunner> automation;
+  std::optional<float> ui_scale;  // asked for by automation; the desktop's scale otherwise
+  std::chrono::steady_clock::time_point frame_started = std::chrono::steady_clock::now();
+  std::optional<std::pair<float, float>> last_inner_size;
+  ui::ThemeStep theme;
+  std::deque<float> frame_times;  // milliseconds, at most 240
+  std::shared_ptr<ScreenshotSlot> screenshot;  // asked for by automation, filled after drawing
+  bool close_now = false;                      // the window may close after this frame
+};
+
+inline constexpr std::size_t frame_time_history = 240;
+
+// Builds the application object on the window's thread: the looks, the state with its
+// threads, automation and the update timer.
+std::unique_ptr<App> app_new(Window& window);
+void app_logic(App& app, Window& window);
+void app_ui(App& app, Window& window);
+void app_raw_input_hook(App& app, Window& window);
+// The open edit flushed, unlocked folders locked again, everything saved, and a staged
+// update installed when no work runs.
+void app_on_exit(App& app);
+
+// Runs the window's frames with the application's hooks until it closes, then the exit
+// hook.
+void run_app(Window& window, App& app);
+
+// What quitting would interrupt: none when nothing runs.
+std::optional<std::string> quit_guard_pending_work(AppState& state);
+
+// The window size step of the frame logic: records a new size (only when wider than 200
+// and not maximised) and the maximised flag, marking the settings changed.
+void record_window_size(AppState& state, std::optional<std::pair<float, float>>& last, std::pair<float, float> size,
+                        bool maximized);
+
+// Appends a frame's time, keeping the newest 240.
+void record_frame_time(std::deque<float>& history, float milliseconds);
+
+}  // namespace fotarium::app
