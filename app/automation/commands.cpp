@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "core/unicode.h"
 #include "media/encode.h"
+#include "media/runtime.h"
 #include "media/wic.h"
 
 namespace fotarium::app {
@@ -141,6 +142,7 @@ std::expected<void, std::string> save_screenshot_png(const std::filesystem::path
                                                      const std::vector<std::uint8_t>& rgba, std::uint32_t width,
                                                      std::uint32_t height) {
   media::RgbaImage image{rgba, width, height};
+  auto runtime = media::media_runtime_start();
   return media::wic_save_picture(image, path, media::ContainerFormat::png, media::PixelFormat::rgba32, std::nullopt);
 }
 

@@ -1,17 +1,21 @@
 #include "app/state/thumbnails.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 
+#include "core/file_io.h"
 #include "core/json.h"
 #include "core/recipe.h"
 #include "core/siphash.h"
 #include "core/text.h"
 #include "media/encode.h"
+#include "platform/imaging/factory.h"
 #include "media/runtime.h"
 #include "media/thumbnail.h"
 #include "media/wic.h"
@@ -21,6 +25,24 @@ namespace fotarium::app {
 namespace {
 
 ThumbnailResult dropped_result(const ThumbnailRequest& request) { return {request.key(), std::nullopt, true}; }
+
+// Writes the cache file as JPEG (quality 0.85, no alpha) under a temporary name and
+// renames it into place. Not flushed to the disk: the cache can always be made again, and
+// a file that a crash left damaged does not decode and is made again.
+void write_cache_file(const media::RgbaImage& picture, const std::filesystem::path& path) {
+  auto factory = media::wic_factory();
+  if (!factory) return;
+  auto encoded = (*factory)->encode_picture(media::ContainerFormat::jpeg, std::span<const std::uint8_t>(picture.pixels),
+                                            {picture.width, picture.height}, media::PixelFormat::bgr24, 0.85f);
+  if (!encoded || encoded->empty()) return;
+  std::filesystem::path temporary = path;
+  temporary += ".part-" + std::to_string(::gettid());
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  bool written = core::write_all(fd, std::string_view(reinterpret_cast<const char*>(encoded->data()), encoded->size())).has_value();
+  ::close(fd);
+  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) ::unlink(temporary.c_str());
+}
 
 // Takes the newest request, after dropping those nobody asked for in 30 frames; none when
 // the queue is stopped.
@@ -176,9 +198,7 @@ std::optional<ColorImage> make_thumbnail_picture(const ThumbnailRequest& request
       cacheable = false;
     }
   }
-  if (cacheable) {
-    (void)media::wic_save_picture(picture, cache_file, media::ContainerFormat::jpeg, media::PixelFormat::bgr24, 0.85f);
-  }
+  if (cacheable) write_cache_file(picture, cache_file);
   return to_color_image(picture);
 }
 

@@ -110,7 +110,7 @@ TEST(Saving, ALibraryOf100000FilesIsSavedWhileMetadataBatchesLandEveryHalfSecond
   std::optional<Clock::time_point> rated_at;
   std::uint64_t rated_revision = 0;
   std::size_t next_fact = 0;
-  for (int frame = 0; frame < 900; ++frame) {
+  for (int frame = 0; Clock::now() - t < 60s; ++frame) {
     std::this_thread::sleep_until(t + frame * 16667us);
     Clock::time_point now = Clock::now();
     for (int i = 0; i < 20; ++i, ++next_fact) {
