@@ -70,43 +70,42 @@ AutomationOutcome favorite(AutomationRunner&, AppState& state, std::string_view 
 }  // namespace
 
 std::vector<AutomationCommand> automation_registry() {
-  auto now = [] { return SteadyClock::now(); };
   return {
       {"echo", "echo TEXT", [](AutomationRunner&, AppState&, std::string_view) -> AutomationOutcome { return std::nullopt; }},
       {"wait", "wait [SECONDS]",
-       [now](AutomationRunner& r, AppState&, std::string_view a) -> AutomationOutcome {
+       [](AutomationRunner& r, AppState&, std::string_view a) -> AutomationOutcome {
          double seconds = a.empty() ? 1.0 : number(a).value_or(-1);
          if (seconds < 0) return std::unexpected("give the seconds to wait");
          return set_wait(r, AutomationWait::Kind::until,
-                         now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds)));
+                         r.now + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds)));
        }},
       {"wait-scan", "wait-scan",
-       [now](AutomationRunner& r, AppState&, std::string_view) { return set_wait(r, AutomationWait::Kind::scan, now()); }},
+       [](AutomationRunner& r, AppState&, std::string_view) { return set_wait(r, AutomationWait::Kind::scan, r.now); }},
       {"wait-thumbnails", "wait-thumbnails [SECONDS]",
-       [now](AutomationRunner& r, AppState&, std::string_view a) -> AutomationOutcome {
+       [](AutomationRunner& r, AppState&, std::string_view a) -> AutomationOutcome {
          double seconds = a.empty() ? 30.0 : number(a).value_or(-1);
          if (seconds < 0) return std::unexpected("give the seconds to wait at most");
          return set_wait(r, AutomationWait::Kind::thumbnails,
-                         now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds)));
+                         r.now + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds)));
        }},
       {"wait-jobs", "wait-jobs",
-       [now](AutomationRunner& r, AppState&, std::string_view) { return set_wait(r, AutomationWait::Kind::jobs, now()); }},
+       [](AutomationRunner& r, AppState&, std::string_view) { return set_wait(r, AutomationWait::Kind::jobs, r.now); }},
       {"wait-saved", "wait-saved",
-       [now](AutomationRunner& r, AppState&, std::string_view) { return set_wait(r, AutomationWait::Kind::saved, now()); }},
+       [](AutomationRunner& r, AppState&, std::string_view) { return set_wait(r, AutomationWait::Kind::saved, r.now); }},
       {"screenshot", "screenshot PATH",
-       [now](AutomationRunner& r, AppState&, std::string_view a) -> AutomationOutcome {
+       [](AutomationRunner& r, AppState&, std::string_view a) -> AutomationOutcome {
          if (a.empty()) return std::unexpected("give the file to save the screenshot in");
          if (!r.window.request_screenshot) return std::unexpected("this window takes no screenshots");
          auto slot = std::make_shared<ScreenshotSlot>();
          r.window.request_screenshot(slot);
-         r.wait = AutomationWait{AutomationWait::Kind::screenshot, now(), std::filesystem::path(a), slot};
+         r.wait = AutomationWait{AutomationWait::Kind::screenshot, r.now, std::filesystem::path(a), slot};
          return std::nullopt;
        }},
       {"scale", "scale PIXELS-PER-POINT",
-       [now](AutomationRunner& r, AppState&, std::string_view a) -> AutomationOutcome {
+       [](AutomationRunner& r, AppState&, std::string_view a) -> AutomationOutcome {
          auto value = number(a);
          if (!value || *value <= 0) return std::unexpected("give the pixels per point");
-         set_wait(r, AutomationWait::Kind::until, now() + std::chrono::milliseconds(400));
+         set_wait(r, AutomationWait::Kind::until, r.now + std::chrono::milliseconds(400));
          return static_cast<float>(*value);
        }},
       {"add-folder", "add-folder PATH",

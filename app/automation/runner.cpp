@@ -120,6 +120,7 @@ std::optional<float> automation_step(AutomationRunner& runner, AppState& state, 
                                      SteadyClock::time_point now) {
   std::optional<float> scale;
   runner.window = window;
+  runner.now = now;
   ++runner.frames;
   if (runner.frames >= 3) {
     runner.idle_frames = work_pending(state) ? 0 : runner.idle_frames + 1;

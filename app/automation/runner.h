@@ -60,7 +60,8 @@ struct AutomationWindow {
 };
 
 struct AutomationRunner {
-  AutomationWindow window;  // the window of the current step
+  AutomationWindow window;      // the window of the current step
+  SteadyClock::time_point now;  // the current step's time, from which commands wait
   std::vector<std::string> lines;
   std::vector<AutomationCommand> registry;
   std::vector<ui::kit::KeyEvent> pending_events;
