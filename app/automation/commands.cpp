@@ -33,6 +33,15 @@ AutomationOutcome set_wait(AutomationRunner& runner, AutomationWait::Kind kind, 
   return std::nullopt;
 }
 
+// A wait whose deadline is the argument's seconds from now (`otherwise` without one).
+AutomationOutcome wait_seconds(AutomationRunner& runner, AutomationWait::Kind kind, std::string_view argument,
+                               double otherwise) {
+  double seconds = argument.empty() ? otherwise : number(argument).value_or(-1);
+  if (seconds < 0) return std::unexpected("give the seconds to wait");
+  auto span = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+  return set_wait(runner, kind, runner.now + span);
+}
+
 // The current project's file at `index` (in the project's order).
 std::expected<const core::MediaFile*, std::string> file_at(AppState& state, std::string_view argument) {
   auto index = index_argument(argument);
@@ -73,20 +82,12 @@ std::vector<AutomationCommand> automation_registry() {
   return {
       {"echo", "echo TEXT", [](AutomationRunner&, AppState&, std::string_view) -> AutomationOutcome { return std::nullopt; }},
       {"wait", "wait [SECONDS]",
-       [](AutomationRunner& r, AppState&, std::string_view a) -> AutomationOutcome {
-         double seconds = a.empty() ? 1.0 : number(a).value_or(-1);
-         if (seconds < 0) return std::unexpected("give the seconds to wait");
-         return set_wait(r, AutomationWait::Kind::until,
-                         r.now + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds)));
-       }},
+       [](AutomationRunner& r, AppState&, std::string_view a) { return wait_seconds(r, AutomationWait::Kind::until, a, 1); }},
       {"wait-scan", "wait-scan",
        [](AutomationRunner& r, AppState&, std::string_view) { return set_wait(r, AutomationWait::Kind::scan, r.now); }},
       {"wait-thumbnails", "wait-thumbnails [SECONDS]",
-       [](AutomationRunner& r, AppState&, std::string_view a) -> AutomationOutcome {
-         double seconds = a.empty() ? 30.0 : number(a).value_or(-1);
-         if (seconds < 0) return std::unexpected("give the seconds to wait at most");
-         return set_wait(r, AutomationWait::Kind::thumbnails,
-                         r.now + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds)));
+       [](AutomationRunner& r, AppState&, std::string_view a) {
+         return wait_seconds(r, AutomationWait::Kind::thumbnails, a, 30);
        }},
       {"wait-jobs", "wait-jobs",
        [](AutomationRunner& r, AppState&, std::string_view) { return set_wait(r, AutomationWait::Kind::jobs, r.now); }},

@@ -9,8 +9,10 @@ namespace fotarium::app {
 
 namespace {
 
-std::vector<std::string> in_byte_order(const core::TextSet& set) {
-  std::vector<std::string> sorted(set.begin(), set.end());
+// A set's texts in byte order, so that equal sets print alike.
+std::optional<std::vector<std::string>> in_byte_order(const core::TextSet* set) {
+  if (!set) return std::nullopt;
+  std::vector<std::string> sorted(set->begin(), set->end());
   std::ranges::sort(sorted);
   return sorted;
 }
@@ -18,16 +20,12 @@ std::vector<std::string> in_byte_order(const core::TextSet& set) {
 }  // namespace
 
 void write_text_form(std::string& out, const ViewQuery& q) {
-  std::optional<std::vector<std::string>> only_ids;
-  if (q.only_ids) only_ids = in_byte_order(*q.only_ids);
-  std::optional<std::vector<std::string>> uploads;
-  if (q.uploads) uploads = in_byte_order(*q.uploads);
   core::TextFormRecord(out, "ViewQuery")
       .field("filters", q.filters)
       .field("search", q.search)
       .field("folder", q.folder)
       .field("virtual_folder", q.virtual_folder)
-      .field("only_ids", only_ids)
+      .field("only_ids", in_byte_order(q.only_ids ? &*q.only_ids : nullptr))
       .field("favorites_collection", q.favorites_collection)
       .field("marked_collection", q.marked_collection)
       .field("sort", q.sort)
@@ -35,7 +33,7 @@ void write_text_form(std::string& out, const ViewQuery& q) {
       .field("group", q.group)
       .field("stack_raw_pairs", q.stack_raw_pairs)
       .field("now_wall", q.now_wall)
-      .field("uploads", uploads)
+      .field("uploads", in_byte_order(q.uploads.get()))
       .field("nearby_radius", q.nearby_radius)
       .end();
 }

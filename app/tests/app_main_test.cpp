@@ -14,6 +14,7 @@
 #include "core/tests/run_command.h"
 #include "core/tests/temp_folder.h"
 #include "platform/ipc/link_socket.h"
+#include "platform/ipc/tests/python_listener.h"
 
 namespace fotarium::app {
 namespace {
@@ -57,47 +58,6 @@ TEST(AppMain, FilesOnTheCommandLineBecomeOneViewerLinkThatPythonReadsBack) {
             (std::vector<std::string>{"--update-test", "velporas-fotarium://x"}));
 }
 
-// The stand-in for the running instance: takes one connection and prints its bytes in hex.
-class PythonInstance {
- public:
-  explicit PythonInstance(const std::filesystem::path& socket) {
-    std::string program =
-        "import socket, sys\n"
-        "s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
-        "s.bind(sys.argv[1]); s.listen(1)\n"
-        "open(sys.argv[1] + '.ready', 'w').close()\n"
-        "s.settimeout(20)\n"
-        "c, _ = s.accept(); data = b''\n"
-        "while True:\n"
-        "    chunk = c.recv(4096)\n"
-        "    if not chunk: break\n"
-        "    data += chunk\n"
-        "print(data.hex())\n";
-    thread_ = std::jthread([this, socket, program] {
-      output_ = core::run_command("python3 -c " + core::shell_quoted(program) + " " + core::shell_quoted(socket)).output;
-    });
-    for (int i = 0; i < 1000 && !std::filesystem::exists(socket.string() + ".ready"); ++i) std::this_thread::sleep_for(10ms);
-  }
-  std::string received() {
-    thread_.join();
-    return output_;
-  }
-
- private:
-  std::string output_;
-  std::jthread thread_;
-};
-
-std::string hex(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02x", c);
-    out += digits;
-  }
-  return out;
-}
-
 TEST(AppMain, ASecondInstanceHandsItsLinkToTheRunningOneAndEnds) {
   core::TempFolder runtime;
   std::string socket_name = platform::ipc::link_socket_name();
@@ -112,14 +72,14 @@ TEST(AppMain, ASecondInstanceHandsItsLinkToTheRunningOneAndEnds) {
   for (const Case& c : cases) {
     std::filesystem::remove(runtime / socket_name);
     std::filesystem::remove(runtime.path() / (socket_name + ".ready"));
-    PythonInstance instance(runtime / socket_name);
+    platform::ipc::testing::Listener instance(runtime / socket_name, "plain");
     std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=" + core::shell_quoted(runtime.path()) + " " +
                           program();
     for (const std::string& argument : c.arguments) command += " " + core::shell_quoted(argument);
     auto result = core::run_command(command + " 2>&1");
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output, "") << "no window was opened";
-    EXPECT_EQ(instance.received(), hex(c.sent) + "\n");
+    EXPECT_EQ(instance.output(), platform::ipc::testing::hex(c.sent) + " " + std::to_string(::getuid()) + "\n");
   }
 }
 
