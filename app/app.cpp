@@ -85,7 +85,9 @@ std::unique_ptr<App> app_new(Window& window) {
 
   StateStartOptions options;
   ui::kit::Repaint* repaint = &ctx.repaint();
-  options.repaint = [repaint] { repaint->request(); };
+  options.repaint = [repaint, pending = app->wake_pending] {
+    if (!pending->exchange(true)) repaint->request();
+  };
   options.upload = gl_texture_uploader();
   app->state = state_start(std::move(options));
   app->automation = automation_load();
@@ -117,6 +119,7 @@ void app_raw_input_hook(App& app, Window& window) {
 void app_logic(App& app, Window& window) {
   AppState& state = *app.state;
   ui::kit::Context& ctx = window.context();
+  app.wake_pending->store(false);
   app.frame_started = Clock::now();
   upload_thumbnails(state.thumbnails, state.repaint);
   update_check_step(state.settings);

@@ -5,6 +5,7 @@
 // and the exit hook once the window has closed.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -30,6 +31,9 @@ struct App {
   std::deque<float> frame_times;  // milliseconds, at most 240
   std::shared_ptr<ScreenshotSlot> screenshot;  // asked for by automation, filled after drawing
   bool close_now = false;                      // the window may close after this frame
+  // A wake of the window is on its way: workers that finish many results between two
+  // frames wake it once, not once each.
+  std::shared_ptr<std::atomic<bool>> wake_pending = std::make_shared<std::atomic<bool>>(false);
 };
 
 inline constexpr std::size_t frame_time_history = 240;

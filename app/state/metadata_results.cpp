@@ -87,8 +87,7 @@ void apply_metadata_updates(AppState& state, std::chrono::steady_clock::time_poi
   if (!changed) return;
   ++state.metadata_revision;
   ++state.library.metadata_revision;
-  // Facts stream in for as long as the files are read; they must not hold the save back.
-  mark_library_dirty_once(state);
+  mark_library_dirty_with_facts(state, now);
 }
 
 void request_metadata(AppState& state) {
@@ -100,6 +99,7 @@ void request_metadata(AppState& state) {
   if (!project) return;
   MetadataState& metadata = state.metadata;
   std::vector<MetadataJob> jobs;
+  jobs.reserve(project->files.size());
   for (const core::MediaFile& file : project->files) {
     if (!needs_facts(file)) continue;
     std::string request_key = metadata_request_key(file);

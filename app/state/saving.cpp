@@ -47,14 +47,14 @@ void hand_to_saver(AppState& state, SaveJob job) {
   }
 }
 
-void continue_snapshot(AppState& state, bool force, std::uint64_t revision) {
+void continue_snapshot(AppState& state, bool force, std::uint64_t revision, std::chrono::steady_clock::time_point now) {
   LibrarySnapshot& snapshot = *state.snapshot;
   std::size_t budget = force ? unlimited_budget : snapshot_budget_per_frame;
   if (snapshot.structure_revision != state.library.structure_revision ||
       (force && snapshot.revision != revision)) {
     // Records copied from another structure (or, when forced, an older revision) start over.
     drop_later(state, std::move(snapshot.finished));
-    snapshot = LibrarySnapshot{{}, {}, revision, state.library.structure_revision, false};
+    snapshot = LibrarySnapshot{{}, {}, revision, state.library.structure_revision, state.library.revision, false};
   }
   const auto& projects = state.library.projects;
   while (snapshot.finished.size() < projects.size()) {
@@ -72,12 +72,17 @@ void continue_snapshot(AppState& state, bool force, std::uint64_t revision) {
     return;
   }
   state.saved_revision = snapshot.revision;
-  bool again = snapshot.again && snapshot.revision != revision;
+  bool moved = snapshot.revision != revision;
+  bool again = snapshot.again && moved;
+  bool facts_only = state.library.revision == snapshot.edit_revision;
   std::vector<core::MediaProject> records = std::move(snapshot.finished);
   state.snapshot.reset();
   if (again) {
-    state.snapshot = LibrarySnapshot{{}, {}, revision, state.library.structure_revision, false};
+    state.snapshot = LibrarySnapshot{{}, {}, revision, state.library.structure_revision, state.library.revision, false};
     request_repaint(state.repaint);
+  } else if (moved && facts_only) {
+    // Only facts arrived while this copy was taken: they wait as facts do.
+    mark_library_dirty_with_facts(state, now);
   }
   if (state.library.source_path.empty()) {
     drop_later(state, std::move(records));
@@ -173,12 +178,13 @@ void save_state(AppState& state, bool force, std::chrono::steady_clock::time_poi
     if (state.library.source_path.empty()) {
       state.saved_revision = revision;
     } else if (!state.snapshot) {
-      state.snapshot = LibrarySnapshot{{}, {}, revision, state.library.structure_revision, false};
+      state.snapshot =
+          LibrarySnapshot{{}, {}, revision, state.library.structure_revision, state.library.revision, false};
     } else {
       state.snapshot->again = true;
     }
   }
-  if (state.snapshot) continue_snapshot(state, force, revision);
+  if (state.snapshot) continue_snapshot(state, force, revision, now);
 
   if (force) {
     std::unique_lock lock(state.saver->mutex);
@@ -217,8 +223,9 @@ bool save_pending(const AppState& state) {
 
 void mark_library_dirty(AppState& state) { state.library_dirty_since = std::chrono::steady_clock::now(); }
 
-void mark_library_dirty_once(AppState& state) {
-  if (!state.library_dirty_since) state.library_dirty_since = std::chrono::steady_clock::now();
+void mark_library_dirty_with_facts(AppState& state, std::chrono::steady_clock::time_point now) {
+  // The debounce counts from this instant, so the save comes 5 s after now.
+  if (!state.library_dirty_since) state.library_dirty_since = now + (facts_save_delay - save_delay);
 }
 
 void mark_settings_dirty(AppState& state) {

@@ -31,6 +31,10 @@ inline constexpr std::size_t snapshot_budget_per_frame = 2500;
 inline constexpr std::size_t unlimited_budget = std::numeric_limits<std::size_t>::max();
 // The debounce of both files.
 inline constexpr std::chrono::nanoseconds save_delay = std::chrono::milliseconds(800);
+// Facts read from the files alone are saved this long after they first changed records:
+// they stream in for as long as the files are read, and writing the whole library for
+// each batch would keep the save thread busy for nothing a crash could not read again.
+inline constexpr std::chrono::nanoseconds facts_save_delay = std::chrono::seconds(5);
 
 // The edit revision plus the metadata revision: any change of either shows.
 std::uint64_t library_save_revision(const core::Library& library);
@@ -68,6 +72,7 @@ struct LibrarySnapshot {
   std::optional<PartialProject> copying;
   std::uint64_t revision = 0;            // save revision when the copy began
   std::uint64_t structure_revision = 0;  // structure revision then
+  std::uint64_t edit_revision = 0;       // edit revision then
   // The debounce ran out again while this copy was being taken: the changes it missed
   // are saved by a copy that starts as soon as this one is handed over.
   bool again = false;
@@ -111,9 +116,10 @@ bool save_pending(const AppState& state);
 // Marks the library changed now (every library edit of the window); the save waits
 // until 0.8 s after the last such change.
 void mark_library_dirty(AppState& state);
-// Marks the library changed unless it already waits to be saved: facts read from the
-// files, which stream in for minutes and must not hold the save back.
-void mark_library_dirty_once(AppState& state);
+// Marks the library changed by facts read from the files, unless it already waits to be
+// saved: they are saved 5 s after they first changed it, and never hold a save back.
+void mark_library_dirty_with_facts(AppState& state,
+                                   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 // Marks the settings changed, unless they already wait to be written.
 void mark_settings_dirty(AppState& state);
 

@@ -129,14 +129,36 @@ TEST(Saving, ALibraryOf100000FilesIsSavedWhileMetadataBatchesLandEveryHalfSecond
       rated_revision = library_save_revision(state->library);
     }
     save_state(*state, false, now);
-    if (rated_at && state->saved_revision >= rated_revision && saver_idle(*state)) {
+    if (rated_at && state->saved_revision >= rated_revision) {
       // How soon is the benchmark's business (bench_save_under_load); here: it is saved.
-      EXPECT_LT(Clock::now() - *rated_at, 8s);
+      wait_for_saver(*state);
       EXPECT_EQ(rating_on_disk(storage, 99'999), 4);
       return;
     }
   }
   FAIL() << "the change never reached library.json";
+}
+
+TEST(Saving, FactsAloneAreSavedFiveSecondsAfterTheyArriveAndAnEditStill0Point8) {
+  TempStorage storage;
+  auto state = state_with_files(10, storage.data());
+  Clock::time_point t = Clock::now() + 1s;
+  ++state->library.metadata_revision;
+  mark_library_dirty_with_facts(*state, t);
+  save_state(*state, false, t + 900ms);
+  EXPECT_FALSE(state->snapshot);
+  EXPECT_NE(state->saved_revision, library_save_revision(state->library)) << "not yet";
+  save_state(*state, false, t + 5001ms);
+  wait_for_saver(*state);
+  EXPECT_EQ(state->saved_revision, library_save_revision(state->library));
+
+  ++state->library.metadata_revision;
+  mark_library_dirty_with_facts(*state, t + 6s);
+  rate(*state, 2, 5);
+  state->library_dirty_since = t + 6s;  // an edit of the user's: the short debounce
+  save_state(*state, false, t + 6801ms);
+  wait_for_saver(*state);
+  EXPECT_EQ(rating_on_disk(storage, 2), 5);
 }
 
 // The data folder out of reach: a plain file stands where the folder was.
