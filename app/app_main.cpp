@@ -15,7 +15,6 @@
 #include "app/app.h"
 #include "app/program_links.h"
 #include "app/self_test.h"
-#include "app/ui/widgets/icons.h"
 #include "app/updater.h"
 #include "app/version.h"
 #include "app/window.h"
@@ -66,8 +65,6 @@ WindowOptions window_options() {
   options.width = settings.window.width ? std::max(static_cast<int>(*settings.window.width), 900) : 1320;
   options.height = settings.window.height ? std::max(static_cast<int>(*settings.window.height), 560) : 820;
   options.maximized = settings.window.maximized;
-  auto glyphs = ui::icon_glyphs();
-  options.icon_code_points.assign(glyphs.begin(), glyphs.end());
   return options;
 }
 

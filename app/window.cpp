@@ -9,6 +9,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include "app/glyph_textures.h"
 #include "app/title_bar.h"
 #include "app/x11_pointer.h"
 #include "app/ui/kit/color.h"
@@ -45,6 +46,17 @@ void drop_typed_text(ImGuiIO& io, const std::string& text) {
   }
 }
 
+// The input method's composition: SDL counts its cursor in characters.
+void set_composition(ui::kit::Composition& composition, const char* text, int cursor_characters) {
+  composition.text = text;
+  std::size_t at = 0;
+  for (int n = 0; n < cursor_characters && at < composition.text.size(); ++n) {
+    ++at;
+    while (at < composition.text.size() && (static_cast<unsigned char>(composition.text[at]) & 0xC0) == 0x80) ++at;
+  }
+  composition.cursor = at;
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowOptions& options) {
@@ -62,6 +74,8 @@ bool Window::init(const WindowOptions& options, std::string& error) {
   }
   // The desktop is read on the watcher's thread while SDL starts.
   watch_ = std::make_unique<DesktopWatch>([this] { ctx_.repaint().request(); });
+  // Compositions longer than SDL's fixed event buffer arrive whole.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("No display is available (") + SDL_GetError() + ").";
     return false;
@@ -128,20 +142,28 @@ bool Window::init(const WindowOptions& options, std::string& error) {
     drop_typed_text(io, e.text);
   };
 
-  icon_code_points_ = options.icon_code_points;
+  // Typed text reaches the window only while a text edit has the focus.
+  SDL_StopTextInput();
+  ctx_.input().read_clipboard = [] {
+    char* text = SDL_GetClipboardText();
+    std::string copy = text ? text : "";
+    SDL_free(text);
+    return copy;
+  };
+  ctx_.input().write_clipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+
+  // Faces only: glyphs are made when first drawn.
   auto files = ui::kit::find_font_files(&error);
-  if (!files) return false;
-  font_files_ = *files;
-  rebuild_fonts();
-  if (!ctx_.fonts().built()) {
-    error = "The fonts couldn’t be prepared.";
-    return false;
-  }
+  if (!files || !ctx_.fonts().load(*files, &error)) return false;
+  glyph_textures_ = std::make_unique<GlGlyphTextures>();
+  ctx_.fonts().set_textures(glyph_textures_.get());
   return true;
 }
 
 Window::~Window() {
   watch_.reset();
+  // The glyph pages are textures of the context: they go before it.
+  ctx_.fonts().set_textures(nullptr);
   if (imgui_) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
@@ -150,13 +172,6 @@ Window::~Window() {
   if (gl_) SDL_GL_DeleteContext(gl_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
-}
-
-void Window::rebuild_fonts() {
-  ImGuiIO& io = ImGui::GetIO();
-  ctx_.fonts().build(*io.Fonts, font_files_, scale_, icon_code_points_);
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
-  ImGui_ImplOpenGL3_CreateFontsTexture();
 }
 
 void Window::follow_desktop() {
@@ -172,7 +187,6 @@ void Window::update_scale() {
   scale_ = scale;
   SDL_SetWindowMinimumSize(window_, static_cast<int>(std::lround(900 * scale_)),
                            static_cast<int>(std::lround(560 * scale_)));
-  rebuild_fonts();
 }
 
 void Window::wake() {
@@ -232,16 +246,27 @@ void Window::handle_event(const SDL_Event& e) {
       if (pending_drop_) finish_drop();
       return;
     case SDL_TEXTINPUT: {
-      // The characters belong to the press that typed them, so consuming it drops them too.
+      // The characters belong to the press that typed them, so consuming the press drops
+      // them too; text an input method commits comes without a press.
       auto& events = ctx_.input().events;
-      for (auto it = events.rbegin(); it != events.rend(); ++it) {
-        if (it->pressed) {
-          if (it->text.empty()) it->text = e.text.text;
-          break;
-        }
+      if (!events.empty() && events.back().pressed && events.back().key != 0 && events.back().text.empty()) {
+        events.back().text = e.text.text;
+      } else {
+        ui::kit::KeyEvent k;
+        k.pressed = true;
+        k.text = e.text.text;
+        events.push_back(std::move(k));
       }
+      ctx_.input().composition = {};
       break;
     }
+    case SDL_TEXTEDITING:
+      set_composition(ctx_.input().composition, e.edit.text, e.edit.start);
+      break;
+    case SDL_TEXTEDITING_EXT:
+      set_composition(ctx_.input().composition, e.editExt.text ? e.editExt.text : "", e.editExt.start);
+      SDL_free(e.editExt.text);
+      break;
     default:
       break;
   }
@@ -316,6 +341,7 @@ void Window::frame(const FrameFn& fn, bool wait, const std::function<void(ImGuiI
   ctx_.begin_frame(now, pointer, window_focused_);
   fn(ctx_);
   ctx_.end_frame();
+  follow_text_input();
   ImGui::Render();
 
   int w = 0, h = 0;
@@ -340,6 +366,30 @@ void Window::frame(const FrameFn& fn, bool wait, const std::function<void(ImGuiI
   }
   SDL_GL_SwapWindow(window_);
   ctx_.input().clear();
+}
+
+void Window::follow_text_input() {
+  std::optional<ui::kit::Rect>& rect = ctx_.input().text_input_rect;
+  if (rect) {
+    if (!text_input_) {
+      SDL_StartTextInput();
+      text_input_ = true;
+    }
+    if (rect->Min.x != text_input_rect_.Min.x || rect->Min.y != text_input_rect_.Min.y ||
+        rect->Max.y != text_input_rect_.Max.y) {
+      text_input_rect_ = *rect;
+      SDL_Rect pixels{static_cast<int>(std::lround(rect->Min.x * scale_)), static_cast<int>(std::lround(rect->Min.y * scale_)),
+                      std::max(1, static_cast<int>(std::lround(rect->GetWidth() * scale_))),
+                      std::max(1, static_cast<int>(std::lround(rect->GetHeight() * scale_)))};
+      SDL_SetTextInputRect(&pixels);
+    }
+  } else if (text_input_) {
+    SDL_StopTextInput();
+    text_input_ = false;
+    text_input_rect_ = ui::kit::Rect();
+    ctx_.input().composition = {};
+  }
+  rect.reset();
 }
 
 void Window::set_dark_title_bar(bool dark) { set_title_bar_variant(window_, dark); }

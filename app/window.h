@@ -2,7 +2,8 @@
 // back ends. The loop sleeps until input arrives, a repaint is requested (from any thread) or
 // the earliest repaint deadline passes; nothing wakes it periodically. Layout is in points:
 // the UI scale is the desktop's scale times FOTARIUM_SCALE, followed as the desktop changes
-// it, and fonts are rasterised for it. Wheel turns and dropped files reach the kit's input.
+// it, and glyphs are rasterised for it as they are first drawn. Typed text, the input
+// method's composition, the clipboard, wheel turns and dropped files reach the kit's input.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +30,6 @@ struct WindowOptions {
   int height = 820;
   bool maximized = false;
   bool hidden = false;  // for tests that only read pixels back
-  // Glyphs of the icon family to bake.
-  std::vector<ImWchar> icon_code_points;
 };
 
 struct Screenshot {
@@ -79,16 +78,17 @@ class Window {
   // Takes a new reading of the desktop when there is one: a new scale costs new glyphs only.
   void follow_desktop();
   void update_scale();
+  // Starts or stops the input method with the focused text edit and places its candidate
+  // window at the edit's caret.
+  void follow_text_input();
   // Hands the files of a finished drop to the frame's input.
   void finish_drop();
-  void rebuild_fonts();
 
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
   ImGuiContext* imgui_ = nullptr;
   ui::kit::Context ctx_;
-  ui::kit::FontFiles font_files_;
-  std::vector<ImWchar> icon_code_points_;
+  std::unique_ptr<ui::kit::text::GlyphTextures> glyph_textures_;
   float scale_ = 1;
   bool close_requested_ = false;
   bool capture_ = false;
@@ -97,6 +97,8 @@ class Window {
   Screenshot last_pixels_;
   std::uint32_t wake_event_ = 0;
   std::vector<ui::kit::KeyEvent> pending_keys_;
+  bool text_input_ = false;
+  ui::kit::Rect text_input_rect_;
   std::optional<ui::kit::FileDrop> pending_drop_;  // between the start and the end of a drop
   DesktopReading desktop_;
   std::uint64_t desktop_generation_ = 0;

@@ -19,11 +19,32 @@
 //   peak_mb_256     the peak memory of making one 256-pixel thumbnail of a 24-megapixel
 //                   JPEG decoded from the picture itself, above the process's memory
 //                   just before (a fresh process of its own)
+// and for a 16000 × 16000 PNG of about 1 MB and a TIFF of the same picture (pictures
+// that inflate to a gigabyte and have no reduced decoding; BENCH_SCALE shrinks their
+// sides), {kind} being png or tif:
+//   thumb_{kind}_16k_256_ms, vips_{kind}_16k_256_ms, vs_vips_{kind}_16k_256
+//                   one 256-pixel thumbnail's time
+//   {kind}_16k_{size}_peak_mb, vips_{kind}_16k_{size}_peak_mb           the peak resident
+//                   memory of a fresh process that makes a thumbnail of 256 or 1280
+//                   pixels, the whole process (ours: this program, started for that alone)
+//   {kind}_16k_{size}_peak_above_start_mb                               ours above the
+//                   process's memory just before, as peak_mb_256
+//   thumb_{kind}_16k_256_8_at_once_ms, vips_{kind}_16k_256_8_at_once_ms  eight 256-pixel
+//                   thumbnails of eight copies at once (our threads; eight vipsthumbnail
+//                   processes), the wall time of all eight
+//   {kind}_16k_256_8_at_once_budget_peak_mpx   what our eight threads held of the
+//                   process's picture budget at once
+//   {kind}_16k_256_8_at_once_peak_mb           the peak resident memory of a fresh
+//                   process of ours making the eight
 // vipsthumbnail's start-up (hundreds of milliseconds here) is taken out: its figure is
 // the difference between running it on all pictures and on one, per picture. For the
 // figures of many at a time, each of the processors' worth of vipsthumbnail processes
 // gets four pictures (links to the pictures under other names, so that nothing is
 // served from a cache), against one picture each.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +52,8 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +71,8 @@
 #include "media/runtime.h"
 #include "media/wic.h"
 #include "platform/imaging/encoder.h"
+#include "platform/imaging/pixel_budget.h"
+#include "platform/imaging/tests/large_picture_fixtures.h"
 
 namespace fs = std::filesystem;
 using namespace fotarium;
@@ -264,12 +289,189 @@ int measure_peak(const fs::path& photo, const fs::path& out, std::uint32_t size)
   return 0;
 }
 
+// A child process run to its end: whether it succeeded and its wall time.
+struct ChildRun {
+  bool ok = false;
+  double ms = 0;
+};
+
+ChildRun run_child(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  ChildRun run;
+  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child) {
+      run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+// Runs a program to its end in a child of this (small, freshly started) process and
+// prints the most memory the child held, in KiB. A process keeps the high-water mark of
+// the process it was started from, so a child of the benchmark itself would report the
+// benchmark's own memory; a child of this one reports its own.
+int print_child_peak(char** arguments) {
+  pid_t child = ::fork();
+  if (child < 0) return 1;
+  if (child == 0) {
+    ::execvp(arguments[0], arguments);
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child) return 1;
+  std::printf("%ld\n", usage.ru_maxrss);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// Thumbnails of `photos` at once, one thread each (with its media runtime), into `out`.
+bool thumbnails_at_once(const std::vector<fs::path>& photos, const fs::path& out, std::uint32_t size) {
+  std::atomic<bool> failed{false};
+  {
+    std::vector<std::jthread> workers;
+    for (const fs::path& photo : photos) {
+      workers.emplace_back([&, photo] {
+        auto guard = media::media_runtime_start();
+        if (!make_thumbnail(photo, out / (photo.stem().string() + ".jpg"), size)) failed = true;
+      });
+    }
+  }
+  return !failed;
+}
+
+// A fresh process of this program that makes thumbnails and nothing else:
+// --thumbnails <size> <out folder> <photo>...
+int thumbnails_only(int argc, char** argv) {
+  std::vector<fs::path> photos(argv + 4, argv + argc);
+  return thumbnails_at_once(photos, argv[3], static_cast<std::uint32_t>(std::atoi(argv[2]))) ? 0 : 1;
+}
+
+// The peak resident memory of a fresh process running `command`, in MB: measured by a
+// small fresh process of this program that starts it (--child-peak).
+std::optional<double> child_peak_mb(const std::string& command) {
+  auto printed = core::command_output(fmt::format("'/proc/{}/exe' --child-peak {}", ::getpid(), command));
+  if (!printed) return std::nullopt;
+  return std::atof(printed->c_str()) / 1024.0;
+}
+
+void print_mb(const std::string& name, std::optional<double> mb, const char* missing = "") {
+  if (mb) {
+    fmt::print("{}: {:.1f} MB\n", name, *mb);
+  } else {
+    fmt::print("{}: n/a{}\n", name, missing);
+  }
+}
+
+// A picture of hundreds of megapixels in a file of a few megabytes, in a format without
+// reduced decoding of its own.
+struct HugePicture {
+  const char* kind;  // "png" or "tif", the figures' prefix and the files' extension
+  bool (*write)(const fs::path&, std::uint32_t, std::uint32_t);
+};
+
+bool write_png(const fs::path& path, std::uint32_t width, std::uint32_t height) {
+  return platform::imaging::write_ramp_png(path, width, height);
+}
+
+// The figures of thumbnails of a huge picture, ours and vipsthumbnail's: the time of a
+// 256-pixel one, and the peak memory of a 256- and a 1280-pixel one.
+void huge_picture_figures(const fs::path& folder, const HugePicture& picture) {
+  const auto side = static_cast<std::uint32_t>(16000 * std::sqrt(core::bench_scale(1.0)));
+  fs::path huge = folder / fmt::format("huge.{}", picture.kind);
+  fs::path tiny = folder / fmt::format("tiny.{}", picture.kind);
+  if (!picture.write(huge, side, side) || !picture.write(tiny, 64, 64)) {
+    std::fprintf(stderr, "could not write the %s pictures\n", picture.kind);
+    std::exit(1);
+  }
+  const std::string name = fmt::format("{}_16k", picture.kind);
+  fmt::print("{}_side: {} px, {:.2f} MB\n", name, side, static_cast<double>(fs::file_size(huge)) / 1e6);
+  fs::path out = folder / "ours" / "huge.jpg";
+  const std::string vips_out = (folder / "vips" / "%s.jpg[Q=90]").string();
+  bool failed = false;
+  double ours = core::best_ms(3, [&] {
+    auto guard = media::media_runtime_start();
+    if (!make_thumbnail(huge, out, 256)) failed = true;
+  });
+  if (failed) std::fprintf(stderr, "the thumbnail of the huge %s failed\n", picture.kind);
+
+  std::optional<double> vips;
+  std::vector<std::string> vips_huge = {"vipsthumbnail", "-s", "256", "-o", vips_out, huge.string()};
+  std::vector<std::string> vips_tiny = vips_huge;
+  vips_tiny.back() = tiny.string();
+  double huge_ms = std::numeric_limits<double>::max(), tiny_ms = std::numeric_limits<double>::max();
+  bool vips_ran = true;
+  for (int run = 0; run < 3 && vips_ran; ++run) {
+    ChildRun huge_run = run_child(vips_huge), tiny_run = run_child(vips_tiny);
+    vips_ran = huge_run.ok && tiny_run.ok;
+    huge_ms = std::min(huge_ms, huge_run.ms);
+    tiny_ms = std::min(tiny_ms, tiny_run.ms);
+  }
+  if (vips_ran) vips = std::max(0.0, huge_ms - tiny_ms);
+  print_figures(name + "_256", ours, vips);
+
+  const std::string self = fmt::format("/proc/{}/exe", ::getpid());
+  for (std::uint32_t size : {256u, 1280u}) {
+    const std::string sized = fmt::format("{}_{}", name, size);
+    print_mb(sized + "_peak_mb", child_peak_mb(fmt::format("'{}' --thumbnails {} '{}' '{}'", self, size,
+                                                             out.parent_path().string(), huge.string())));
+    print_mb(fmt::format("vips_{}_peak_mb", sized),
+             child_peak_mb(fmt::format("vipsthumbnail -s {} -o '{}' '{}'", size, vips_out, huge.string())),
+             " (vipsthumbnail from libvips-tools did not run)");
+    auto above = core::command_output(fmt::format("'{}' --peak '{}' '{}' {}", self, huge.string(), out.string(), size));
+    print_mb(sized + "_peak_above_start_mb",
+             above ? std::optional<double>(std::atof(above->c_str()) / 1024.0) : std::nullopt);
+  }
+
+  // Eight at once, each thread its own copy of the picture: the time, what the threads
+  // held of the process's picture budget together, and the process's peak memory;
+  // vipsthumbnail as eight processes at once.
+  constexpr int at_once = 8;
+  std::vector<fs::path> copies;
+  std::string listed;
+  std::vector<Photo> vips_copies, vips_tinies;
+  for (int i = 0; i < at_once; ++i) {
+    copies.push_back(folder / fmt::format("copy-{}.{}", i, picture.kind));
+    fs::copy_file(huge, copies.back(), fs::copy_options::overwrite_existing);
+    listed += fmt::format(" '{}'", copies.back().string());
+    vips_copies.push_back(Photo{copies.back(), ExifThumbnail::none});
+    vips_tinies.push_back(Photo{tiny, ExifThumbnail::none});
+  }
+  auto& budget = platform::imaging::process_pixel_budget();
+  budget.restart_peak();
+  failed = false;
+  double eight = core::best_ms(2, [&] {
+    if (!thumbnails_at_once(copies, folder / "ours", 256)) failed = true;
+  });
+  if (failed) std::fprintf(stderr, "a thumbnail of the huge %s copies failed\n", picture.kind);
+  std::optional<double> vips_eight;
+  auto vips_all = vips_wall_ms(vips_copies, folder / "vips", 256, at_once);
+  auto vips_start_up = vips_wall_ms(vips_tinies, folder / "vips", 256, at_once);
+  if (vips_all && vips_start_up) vips_eight = std::max(0.0, *vips_all - *vips_start_up);
+  print_figures(fmt::format("{}_256_{}_at_once", name, at_once), eight, vips_eight);
+  fmt::print("{}_256_{}_at_once_budget_peak_mpx: {:.1f} Mpx of {:.1f}\n", name, at_once,
+             static_cast<double>(budget.peak()) / 1e6, static_cast<double>(budget.capacity()) / 1e6);
+  print_mb(fmt::format("{}_256_{}_at_once_peak_mb", name, at_once),
+           child_peak_mb(fmt::format("'{}' --thumbnails 256 '{}'{}", self, (folder / "ours").string(), listed)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--peak") {
     return measure_peak(argv[2], argv[3], static_cast<std::uint32_t>(std::atoi(argv[4])));
   }
+  if (argc >= 3 && std::string(argv[1]) == "--child-peak") return print_child_peak(argv + 2);
+  if (argc >= 5 && std::string(argv[1]) == "--thumbnails") return thumbnails_only(argc, argv);
   core::TempFolder folder;
   fs::create_directories(folder / "ours");
   fs::create_directories(folder / "vips");
@@ -300,6 +502,8 @@ int main(int argc, char** argv) {
   } else {
     fmt::print("peak_mb_256: n/a\n");
   }
+  huge_picture_figures(folder.path(), {"png", write_png});
+  huge_picture_figures(folder.path(), {"tif", platform::imaging::write_ramp_tiff});
   fmt::print("files: {}\n", photos.size());
   return 0;
 }

@@ -44,7 +44,7 @@ int main() {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  ctx.fonts().build(*io.Fonts, *files, 1.0f, ui::icon_glyphs());
+  ctx.fonts().load(*files);
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);

@@ -1,16 +1,18 @@
 // Rebuilding the library view of a large project: 100,000 files (BENCH_SCALE shrinks
 // them) in dated trip folders, with RAW+JPEG pairs, clips, marks, places, virtual
-// folders and an excluded folder. The view keeps photos of two stars or more, stacks
-// the pairs, sorts by capture time (newest first) and groups by day.
+// folders and an excluded folder. The headline views show every file (the pairs
+// stacked): sorted by capture time (newest first) and grouped by day, and sorted by
+// name. The goal is 30 ms or less for each at 100,000 files.
 //
 // Prints:
-//   view_ms            evaluate_view_files, best of several runs
-//   files              the number of files in the project
-//   view_ms_per_100k   view_ms scaled to 100,000 files
-//   shown              files the view shows (so that runs can be compared)
-//   groups             its day groups
-//   view_dates_ms      the same view filtered to the last 12 months of the project instead
-//   view_name_ms       the same view sorted by name and grouped by folder instead
+//   files               the number of files in the project
+//   view_day_ms         every file, by capture time, grouped by day; best of several runs
+//   view_day_shown      files that view shows, and view_day_groups its day groups
+//   view_name_ms        every file, by name (natural order), in one group
+//   view_filtered_ms    photos of two stars or more, by capture time, grouped by day
+//   view_filtered_shown files the filtered view shows
+//   view_dates_ms       every file of the last 12 months of the project, by capture time
+//   view_folder_ms      every file, by name, grouped by folder
 #include <cstdio>
 #include <random>
 #include <string>
@@ -118,10 +120,9 @@ MediaProject make_project(std::size_t file_count) {
   return project;
 }
 
-ViewQuery make_query() {
+// Every file, the pairs stacked, by capture time (newest first) and grouped by day.
+ViewQuery unfiltered_query() {
   ViewQuery query;
-  query.filters.kind = FilterKind::Images;
-  query.filters.min_rating = 2;
   query.now = static_cast<double>(days_from_civil(2025, 3, 1) * ms_per_day);
   query.radius = 500;
   query.stack_raw_pairs = true;
@@ -136,25 +137,36 @@ ViewQuery make_query() {
 int main() {
   const auto file_count = static_cast<std::size_t>(100'000 * bench_scale(10));
   const MediaProject project = make_project(file_count);
-  const ViewQuery query = make_query();
+  fmt::print("files: {}\n", project.files.size());
 
   LibraryView view;
-  const double view_ms = best_ms(runs, [&] { view = evaluate_view_files(project, query); });
-  print_ms("view_ms", view_ms);
-  fmt::print("files: {}\n", project.files.size());
-  print_ms("view_ms_per_100k", view_ms * 100'000.0 / static_cast<double>(project.files.size()));
-  fmt::print("shown: {}\n", view.order.size());
-  fmt::print("groups: {}\n", view.groups.size());
+  auto time_view = [&](const ViewQuery& query) {
+    return best_ms(runs, [&] { view = evaluate_view_files(project, query); });
+  };
 
-  ViewQuery dates = query;
-  dates.filters.min_rating.reset();
+  const ViewQuery by_day = unfiltered_query();
+  print_ms("view_day_ms", time_view(by_day));
+  fmt::print("view_day_shown: {}\n", view.order.size());
+  fmt::print("view_day_groups: {}\n", view.groups.size());
+
+  ViewQuery by_name = by_day;
+  by_name.sort = SortKey::Name;
+  by_name.ascending = true;
+  by_name.group = GroupBy::None;
+  print_ms("view_name_ms", time_view(by_name));
+
+  ViewQuery filtered = by_day;
+  filtered.filters.kind = FilterKind::Images;
+  filtered.filters.min_rating = 2;
+  print_ms("view_filtered_ms", time_view(filtered));
+  fmt::print("view_filtered_shown: {}\n", view.order.size());
+
+  ViewQuery dates = by_day;
   dates.filters.dates.value = DateRange::Last{12, DateUnit::Months};
-  print_ms("view_dates_ms", best_ms(runs, [&] { view = evaluate_view_files(project, dates); }));
+  print_ms("view_dates_ms", time_view(dates));
 
-  ViewQuery names = query;
-  names.sort = SortKey::Name;
-  names.ascending = true;
-  names.group = GroupBy::Folder;
-  print_ms("view_name_ms", best_ms(runs, [&] { view = evaluate_view_files(project, names); }));
+  ViewQuery folders = by_name;
+  folders.group = GroupBy::Folder;
+  print_ms("view_folder_ms", time_view(folders));
   return 0;
 }

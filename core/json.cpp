@@ -76,6 +76,7 @@ enum class JsonFault {
   InvalidEscape,
   InvalidNumber,
   NumberOutOfRange,
+  InvalidUnicodeCodePoint,
   ControlCharacterWhileParsingString,
   KeyMustBeAString,
   LoneLeadingSurrogateInHexEscape,
@@ -99,6 +100,7 @@ const char* fault_text(JsonFault fault) {
     case JsonFault::InvalidEscape: return "invalid escape";
     case JsonFault::InvalidNumber: return "invalid number";
     case JsonFault::NumberOutOfRange: return "number out of range";
+    case JsonFault::InvalidUnicodeCodePoint: return "invalid unicode code point";
     case JsonFault::ControlCharacterWhileParsingString:
       return "control character (\\u0000-\\u001F) found while parsing a string";
     case JsonFault::KeyMustBeAString: return "key must be a string";
@@ -111,14 +113,38 @@ const char* fault_text(JsonFault fault) {
   return "expected value";
 }
 
-// Bytes that end the fast scan of a string: the quote, the backslash, control characters.
+// Bytes that end the fast scan of a string: the quote, the backslash, control characters,
+// and the bytes above ASCII, whose sequences must be checked.
 constexpr std::array<bool, 256> string_stops = [] {
   std::array<bool, 256> stops{};
   for (int c = 0; c < 0x20; ++c) stops[c] = true;
+  for (int c = 0x80; c < 0x100; ++c) stops[c] = true;
   stops['"'] = true;
   stops['\\'] = true;
   return stops;
 }();
+
+// The length of the well-formed UTF-8 sequence at `i` (the first byte above ASCII), or 0:
+// no overlong forms, no surrogates, nothing above U+10FFFF.
+std::size_t utf8_sequence_length(const char* text, std::size_t i, std::size_t size) {
+  auto byte = [&](std::size_t at) { return at < size ? static_cast<unsigned char>(text[at]) : 0u; };
+  const unsigned lead = byte(i);
+  auto continuation = [&](std::size_t at, unsigned low = 0x80, unsigned high = 0xBF) {
+    return byte(at) >= low && byte(at) <= high;
+  };
+  if (lead >= 0xC2 && lead <= 0xDF) return continuation(i + 1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+    return continuation(i + 1, low, high) && continuation(i + 2) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+    return continuation(i + 1, low, high) && continuation(i + 2) && continuation(i + 3) ? 4 : 0;
+  }
+  return 0;
+}
 
 // The index of the first byte from `i` on that ends the fast scan of a string, or
 // `size`. Paths make up most of a catalogue's text, so sixteen bytes are looked at at once.
@@ -132,7 +158,8 @@ std::size_t find_string_stop(const char* text, std::size_t i, std::size_t size) 
     __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash));
     // Unsigned bytes up to 0x1F are those that the minimum with 0x1F leaves unchanged.
     stops = _mm_or_si128(stops, _mm_cmpeq_epi8(_mm_min_epu8(chunk, highest_control), chunk));
-    int mask = _mm_movemask_epi8(stops);
+    // The bytes above ASCII are those with their top bit set.
+    int mask = _mm_movemask_epi8(stops) | _mm_movemask_epi8(chunk);
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     i += 16;
   }
@@ -453,6 +480,16 @@ class JsonParser {
         ++index_;
         if (!parse_escape(*scratch)) return false;
         start = index_;
+        continue;
+      }
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        // JSON text is UTF-8; a string that is not would be written back as it came.
+        const std::size_t length = utf8_sequence_length(text_, index_, size_);
+        if (length == 0) {
+          ++index_;
+          return fail_here(JsonFault::InvalidUnicodeCodePoint);
+        }
+        index_ += length;
         continue;
       }
       ++index_;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,9 +53,10 @@ std::string file_format_label(std::string_view extension);
 // shows as its picture file; the RAW file goes along with whatever is done to it.
 
 // The text that both files of a pair share: the folder of the file's path (before its
-// last "/", empty when there is none or it is the first character), "/" and the stem of
-// its name, all fully lower-cased. Letter case is ignored because cameras and card
-// readers disagree on it: IMG_0042.CR3 and img_0042.jpg of one folder are a pair.
+// last "/", empty when there is none or it is the first character) exactly as it is,
+// "/" and the stem of its name fully lower-cased. The stem's case is ignored because
+// cameras and card readers disagree on it: IMG_0042.CR3 and img_0042.jpg of one folder
+// are a pair. The folder's is not: May/IMG_1.heic and may/IMG_1.cr2 lie in two folders.
 std::string raw_pair_key(const MediaFile& file);
 
 // The first file of the list that pairs with `file`: another id, an image, the opposite
@@ -73,7 +75,9 @@ struct RawPairStack {
 // it; in list order, the first RAW file with that key is hidden behind it and any later
 // one stays visible, so each picture hides at most one RAW file. Linear in the number
 // of files: the view runs it on every rebuild.
-RawPairStack stack_raw_pairs(std::span<const MediaFile* const> files);
+// Its working lists come from `scratch`.
+RawPairStack stack_raw_pairs(std::span<const MediaFile* const> files,
+                             std::pmr::memory_resource* scratch = std::pmr::get_default_resource());
 
 // The ids of a selection with the RAW files hidden behind its pictures: the given ids as
 // they are (repeats kept), then, in the order of the ids that hide them, each hidden RAW

@@ -94,12 +94,16 @@ Library library_parse(const std::filesystem::path& path) {
     return library;
   }
 
-  std::expected<Library, std::string> read = library_from_json(decode_utf8_lossy(*bytes));
-  if (read) {
-    library.version = read->version;
-    library.projects = std::move(read->projects);
+  std::expected<LibraryReading, std::string> read = read_library_json(decode_utf8_lossy(*bytes));
+  if (read && !read->unread) {
+    library.version = read->library.version;
+    library.projects = std::move(read->library.projects);
     return library;
   }
+  // JSON of another shape than a library's reads as an empty library, but it may still
+  // be the user's catalogue: it is set aside like text that is not JSON, so that the
+  // next save does not replace it.
+  const std::string fault = read ? *read->unread : read.error();
 
   std::optional<std::filesystem::path> backup = set_aside_unreadable(path, *bytes);
   std::string kept_as;
@@ -111,9 +115,8 @@ Library library_parse(const std::filesystem::path& path) {
     kept_as = decode_utf8_lossy(path.filename().native());
     library.keep_source_file = true;
   }
-  library.load_notice =
-      fmt::format("The library couldn’t be read ({}). It was kept as {} and an empty library was started.",
-                  read.error(), kept_as);
+  library.load_notice = fmt::format(
+      "The library couldn’t be read ({}). It was kept as {} and an empty library was started.", fault, kept_as);
   return library;
 }
 
@@ -122,9 +125,11 @@ std::expected<std::string, std::string> add_project(Library& library, std::strin
   std::error_code error;
   std::filesystem::path canonical = std::filesystem::canonical(std::filesystem::path(folder_path), error);
   if (error) return std::unexpected(fmt::format("Cannot access source folder {}.", folder_path));
+  // The catalogue keeps the path as text: a folder whose path is not UTF-8 cannot be
+  // found again under that text (which may even name another folder), so it is refused
+  // like any other non-folder.
+  if (!is_valid_utf8(canonical.native())) return std::unexpected("Choose an existing folder.");
   std::string path = strip_verbatim_prefix(canonical);
-  // The catalogue keeps the path as text: a folder that cannot be found again under
-  // that text (a name that is not UTF-8) is refused like any other non-folder.
   if (!is_folder(path)) return std::unexpected("Choose an existing folder.");
   if (path_in_app_folders(path)) {
     return std::unexpected("Choose a source folder outside the application's library storage.");

@@ -41,8 +41,10 @@ void note_structure_change(Library& library);
 // library.json in the data folder, read with `library_parse`. Never fails.
 Library library_load();
 // Reads a library.json. A missing or unreadable file gives an empty library; one that
-// is not library JSON is moved aside as "library.unreadable-{suffix}.json" (copied there
-// when it cannot be moved) and named in the library's load notice. A file that exists
+// is not library JSON (text that is not JSON, or JSON that holds no library or not one
+// readable project of a non-empty list) is moved aside as
+// "library.unreadable-{suffix}.json" (copied there when it cannot be moved) and named in
+// the library's load notice. A file that exists
 // but could not be read, or could not be set aside, gives an empty library with
 // `keep_source_file` set, so that saving never writes over the user's catalogue.
 Library library_parse(const std::filesystem::path& path);

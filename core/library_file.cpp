@@ -342,15 +342,19 @@ void write_project(JsonWriter& writer, std::string& out, const MediaProject& pro
 
 }  // namespace
 
-std::expected<Library, std::string> library_from_json(std::string text) {
+std::expected<LibraryReading, std::string> read_library_json(std::string text) {
   std::size_t marks = text.size() - skip_byte_order_marks(text).size();
   if (marks > 0) text.erase(0, marks);
   auto document = JsonDocument::parse(std::move(text));
   if (!document) return std::unexpected(std::move(document.error()));
 
-  Library library;
+  LibraryReading reading;
+  Library& library = reading.library;
   JsonView root = document->root();
-  if (!root.is_object()) return library;
+  if (!root.is_object()) {
+    reading.unread = "expected a library object";
+    return reading;
+  }
   std::optional<JsonView> version;
   std::optional<JsonView> projects;
   for (auto [key, value] : root.members()) {
@@ -359,17 +363,25 @@ std::expected<Library, std::string> library_from_json(std::string text) {
   }
   // Low 32 bits of any integer of 0 or more; the value is carried, never compared.
   if (version && version->is_uint()) library.version = static_cast<std::uint32_t>(version->as_uint());
+  if (projects && !projects->is_array()) reading.unread = "expected a list of projects";
   if (projects && projects->is_array()) {
     std::vector<ProjectDraft> drafts;
     drafts.reserve(projects->size());
     for (JsonView element : projects->elements()) {
       if (auto draft = project_from_json(element)) drafts.push_back(std::move(*draft));
     }
+    if (drafts.empty() && projects->size() > 0) reading.unread = "no project could be read";
     read_project_files(drafts);
     library.projects.reserve(drafts.size());
     for (auto& draft : drafts) library.projects.push_back(std::move(draft.project));
   }
-  return library;
+  return reading;
+}
+
+std::expected<Library, std::string> library_from_json(std::string text) {
+  auto reading = read_library_json(std::move(text));
+  if (!reading) return std::unexpected(std::move(reading.error()));
+  return std::move(reading->library);
 }
 
 std::string library_to_json_text(const Library& library) {

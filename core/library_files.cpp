@@ -15,6 +15,7 @@
 #include "core/natural_order.h"
 #include "core/paths.h"
 #include "core/scan.h"
+#include "core/unicode.h"
 
 namespace fotarium::core {
 
@@ -91,6 +92,9 @@ std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
 std::expected<std::optional<MediaFile>, std::string> project_add_files(Library& library, std::string_view source,
                                                                        std::string_view destination, bool replace,
                                                                        const FileFacts& facts, bool fresh) {
+  // A path that is not UTF-8 cannot be kept as text: its record would name no file once
+  // saved, and share its id with every name that reads alike. No project records it.
+  if (!is_valid_utf8(destination)) return std::optional<MediaFile>();
   std::string_view source_key = path_key_view(source);
   std::string_view destination_key = path_key_view(destination);
 

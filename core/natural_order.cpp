@@ -1,5 +1,8 @@
 #include "core/natural_order.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/unicode.h"
 
 namespace fotarium::core {
@@ -73,6 +76,80 @@ std::strong_ordering natural_compare(std::string_view a, std::string_view b) {
   if (j < b.size()) return std::strong_ordering::less;
   // Only identical texts may be equal, so that every sort by name is reproducible.
   return from_int(a.compare(b));
+}
+
+namespace {
+
+// Walks the text as append_natural_sort_key describes, handing each byte of its key to
+// `put`; counting them and writing them are the same walk.
+template <typename Put>
+void walk_natural_sort_key(std::string_view text, Put put) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= '0' && byte <= '9') {
+      const std::size_t end = digit_run_end(text, i);
+      const std::size_t first = skip_zeros(text, i, end);
+      const std::size_t length = end - first;
+      put('0');
+      if (length < 0xFF) {
+        put(static_cast<char>(length));
+      } else {
+        const auto wide = static_cast<std::uint32_t>(std::min<std::size_t>(length, 0xFFFFFFFF));
+        put('\xFF');
+        for (int shift = 24; shift >= 0; shift -= 8) put(static_cast<char>((wide >> shift) & 0xFF));
+      }
+      for (std::size_t d = first; d < end; ++d) put(text[d]);
+      i = end;
+      continue;
+    }
+    if (byte != 0 && byte < 0x80) {
+      put(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte));
+      ++i;
+      continue;
+    }
+    const char32_t c = fold_for_order(take_code_point(text, i));
+    if (c == 0) {
+      put('\0');
+      put('\1');
+    } else if (c < 0x80) {
+      put(static_cast<char>(c));
+    } else if (c < 0x800) {
+      put(static_cast<char>(0xC0 | (c >> 6)));
+      put(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      put(static_cast<char>(0xE0 | (c >> 12)));
+      put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      put(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      put(static_cast<char>(0xF0 | (c >> 18)));
+      put(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      put(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  put('\0');
+  put('\0');
+  for (char c : text) put(c);
+}
+
+}  // namespace
+
+std::size_t natural_sort_key_size(std::string_view text) {
+  std::size_t size = 0;
+  walk_natural_sort_key(text, [&size](char) { ++size; });
+  return size;
+}
+
+char* write_natural_sort_key(char* out, std::string_view text) {
+  walk_natural_sort_key(text, [&out](char c) { *out++ = c; });
+  return out;
+}
+
+void append_natural_sort_key(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.resize(start + natural_sort_key_size(text));
+  write_natural_sort_key(out.data() + start, text);
 }
 
 std::strong_ordering compare_folder_paths(std::optional<std::string_view> a,

@@ -111,7 +111,8 @@ std::expected<std::vector<DirEntryInfo>, std::string> list_directory_entries(con
     // The entry may have gone since it was listed; it is then simply not there.
     if (fstatat(dir_fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     DirEntryInfo entry;
-    entry.name = decode_utf8_lossy(raw_name);
+    entry.name_is_text = is_valid_utf8(raw_name);
+    entry.name = entry.name_is_text ? std::string(raw_name) : decode_utf8_lossy(raw_name);
     entry.size = static_cast<std::uint64_t>(info.st_size);
     entry.modified = timespec_to_ms(info.st_mtim);
     entry.is_reparse_point = S_ISLNK(info.st_mode);

@@ -64,6 +64,9 @@ std::expected<std::string, std::string> validate_project_name(std::string_view n
 // symbolic link.
 struct DirEntryInfo {
   std::string name;        // invalid UTF-8 replaced by U+FFFD
+  // The system's name is valid UTF-8, so `name` spells it exactly. A name that is not
+  // names no file once it is text, and two such names may read alike.
+  bool name_is_text = true;
   std::uint64_t size = 0;
   double modified = 0;     // last write, whole UTC ms since 1970; 0 before 1970
   bool is_file = false;    // a regular file, not a link

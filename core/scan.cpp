@@ -379,7 +379,7 @@ std::expected<void, ScanError> walk_folder(ScanContext& context, const std::stri
   // this folder's names, so the folder is not listed again per picture.
   std::shared_ptr<std::vector<std::string>> folder_names;
   bool folder_has_xmp = std::any_of(entries.begin(), entries.end(), [](const DirEntryInfo& entry) {
-    return entry.name.size() > 4 && ends_with_ignoring_ascii_case(entry.name, ".xmp");
+    return entry.name_is_text && entry.name.size() > 4 && ends_with_ignoring_ascii_case(entry.name, ".xmp");
   });
   if (folder_has_xmp) {
     folder_names = std::make_shared<std::vector<std::string>>();
@@ -397,6 +397,12 @@ std::expected<void, ScanError> walk_folder(ScanContext& context, const std::stri
     relative_path.reserve(relative.size() + 1 + entry.name.size());
     if (!relative.empty()) relative_path.append(relative).append("/");
     relative_path.append(entry.name);
+    if (!entry.name_is_text) {
+      // The catalogue keeps paths as text: this name, read as text, would name no file
+      // (nor the folder's files), and another name that reads alike would share its record.
+      push_scan_warning(context, "Skipped a name that isn’t valid UTF-8: " + relative_path);
+      continue;
+    }
     std::string full_path;
     if (entry.is_dir) {
       full_path.reserve(base.size() + 1 + entry.name.size());
@@ -434,7 +440,10 @@ std::expected<void, ScanError> walk_folder(ScanContext& context, const std::stri
 
   if (folder_names) {
     // The names are handed over only now: the loop above still needed them.
-    for (DirEntryInfo& entry : entries) folder_names->push_back(std::move(entry.name));
+    for (DirEntryInfo& entry : entries) {
+      // A sidecar must be named exactly as text to be found again by its path.
+      if (entry.name_is_text) folder_names->push_back(std::move(entry.name));
+    }
   }
   return {};
 }

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory_resource>
 #include <string_view>
 #include <unordered_set>
 
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 
 #include "core/date_range.h"
 #include "core/folder_membership.h"
@@ -67,12 +70,39 @@ std::string_view folder_of(std::string_view relative_path) {
   return cut == std::string_view::npos ? std::string_view() : relative_path.substr(0, cut);
 }
 
-// The lowest rating filter in effect: ratings are 1 to 5 stars, so any other value
-// filters nothing, as the filter's labels say.
-std::optional<std::uint8_t> effective_min_rating(const ProjectFilters& filters) {
-  if (!filters.min_rating || *filters.min_rating < 1 || *filters.min_rating > 5) return std::nullopt;
-  return filters.min_rating;
-}
+// The ids of the files in excluded virtual folders. Most files are in none, and a bit
+// for a cheap signature of the id (its length and its first and last eight bytes) turns
+// them away without hashing the whole id.
+class ExcludedIds {
+ public:
+  void assign(std::unordered_set<std::string> ids) {
+    ids_ = std::move(ids);
+    bits_.assign(ids_.empty() ? 0 : kBits / 64, 0);
+    for (const std::string& id : ids_) bits_[signature(id) / 64] |= std::uint64_t{1} << (signature(id) % 64);
+  }
+  bool contains(const std::string& id) const {
+    if (ids_.empty()) return false;
+    const std::size_t bit = signature(id);
+    if ((bits_[bit / 64] >> (bit % 64) & 1) == 0) return false;
+    return ids_.contains(id);
+  }
+
+ private:
+  static constexpr unsigned kBitsLog = 16;
+  static constexpr std::size_t kBits = std::size_t{1} << kBitsLog;
+  static std::size_t signature(std::string_view id) {
+    const std::size_t take = std::min<std::size_t>(id.size(), 8);
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::memcpy(&first, id.data(), take);
+    std::memcpy(&last, id.data() + id.size() - take, take);
+    const std::uint64_t mixed = (first * 0x9E3779B97F4A7C15ULL) ^ (last * 0xC2B2AE3D27D4EB4FULL) ^ id.size();
+    return static_cast<std::size_t>((mixed * 0xFF51AFD7ED558CCDULL) >> (64 - kBitsLog));
+  }
+
+  std::unordered_set<std::string> ids_;
+  std::vector<std::uint64_t> bits_;
+};
 
 // What stage 1 needs besides the file: worked out once per evaluation.
 struct Scope {
@@ -84,7 +114,7 @@ struct Scope {
   bool virtual_selected = false;
   const std::string* manual_id = nullptr;
   std::optional<RuleMatcher> rule;
-  std::unordered_set<std::string> excluded_ids;  // files of excluded virtual folders
+  ExcludedIds excluded_ids;  // files of excluded virtual folders
   bool favorites_section = false;
   bool marked_section = false;
   const std::string* folder = nullptr;
@@ -114,7 +144,7 @@ Scope prepare_scope(const MediaProject& project, const ViewQuery& query) {
       }
     }
   } else {
-    scope.excluded_ids = excluded_folder_file_ids(project);
+    scope.excluded_ids.assign(excluded_folder_file_ids(project));
   }
   scope.favorites_section = query.favorites_section;
   scope.marked_section = query.marked_section;
@@ -139,7 +169,7 @@ bool passes_selection(const Scope& scope, const MediaFile& file) {
     } else if (!scope.rule || !folder_rule_matches(*scope.rule, file)) {
       return false;
     }
-  } else if (!scope.excluded_ids.empty() && scope.excluded_ids.contains(file.id)) {
+  } else if (scope.excluded_ids.contains(file.id)) {
     return false;
   }
   if (scope.favorites_section && !file.favorite) return false;
@@ -160,7 +190,8 @@ struct Toolbar {
 };
 
 Toolbar prepare_toolbar(const ProjectFilters& filters) {
-  Toolbar toolbar{filters.cull, effective_min_rating(filters), filters.kind, filters.favorites_only,
+  // A lowest rating of 0 still keeps to photos: it shows every photo and nothing else.
+  Toolbar toolbar{filters.cull, filters.min_rating, filters.kind, filters.favorites_only,
                   filters.panoramas, std::nullopt, filters.uploaded, filters.nearby};
   if (!filters.types.empty()) {
     TextSet types;
@@ -212,7 +243,6 @@ struct Note {
   static constexpr std::uint8_t kReject = 32;
   std::uint8_t bits = 0;
   std::uint8_t rating = 0;  // 1 to 5, else 0
-  std::uint64_t size = 0;
 };
 
 // Counts of scope files, as the view reports them; summed over stretches of the files.
@@ -259,16 +289,60 @@ void count_marks(std::uint64_t& pick, std::uint64_t& reject, std::uint64_t& unfl
 
 using FormatCounts = std::unordered_map<std::string, std::uint64_t, TextHash, std::equal_to<>>;
 
+// Scope files per extension. A project has a few extensions, met again and again, so
+// they are counted in a short list searched from the one met last; a project of many
+// extensions has them found through a map as well.
+class FormatTally {
+ public:
+  void add(std::string_view extension) {
+    if (last_ < counts_.size() && counts_[last_].first == extension) {
+      ++counts_[last_].second;
+      return;
+    }
+    if (!index_.empty()) {
+      if (const auto found = index_.find(extension); found != index_.end()) {
+        last_ = found->second;
+        ++counts_[last_].second;
+        return;
+      }
+    } else {
+      for (std::size_t i = 0; i < counts_.size(); ++i) {
+        if (counts_[i].first != extension) continue;
+        last_ = i;
+        ++counts_[i].second;
+        return;
+      }
+    }
+    last_ = counts_.size();
+    counts_.emplace_back(std::string(extension), 1);
+    if (!index_.empty() || counts_.size() > kListed) {
+      for (std::size_t i = index_.size(); i < counts_.size(); ++i) index_.emplace(counts_[i].first, i);
+    }
+  }
+  const std::vector<std::pair<std::string, std::uint64_t>>& counts() const { return counts_; }
+
+ private:
+  static constexpr std::size_t kListed = 16;
+  std::vector<std::pair<std::string, std::uint64_t>> counts_;
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> index_;
+  std::size_t last_ = 0;
+};
+
 // Stage 1, the scope counts and the offline part of stage 2 over one stretch of the
 // project's files.
+// Its lists of scope files take room for every file of the stretch from the scratch
+// memory before the stretch is evaluated, and are cut to the scope files after.
 struct Stretch {
-  std::vector<std::uint64_t> scope;  // positions of the scope files, in file order
-  std::vector<Note> notes;           // one per scope file
-  std::vector<GpsPosition> anchors;  // uploaded photos and videos with a location
+  Stretch(std::size_t files, std::pmr::memory_resource* scratch)
+      : scope(files, scratch), notes(files, scratch), sizes(files, scratch) {}
+  std::pmr::vector<std::uint64_t> scope;  // positions of the scope files, in file order
+  std::pmr::vector<Note> notes;           // one per scope file
+  std::pmr::vector<std::uint64_t> sizes;  // of each scope file
+  std::vector<GpsPosition> anchors;       // uploaded photos and videos with a location
   std::vector<GpsPosition> candidates;       // the others with a location
   std::vector<std::size_t> candidate_scope;  // the index in `scope` of each candidate
   ScopeCounts counts;
-  FormatCounts formats;
+  FormatTally formats;
 };
 
 struct PassSettings {
@@ -282,8 +356,7 @@ void evaluate_stretch(std::span<const MediaFile> files, std::size_t begin, std::
                       const PassSettings& settings, std::span<double> dates, Stretch& out) {
   const Scope& scope = settings.scope;
   std::string buffer;
-  out.scope.reserve(end - begin);
-  out.notes.reserve(end - begin);
+  std::size_t kept = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const MediaFile& file = files[i];
     if (!passes_selection(scope, file)) continue;
@@ -311,7 +384,6 @@ void evaluate_stretch(std::span<const MediaFile> files, std::size_t begin, std::
 
     // A scope file.
     Note note;
-    note.size = file.size;
     ++out.counts.kinds[static_cast<std::size_t>(file.kind)];
     if (file.favorite) ++out.counts.favorite;
     if (file.panorama == true) ++out.counts.panorama;
@@ -323,11 +395,7 @@ void evaluate_stretch(std::span<const MediaFile> files, std::size_t begin, std::
       count_marks(out.counts.pick, out.counts.reject, out.counts.unflagged, out.counts.rated_at_least, note);
     }
     const std::string_view extension = extension_key(file.extension, buffer);
-    if (auto found = out.formats.find(extension); found != out.formats.end()) {
-      ++found->second;
-    } else {
-      out.formats.emplace(std::string(extension), 1);
-    }
+    out.formats.add(extension);
     if (is_photo_or_video(file)) {
       note.bits |= Note::kPhotoOrVideo;
       if (settings.uploaded_paths && contains_lowercase(*settings.uploaded_paths, file.path)) {
@@ -338,14 +406,19 @@ void evaluate_stretch(std::span<const MediaFile> files, std::size_t begin, std::
         ++out.counts.not_uploaded;
         if (file.gps) {
           out.candidates.push_back(*file.gps);
-          out.candidate_scope.push_back(out.scope.size());
+          out.candidate_scope.push_back(kept);
         }
       }
     }
     if (passes_toolbar_offline(settings.toolbar, file, buffer)) note.bits |= Note::kPassesOffline;
-    out.scope.push_back(i);
-    out.notes.push_back(note);
+    out.scope[kept] = i;
+    out.notes[kept] = note;
+    out.sizes[kept] = file.size;
+    ++kept;
   }
+  out.scope.resize(kept);
+  out.notes.resize(kept);
+  out.sizes.resize(kept);
 }
 
 // The online filter, once the nearby search has run.
@@ -361,6 +434,12 @@ bool passes_online(const Toolbar& toolbar, const Note& note, bool nearby) {
 // that the result does not depend on how many threads took part.
 constexpr std::size_t kStretchFiles = 4096;
 
+// Scratch memory of one evaluation: about what its lists take per file (the stretches'
+// lists, the final and shown files, the stacking, and the sort with its keys), and a
+// little more. Less only makes the scratch take a second block.
+constexpr std::size_t kScratchPerFile = 192;
+constexpr std::size_t kScratchBase = std::size_t{256} << 10;
+
 // Whether RAW+JPEG pairs stack: the setting is on and the types filter names no RAW
 // format, since a user who asks for RAW files wants to see them.
 bool stacks_raw_pairs(const ViewQuery& query) {
@@ -369,9 +448,11 @@ bool stacks_raw_pairs(const ViewQuery& query) {
 }
 
 // std::stable_sort's order, reached by sorting stretches of the list on several threads
-// and merging neighbours (stably) until one is left.
+// and merging neighbours (stably) until one is left. Unlike a sort that is not stable,
+// it stays within the list even when `before` is not a strict weak order (a time that
+// is not a number is neither before nor after any other).
 template <typename T, typename Before>
-void parallel_stable_sort(std::vector<T>& items, Before before) {
+void parallel_stable_sort(std::pmr::vector<T>& items, Before before) {
   constexpr std::size_t kRun = 4096;
   const std::size_t count = items.size();
   if (count <= kRun) {
@@ -385,7 +466,7 @@ void parallel_stable_sort(std::vector<T>& items, Before before) {
     std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(bounds[run]),
                      items.begin() + static_cast<std::ptrdiff_t>(bounds[run + 1]), before);
   });
-  std::vector<T> merged(count);
+  std::pmr::vector<T> merged(count, items.get_allocator());
   while (bounds.size() > 2) {
     const std::size_t runs = bounds.size() - 1;
     tbb::parallel_for(std::size_t{0}, (runs + 1) / 2, [&](std::size_t pair) {
@@ -406,17 +487,79 @@ void parallel_stable_sort(std::vector<T>& items, Before before) {
   }
 }
 
+// Sorts the items on several threads in the order of `compare` (an ordering of two
+// items; descending reverses it), items that it finds equal kept in the order they came
+// in, as a stable sort keeps them: `place` gives that order. With the place as the last
+// tie-break no two items are equal, so the sort need not be stable, and works in place.
+template <typename T, typename Compare, typename Place>
+void sort_in_order(std::pmr::vector<T>& items, bool ascending, Compare compare, Place place) {
+  tbb::parallel_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+    const std::strong_ordering order = compare(a, b);
+    if (order != 0) return ascending ? order < 0 : order > 0;
+    return place(a) < place(b);
+  });
+}
+
+// Sorts the shown positions stably by name in natural order, then by relative path, as
+// view_file_order does. Each name's sort key is made once, and the first twelve bytes of
+// the keys, held beside the positions, decide most comparisons.
+void sort_by_name(std::span<const MediaFile> files, std::pmr::vector<std::uint64_t>& shown, bool ascending) {
+  struct Entry {
+    std::uint64_t head;   // the key's first eight bytes, big-endian, zero-padded
+    std::uint32_t next;   // its next four
+    std::uint32_t index;  // into `shown`
+  };
+  // `count` bytes of the key from `from` on as one big-endian number, zeros past its end.
+  auto big_endian = [](std::string_view key, std::size_t from, std::size_t count) {
+    std::uint64_t word = 0;
+    for (std::size_t b = from; b < from + count; ++b) {
+      word = word << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+    }
+    return word;
+  };
+  // All keys one after another in one text: first their lengths, then where each starts
+  // (the last entry where the last one ends), then the keys themselves.
+  std::pmr::memory_resource* scratch = shown.get_allocator().resource();
+  std::pmr::vector<std::uint64_t> starts(shown.size() + 1, scratch);
+  tbb::parallel_for(std::size_t{0}, shown.size(),
+                    [&](std::size_t i) { starts[i + 1] = natural_sort_key_size(files[shown[i]].name); });
+  for (std::size_t i = 0; i < shown.size(); ++i) starts[i + 1] += starts[i];
+  std::pmr::vector<char> keys(starts.back(), scratch);
+  std::pmr::vector<Entry> entries(shown.size(), scratch);
+  auto key_of = [&](std::size_t index) {
+    return std::string_view(keys.data() + starts[index], starts[index + 1] - starts[index]);
+  };
+  tbb::parallel_for(std::size_t{0}, shown.size(), [&](std::size_t i) {
+    write_natural_sort_key(keys.data() + starts[i], files[shown[i]].name);
+    const std::string_view key = key_of(i);
+    entries[i] = {big_endian(key, 0, 8), static_cast<std::uint32_t>(big_endian(key, 8, 4)),
+                  static_cast<std::uint32_t>(i)};
+  });
+  auto compare = [&](const Entry& a, const Entry& b) {
+    if (a.head != b.head) return a.head <=> b.head;
+    if (a.next != b.next) return a.next <=> b.next;
+    const std::strong_ordering order = key_of(a.index) <=> key_of(b.index);
+    if (order != 0) return order;
+    // The same name: the relative paths decide.
+    return natural_compare(files[shown[a.index]].relative_path, files[shown[b.index]].relative_path);
+  };
+  sort_in_order(entries, ascending, compare, [](const Entry& entry) { return entry.index; });
+  std::pmr::vector<std::uint64_t> sorted(shown.size(), scratch);
+  for (std::size_t i = 0; i < entries.size(); ++i) sorted[i] = shown[entries[i].index];
+  shown = std::move(sorted);
+}
+
 // Sorts the shown positions stably as view_file_order does. The sort key of each file
 // is worked out once, not in every comparison; the relative paths decide between equal
 // keys.
-void sort_shown(std::span<const MediaFile> files, std::vector<std::uint64_t>& shown, SortKey sort, bool ascending,
+void sort_shown(std::span<const MediaFile> files, std::pmr::vector<std::uint64_t>& shown, SortKey sort, bool ascending,
                 std::span<const double> dates) {
   auto by_key = [&]<typename Key>(auto key_of) {
     struct Entry {
       Key key;
       std::uint64_t position;
     };
-    std::vector<Entry> entries(shown.size());
+    std::pmr::vector<Entry> entries(shown.size(), shown.get_allocator());
     tbb::parallel_for(std::size_t{0}, shown.size(), [&](std::size_t i) { entries[i] = {key_of(shown[i]), shown[i]}; });
     auto compare = [&](const Entry& a, const Entry& b) {
       const auto order = a.key <=> b.key;
@@ -450,6 +593,8 @@ void sort_shown(std::span<const MediaFile> files, std::vector<std::uint64_t>& sh
       });
       return;
     case SortKey::Name:
+      sort_by_name(files, shown, ascending);
+      return;
     case SortKey::Kind:
       parallel_stable_sort(shown, [&](std::uint64_t a, std::uint64_t b) {
         return view_file_order(files, sort, ascending, a, b);
@@ -474,11 +619,21 @@ LibraryView evaluate_view_files(const MediaProject& project, const ViewQuery& qu
   const Toolbar toolbar = prepare_toolbar(query.filters);
   const bool dates_needed = query.sort == SortKey::Captured || query.group == GroupBy::Day ||
                             query.group == GroupBy::Month || query.group == GroupBy::Location;
-  std::vector<double> dates(scope.date_active || dates_needed ? files.size() : 0, 0.0);
+  // The lists of one evaluation, megabytes for a large project, come from one block of
+  // scratch memory (about what they take), which is given back whole at the end. The
+  // allocator then hands the same block back on the next rebuild, where lists of their
+  // own would each be mapped afresh by the system, one page fault per 4 KiB; those cost
+  // more than the work done in them. Only this thread takes memory from it.
+  std::pmr::monotonic_buffer_resource scratch(files.size() * kScratchPerFile + kScratchBase);
+  std::pmr::vector<double> dates(scope.date_active || dates_needed ? files.size() : 0, &scratch);
 
   // Stage 1, the scope counts and the offline filters of stage 2, a stretch per task.
   const PassSettings settings{scope, toolbar, query.uploaded_paths ? &*query.uploaded_paths : nullptr, dates_needed};
-  std::vector<Stretch> stretches((files.size() + kStretchFiles - 1) / kStretchFiles);
+  std::vector<Stretch> stretches;
+  stretches.reserve((files.size() + kStretchFiles - 1) / kStretchFiles);
+  for (std::size_t begin = 0; begin < files.size(); begin += kStretchFiles) {
+    stretches.emplace_back(std::min(kStretchFiles, files.size() - begin), &scratch);
+  }
   tbb::parallel_for(std::size_t{0}, stretches.size(), [&](std::size_t s) {
     const std::size_t begin = s * kStretchFiles;
     evaluate_stretch(files, begin, std::min(files.size(), begin + kStretchFiles), settings, dates, stretches[s]);
@@ -495,7 +650,7 @@ LibraryView evaluate_view_files(const MediaProject& project, const ViewQuery& qu
     view.scope_count += stretch.scope.size();
     anchor_count += stretch.anchors.size();
     candidate_count += stretch.candidates.size();
-    for (const auto& [extension, count] : stretch.formats) formats[extension] += count;
+    for (const auto& [extension, count] : stretch.formats.counts()) formats[extension] += count;
   }
   for (std::size_t k = 0; k < counts.kinds.size(); ++k) {
     if (counts.kinds[k] != 0) view.kind_counts[static_cast<MediaKind>(k)] = counts.kinds[k];
@@ -528,8 +683,8 @@ LibraryView evaluate_view_files(const MediaProject& project, const ViewQuery& qu
   view.uploaded_or_nearby_count = view.uploaded_count + nearby_count;
 
   // Stage 2's verdicts, with the online filter now that the nearby files are known.
-  std::vector<std::uint64_t> final_files;
-  std::vector<Note> final_notes;
+  std::pmr::vector<std::uint64_t> final_files(&scratch);
+  std::pmr::vector<Note> final_notes(&scratch);
   final_files.reserve(view.scope_count);
   final_notes.reserve(view.scope_count);
   std::size_t candidate = 0;
@@ -545,19 +700,19 @@ LibraryView evaluate_view_files(const MediaProject& project, const ViewQuery& qu
       if (!(note.bits & Note::kPassesOffline) || !passes_online(toolbar, note, is_near)) continue;
       final_files.push_back(stretch.scope[s]);
       final_notes.push_back(note);
-      view.total_size += note.size;
+      view.total_size += stretch.sizes[s];
     }
   }
   view.filtered = !scope.search.empty() || scope.date_active || final_files.size() < view.scope_count ||
                   (query.filters.this_folder_only && query.folder);
 
   // RAW+JPEG stacking; the shown counts leave out the RAW files it hides.
-  std::vector<std::uint64_t> shown;
+  std::pmr::vector<std::uint64_t> shown(&scratch);
   if (stacks_raw_pairs(query)) {
-    std::vector<const MediaFile*> stacked;
+    std::pmr::vector<const MediaFile*> stacked(&scratch);
     stacked.reserve(final_files.size());
     for (std::uint64_t position : final_files) stacked.push_back(&files[position]);
-    RawPairStack stack = stack_raw_pairs(stacked);
+    RawPairStack stack = stack_raw_pairs(stacked, &scratch);
     shown.reserve(stack.visible.size());
     for (std::size_t visible : stack.visible) {
       shown.push_back(final_files[visible]);
@@ -598,7 +753,8 @@ std::vector<bool> files_near_uploads(std::span<const GpsPosition> anchors, std::
   for (std::size_t c = 0; c < candidates.size(); ++c) {
     const GridPoint point = earth_point(candidates[c]);
     visit_grid_neighbours(radius, grid, point, [&](std::uint64_t anchor) {
-      if (squared_distance(point, points[anchor]) > limit) return GridVisit::Continue;
+      // A position that is not a number lies at no distance at all, so it is near nothing.
+      if (!(squared_distance(point, points[anchor]) <= limit)) return GridVisit::Continue;
       near[c] = true;
       return GridVisit::Stop;
     });

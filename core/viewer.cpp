@@ -333,7 +333,9 @@ std::expected<ViewerListing, std::string> viewer_list_folder(const MediaProject&
   ViewerListing listing;
   std::vector<ListedFile> listed;
   for (DirEntryInfo& entry : *entries) {
-    if (is_skipped_entry_name(entry.name)) continue;
+    // A name that is not UTF-8 is no path the viewer can open again, and two such names
+    // would share one record.
+    if (!entry.name_is_text || is_skipped_entry_name(entry.name)) continue;
     std::string extension = file_extension_lower(entry.name);
     if (extension.empty() || extension == ".xmp") continue;
     MediaKind kind = media_kind_for_extension(extension);

@@ -305,22 +305,24 @@ bool xmp_set_property(std::string& text, std::string_view namespace_name, std::s
   std::optional<XmpPropertyMatch> match = xmp_find_property(text, qualified);
   if (match && match->form == XmpPropertyForm::Attribute) {
     text.replace(match->value_start, match->value_end - match->value_start, value);
-    return true;
-  }
-  if (match) {
+  } else if (match) {
     text.replace(match->span_start, match->span_end - match->span_start,
                  fmt::format("<{0}>{1}</{0}>", qualified, value));
-    return true;
+  } else {
+    std::optional<InsertionTag> target = insertion_tag_for(text, declaration->offset);
+    if (!target) return false;
+    std::string addition;
+    if (!target->declared) {
+      addition = fmt::format("\n    xmlns:{}=\"{}\"", declaration->prefix, namespace_name);
+    }
+    addition += fmt::format("\n   {}=\"{}\"", qualified, value);
+    text.insert(target->tag.insertion_point, addition);
   }
-  std::optional<InsertionTag> target = insertion_tag_for(text, declaration->offset);
-  if (!target) return false;
-  std::string addition;
-  if (!target->declared) {
-    addition = fmt::format("\n    xmlns:{}=\"{}\"", declaration->prefix, namespace_name);
-  }
-  addition += fmt::format("\n   {}=\"{}\"", qualified, value);
-  text.insert(target->tag.insertion_point, addition);
-  return true;
+  // In a text that is no well-formed XMP the value may land where no reader finds it
+  // (behind an element that is never closed, or after an "xmlns:" without a value, which
+  // the reader then takes for the start of the declaration added behind it), and each
+  // later change would add it once more: only a value that reads back is a success.
+  return xmp_read_property(text, namespace_name, local_name) == value;
 }
 
 std::optional<std::string> build_sidecar_text(std::optional<std::string_view> existing, const FileMark& mark) {
@@ -330,9 +332,20 @@ std::optional<std::string> build_sidecar_text(std::optional<std::string_view> ex
   if (!xmp_set_property(text, xmp_basic_namespace, "xmp", "Rating", rating_text(mark))) return std::nullopt;
   if (mark.flag == Flag::Pick) {
     if (!xmp_set_property(text, photo_mechanic_namespace, "photomechanic", "Tagged", "True")) return std::nullopt;
-    return text;
+  } else {
+    remove_tagged(text);
   }
-  remove_tagged(text);
+  // A text that is no well-formed XMP may take the new values where no reader finds them,
+  // setting one value may change where the other is found, and an element that runs on
+  // over other markup takes that markup with it when it is replaced: such a sidecar is
+  // left as it is rather than written without the mark, or written so that no later
+  // change can be made to it. What reads back is exactly what was written, and the start
+  // tag that later changes go into is still there, so writing the same mark again
+  // changes nothing.
+  const std::optional<std::string> tagged = xmp_read_property(text, photo_mechanic_namespace, "Tagged");
+  if (xmp_read_property(text, xmp_basic_namespace, "Rating") != rating_text(mark)) return std::nullopt;
+  if (mark.flag == Flag::Pick ? tagged != "True" : tagged.has_value()) return std::nullopt;
+  if (!xmp_description_tag(text)) return std::nullopt;
   return text;
 }
 
@@ -349,8 +362,10 @@ std::vector<std::string> list_folder_names(const std::filesystem::path& folder) 
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.push_back(decode_utf8_lossy(name));
+    // A name that is not UTF-8 is no name a catalogued file's sidecar can have: read as
+    // text, it would name no file, or the sidecar of another file.
+    if (name == "." || name == ".." || !is_valid_utf8(name)) continue;
+    names.push_back(std::string(name));
   }
   ::closedir(dir);
   return names;

@@ -77,13 +77,16 @@ std::optional<XmpDescriptionTag> xmp_description_tag(std::string_view text);
 // Sets a property in place: an attribute keeps its quotes, an element is rewritten whole,
 // and a missing property (and, when needed, its namespace declaration, under the default
 // prefix) is added as an attribute of an rdf:Description start tag where the namespace is
-// declared. False when the text has no rdf:Description start tag to add to.
+// declared. False when the text has no rdf:Description start tag to add to, or when the
+// property does not read back (`xmp_read_property`) as exactly the value: a text that is
+// no well-formed XMP, which is then left unusable and should not be written.
 bool xmp_set_property(std::string& text, std::string_view namespace_name, std::string_view default_prefix,
                       std::string_view local_name, std::string_view value);
 
 // The sidecar text to write for a mark: a new sidecar when there is no existing text,
 // otherwise the existing text (leading byte-order marks dropped) with `Rating` set and
-// `Tagged` set or removed. Nothing when the existing text has no rdf:Description start tag.
+// `Tagged` set or removed. Nothing when the existing text has no rdf:Description start tag,
+// or when the text made does not read back with exactly the values written.
 std::optional<std::string> build_sidecar_text(std::optional<std::string_view> existing, const FileMark& mark);
 
 // The mark that an XMP text holds, or nothing.
@@ -92,7 +95,7 @@ std::optional<FileMark> xmp_text_mark(std::string_view text);
 // --- Files ----------------------------------------------------------------------------
 
 // The names of all entries of a folder (files and folders) in the order the system lists
-// them, invalid UTF-8 replaced; an unreadable folder gives an empty list.
+// them, but those that are not valid UTF-8; an unreadable folder gives an empty list.
 std::vector<std::string> list_folder_names(const std::filesystem::path& folder);
 
 // The sidecar among the entry names for a media file named N with stem S: "S.xmp" first,

@@ -2,6 +2,7 @@
 #include "media/encode.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +27,32 @@ std::optional<platform::FailureCode> missing_folder(const std::filesystem::path&
   return std::nullopt;
 }
 
+// The file a save writes: the path itself, or where its chain of symbolic links ends,
+// so that saving over a link replaces the picture it names and leaves the link a link.
+// A link whose target is missing names the file to create. Relative links count from
+// the folder of the link that holds them.
+std::expected<std::filesystem::path, platform::FailureCode> file_named_by(std::filesystem::path path) {
+  // As many links as the system itself follows before it gives up.
+  constexpr int kLinkLimit = 40;
+  for (int hops = 0; hops <= kLinkLimit; ++hops) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+      if (errno == ENOENT) return path;
+      return std::unexpected(platform::failure_code_from_errno(errno));
+    }
+    if (!S_ISLNK(status.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1, '\0');
+    ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return std::unexpected(platform::failure_code_from_errno(errno));
+    // A link that grew since lstat is read again on the next round.
+    if (static_cast<std::size_t>(length) >= target.size()) continue;
+    target.resize(static_cast<std::size_t>(length));
+    std::filesystem::path next(target);
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return std::unexpected(platform::failure_code_from_errno(ELOOP));
+}
+
 // A quality that cannot be written (not a number) is left out, as a refused option is.
 std::optional<float> clamped_quality(std::optional<float> quality) {
   if (!quality || std::isnan(*quality)) return std::nullopt;
@@ -43,7 +70,9 @@ std::expected<void, std::string> wic_save_picture(const RgbaImage& image, const 
   }
   auto factory = wic_factory();
   if (!factory) return std::unexpected(factory.error());
-  if (auto failure = missing_folder(path)) return std::unexpected(picture_save_error(*failure));
+  auto target = file_named_by(path);
+  if (!target) return std::unexpected(picture_save_error(target.error()));
+  if (auto failure = missing_folder(*target)) return std::unexpected(picture_save_error(*failure));
 
   auto encoded = (*factory)->encode_picture(container_format, std::span<const std::uint8_t>(image.pixels),
                                             {image.width, image.height}, pixel_format, clamped_quality(quality));
@@ -52,7 +81,7 @@ std::expected<void, std::string> wic_save_picture(const RgbaImage& image, const 
 
   // Written under a temporary name in the same folder and renamed over the target: an
   // existing picture at the path stays whole until the new one is complete.
-  auto written = core::write_file_atomically(path, *encoded);
+  auto written = core::write_file_atomically(*target, *encoded);
   if (!written) return std::unexpected(picture_save_error(platform::failure_code_from_errno(written.error().value())));
   return {};
 }

@@ -19,7 +19,8 @@ using platform::imaging::PixelFormat;
 // for `pixel_format` (JPEG writes 24-bit colour without alpha; PNG, TIFF and HEIF keep
 // alpha when asked), and `quality` (clamped to 0 … 1) when given. The file is written
 // whole beside the target and renamed over it, so a failure never leaves a damaged file
-// or loses the one that was there.
+// or loses the one that was there. A path that is a symbolic link saves to the file the
+// link names (beside that file); the link stays as it was.
 // Errors: "The picture to save is empty." (no pixels, or not width × height × 4 bytes;
 // nothing touched), the factory's error, "The picture couldn’t be saved ({code})."
 std::expected<void, std::string> wic_save_picture(const RgbaImage& image, const std::filesystem::path& path,

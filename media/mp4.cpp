@@ -13,6 +13,7 @@
 #include <numeric>
 
 #include "core/file_io.h"
+#include "media/mp4_fragments.h"
 
 namespace fotarium::media {
 
@@ -98,20 +99,21 @@ const Bytes* table_payload(const Mp4Box& stbl, FourCC type) {
 }
 
 // Sample sizes, and so the sample count, from `stsz` or else `stz2`. False when the
-// table claims more samples than it could hold, or, for samples of one default size,
-// more than the file could hold.
-bool fill_sizes(const Mp4Box& stbl, std::uint64_t file_length, std::vector<Mp4Sample>& samples) {
+// table claims more samples than it could hold or the budget allows, or, for samples of
+// one default size, more than the file could hold.
+bool fill_sizes(const Mp4Box& stbl, std::uint64_t file_length, SampleBudget& budget,
+                std::vector<Mp4Sample>& samples) {
   if (const Bytes* stsz = table_payload(stbl, "stsz")) {
     if (stsz->size() < 12) return true;
     std::uint32_t default_size = load_u32(*stsz, 4);
     std::uint64_t count = load_u32(*stsz, 8);
     if (default_size != 0) {
-      if (count > file_length / default_size) return false;
+      if (count > file_length / default_size || !budget.take(count)) return false;
       samples.resize(count);
       for (Mp4Sample& sample : samples) sample.size = default_size;
       return true;
     }
-    if (count > (stsz->size() - 12) / 4) return false;
+    if (count > (stsz->size() - 12) / 4 || !budget.take(count)) return false;
     samples.resize(count);
     for (std::size_t i = 0; i < count; ++i) samples[i].size = load_u32(*stsz, 12 + 4 * i);
     return true;
@@ -122,7 +124,7 @@ bool fill_sizes(const Mp4Box& stbl, std::uint64_t file_length, std::vector<Mp4Sa
   std::uint64_t count = load_u32(*stz2, 8);
   std::uint64_t held = stz2->size() - 12;
   std::uint64_t capacity = field_size == 4 ? held * 2 : field_size == 8 ? held : held / 2;
-  if (count > capacity) return false;
+  if (count > capacity || !budget.take(count)) return false;
   samples.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     if (field_size == 4) {
@@ -395,7 +397,9 @@ std::expected<Bytes, std::string> read_file_range(int fd, std::uint64_t offset, 
   return bytes;
 }
 
-std::expected<Mp4Index, std::string> mp4_read_index(const std::filesystem::path& path) {
+namespace {
+
+std::expected<Mp4Index, std::string> read_index(const std::filesystem::path& path) {
   core::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return std::unexpected(os_error_text(errno));
   auto top_boxes = list_top_boxes(file.get());
@@ -430,17 +434,41 @@ std::expected<Mp4Index, std::string> mp4_read_index(const std::filesystem::path&
   if (mvhd == nullptr) return std::unexpected("No movie header.");
   index.movie_timescale = versioned_u32(*mvhd, 12, 20);
 
+  SampleBudget budget = SampleBudget::for_file(*file_length);
   if (index.moov.children) {
     for (const Mp4Box& child : *index.moov.children) {
       if (child.type != FourCC("trak")) continue;
-      if (auto track = parse_track(child, *file_length)) index.tracks.push_back(std::move(*track));
+      if (auto track = parse_track(child, *file_length, budget)) index.tracks.push_back(std::move(*track));
     }
+  }
+  if (auto read = read_fragments(file.get(), *top_boxes, index.moov, index.tracks, *file_length, budget); !read) {
+    return std::unexpected(read.error());
   }
   index.top_boxes = std::move(*top_boxes);
   return index;
 }
 
+}  // namespace
+
+std::expected<Mp4Index, std::string> mp4_read_index(const std::filesystem::path& path) {
+  // The budgets keep a hostile file's claims within its bytes, but the bytes may still
+  // be more than this process can have.
+  return with_memory_failure_as_error([&] { return read_index(path); });
+}
+
 std::optional<Mp4Track> parse_track(const Mp4Box& trak, std::uint64_t file_length) {
+  SampleBudget budget = SampleBudget::for_file(file_length);
+  return parse_track(trak, file_length, budget);
+}
+
+void keep_samples_within(std::vector<Mp4Sample>& samples, std::uint64_t file_length) {
+  auto outside = std::find_if(samples.begin(), samples.end(), [&](const Mp4Sample& sample) {
+    return sample.offset > file_length || sample.size > file_length - sample.offset;
+  });
+  samples.erase(outside, samples.end());
+}
+
+std::optional<Mp4Track> parse_track(const Mp4Box& trak, std::uint64_t file_length, SampleBudget& budget) {
   const Mp4Box* tkhd = first_child(trak, "tkhd");
   const Mp4Box* mdia = first_child(trak, "mdia");
   if (tkhd == nullptr || mdia == nullptr || !mdia->children || mdia->children->empty()) return std::nullopt;
@@ -457,12 +485,13 @@ std::optional<Mp4Track> parse_track(const Mp4Box& trak, std::uint64_t file_lengt
     track.handler = FourCC::from_bytes(hdlr->payload.data() + 8);
   }
 
-  if (!fill_sizes(*stbl, file_length, track.samples)) return std::nullopt;
+  if (!fill_sizes(*stbl, file_length, budget, track.samples)) return std::nullopt;
 
   fill_durations(table_payload(*stbl, "stts"), track.samples);
   if (!fill_offsets(*stbl, track.samples)) return std::nullopt;
   fill_composition_offsets(table_payload(*stbl, "ctts"), track.samples);
   fill_sync_flags(table_payload(*stbl, "stss"), track.samples);
+  keep_samples_within(track.samples, file_length);
   track.edit_media_time = edit_media_time(trak);
   track.trak = trak;
   return track;
@@ -570,12 +599,12 @@ void append_fourcc(Bytes& bytes, FourCC type) {
   for (char c : type.code) bytes.push_back(static_cast<std::uint8_t>(c));
 }
 
-void store_u32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
+void store_u32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {
   if (offset > bytes.size() || bytes.size() - offset < 4) return;
   for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
-void store_u64(Bytes& bytes, std::size_t offset, std::uint64_t value) {
+void store_u64(std::span<std::uint8_t> bytes, std::size_t offset, std::uint64_t value) {
   if (offset > bytes.size() || bytes.size() - offset < 8) return;
   for (int i = 0; i < 8; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (56 - 8 * i));
 }

@@ -3,21 +3,30 @@
 // every track's sample table expanded into one record per sample; and the ISO base media
 // box structure that every MP4 operation of the program reads, edits and writes.
 //
+// Fragmented files (`moov` with `mvex`, media described by `moof` boxes) are read into
+// the same per-track sample lists, after the samples of the `moov` tables.
+//
 // The files are outside input. Every size, entry count and offset is bounded by the bytes
 // that back it: a table that claims more samples than its payload (or, for samples of
-// one default size, the file) could hold refuses its track, and nesting deeper than
-// `max_box_depth` containers is kept as raw bytes rather than parsed.
+// one default size, the file) could hold refuses its track; all tracks together hold no
+// more samples than the file has bytes; a track ends before its first sample that does
+// not lie wholly inside the file; and nesting deeper than `max_box_depth` containers is
+// kept as raw bytes rather than parsed.
 #pragma once
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace fotarium::media {
@@ -108,10 +117,32 @@ inline constexpr int max_box_depth = 64;
 // The largest `moov` or `ftyp` read into memory.
 inline constexpr std::uint64_t max_index_bytes = 536'870'912;
 
-// Reads the file's index. Fails with the system's error on opening, seeking and reading,
-// or with "This file has no index (moov).", "The index is too large.", "The index can't
-// be read." or "No movie header.". Tracks that cannot be read are left out.
+// Reads the file's index. Fails with the system's error on opening, seeking and reading
+// (memory that cannot be had included), or with "This file has no index (moov).", "The
+// index is too large.", "The index can't be read." or "No movie header.". Tracks that
+// cannot be read are left out.
 std::expected<Mp4Index, std::string> mp4_read_index(const std::filesystem::path& path);
+
+// How many more sample records an index may take. One budget serves all tracks of a
+// file, moov tables and fragments alike, so that what the whole index allocates stays
+// within what the file's bytes can describe.
+class SampleBudget {
+ public:
+  explicit SampleBudget(std::uint64_t records) : remaining_(records) {}
+  // Every sample takes at least one byte of the file: its table entry or its data.
+  static SampleBudget for_file(std::uint64_t file_length) { return SampleBudget(file_length); }
+
+  // Takes `count` records; false, taking nothing, when fewer remain.
+  bool take(std::uint64_t count) {
+    if (count > remaining_) return false;
+    remaining_ -= count;
+    return true;
+  }
+  std::uint64_t remaining() const { return remaining_; }
+
+ private:
+  std::uint64_t remaining_;
+};
 
 // A byte range as consecutive boxes. A malformed header ends the walk and keeps the boxes
 // before it.
@@ -145,10 +176,16 @@ std::expected<std::vector<TopBox>, std::string> list_top_boxes(int fd);
 // allocated.
 std::expected<Bytes, std::string> read_file_range(int fd, std::uint64_t offset, std::uint64_t size);
 
-// The track in a `trak` box, or nothing when it lacks a required box or its tables do
-// not describe the same samples. `file_length` bounds samples of one default size: a
-// track claiming more of them than the file could hold is refused.
+// The track in a `trak` box, or nothing when it lacks a required box, its tables do not
+// describe the same samples, or it claims more samples than the budget (or, for samples
+// of one default size, the file) could hold. Its samples end before the first one that
+// does not lie wholly within `file_length` bytes.
+std::optional<Mp4Track> parse_track(const Mp4Box& trak, std::uint64_t file_length, SampleBudget& budget);
 std::optional<Mp4Track> parse_track(const Mp4Box& trak, std::uint64_t file_length);
+
+// Cuts the samples from the first one that does not lie wholly within the file's bytes:
+// a recording cut short keeps what it has, and no later pass reads past the end.
+void keep_samples_within(std::vector<Mp4Sample>& samples, std::uint64_t file_length);
 
 // The samples whose decode span covers [start, end) seconds; composition offsets play no
 // part.
@@ -169,11 +206,37 @@ void append_u32(Bytes& bytes, std::uint32_t value);
 void append_u64(Bytes& bytes, std::uint64_t value);
 void append_fourcc(Bytes& bytes, FourCC type);
 // Overwrites a value in place when the bytes reach that far; does nothing otherwise.
-void store_u32(Bytes& bytes, std::size_t offset, std::uint32_t value);
-void store_u64(Bytes& bytes, std::size_t offset, std::uint64_t value);
+void store_u32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value);
+void store_u64(std::span<std::uint8_t> bytes, std::size_t offset, std::uint64_t value);
 
 // A system error as the MP4 operations report it: "{message} (os error {n})".
 std::string os_error_text(int error_number);
+
+// Runs `job`, which returns an std::expected with a text error or an std::optional, and
+// turns memory that cannot be had on the way into its error ("Cannot allocate memory (os
+// error 12)") or into nothing: a file's claims must not end the program, and what the job
+// made is undone by its own destructors as the failure passes.
+namespace detail {
+template <typename T>
+struct is_optional : std::false_type {};
+template <typename T>
+struct is_optional<std::optional<T>> : std::true_type {};
+}  // namespace detail
+
+template <typename Job>
+std::invoke_result_t<Job&> with_memory_failure_as_error(Job&& job) {
+  using Result = std::invoke_result_t<Job&>;
+  try {
+    return job();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  if constexpr (detail::is_optional<Result>::value) {
+    return Result{};
+  } else {
+    return std::unexpected(os_error_text(ENOMEM));
+  }
+}
 // A read that found the file shorter than its boxes said.
 std::string end_of_file_error();
 // Reads exactly `size` bytes at `offset` (pread until they have all come); a file that

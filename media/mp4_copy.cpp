@@ -45,12 +45,12 @@ struct OutputTrack {
 };
 
 // The output file under its temporary name, written through one buffer. Sample bytes are
-// read straight into the buffer's free space, so they are copied once in memory.
+// read straight into the buffer's free space, so they are copied once in memory and a
+// sample of any size passes through a buffer of a fixed size.
 class OutputFile {
  public:
-  OutputFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {
-    buffer_.resize(output_buffer_bytes);
-  }
+  OutputFile(int fd, std::filesystem::path path, Bytes buffer)
+      : fd_(fd), path_(std::move(path)), buffer_(std::move(buffer)) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   // An output that was not finished is removed.
@@ -70,14 +70,12 @@ class OutputFile {
     return {};
   }
 
-  // Room for `size` bytes at the end of the buffer, flushing first when needed; null when
-  // the buffer could never hold that many.
-  std::expected<std::uint8_t*, std::string> reserve(std::size_t size) {
-    if (size > buffer_.size()) return nullptr;
-    if (size > buffer_.size() - used_) {
+  // The buffer's free space, flushing first when it is full; never empty.
+  std::expected<std::span<std::uint8_t>, std::string> room() {
+    if (used_ == buffer_.size()) {
       if (auto flushed = flush(); !flushed) return std::unexpected(flushed.error());
     }
-    return buffer_.data() + used_;
+    return std::span<std::uint8_t>(buffer_.data() + used_, buffer_.size() - used_);
   }
   void commit(std::size_t size) { used_ += size; }
 
@@ -132,13 +130,14 @@ class OutputFile {
 };
 
 // A hidden file beside the output, created only if no file of that name exists and never
-// through a link.
+// through a link. Its buffer is had first, so that no file is left when it cannot be.
 std::expected<OutputFile, std::string> create_output(const std::filesystem::path& output) {
+  Bytes buffer(output_buffer_bytes);
   std::filesystem::path temporary =
       output.parent_path() / (".fotarium-" + output.filename().string() + "-" + core::unique_name_suffix() + ".tmp");
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(os_error_text(errno));
-  return std::expected<OutputFile, std::string>(std::in_place, fd, std::move(temporary));
+  return std::expected<OutputFile, std::string>(std::in_place, fd, std::move(temporary), std::move(buffer));
 }
 
 const Mp4Box* sample_description(const Mp4Box& trak) {
@@ -209,10 +208,10 @@ std::expected<std::vector<OutputTrack>, std::string> gather_tracks(std::span<con
 }
 
 // Reads samples [first, end) of one chunk from their sources into the output. Runs of
-// samples that follow each other in one source are read at once.
+// samples that follow each other in one source are read at once, in pieces of whatever
+// room the output buffer has.
 std::expected<void, std::string> copy_chunk_samples(OutputTrack& track, std::size_t first, std::size_t end,
-                                                    std::span<const int> source_files, OutputFile& out,
-                                                    Bytes& scratch) {
+                                                    std::span<const int> source_files, OutputFile& out) {
   std::size_t i = first;
   while (i < end) {
     const GatheredSample& head = track.gathered[i];
@@ -220,32 +219,9 @@ std::expected<void, std::string> copy_chunk_samples(OutputTrack& track, std::siz
     std::size_t run_end = i + 1;
     while (run_end < end) {
       const GatheredSample& next = track.gathered[run_end];
-      if (next.source != head.source || next.source_offset != head.source_offset + run_bytes ||
-          run_bytes + next.size > output_buffer_bytes) {
-        break;
-      }
+      if (next.source != head.source || next.source_offset != head.source_offset + run_bytes) break;
       run_bytes += next.size;
       ++run_end;
-    }
-    int fd = source_files[head.source];
-    auto room = out.reserve(run_bytes);
-    if (!room) return std::unexpected(room.error());
-    std::uint8_t* target = *room;
-    if (target == nullptr) {
-      scratch.resize(std::max<std::size_t>(scratch.size(), run_bytes));
-      target = scratch.data();
-    }
-    std::uint64_t read_at = head.source_offset;
-    std::size_t remaining = run_bytes;
-    std::uint8_t* cursor = target;
-    while (remaining > 0) {
-      ssize_t got = ::pread(fd, cursor, remaining, static_cast<off_t>(read_at));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return std::unexpected(os_error_text(errno));
-      if (got == 0) return std::unexpected(end_of_file_error());
-      cursor += got;
-      read_at += static_cast<std::uint64_t>(got);
-      remaining -= static_cast<std::size_t>(got);
     }
     std::uint64_t position = out.position();
     for (std::size_t k = i; k < run_end; ++k) {
@@ -253,10 +229,20 @@ std::expected<void, std::string> copy_chunk_samples(OutputTrack& track, std::siz
       track.written.push_back({position, sample.size, sample.duration, sample.composition_offset, sample.sync});
       position += sample.size;
     }
-    if (target == scratch.data()) {
-      if (auto written = out.write_through({scratch.data(), run_bytes}); !written) return written;
-    } else {
-      out.commit(run_bytes);
+    const int fd = source_files[head.source];
+    std::uint64_t read_at = head.source_offset;
+    std::uint64_t remaining = run_bytes;
+    while (remaining > 0) {
+      auto room = out.room();
+      if (!room) return std::unexpected(room.error());
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, room->size()));
+      ssize_t got = ::pread(fd, room->data(), want, static_cast<off_t>(read_at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return std::unexpected(os_error_text(errno));
+      if (got == 0) return std::unexpected(end_of_file_error());
+      out.commit(static_cast<std::size_t>(got));
+      read_at += static_cast<std::uint64_t>(got);
+      remaining -= static_cast<std::uint64_t>(got);
     }
     i = run_end;
   }
@@ -337,7 +323,6 @@ std::expected<void, std::string> write_samples(std::vector<OutputTrack>& tracks,
   for (const OutputTrack& track : tracks) total += track.gathered.size();
   if (total == 0) total = 1;
   std::size_t done = 0;
-  Bytes scratch;
   while (true) {
     OutputTrack* chosen = nullptr;
     for (OutputTrack& track : tracks) {
@@ -356,7 +341,7 @@ std::expected<void, std::string> write_samples(std::vector<OutputTrack>& tracks,
       ++end;
     }
     Mp4Chunk chunk{chosen->written.size(), end - chosen->next, out.position(), head.description};
-    if (auto copied = copy_chunk_samples(*chosen, chosen->next, end, source_files, out, scratch); !copied) {
+    if (auto copied = copy_chunk_samples(*chosen, chosen->next, end, source_files, out); !copied) {
       return copied;
     }
     chosen->chunks.push_back(chunk);
@@ -366,14 +351,10 @@ std::expected<void, std::string> write_samples(std::vector<OutputTrack>& tracks,
   }
 }
 
-}  // namespace
-
-std::expected<void, std::string> mp4_copy_write(const std::filesystem::path& output,
-                                                std::span<const Mp4Index> sources,
-                                                std::span<const std::vector<CopySegment>> plan,
-                                                const std::atomic<bool>& cancel,
-                                                const std::function<void(double)>& progress) {
-  if (sources.empty()) return std::unexpected("Nothing to copy.");
+std::expected<void, std::string> write_copy(const std::filesystem::path& output, std::span<const Mp4Index> sources,
+                                            std::span<const std::vector<CopySegment>> plan,
+                                            const std::atomic<bool>& cancel,
+                                            const std::function<void(double)>& progress) {
   std::deque<core::FileDescriptor> source_files;  // closed on every way out
   std::vector<int> source_fds;
   for (const Mp4Index& source : sources) {
@@ -384,6 +365,10 @@ std::expected<void, std::string> mp4_copy_write(const std::filesystem::path& out
   }
   auto tracks = gather_tracks(sources, plan);
   if (!tracks) return std::unexpected(tracks.error());
+  // A file without a single sample would play as nothing at all.
+  if (std::all_of(tracks->begin(), tracks->end(), [](const OutputTrack& track) { return track.gathered.empty(); })) {
+    return std::unexpected("Nothing to copy.");
+  }
 
   auto out = create_output(output);
   if (!out) return std::unexpected(out.error());
@@ -402,7 +387,8 @@ std::expected<void, std::string> mp4_copy_write(const std::filesystem::path& out
 
   Mp4Box moov = first_source.moov;
   if (!moov.children) moov.children.emplace();
-  for (FourCC type : {FourCC("udta"), FourCC("meta"), FourCC("trak")}) box_remove_children(moov, type);
+  // The copy keeps every sample in its own tables: it has no fragments to extend.
+  for (FourCC type : {FourCC("udta"), FourCC("meta"), FourCC("trak"), FourCC("mvex")}) box_remove_children(moov, type);
   std::uint32_t movie_timescale = first_source.movie_timescale == 0 ? 1 : first_source.movie_timescale;
   std::uint64_t movie_duration = 0;
   for (std::size_t t = 0; t < plan.size(); ++t) {
@@ -427,6 +413,19 @@ std::expected<void, std::string> mp4_copy_write(const std::filesystem::path& out
   if (auto finished = out->finish(output); !finished) return finished;
   if (progress) progress(1.0);
   return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> mp4_copy_write(const std::filesystem::path& output,
+                                                std::span<const Mp4Index> sources,
+                                                std::span<const std::vector<CopySegment>> plan,
+                                                const std::atomic<bool>& cancel,
+                                                const std::function<void(double)>& progress) {
+  if (sources.empty()) return std::unexpected("Nothing to copy.");
+  // The tables of a long copy take memory in proportion to its samples; memory that
+  // cannot be had ends the copy like any other failure, and its output goes with it.
+  return with_memory_failure_as_error([&] { return write_copy(output, sources, plan, cancel, progress); });
 }
 
 Bytes full_box_header(std::uint8_t version, std::uint32_t flags) {

@@ -43,9 +43,11 @@ struct Mp4Chunk {
 
 // Writes `output` from the plan: one list of segments per output track, in track order.
 // Progress goes from 0 to 0.98 as chunks are written, then to 1 when the file is done.
-// Fails with "Nothing to copy.", "A track has no sample description.", "A track has no
-// timescale.", "Cancelled" (the cancel flag was seen set before a chunk), or the
-// system's error on opening, creating, reading or writing.
+// Sample bytes pass through one buffer of a fixed size, whatever a sample's size.
+// Fails with "Nothing to copy." (no sources, or no samples in the plan), "A track has no
+// sample description.", "A track has no timescale.", "Cancelled" (the cancel flag was
+// seen set before a chunk), or the system's error on opening, creating, reading or
+// writing, or on memory that cannot be had.
 std::expected<void, std::string> mp4_copy_write(const std::filesystem::path& output,
                                                 std::span<const Mp4Index> sources,
                                                 std::span<const std::vector<CopySegment>> plan,

@@ -163,15 +163,17 @@ std::expected<std::vector<TopBox>, std::string> scan_top_boxes(int fd) {
 }
 
 std::optional<LoadedIndex> read_moov(const std::filesystem::path& path) {
-  core::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return std::nullopt;
-  auto boxes = scan_top_boxes(file.get());
-  if (!boxes) return std::nullopt;
-  auto moov = std::find_if(boxes->begin(), boxes->end(), [](const TopBox& box) { return box.type == FourCC("moov"); });
-  if (moov == boxes->end() || moov->size > max_loaded_index_bytes) return std::nullopt;
-  auto bytes = read_file_range(file.get(), moov->offset, moov->size);
-  if (!bytes) return std::nullopt;
-  return LoadedIndex{moov->offset, std::move(*bytes)};
+  return with_memory_failure_as_error([&]() -> std::optional<LoadedIndex> {
+    core::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return std::nullopt;
+    auto boxes = scan_top_boxes(file.get());
+    if (!boxes) return std::nullopt;
+    auto moov = std::find_if(boxes->begin(), boxes->end(), [](const TopBox& box) { return box.type == FourCC("moov"); });
+    if (moov == boxes->end() || moov->size > max_loaded_index_bytes) return std::nullopt;
+    auto bytes = read_file_range(file.get(), moov->offset, moov->size);
+    if (!bytes) return std::nullopt;
+    return LoadedIndex{moov->offset, std::move(*bytes)};
+  });
 }
 
 std::optional<std::size_t> find_video_matrix(std::span<const std::uint8_t> index) {
@@ -203,23 +205,25 @@ std::optional<std::size_t> find_video_matrix(std::span<const std::uint8_t> index
 }
 
 std::optional<int> read_video_rotation(const std::filesystem::path& path) {
-  std::optional<LoadedIndex> index = read_moov(path);
-  if (!index) return std::nullopt;
-  std::optional<std::size_t> matrix = find_video_matrix(index->bytes);
-  if (!matrix) return std::nullopt;
-  const auto a = static_cast<std::int32_t>(load_u32(index->bytes, *matrix));
-  const auto b = static_cast<std::int32_t>(load_u32(index->bytes, *matrix + 4));
-  if (a == 0 && b == 0) return 0;
-  const double quarters = std::round(std::atan2(static_cast<double>(b), static_cast<double>(a)) *
-                                     57.29577951308232 / 90.0);
-  std::int64_t turns = 0;
-  if (!std::isnan(quarters)) {
-    turns = static_cast<std::int64_t>(std::clamp(quarters, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                                                 static_cast<double>(std::numeric_limits<std::int32_t>::max())));
-  }
-  std::int64_t degrees = (turns * 90) % 360;
-  if (degrees < 0) degrees += 360;
-  return static_cast<int>(degrees);
+  return with_memory_failure_as_error([&]() -> std::optional<int> {
+    std::optional<LoadedIndex> index = read_moov(path);
+    if (!index) return std::nullopt;
+    std::optional<std::size_t> matrix = find_video_matrix(index->bytes);
+    if (!matrix) return std::nullopt;
+    const auto a = static_cast<std::int32_t>(load_u32(index->bytes, *matrix));
+    const auto b = static_cast<std::int32_t>(load_u32(index->bytes, *matrix + 4));
+    if (a == 0 && b == 0) return 0;
+    const double quarters = std::round(std::atan2(static_cast<double>(b), static_cast<double>(a)) *
+                                       57.29577951308232 / 90.0);
+    std::int64_t turns = 0;
+    if (!std::isnan(quarters)) {
+      turns = static_cast<std::int64_t>(std::clamp(quarters, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                                                   static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+    }
+    std::int64_t degrees = (turns * 90) % 360;
+    if (degrees < 0) degrees += 360;
+    return static_cast<int>(degrees);
+  });
 }
 
 std::optional<std::string> find_metadata_value(std::span<const std::uint8_t> index, std::string_view key) {
@@ -237,31 +241,45 @@ std::optional<std::string> find_metadata_value(std::span<const std::uint8_t> ind
   return std::nullopt;
 }
 
+namespace {
+
+// What the dates of a file come from: the creation-date key's value, and the movie
+// header's time in seconds since 1970 (when it is later than 1971).
+struct CreationFacts {
+  std::optional<std::string> key_value;
+  std::optional<std::int64_t> header_seconds;
+};
+
+std::optional<CreationFacts> creation_facts(const std::filesystem::path& path) {
+  return with_memory_failure_as_error([&]() -> std::optional<CreationFacts> {
+    std::optional<LoadedIndex> index = read_moov(path);
+    if (!index) return std::nullopt;
+    std::optional<BoxSpan> moov = moov_of(index->bytes);
+    if (!moov) return std::nullopt;
+    return CreationFacts{find_metadata_value(index->bytes, creation_date_key), movie_header_time(index->bytes, *moov)};
+  });
+}
+
+}  // namespace
+
 std::optional<std::string> read_creation_date(const std::filesystem::path& path) {
-  std::optional<LoadedIndex> index = read_moov(path);
-  if (!index) return std::nullopt;
-  std::optional<BoxSpan> moov = moov_of(index->bytes);
-  if (!moov) return std::nullopt;
-  std::optional<std::string> value = find_metadata_value(index->bytes, creation_date_key);
+  std::optional<CreationFacts> facts = creation_facts(path);
+  if (!facts) return std::nullopt;
+  const std::optional<std::string>& value = facts->key_value;
   // A cut inside a character would not be a date: such a value counts as not date-like.
   if (value && is_date_like(*value) && (value->size() == 19 || !is_continuation_byte((*value)[19]))) {
     return value->substr(0, 19);
   }
-  std::optional<std::int64_t> seconds = movie_header_time(index->bytes, *moov);
-  if (!seconds) return std::nullopt;
-  return format_utc_seconds(*seconds);
+  if (!facts->header_seconds) return std::nullopt;
+  return format_utc_seconds(*facts->header_seconds);
 }
 
 std::optional<std::string> read_capture_date_text(const std::filesystem::path& path) {
-  std::optional<LoadedIndex> index = read_moov(path);
-  if (!index) return std::nullopt;
-  std::optional<BoxSpan> moov = moov_of(index->bytes);
-  if (!moov) return std::nullopt;
-  std::optional<std::string> value = find_metadata_value(index->bytes, creation_date_key);
-  if (value && is_date_like(*value)) return value;
-  std::optional<std::int64_t> seconds = movie_header_time(index->bytes, *moov);
-  if (!seconds) return std::nullopt;
-  return format_utc_seconds_z(*seconds);
+  std::optional<CreationFacts> facts = creation_facts(path);
+  if (!facts) return std::nullopt;
+  if (facts->key_value && is_date_like(*facts->key_value)) return facts->key_value;
+  if (!facts->header_seconds) return std::nullopt;
+  return format_utc_seconds_z(*facts->header_seconds);
 }
 
 std::string format_utc_seconds(std::int64_t seconds) {
@@ -285,23 +303,25 @@ std::string format_utc_seconds(std::int64_t seconds) {
 std::string format_utc_seconds_z(std::int64_t seconds) { return format_utc_seconds(seconds) + "Z"; }
 
 std::optional<std::string> read_location_text(const std::filesystem::path& path) {
-  std::optional<LoadedIndex> index = read_moov(path);
-  if (!index) return std::nullopt;
-  const ByteView bytes = index->bytes;
-  std::optional<BoxSpan> moov = moov_of(bytes);
-  if (!moov) return std::nullopt;
-  if (auto udta = first_of(children_of(bytes, *moov), "udta")) {
-    std::optional<BoxSpan> xyz = first_of(children_of(bytes, *udta), location_item_type);
-    if (xyz && xyz->end - xyz->body >= 4) {
-      const std::size_t length = load_u16(bytes, xyz->body);
-      const std::size_t from = xyz->body + 4;
-      // A counted text: only white space is trimmed, and a length past the item is cut.
-      const std::string decoded = core::decode_utf8_lossy(text_of(bytes, from, from + std::min(length, xyz->end - from)));
-      std::string text(core::trim_white_space(decoded));
-      if (!text.empty()) return text;
+  return with_memory_failure_as_error([&]() -> std::optional<std::string> {
+    std::optional<LoadedIndex> index = read_moov(path);
+    if (!index) return std::nullopt;
+    const ByteView bytes = index->bytes;
+    std::optional<BoxSpan> moov = moov_of(bytes);
+    if (!moov) return std::nullopt;
+    if (auto udta = first_of(children_of(bytes, *moov), "udta")) {
+      std::optional<BoxSpan> xyz = first_of(children_of(bytes, *udta), location_item_type);
+      if (xyz && xyz->end - xyz->body >= 4) {
+        const std::size_t length = load_u16(bytes, xyz->body);
+        const std::size_t from = xyz->body + 4;
+        // A counted text: only white space is trimmed, and a length past the item is cut.
+        const std::string decoded = core::decode_utf8_lossy(text_of(bytes, from, from + std::min(length, xyz->end - from)));
+        std::string text(core::trim_white_space(decoded));
+        if (!text.empty()) return text;
+      }
     }
-  }
-  return find_metadata_value(bytes, location_key);
+    return find_metadata_value(bytes, location_key);
+  });
 }
 
 std::optional<core::GpsPosition> parse_iso6709(std::string_view text) {

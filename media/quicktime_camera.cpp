@@ -168,101 +168,105 @@ std::optional<std::string> udta_text(const Mp4Box* udta, FourCC type) {
 }
 
 std::optional<QuickTimeCamera> read_quicktime_camera(const std::filesystem::path& path) {
-  auto index = mp4_read_index(path);
-  if (!index) return std::nullopt;
-  const Mp4Box& moov = index->moov;
+  return with_memory_failure_as_error([&]() -> std::optional<QuickTimeCamera> {
+    auto index = mp4_read_index(path);
+    if (!index) return std::nullopt;
+    const Mp4Box& moov = index->moov;
 
-  std::vector<const Mp4Box*> metas;
-  if (const Mp4Box* meta = first_child(moov, "meta")) metas.push_back(meta);
-  const Mp4Box* udta = first_child(moov, "udta");
-  if (udta != nullptr && udta->children && !udta->children->empty()) {
-    if (const Mp4Box* meta = first_child(*udta, "meta")) metas.push_back(meta);
-  }
-  const auto pairs = metadata_key_values(metas);
+    std::vector<const Mp4Box*> metas;
+    if (const Mp4Box* meta = first_child(moov, "meta")) metas.push_back(meta);
+    const Mp4Box* udta = first_child(moov, "udta");
+    if (udta != nullptr && udta->children && !udta->children->empty()) {
+      if (const Mp4Box* meta = first_child(*udta, "meta")) metas.push_back(meta);
+    }
+    const auto pairs = metadata_key_values(metas);
 
-  // The first video track's first sample entry: its compressor name and its bit depth.
-  std::string compressor;
-  std::uint32_t bit_depth = 8;
-  auto video = std::find_if(index->tracks.begin(), index->tracks.end(),
-                            [](const Mp4Track& track) { return track.handler == FourCC("vide"); });
-  if (video != index->tracks.end()) {
-    if (const Mp4Box* stsd = sample_descriptions(video->trak)) {
-      const ByteView p = stsd->payload;
-      const std::size_t body = 16;
-      if (p.size() > body + 73) {
-        const std::size_t length = std::min<std::size_t>(p[body + 42], 31);
-        compressor = trimmed_text(text_of(p, body + 43, body + 43 + length));
+    // The first video track's first sample entry: its compressor name and its bit depth.
+    std::string compressor;
+    std::uint32_t bit_depth = 8;
+    auto video = std::find_if(index->tracks.begin(), index->tracks.end(),
+                              [](const Mp4Track& track) { return track.handler == FourCC("vide"); });
+    if (video != index->tracks.end()) {
+      if (const Mp4Box* stsd = sample_descriptions(video->trak)) {
+        const ByteView p = stsd->payload;
+        const std::size_t body = 16;
+        if (p.size() > body + 73) {
+          const std::size_t length = std::min<std::size_t>(p[body + 42], 31);
+          compressor = trimmed_text(text_of(p, body + 43, body + 43 + length));
+        }
+        std::vector<Mp4Box> entry_children;
+        if (p.size() >= body + 78) entry_children = parse_boxes(p.subspan(body + 78));
+        bit_depth = bit_depth_of(p, entry_children);
       }
-      std::vector<Mp4Box> entry_children;
-      if (p.size() >= body + 78) entry_children = parse_boxes(p.subspan(body + 78));
-      bit_depth = bit_depth_of(p, entry_children);
     }
-  }
 
-  std::vector<std::string> parts;
-  auto add = [&](std::optional<std::string> part) {
-    if (!part || part->empty()) return;
-    for (const std::string& earlier : parts) {
-      if (core::equals_ignoring_ascii_case(earlier, *part)) return;
+    std::vector<std::string> parts;
+    auto add = [&](std::optional<std::string> part) {
+      if (!part || part->empty()) return;
+      for (const std::string& earlier : parts) {
+        if (core::equals_ignoring_ascii_case(earlier, *part)) return;
+      }
+      parts.push_back(std::move(*part));
+    };
+    add(value_for(pairs, make_key));
+    add(udta_text(udta, "\xA9mak"));
+    add(value_for(pairs, model_key));
+    add(udta_text(udta, "\xA9mod"));
+    add(value_for(pairs, software_key));
+    add(udta_text(udta, "\xA9swr"));
+    add(udta_text(udta, "\xA9too"));
+    add(udta_text(udta, "\xA9" "enc"));
+    add(compressor);
+
+    QuickTimeCamera camera;
+    for (const std::string& part : parts) {
+      if (!camera.summary.empty()) camera.summary += " · ";
+      camera.summary += part;
     }
-    parts.push_back(std::move(*part));
-  };
-  add(value_for(pairs, make_key));
-  add(udta_text(udta, "\xA9mak"));
-  add(value_for(pairs, model_key));
-  add(udta_text(udta, "\xA9mod"));
-  add(value_for(pairs, software_key));
-  add(udta_text(udta, "\xA9swr"));
-  add(udta_text(udta, "\xA9too"));
-  add(udta_text(udta, "\xA9" "enc"));
-  add(compressor);
-
-  QuickTimeCamera camera;
-  for (const std::string& part : parts) {
-    if (!camera.summary.empty()) camera.summary += " · ";
-    camera.summary += part;
-  }
-  if (auto comment = value_for(pairs, comment_key)) {
-    camera.comment = *comment;
-  } else if (auto text = udta_text(udta, "\xA9" "cmt")) {
-    camera.comment = *text;
-  }
-  camera.bit_depth = bit_depth;
-  return camera;
+    if (auto comment = value_for(pairs, comment_key)) {
+      camera.comment = *comment;
+    } else if (auto text = udta_text(udta, "\xA9" "cmt")) {
+      camera.comment = *text;
+    }
+    camera.bit_depth = bit_depth;
+    return camera;
+  });
 }
 
 std::expected<void, std::string> write_udta_texts(const std::filesystem::path& path,
                                                   std::span<const UdtaTextItem> items) {
-  auto index = mp4_read_index(path);
-  if (!index) return std::unexpected(index.error());
+  return with_memory_failure_as_error([&]() -> std::expected<void, std::string> {
+    auto index = mp4_read_index(path);
+    if (!index) return std::unexpected(index.error());
 
-  Mp4Box moov = index->moov;
-  Mp4Box udta{"udta", {}, std::vector<Mp4Box>{}};
-  if (moov.children) {
-    auto found = std::find_if(moov.children->begin(), moov.children->end(),
-                              [](const Mp4Box& child) { return child.type == FourCC("udta"); });
-    if (found != moov.children->end()) {
-      udta = std::move(*found);
-      moov.children->erase(found);
+    Mp4Box moov = index->moov;
+    Mp4Box udta{"udta", {}, std::vector<Mp4Box>{}};
+    if (moov.children) {
+      auto found = std::find_if(moov.children->begin(), moov.children->end(),
+                                [](const Mp4Box& child) { return child.type == FourCC("udta"); });
+      if (found != moov.children->end()) {
+        udta = std::move(*found);
+        moov.children->erase(found);
+      }
     }
-  }
-  if (!udta.children) udta.children.emplace();
-  for (const UdtaTextItem& item : items) {
-    box_remove_children(udta, item.type);
-    udta.children->push_back(Mp4Box{item.type, udta_item_payload(item.text), std::nullopt});
-  }
-  if (!moov.children) moov.children.emplace();
-  moov.children->push_back(std::move(udta));
+    if (!udta.children) udta.children.emplace();
+    for (const UdtaTextItem& item : items) {
+      box_remove_children(udta, item.type);
+      udta.children->push_back(Mp4Box{item.type, udta_item_payload(item.text), std::nullopt});
+    }
+    if (!moov.children) moov.children.emplace();
+    moov.children->push_back(std::move(udta));
 
-  auto old = std::find_if(index->top_boxes.begin(), index->top_boxes.end(),
-                          [](const TopBox& box) { return box.type == FourCC("moov"); });
-  if (old == index->top_boxes.end()) return std::unexpected(std::string("no moov"));
+    auto old = std::find_if(index->top_boxes.begin(), index->top_boxes.end(),
+                            [](const TopBox& box) { return box.type == FourCC("moov"); });
+    if (old == index->top_boxes.end()) return std::unexpected(std::string("no moov"));
 
-  core::FileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-  if (file.get() < 0) return std::unexpected(os_error_text(errno));
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return std::unexpected(os_error_text(errno));
-  return append_index(file.get(), static_cast<std::uint64_t>(info.st_size), box_to_bytes(moov), old->offset);
+    core::FileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (file.get() < 0) return std::unexpected(os_error_text(errno));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return std::unexpected(os_error_text(errno));
+    return append_index(file.get(), static_cast<std::uint64_t>(info.st_size), box_to_bytes(moov));
+  });
 }
 
 }  // namespace fotarium::media

@@ -45,8 +45,10 @@ std::optional<std::string> udta_text(const Mp4Box* udta, FourCC type);
 
 // Replaces or adds the items in the movie's user data: a new index is appended at the
 // end of the file and the old one becomes `free`, so the media data does not move.
-// Fails with the index reader's errors, "no moov", or the system's error; the old index
-// stays in force until the new one is whole on the disk.
+// Fails with the index reader's errors, "no moov", the refusals of `append_index` (a
+// file that does not end with a complete box, has more than one index, or is stored in
+// fragments), or the system's error; the old index stays in force until the new one is
+// whole on the disk.
 std::expected<void, std::string> write_udta_texts(const std::filesystem::path& path,
                                                   std::span<const UdtaTextItem> items);
 

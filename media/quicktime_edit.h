@@ -47,15 +47,23 @@ Bytes moov_with_location(std::span<const std::uint8_t> moov, std::string_view lo
 std::expected<void, std::string> write_location_at_end(const std::filesystem::path& path, std::string_view location);
 
 // Adds a location to any file by writing it again beside itself and renaming it over
-// the old one; chunk offsets that point past the index move with the data. Fails with
-// "no index", "the index is too large", or "a chunk offset would overflow" when a 32-bit
-// chunk offset cannot hold its moved position (the file is then left as it was).
+// the old one; every file position that points past the index (chunk offsets, and the
+// positions that movie fragments, their random access table and a segment index hold;
+// see `shift_chunk_offsets`) moves with the data. Fails with "no index", "the index is
+// too large", or "a chunk offset would overflow" when a 32-bit position cannot hold its
+// moved value (the file is then left as it was).
 std::expected<void, std::string> write_location_by_rewrite(const std::filesystem::path& path,
                                                            std::string_view location);
 
 // Turns every movie and picture- or sound-track `udta` and `meta`, and every track that
-// is neither picture nor sound, into `free` boxes of the same size. True when anything
-// was removed. Fails with "no index" or "no picture or sound track".
+// is neither picture nor sound, into `free` boxes of the same size, and takes the
+// references to the removed tracks (such as a chapter track's `tref`/`chap`) out of the
+// tracks that stay. In a fragmented file the removed tracks' runs (`traf`), defaults
+// (`trex`), random access tables (`tfra`) and segment indexes (`sidx`) become `free`
+// too. True when anything was removed. Fails, changing nothing, with "no index", "no
+// picture or sound track", "a removed track’s fragments can’t be taken out" (the next
+// run of a fragment counts its data from the end of a removed track's run), or the
+// system's error.
 std::expected<bool, std::string> blank_metadata_boxes(const std::filesystem::path& path);
 
 // `blank_metadata_boxes`, with every failure worded for the user.
@@ -67,17 +75,24 @@ struct MovedData {
   std::uint64_t to = std::numeric_limits<std::uint64_t>::max();
 };
 
-// Adds `distance` to every `stco` and `co64` entry in buffer[start, end) that points
-// into `moved`, descending into `moov`, `trak`, `mdia`, `minf` and `stbl`. False when a
-// 32-bit entry cannot hold its new value (the entries before it are already changed) or
-// the boxes nest deeper than any real index does.
-bool shift_chunk_offsets(Bytes& buffer, std::size_t start, std::size_t end, std::int64_t distance,
+// Adds `distance` to every absolute file position in buffer[start, end) that points
+// into `moved`: the chunk offsets (`stco`, `co64`) and sample information offsets
+// (`saio`) of sample tables in `moov`/`trak`/`mdia`/`minf`/`stbl`, the base data offsets
+// of fragment headers (`tfhd` in `moof`/`traf`), and the fragment positions of random
+// access tables (`tfra` in `mfra`). A top-level segment index (`sidx`, whose positions
+// count from its own end) that lies before data moving to the file's end and refers
+// into it has its first reference moved or the reference that holds the start of the
+// moved data grown. False when a 32-bit field cannot hold its new value (the fields
+// before it are already changed), a segment index cannot be followed, or the boxes
+// nest deeper than any real file's do. The buffer's positions are file positions
+// when it holds the whole file.
+bool shift_chunk_offsets(std::span<std::uint8_t> buffer, std::size_t start, std::size_t end, std::int64_t distance,
                          MovedData moved = {});
 
 // Moves a `moov` that follows the first `mdat` in front of it, through a hidden copy
 // beside the file that is renamed over it. Files whose index already comes first, that
-// lack either box, whose index is too large or whose 32-bit chunk offsets would overflow
-// are left unchanged. Fails with the scan's, the copy's and the rename's errors; the
+// lack either box, whose index is too large, that hold movie fragments or whose 32-bit
+// chunk offsets would overflow are left unchanged. Fails with the scan's, the copy's and the rename's errors; the
 // copy is deleted on failure and the file itself is unchanged until the rename.
 std::expected<void, std::string> move_index_to_front(const std::filesystem::path& path);
 
@@ -102,13 +117,17 @@ std::expected<void, std::string> finish_video_file(const std::filesystem::path& 
                                                    std::uint32_t width, std::uint32_t height,
                                                    std::optional<std::string_view> location);
 
-// Makes `index` (a whole encoded `moov`) the file's index without moving media data: it
-// is written at `at` (the file is cut or grown to end just after it) and flushed, and
-// only then is the old index at `old_moov_offset` retyped `free`. The new bytes lie in a
-// box that fills the file to its end from the first moment, and readers take the first
-// `moov`, so the old index stays in force until the one 4-byte write. When writing the
-// new index fails, the file's former length is restored.
-std::expected<void, std::string> append_index(int fd, std::uint64_t at, std::span<const std::uint8_t> index,
-                                              std::uint64_t old_moov_offset);
+// Appends `boxes` (whole top-level boxes, the last a new `moov`) at `at`, the end of the
+// file, and makes that `moov` the file's index without moving media data: the new bytes
+// are written and flushed, and only then is the old index retyped `free` with one 4-byte
+// write, so that until then the old index (readers take the first `moov`) stays in
+// force. Every writer that appends to a user's file goes through here. Files that the
+// new index would not be read in are refused, unchanged: "The file doesn’t end with a
+// complete box." (bytes after the last box, or a last box that runs to the end of the
+// file or past it, or a file that no longer ends at `at`), "This file has no index
+// (moov).", "The file has more than one index (moov).", and "The file is stored in
+// fragments (moof)." (movie fragments after the index, which players would meet before
+// an index at the end). When writing fails, the file is cut back to `at`.
+std::expected<void, std::string> append_index(int fd, std::uint64_t at, std::span<const std::uint8_t> boxes);
 
 }  // namespace fotarium::media

@@ -16,6 +16,7 @@
 #include "core/file_io.h"
 #include "core/unicode.h"
 #include "media/mp4_copy.h"
+#include "media/quicktime_edit.h"
 
 namespace fotarium::media {
 
@@ -97,18 +98,6 @@ Mp4Box dinf_box() {
   return Mp4Box{"dinf", {}, std::vector<Mp4Box>{Mp4Box{"dref", std::move(dref), std::nullopt}}};
 }
 
-// The top-level boxes cover the file exactly and the last one states its size, so boxes
-// appended at the end are found by every reader that walks the top level.
-std::expected<bool, std::string> ends_with_complete_box(int fd, const std::vector<TopBox>& top_boxes,
-                                                        std::uint64_t length) {
-  if (top_boxes.empty()) return length == 0;
-  const TopBox& last = top_boxes.back();
-  if (last.offset + last.size != length) return false;
-  std::uint8_t size_field[4];
-  if (auto read = read_exactly(fd, last.offset, size_field, 4); !read) return std::unexpected(read.error());
-  return load_u32(size_field, 0) != 0;
-}
-
 std::uint64_t movie_duration_ticks(const Mp4Box& mvhd) {
   const Bytes& p = mvhd.payload;
   if (!p.empty() && p[0] == 1 && p.size() >= 32) return load_u64(p, 24);
@@ -168,54 +157,45 @@ void insert_after_last_trak(Mp4Box& moov, std::vector<std::pair<TextTrackKind, M
   }
 }
 
-// Appends `bytes` at `length` and makes them last to the disk before the caller retypes
-// the old index; a failed append is cut off again.
-std::expected<void, std::string> append_durably(int fd, std::uint64_t length, const Bytes& bytes) {
-  auto written = write_exactly(fd, length, bytes);
-  if (written && ::fdatasync(fd) != 0) written = std::unexpected(os_error_text(errno));
-  if (!written) {
-    if (::ftruncate(fd, static_cast<off_t>(length)) == 0) ::fdatasync(fd);
-  }
-  return written;
-}
-
 }  // namespace
 
 std::expected<std::vector<TextCue>, std::string> read_text_samples(const Mp4Index& index, const Mp4Track& track) {
-  core::FileDescriptor file(::open(index.path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return std::unexpected(os_error_text(errno));
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return std::unexpected(os_error_text(errno));
-  const auto length = static_cast<std::uint64_t>(info.st_size);
-  const double timescale = track.timescale == 0 ? 1.0 : track.timescale;
+  return with_memory_failure_as_error([&]() -> std::expected<std::vector<TextCue>, std::string> {
+    core::FileDescriptor file(::open(index.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return std::unexpected(os_error_text(errno));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return std::unexpected(os_error_text(errno));
+    const auto length = static_cast<std::uint64_t>(info.st_size);
+    const double timescale = track.timescale == 0 ? 1.0 : track.timescale;
 
-  std::vector<TextCue> cues;
-  cues.reserve(track.samples.size());
-  Bytes bytes;
-  std::uint64_t decode_time = 0;
-  for (const Mp4Sample& sample : track.samples) {
-    // Only the count and at most 65535 bytes of text are used; the rest of a sample is
-    // not read, though it must lie in the file.
-    if (sample.offset > length || sample.size > length - sample.offset) {
-      return std::unexpected(end_of_file_error());
+    std::vector<TextCue> cues;
+    cues.reserve(track.samples.size());
+    Bytes bytes;
+    std::uint64_t decode_time = 0;
+    for (const Mp4Sample& sample : track.samples) {
+      // Only the count and at most 65535 bytes of text are used; the rest of a sample is
+      // not read, though it must lie in the file.
+      if (sample.offset > length || sample.size > length - sample.offset) {
+        return std::unexpected(end_of_file_error());
+      }
+      bytes.resize(std::min<std::size_t>(sample.size, 2 + max_text_bytes));
+      if (auto read = read_exactly(file.get(), sample.offset, bytes.data(), bytes.size()); !read) {
+        return std::unexpected(read.error());
+      }
+      std::size_t count = bytes.size() >= 2 ? load_u16(bytes, 0) : 0;
+      std::string text;
+      if (bytes.size() >= count + 2) {
+        text = core::decode_utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()) + 2, count));
+      }
+      std::int64_t ticks = static_cast<std::int64_t>(
+          decode_time + static_cast<std::uint64_t>(static_cast<std::int64_t>(sample.composition_offset)) -
+          static_cast<std::uint64_t>(track.edit_media_time));
+      double start = static_cast<double>(ticks) / timescale;
+      cues.push_back({start, start + sample.duration / timescale, std::move(text)});
+      decode_time += sample.duration;
     }
-    bytes.resize(std::min<std::size_t>(sample.size, 2 + max_text_bytes));
-    if (auto read = read_exactly(file.get(), sample.offset, bytes.data(), bytes.size()); !read) {
-      return std::unexpected(read.error());
-    }
-    std::size_t count = bytes.size() >= 2 ? load_u16(bytes, 0) : 0;
-    std::string text;
-    if (bytes.size() >= count + 2) {
-      text = core::decode_utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()) + 2, count));
-    }
-    std::int64_t ticks = static_cast<std::int64_t>(
-        decode_time + static_cast<std::uint64_t>(static_cast<std::int64_t>(sample.composition_offset)) -
-        static_cast<std::uint64_t>(track.edit_media_time));
-    double start = static_cast<double>(ticks) / timescale;
-    cues.push_back({start, start + sample.duration / timescale, std::move(text)});
-    decode_time += sample.duration;
-  }
-  return cues;
+    return cues;
+  });
 }
 
 std::vector<ChapterEntry> read_chapters(const Mp4Index& index) {
@@ -254,73 +234,55 @@ std::vector<TextCue> read_subtitles(const Mp4Index& index) {
 std::expected<void, std::string> add_text_tracks(const std::filesystem::path& path,
                                                  std::span<const TextCue> subtitles,
                                                  std::span<const ChapterEntry> chapters) {
-  if (subtitles.empty() && chapters.empty()) return {};
-  auto index = mp4_read_index(path);
-  if (!index) return std::unexpected(index.error());
-  Mp4Box moov = index->moov;
-  if (!moov.children) moov.children.emplace();
+  return with_memory_failure_as_error([&]() -> std::expected<void, std::string> {
+    if (subtitles.empty() && chapters.empty()) return {};
+    auto index = mp4_read_index(path);
+    if (!index) return std::unexpected(index.error());
+    Mp4Box moov = index->moov;
+    if (!moov.children) moov.children.emplace();
 
-  const Mp4Box* mvhd = first_child(moov, "mvhd");
-  if (mvhd == nullptr) return std::unexpected("No movie header.");
-  TextTrackContext context;
-  context.movie_timescale = index->movie_timescale;
-  double movie_timescale = index->movie_timescale == 0 ? 1.0 : index->movie_timescale;
-  context.movie_duration = static_cast<double>(movie_duration_ticks(*mvhd)) / movie_timescale;
-  std::uint32_t largest_id = 0;
-  for (const Mp4Track& track : index->tracks) largest_id = std::max(largest_id, track.track_id);
-  std::uint32_t mvhd_next = mvhd->payload.size() >= 4 ? load_u32(mvhd->payload, mvhd->payload.size() - 4) : 0;
-  context.next_track_id = std::max(mvhd_next, largest_id + 1);
-  std::tie(context.video_width, context.video_height) = video_size(*index);
+    const Mp4Box* mvhd = first_child(moov, "mvhd");
+    if (mvhd == nullptr) return std::unexpected("No movie header.");
+    TextTrackContext context;
+    context.movie_timescale = index->movie_timescale;
+    double movie_timescale = index->movie_timescale == 0 ? 1.0 : index->movie_timescale;
+    context.movie_duration = static_cast<double>(movie_duration_ticks(*mvhd)) / movie_timescale;
+    std::uint32_t largest_id = 0;
+    for (const Mp4Track& track : index->tracks) largest_id = std::max(largest_id, track.track_id);
+    std::uint32_t mvhd_next = mvhd->payload.size() >= 4 ? load_u32(mvhd->payload, mvhd->payload.size() - 4) : 0;
+    context.next_track_id = std::max(mvhd_next, largest_id + 1);
+    std::tie(context.video_width, context.video_height) = video_size(*index);
 
-  core::FileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-  if (file.get() < 0) return std::unexpected(os_error_text(errno));
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return std::unexpected(os_error_text(errno));
-  context.file_length = static_cast<std::uint64_t>(info.st_size);
-  auto complete = ends_with_complete_box(file.get(), index->top_boxes, context.file_length);
-  if (!complete) return std::unexpected(complete.error());
-  if (!*complete) return std::unexpected("The file doesn’t end with a complete box.");
-  // Retyping the first index would put a second one in force instead of the new one.
-  if (std::count_if(index->top_boxes.begin(), index->top_boxes.end(),
-                    [](const TopBox& box) { return box.type == FourCC("moov"); }) > 1) {
-    return std::unexpected("The file has more than one index (moov).");
-  }
+    core::FileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (file.get() < 0) return std::unexpected(os_error_text(errno));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return std::unexpected(os_error_text(errno));
+    context.file_length = static_cast<std::uint64_t>(info.st_size);
 
-  Bytes payload;
-  if (!subtitles.empty()) {
-    build_text_track(context, TextTrackKind::subtitle, std::vector<TextCue>(subtitles.begin(), subtitles.end()),
-                     payload);
-  }
-  if (!chapters.empty()) {
-    std::uint32_t chapter_id =
-        build_text_track(context, TextTrackKind::chapter, chapter_cues(chapters, context.movie_duration), payload);
-    refer_to_chapters(moov, chapter_id);
-  }
-  insert_after_last_trak(moov, context.new_traks);
-  if (Mp4Box* new_mvhd = first_child(moov, "mvhd"); new_mvhd != nullptr && new_mvhd->payload.size() >= 4) {
-    store_u32(new_mvhd->payload, new_mvhd->payload.size() - 4, context.next_track_id);
-  }
+    Bytes payload;
+    if (!subtitles.empty()) {
+      build_text_track(context, TextTrackKind::subtitle, std::vector<TextCue>(subtitles.begin(), subtitles.end()),
+                       payload);
+    }
+    if (!chapters.empty()) {
+      std::uint32_t chapter_id =
+          build_text_track(context, TextTrackKind::chapter, chapter_cues(chapters, context.movie_duration), payload);
+      refer_to_chapters(moov, chapter_id);
+    }
+    insert_after_last_trak(moov, context.new_traks);
+    if (Mp4Box* new_mvhd = first_child(moov, "mvhd"); new_mvhd != nullptr && new_mvhd->payload.size() >= 4) {
+      store_u32(new_mvhd->payload, new_mvhd->payload.size() - 4, context.next_track_id);
+    }
 
-  Bytes appended;
-  appended.reserve(16 + payload.size() + box_encoded_size(moov));
-  append_u32(appended, 1);
-  append_fourcc(appended, "mdat");
-  append_u64(appended, 16 + payload.size());
-  appended.insert(appended.end(), payload.begin(), payload.end());
-  box_write_to(moov, appended);
-  if (auto written = append_durably(file.get(), context.file_length, appended); !written) return written;
-
-  // The new index is on the disk; retyping the old one hands over to it.
-  const TopBox& old_moov = *std::find_if(index->top_boxes.begin(), index->top_boxes.end(),
-                                         [](const TopBox& box) { return box.type == FourCC("moov"); });
-  Bytes free_type;
-  append_fourcc(free_type, "free");
-  if (auto written = write_exactly(file.get(), old_moov.offset + 4, free_type); !written) {
-    if (::ftruncate(file.get(), static_cast<off_t>(context.file_length)) == 0) ::fdatasync(file.get());
-    return written;
-  }
-  if (::fdatasync(file.get()) != 0) return std::unexpected(os_error_text(errno));
-  return {};
+    Bytes appended;
+    appended.reserve(16 + payload.size() + box_encoded_size(moov));
+    append_u32(appended, 1);
+    append_fourcc(appended, "mdat");
+    append_u64(appended, 16 + payload.size());
+    appended.insert(appended.end(), payload.begin(), payload.end());
+    box_write_to(moov, appended);
+    return append_index(file.get(), context.file_length, appended);
+  });
 }
 
 std::uint32_t build_text_track(TextTrackContext& context, TextTrackKind kind, std::vector<TextCue> cues,

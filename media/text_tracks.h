@@ -59,10 +59,9 @@ std::vector<ChapterEntry> read_chapters(const Mp4Index& index);
 std::vector<TextCue> read_subtitles(const Mp4Index& index);
 
 // Adds a subtitle track and a chapter track (each only when its list is not empty) to the
-// file in place. Fails with the index reader's errors, "No movie header.", "The file
-// doesn’t end with a complete box." (its last box runs to an unstated end or is followed
-// by stray bytes, so that boxes appended after it would not be found), "The file has
-// more than one index (moov)." (retyping the first would bring the second into force),
+// file in place, through `append_index`. Fails with the index reader's errors, "No movie
+// header.", the refusals of `append_index` ("The file doesn’t end with a complete box.",
+// "The file has more than one index (moov).", "The file is stored in fragments (moof).")
 // or the system's error; the file then reads as before.
 std::expected<void, std::string> add_text_tracks(const std::filesystem::path& path,
                                                  std::span<const TextCue> subtitles,

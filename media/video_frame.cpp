@@ -68,7 +68,7 @@ std::expected<RgbaImage, std::string> frame_to_rgba(const av::Sample& sample, st
 }
 
 std::expected<RgbaImage, std::string> read_video_frame(const std::filesystem::path& path, double seconds,
-                                                       std::uint32_t longest_side) {
+                                                       std::uint32_t longest_side, std::chrono::milliseconds budget) {
   auto opened = open_source_reader(path);
   if (!opened) return std::unexpected(opened.error());
   av::SourceReader& reader = **opened;
@@ -152,7 +152,7 @@ std::expected<RgbaImage, std::string> read_video_frame(const std::filesystem::pa
     }
     kept.reset();
     KeptSample newest{std::move(*read->sample), shape};
-    bool over_budget = std::chrono::steady_clock::now() - started > std::chrono::milliseconds(400);
+    bool over_budget = std::chrono::steady_clock::now() - started > budget;
     if (ts >= lo || over_budget || (read->flags & av::kReadEndOfStream) != 0) {
       chosen = std::move(newest);
     } else {

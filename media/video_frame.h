@@ -2,6 +2,7 @@
 // serves single pictures (thumbnails, previews); playback decodes through VideoDecoder.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -12,10 +13,15 @@
 
 namespace fotarium::media {
 
+// How long decoding forward from the key frame before the asked time may take; after it
+// the next decoded frame is taken even if it lies before the asked time.
+inline constexpr std::chrono::milliseconds kFrameSearchBudget{400};
+
 // The picture at `seconds` (clamped into the video) whose longest side is at most
 // `longest_side` (never enlarged), turned upright.
 std::expected<RgbaImage, std::string> read_video_frame(const std::filesystem::path& path, double seconds,
-                                                       std::uint32_t longest_side);
+                                                       std::uint32_t longest_side,
+                                                       std::chrono::milliseconds budget = kFrameSearchBudget);
 
 // A sample of 32-bit pixels (B, G, R, unused) as straight RGBA; `default_stride` is the
 // row pitch when the buffer has no 2-D view (negative: bottom-up rows).

@@ -59,14 +59,19 @@ std::expected<platform::imaging::Factory*, std::string> wic_factory();
 // `picture_open_failure_message`.
 std::expected<WicPicture, std::string> wic_open_picture(const std::filesystem::path& path);
 
-// The sentence for a picture file that cannot be opened: advice for HEIC, AVIF, WebP and
-// camera RAW files (by extension alone), a sentence for JPEG XL, else whether the file
-// is there at all.
+// The sentence for a picture file that cannot be opened: by its extension, advice to
+// install the codec for HEIC, AVIF, WebP and camera RAW files when this build lacks it,
+// and a sentence for JPEG XL, which it always lacks; else "This file can’t be read as a
+// picture." for a file that is there (damaged files included) and "This file can’t be
+// found." for one that is not.
 std::string picture_open_failure_message(const std::filesystem::path& path);
 
 // The first frame as RGBA at the size asked, turned upright. With `allow_previews`
 // (thumbnails only) an embedded preview that is large enough and of the same shape is
-// decoded instead. Decoding failures: "This picture couldn’t be decoded ({code})."
+// decoded instead. What is decoded (after reduced decoding) must be within the pixel
+// budget (bitmap.h); every decode holds what it needs of the process's picture budget
+// (pixel_budget.h) while it runs, waiting its turn when other threads hold too much.
+// Decoding failures: "This picture couldn’t be decoded ({code})."
 std::expected<RgbaImage, std::string> wic_decode_frame(const WicPicture& picture, DecodeSize size,
                                                        bool allow_previews);
 
@@ -74,8 +79,11 @@ std::expected<RgbaImage, std::string> wic_decode_frame(const WicPicture& picture
 std::expected<RgbaImage, std::string> decode_picture_file(const std::filesystem::path& path, DecodeSize size);
 
 // The first frame decoded natively at 1/8, 1/4 or 1/2 of its size, the smallest of those
-// that still covers target_width × target_height; nothing when the codec cannot, when
-// no such scale is smaller than the frame, or when decoding fails.
+// that still covers target_width × target_height; for codecs without such scales that
+// give their rows one by one (PNG, GIF, BMP, TIFF), the rows shrunk by a whole factor
+// as they are decoded, to twice the target or more where the picture allows, so that
+// memory follows the target and not the picture. Nothing when the codec can do
+// neither, when the picture is less than twice the target, or when decoding fails.
 std::shared_ptr<platform::imaging::BitmapSource> wic_decode_reduced(platform::imaging::Factory& factory,
                                                                     const WicPicture& picture,
                                                                     std::uint32_t target_width,

@@ -3,6 +3,7 @@
 // and a start without a display.
 #include "app/app_main.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ std::string program() { return core::shell_quoted(std::string(FOTARIUM_PROGRAM))
 TEST(AppMain, VersionPrintsTheProductVersionAndBuildOnlyAsTheFirstArgument) {
   auto result = core::run_command(program() + " --version");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, std::string("Velporas Fotarium ") + product_version + " (" + build_number + ")\n");
+  EXPECT_EQ(result.output, fmt::format("Velporas Fotarium {} ({})\n", product_version, build_number));
   EXPECT_EQ(std::string(build_number).size(), 12u);
   auto second = core::run_command("env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR= " + program() + " x --version 2>&1");
   EXPECT_NE(second.output.find("Velporas Fotarium couldn’t start: "), std::string::npos) << second.output;

@@ -1,5 +1,5 @@
-// The real window for the display tests: opened at a chosen size and FOTARIUM_SCALE, with the
-// icon glyphs and both palettes built.
+// The real window for the display tests: opened at a chosen size and FOTARIUM_SCALE, with both
+// palettes built.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "app/ui/theme.h"
-#include "app/ui/widgets/icons.h"
 #include "app/window.h"
 
 namespace fotarium::app::testing {
@@ -18,8 +17,6 @@ inline std::unique_ptr<Window> open_test_window(int width, int height, const cha
   WindowOptions options;
   options.width = width;
   options.height = height;
-  auto glyphs = ui::icon_glyphs();
-  options.icon_code_points.assign(glyphs.begin(), glyphs.end());
   auto opened = Window::open(options);
   if (!opened) {
     ADD_FAILURE() << opened.error();

@@ -10,6 +10,7 @@
 #include <stb/stb_image_write.h>
 
 #include "app/tests/display_window.h"
+#include "app/tests/screen_colors.h"
 #include "app/ui/sheet.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/buttons.h"
@@ -27,15 +28,8 @@ using ui::kit::Rect;
 using ui::kit::Ui;
 using ui::kit::Vec2;
 
-struct Rgb {
-  int r, g, b;
-};
-
-// The premultiplied colour `c` drawn over the opaque `under`.
-Rgb over(ui::Color c, ui::Color under) {
-  auto ch = [&](int top, int below) { return static_cast<int>(std::lround(top + below * (255 - c.a) / 255.0)); };
-  return {ch(c.r, under.r), ch(c.g, under.g), ch(c.b, under.b)};
-}
+using testing::over;
+using testing::Rgb;
 
 class WidgetsOnScreen : public ::testing::Test {
  protected:

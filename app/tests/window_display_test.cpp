@@ -19,7 +19,9 @@
 #include "app/ui/sheet.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/buttons.h"
+#include "app/ui/widgets/fields.h"
 #include "app/ui/widgets/icons.h"
+#include "app/ui/widgets/labels.h"
 #include "app/ui/widgets/menus.h"
 #include "app/window.h"
 #include "app/x11_resources.h"
@@ -41,7 +43,8 @@ void save_png(const Screenshot& shot, const std::string& name) {
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
-// Buttons behind; a sheet with a menu open in it, from the frame `open_sheet` turns true.
+// Buttons behind; a sheet with text in several scripts, a text field and a menu open in it,
+// from the frame `open_sheet` turns true.
 class FirstFrames : public ::testing::Test {
  protected:
   void draw(ui::kit::Context& ctx) {
@@ -53,6 +56,8 @@ class FirstFrames : public ::testing::Test {
     ui::SheetSpec spec{"rename", "Rename", "Give the file a new name.", 480, ui::kit::rgb(10, 100, 216), 560, 39};
     ui::show_sheet(ctx, spec, [&](Ui& body) {
       ui::sheet_message_body(body, "Names may hold any character but “/”.\nThe extension stays.", ui::theme_colors(ctx.dark()).text);
+      ui::line_label(body, "Москва · 東京 · القاهرة · मुंबई · 👍🏽", 14, ui::theme_colors(ctx.dark()).text);
+      ui::text_field(body, 41, name, 300, "Name", false);
       ui::kit::Response opener = ui::dropdown_button(body, ui::no_icon, "Case:", "Keep", false);
       if (open_menu) ctx.open_popup(menu);
       ctx.popup(menu, opener.rect, 200, [&](Ui& m) {
@@ -70,6 +75,7 @@ class FirstFrames : public ::testing::Test {
 
   bool open_sheet = false, open_menu = false;
   ui::kit::Id menu = 31;
+  std::string name = "Hà Nội 2024 ★";
   std::unique_ptr<Window> window;
 };
 
@@ -192,12 +198,38 @@ TEST(DesktopScale, XftDpiAndGdkScaleSetTheScaleAndAChangeOfXftDpiIsFollowed) {
   auto window = open_window("1");
   ASSERT_TRUE(window);
   EXPECT_FLOAT_EQ(window->ui_scale(), 1.5f);
+  // A label's ink, in pixels wide, as drawn at the scale of the moment.
+  auto label_width = [&] {
+    auto draw = [](ui::kit::Context& ctx) {
+      ctx.area("label", ui::kit::Layer::background, ctx.screen_rect(), [&](Ui& ui) {
+        ui.painter().rect_filled(ctx.screen_rect(), 0, ui::theme_colors(ctx.dark()).background);
+        ui::line_label(ui, "Москва · 東京 · القاهرة", 14, ui::theme_colors(ctx.dark()).text);
+      });
+    };
+    window->frame(draw);
+    window->capture_next_frame();
+    window->frame(draw);
+    const Screenshot& s = window->last_frame_pixels();
+    int left = s.width, right = -1;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x)
+        if (s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4] < 128) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    return right - left + 1;
+  };
+  int before = label_width();
+  ImTextureID baked = ImGui::GetIO().Fonts->TexID;
   // xrdb writes a new database; the watcher sees it and the window takes it at its next frame.
   ASSERT_EQ(run("echo 'Xft.dpi: 192' | xrdb -merge"), 0);
   auto start = std::chrono::steady_clock::now();
   while (window->ui_scale() != 2.0f && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
     window->frame([](ui::kit::Context&) {}, true);
   EXPECT_FLOAT_EQ(window->ui_scale(), 2.0f);
+  // The text follows with glyphs made at the new scale; nothing was baked again.
+  EXPECT_NEAR(label_width() / static_cast<double>(before), 2.0 / 1.5, 0.04);
+  EXPECT_EQ(ImGui::GetIO().Fonts->TexID, baked);
   window.reset();
 
   ASSERT_EQ(run("xrdb -remove"), 0);

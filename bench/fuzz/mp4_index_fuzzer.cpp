@@ -1,6 +1,8 @@
 // libFuzzer target for the MP4 index reader: any bytes, read as a file, must neither
-// crash the reader nor make it allocate beyond libFuzzer's limits, and every box it
-// parses must encode to bytes that parse back to the same box.
+// crash the reader nor make it allocate beyond libFuzzer's limits; all tracks together,
+// movie fragments included, hold no more samples than the file has bytes and every
+// sample lies in the file; and every box it parses must encode to bytes that parse back
+// to the same box.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -38,13 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (auto index = fotarium::media::mp4_read_index(path)) {
     expect_round_trip(index->moov);
+    std::size_t samples = 0;
     for (const fotarium::media::Mp4Track& track : index->tracks) {
-      // Four-bit sizes are the densest table: two samples per byte of the file at most.
-      if (track.samples.size() > 2 * size) std::abort();
+      samples += track.samples.size();
+      for (const fotarium::media::Mp4Sample& sample : track.samples) {
+        if (sample.offset > size || sample.size > size - sample.offset) std::abort();
+      }
       fotarium::media::track_sync_times(track);
       fotarium::media::track_sample_range(track, 0.5, 2.0);
       fotarium::media::track_keyframe_range(track, 0.5, 2.0);
     }
+    if (samples > size) std::abort();
   }
   for (const Mp4Box& box : fotarium::media::parse_boxes({data, size})) expect_round_trip(box);
   return 0;

@@ -1,7 +1,10 @@
 // libFuzzer target for the QuickTime metadata readers: any bytes, read as a buffer and as
 // a file, must neither crash a reader, nor make it read outside the buffer or allocate
 // beyond libFuzzer's limits, and what the readers give must have the shape they promise.
-// The index edits that work on a buffer alone run over the same bytes.
+// The index edits that work on a buffer alone run over the same bytes, and the edits of
+// a file that write in place (removing metadata and extra tracks, appending user-data
+// texts, adding a location at the end) run over it last: a file they report success on
+// must still read.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,7 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "media/mp4.h"
 #include "media/quicktime.h"
+#include "media/quicktime_camera.h"
 #include "media/quicktime_edit.h"
 
 namespace {
@@ -51,8 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Adding a location keeps a lone index a lone index, of the new size.
   media::Bytes grown = media::moov_with_location(bytes, "+48.8584+002.2945/");
   if (is_one_moov(bytes)) check(is_one_moov(grown));
+  // Shifts over the bytes as a whole file: data moving to the end from its middle, and
+  // data moving within the file.
   media::Bytes shifted(bytes.begin(), bytes.end());
-  media::shift_chunk_offsets(shifted, 0, shifted.size(), 4096, {});
+  media::shift_chunk_offsets(shifted, 0, shifted.size(), 4096, {size / 2});
+  check(shifted.size() == size);
+  media::shift_chunk_offsets(shifted, 0, shifted.size(), -4096, {size / 4, size / 2});
   check(shifted.size() == size);
 
   int fd = memory_file();
@@ -72,5 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(position->longitude >= -180 && position->longitude <= 180);
     }
   }
+  media::read_quicktime_camera(path);
+
+  if (media::blank_metadata_boxes(path)) check(media::read_moov(path).has_value());
+  const media::UdtaTextItem items[] = {{"\xA9" "cmt", "fuzz"}};
+  if (media::write_udta_texts(path, items)) {
+    auto index = media::mp4_read_index(path);
+    check(index.has_value() && media::read_moov(path).has_value());
+    // The user data it wrote is the last of the new index's children.
+    check(index->moov.children && !index->moov.children->empty());
+    const media::Mp4Box& written = index->moov.children->back();
+    check(written.type == media::FourCC("udta") && media::udta_text(&written, "\xA9" "cmt") == "fuzz");
+  }
+  if (media::write_location_at_end(path, "+48.8584+002.2945/")) check(media::read_moov(path).has_value());
   return 0;
 }

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/tests/kept_inputs.h"
+#include "core/tests/reader_checks.h"
 namespace fotarium::core {
 namespace {
 
@@ -53,6 +56,15 @@ TEST(JsonParse, ReportsFaultsWithLineAndColumn) {
       {"\"\\ud800x\"", "unexpected end of hex escape at line 1 column 8"},
       {"\"\\ud800\\u0041\"", "lone leading surrogate in hex escape at line 1 column 13"},
       {"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+      // Strings are UTF-8: a byte that begins no sequence, a sequence cut short, an
+      // overlong form, a surrogate and a code point above U+10FFFF are refused.
+      {"\"a\xff\"", "invalid unicode code point at line 1 column 3"},
+      {"{\"\xc3\"", "invalid unicode code point at line 1 column 3"},
+      {"[\"\xe2\x82\"]", "invalid unicode code point at line 1 column 3"},
+      {"\"\xc0\x80\"", "invalid unicode code point at line 1 column 2"},
+      {"\"\xed\xa0\x80\"", "invalid unicode code point at line 1 column 2"},
+      {"\"\xf4\x90\x80\x80\"", "invalid unicode code point at line 1 column 2"},
+      {"\n\"abcdefghijklmnopqrstuvwxyz\x80\"", "invalid unicode code point at line 2 column 28"},
   };
   for (const auto& c : cases) {
     auto parsed = parse_json(c.text);
@@ -114,6 +126,17 @@ TEST(JsonParse, ObjectsKeepTheLaterOfARepeatedKeyInKeyOrder) {
   EXPECT_EQ(object.begin()->first, "a");
   EXPECT_EQ(parsed->find("b")->as_uint(), 3u);
   EXPECT_EQ(json_to_compact_text(*parsed), R"({"a":2,"b":3})");
+}
+
+TEST(JsonParse, KeepsUtf8StringsAsTheyAre) {
+  std::vector<std::string> texts = {"\u00e9", "\u20ac", "\U0001F600", "a\u00e9\u20acb"};
+  // Past the sixteen bytes that the parser looks at at once.
+  texts.push_back(std::string(40, 'x').append("\u00e9"));
+  for (const std::string& text : texts) {
+    auto parsed = parse_json("\"" + text + "\"");
+    ASSERT_TRUE(parsed.has_value()) << text;
+    EXPECT_EQ(parsed->as_string(), text);
+  }
 }
 
 TEST(JsonParse, DecodesEscapes) {
@@ -225,6 +248,9 @@ TEST(JsonPrint, FloatsReadBackToTheSameValue) {
     EXPECT_EQ(parsed->as_double(), value) << out;
   }
 }
+
+// The fuzz target's seeds and every input that once made it fail.
+TEST(JsonParse, EveryKeptFuzzInputHolds) { expect_kept_inputs_hold("json_fuzzer", json_text_fault); }
 
 }  // namespace
 }  // namespace fotarium::core

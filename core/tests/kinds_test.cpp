@@ -1,6 +1,9 @@
 #include "core/kinds.h"
 
+#include <random>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -117,16 +120,18 @@ TEST(FileNames, ExtensionAndStemSplitAtTheLastDot) {
   }
 }
 
-TEST(RawPairKey, FolderAndStemLowerCased) {
-  EXPECT_EQ(raw_pair_key(scanned("1", "/Shots/IMG_0042.CR3")), "/shots/img_0042");
-  EXPECT_EQ(raw_pair_key(scanned("2", "/shots/img_0042.jpg")), "/shots/img_0042");
-  EXPECT_EQ(raw_pair_key(scanned("3", "/Trips/Été/DSC.1.NEF")), "/trips/été/dsc.1");
-  EXPECT_EQ(raw_pair_key(scanned("4", "/IMG_1.CR3")), "/img_1");  // the folder part is empty
-  EXPECT_EQ(raw_pair_key(scanned("5", "IMG_1.CR3")), "/img_1");
+TEST(RawPairKey, TheFolderAsItIsAndTheStemLowerCased) {
+  EXPECT_EQ(raw_pair_key(scanned("1", "/Shots/IMG_0042.CR3")), "/Shots/img_0042");
+  EXPECT_EQ(raw_pair_key(scanned("2", "/Shots/img_0042.jpg")), "/Shots/img_0042");
+  EXPECT_EQ(raw_pair_key(scanned("3", "/shots/IMG_0042.jpg")), "/shots/img_0042");  // another folder
+  EXPECT_EQ(raw_pair_key(scanned("4", "/Trips/Été/DSC.1.NEF")), "/Trips/Été/dsc.1");
+  EXPECT_EQ(raw_pair_key(scanned("5", "/Trips/ÉTÉ/Été_\u212a.NEF")), "/Trips/ÉTÉ/été_k");
+  EXPECT_EQ(raw_pair_key(scanned("6", "/IMG_1.CR3")), "/img_1");  // the folder part is empty
+  EXPECT_EQ(raw_pair_key(scanned("7", "IMG_1.CR3")), "/img_1");
   // A backslash belongs to the name on this system.
-  MediaFile odd = scanned("6", "/Shots/a\\b.CR3");
-  EXPECT_EQ(odd.name, "a\\b.CR3");
-  EXPECT_EQ(raw_pair_key(odd), "/shots/a\\b");
+  MediaFile odd = scanned("8", "/Shots/a\\B.CR3");
+  EXPECT_EQ(odd.name, "a\\B.CR3");
+  EXPECT_EQ(raw_pair_key(odd), "/Shots/a\\b");
 }
 
 TEST(RawPairPartner, FirstImageOfTheOtherSideWithTheSameKey) {
@@ -134,7 +139,7 @@ TEST(RawPairPartner, FirstImageOfTheOtherSideWithTheSameKey) {
       scanned("mov", "/Shots/IMG_1.MOV"),   scanned("raw", "/Shots/IMG_1.CR3"),
       scanned("jpg", "/Shots/img_1.jpg"),   scanned("heic", "/Shots/IMG_1.heic"),
       scanned("nef", "/Shots/IMG_1.NEF"),   scanned("other", "/Elsewhere/IMG_1.JPG"),
-      scanned("alone", "/Shots/IMG_2.CR2"),
+      scanned("alone", "/Shots/IMG_2.CR2"), scanned("cased", "/shots/IMG_1.CR2"),
   };
   auto partner_id = [&](std::size_t index) -> std::string {
     const MediaFile* partner = find_raw_pair_partner(files[index], files);
@@ -147,6 +152,7 @@ TEST(RawPairPartner, FirstImageOfTheOtherSideWithTheSameKey) {
   EXPECT_EQ(partner_id(0), "raw");     // not consulted for the file itself: any file may ask
   EXPECT_EQ(partner_id(5), "(none)");  // another folder
   EXPECT_EQ(partner_id(6), "(none)");
+  EXPECT_EQ(partner_id(7), "(none)");  // a folder whose name differs in case is another folder
 
   // The file itself is passed over by id; a RAW file is never its own partner.
   const std::vector<MediaFile> same_id = {scanned("x", "/a/P.CR2"), scanned("x", "/a/P.JPG")};
@@ -171,6 +177,11 @@ TEST(RawPairStacking, EachPictureHidesAtMostOneRawFile) {
        {0, 1},
        {}},
       {"other folder", {scanned("cr3", "/a/IMG_1.CR3"), scanned("jpg", "/b/IMG_1.JPG")}, {0, 1}, {}},
+      {"folders whose names differ in case only",
+       {scanned("heic", "/2023/May/IMG_1.heic"), scanned("cr2", "/2023/may/IMG_1.cr2"),
+        scanned("jpg", "/2023/MAY/img_1.JPG"), scanned("nef", "/2023/MAY/IMG_1.NEF")},
+       {0, 1, 2},
+       {{"jpg", "nef"}}},
       {"any picture, any case",
        {scanned("cr3", "/d/IMG_1.CR3"), scanned("heic", "/d/img_1.heic")},
        {1},
@@ -206,6 +217,68 @@ TEST(RawPairStacking, EachPictureHidesAtMostOneRawFile) {
     const RawPairStack stack = stack_raw_pairs(refs);
     EXPECT_EQ(stack.visible, c.visible) << c.title;
     EXPECT_EQ(stack.partners, c.partners) << c.title;
+  }
+}
+
+// Stacking works from hashes of the key's halves; it must stack exactly as the keys
+// themselves say. A plain stacking by raw_pair_key over random views of stems in
+// several spellings, folders differing in case, non-ASCII stems that lower to ASCII
+// ones, names holding "/" (a record read from a file may) and files of other kinds; and
+// large views of thousands of pairs, where some pictures share an id (an old catalogue
+// may hold such records): the pair of the RAW file first in the list counts.
+TEST(RawPairStacking, AgreesWithStackingByTheKeysThemselves) {
+  auto plain = [](const std::vector<MediaFile>& files) {
+    std::unordered_map<std::string, std::size_t> keepers;  // key to the kept file's index
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (files[i].kind == MediaKind::Image && !is_raw_extension(files[i].extension)) {
+        keepers.try_emplace(raw_pair_key(files[i]), i);
+      }
+    }
+    RawPairStack stack;
+    std::set<std::size_t> taken;
+    std::vector<bool> hidden(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!is_raw_extension(files[i].extension)) continue;
+      auto found = keepers.find(raw_pair_key(files[i]));
+      if (found == keepers.end() || !taken.insert(found->second).second) continue;
+      stack.partners.emplace(files[found->second].id, files[i].id);
+      hidden[i] = true;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!hidden[i]) stack.visible.push_back(i);
+    }
+    return stack;
+  };
+  const std::vector<std::string> folders = {"/d", "/D", "/d/sub", "/d/Sub", "", "/\u00e9t\u00e9", "/\u00c9t\u00e9"};
+  const std::vector<std::string> stems = {"IMG_1", "img_1", "Img_1", "IMG_2", "K1", "k1", "\u212a1", "\u00c91",
+                                          "\u00e91", "a.b", "A.B", "x/IMG_1", "sub/IMG_1", "Sub/img_1", ""};
+  const std::vector<std::string> extensions = {".CR3", ".cr3", ".NEF", ".jpg", ".JPG", ".heic", ".mov", ".png", ""};
+  std::mt19937 random(5);
+  for (int round = 0; round < 306; ++round) {
+    std::vector<MediaFile> files;
+    const bool large = round >= 300;
+    const int count = large ? 20000 : 1 + static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) {
+      std::string name = stems[random() % stems.size()];
+      if (large) name += "_" + std::to_string(random() % 300);
+      name += extensions[random() % extensions.size()];
+      const bool shared_id = large && random() % 50 == 0;
+      const std::string id = shared_id ? "dup" + std::to_string(random() % 5) : "f" + std::to_string(i);
+      MediaFile file = scanned(id, folders[random() % folders.size()] + "/" + name);
+      // A name with "/" is kept whole, as a record read from a file may have it.
+      file.name = name;
+      file.extension = file_extension_lower(name);
+      file.kind = media_kind_for_extension(file.extension);
+      files.push_back(std::move(file));
+    }
+    const RawPairStack expected = plain(files);
+    const RawPairStack stack = stack_raw_pairs(references(files));
+    ASSERT_EQ(stack.visible, expected.visible) << round;
+    ASSERT_EQ(stack.partners, expected.partners) << round;
+    // Large enough to hold thousands of pairs.
+    if (large) {
+      ASSERT_GT(stack.partners.size(), 1024u) << round;
+    }
   }
 }
 

@@ -15,6 +15,8 @@
 
 #include "core/model.h"
 #include "core/tests/file_fixtures.h"
+#include "core/tests/kept_inputs.h"
+#include "core/tests/reader_checks.h"
 #include "core/tests/temp_folder.h"
 
 namespace fotarium::core {
@@ -509,6 +511,11 @@ TEST(LibraryFileWrite, KillingASaveAtAnyMomentLeavesACompleteFile) {
   // The kills fell on both sides of completed saves.
   EXPECT_GT(saw_first, 0);
   EXPECT_GT(saw_second, 0);
+}
+
+// The fuzz target's seeds and every input that once made it fail.
+TEST(LibraryFileHostile, EveryKeptFuzzInputHolds) {
+  expect_kept_inputs_hold("library_json_fuzzer", library_text_fault);
 }
 
 }  // namespace

@@ -116,6 +116,20 @@ TEST_F(LibraryFilesTest, NewFileInTwoProjectsIsRecordedInBoth) {
   EXPECT_EQ(library.structure_revision, 2u);
 }
 
+TEST_F(LibraryFilesTest, APathThatIsNotUtf8IsNotRecorded) {
+  Library library;
+  library.projects = {project("p", "Photos", {"IMG_\uFFFD.jpg"})};
+  for (const char* name : {"Photos/IMG_\xff.jpg", "Photos/Sub\xfe/a.jpg"}) {
+    std::string path = write(name);
+    auto added = project_add_files(library, path, path, false, facts_of(1, 1), true);
+    ASSERT_TRUE(added) << name;
+    EXPECT_FALSE(*added) << name;
+  }
+  EXPECT_EQ(relative_paths(library.projects[0]), std::vector<std::string>{"IMG_\uFFFD.jpg"});
+  EXPECT_EQ(library.projects[0].disk_folders, std::vector<std::string>{""});
+  EXPECT_EQ(library.structure_revision, 0u);
+}
+
 TEST_F(LibraryFilesTest, CopiesMovesAndOverwritesCarryTheRightMarks) {
   Library library;
   library.projects = {project("p", "Photos", {"a/rated.jpg", "a/clip.mp4", "target.jpg"})};

@@ -132,6 +132,23 @@ TEST_F(AddProjectTest, RefusesWithTheFirstFailingCheck) {
   EXPECT_TRUE(add_project(library_, at("Other"), "\u00e9t\u00e9 " + std::string(116, 'n')));  // 120 characters
 }
 
+// A folder's path is bytes; one that is not UTF-8 would be kept as a text that names
+// another folder, or none.
+TEST_F(AddProjectTest, RefusesAFolderWhosePathIsNotUtf8) {
+  fs::create_directories(root_ / "P\xff/Inner");
+  fs::create_directories(root_ / "P\uFFFD");
+  for (const char* folder : {"P\xff", "P\xff/Inner"}) {
+    auto id = add_project(library_, at(folder));
+    ASSERT_FALSE(id) << folder;
+    EXPECT_EQ(id.error(), "Choose an existing folder.") << folder;
+  }
+  EXPECT_TRUE(library_.projects.empty());
+  ASSERT_TRUE(add_project(library_, at("P\uFFFD")));
+  ASSERT_EQ(library_.projects.size(), 1u);
+  EXPECT_EQ(library_.projects[0].path, at("P\uFFFD"));
+  EXPECT_EQ(library_.projects[0].name, "P\uFFFD");
+}
+
 TEST_F(AddProjectTest, RefusesAFolderThatIsAlreadyAProject) {
   ASSERT_TRUE(add_project(library_, at("Photos")));
   Library before = library_;
@@ -309,6 +326,55 @@ TEST(LibraryParse, TextThatIsNotJsonIsMovedAsideAndNamedInTheNotice) {
   ASSERT_TRUE(library.load_notice);
   EXPECT_EQ(*library.load_notice, "The library couldn’t be read (expected value at line 1 column 26). "
                                   "It was kept as " + names[0] + " and an empty library was started.");
+}
+
+// JSON that holds no catalogue the reader can use may still be the user's catalogue in
+// a shape that it does not know: it is set aside before the next save can replace it.
+TEST(LibraryParse, JsonOfAnotherShapeIsSetAsideLikeTextThatIsNotJson) {
+  const std::string good = R"({"id":"p","name":"N","path":"/p"})";
+  const std::string nameless = R"({"id":"p","path":"/p","files":[{"id":"f"}]})";
+  struct Case {
+    std::string text;
+    std::string fault;  // empty: read as it is, nothing set aside
+  };
+  const Case cases[] = {
+      {"[" + good + "]", "expected a library object"},
+      {"5", "expected a library object"},
+      {R"("library")", "expected a library object"},
+      {"null", "expected a library object"},
+      {R"({"version":1,"projects":{"p":)" + good + "}}", "expected a list of projects"},
+      {R"({"version":1,"projects":null})", "expected a list of projects"},
+      {R"({"version":4,"projects":[)" + nameless + "," + nameless + "]}", "no project could be read"},
+      {R"({"version":1,"projects":[7]})", "no project could be read"},
+      // An empty catalogue, or one of which some project can be read, is read as usual.
+      {"{}", ""},
+      {R"({"version":3,"projects":[]})", ""},
+      {R"({"version":1,"projects":[)" + nameless + "," + good + "]}", ""},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const fs::path library_file = folder / "library.json";
+    write_bytes(library_file, c.text);
+    Library library = library_parse(library_file);
+    std::vector<std::string> names = names_in(folder.path());
+    if (c.fault.empty()) {
+      EXPECT_FALSE(library.load_notice) << c.text;
+      EXPECT_EQ(names, std::vector<std::string>{"library.json"}) << c.text;
+      continue;
+    }
+    EXPECT_EQ(library.version, 1u) << c.text;
+    EXPECT_TRUE(library.projects.empty()) << c.text;
+    EXPECT_FALSE(library.keep_source_file) << c.text;
+    ASSERT_EQ(names.size(), 1u) << c.text;
+    EXPECT_TRUE(std::regex_match(names[0], std::regex("library\\.unreadable-[0-9a-f]+\\.json"))) << names[0];
+    ASSERT_TRUE(library.load_notice) << c.text;
+    EXPECT_EQ(*library.load_notice, "The library couldn’t be read (" + c.fault + "). It was kept as " + names[0] +
+                                        " and an empty library was started.");
+    // The next save writes a new catalogue beside the one set aside, which keeps its bytes.
+    ASSERT_TRUE(library_write_json(library_file, library).has_value());
+    EXPECT_EQ(read_bytes(folder / names[0]), c.text);
+    EXPECT_EQ(names_in(folder.path()).size(), 2u) << c.text;
+  }
 }
 
 TEST(LibraryParse, AFileThatCannotBeMovedIsCopiedAside) {

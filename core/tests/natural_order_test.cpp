@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,43 @@ TEST(NaturalCompare, IsATotalOrder) {
           EXPECT_TRUE(natural_compare(a, c) < 0) << a << " < " << b << " < " << c;
         }
       }
+    }
+  }
+}
+
+// The sort keys order texts as natural_compare does, for every pair of texts: the
+// tricky names, the ordered pairs above, and random texts of digits, letters of both
+// cases, Latin-1 and other letters, NUL, bytes that are not UTF-8 and runs of more than
+// 255 digits.
+TEST(NaturalSortKey, OrdersAsNaturalCompare) {
+  std::vector<std::string> texts = tricky_names();
+  using namespace std::string_literals;
+  for (const std::string& text : {"a\0b"s, "a\0"s, "a"s, "\0"s, "x"s + std::string(300, '7'),
+                                  "x"s + std::string(299, '9') + "a", "x"s + std::string(256, '0') + "5", "\u212a1"s,
+                                  "k1"s, "K1"s, "\u00d7"s, "\xc3"s, "\xc3\xa9"s}) {
+    texts.push_back(text);
+  }
+  std::mt19937 random(11);
+  const std::vector<std::string> pieces = {"0", "1", "9", "00", "07", "10", "a", "A", "b", "Z", "_", " ", ".",
+                                           "\u00e9", "\u00c9", "\u00d7", "\u03a3", "\u03c3", "\u212a", "\xff",
+                                           std::string(1, '\0'), "~", "/"};
+  for (int i = 0; i < 400; ++i) {
+    std::string text;
+    const int length = static_cast<int>(random() % 6);
+    for (int p = 0; p < length; ++p) text += pieces[random() % pieces.size()];
+    texts.push_back(text);
+  }
+  std::vector<std::string> keys;
+  for (const std::string& text : texts) {
+    std::string key = "prefix";  // keys are appended to what the buffer holds
+    append_natural_sort_key(key, text);
+    EXPECT_EQ(key.size() - 6, natural_sort_key_size(text)) << text;
+    keys.push_back(key.substr(6));
+  }
+  for (std::size_t a = 0; a < texts.size(); ++a) {
+    for (std::size_t b = 0; b < texts.size(); ++b) {
+      ASSERT_EQ(keys[a] <=> keys[b], natural_compare(texts[a], texts[b]))
+          << "'" << texts[a] << "' vs '" << texts[b] << "'";
     }
   }
 }

@@ -7,12 +7,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -443,6 +445,49 @@ TEST_F(ScanTest, IdsFollowTheExactRelativePath) {
   fs::rename(root_ / "IMG_1.JPG", root_ / "moved/IMG_1.JPG");
   MediaProject moved = scan_ok(both);
   EXPECT_EQ(file_at(moved, "moved/IMG_1.JPG")->id, file_id_for("p1", "moved/IMG_1.JPG"));
+}
+
+// On this system a name is bytes. One that is not UTF-8 cannot be kept as text: read
+// with U+FFFD in place of its bad bytes it names no file, and names that differ only
+// in those bytes would share one record.
+TEST_F(ScanTest, NamesThatAreNotUtf8AreSkippedWithAWarning) {
+  write("IMG_\xff.jpg");
+  write("IMG_\xfe.jpg");
+  write("IMG_\uFFFD.jpg");  // a name that truly holds U+FFFD
+  write("Trip\xff/a.jpg");
+  write("Trip\xff/sub/b.jpg");
+  write("Trip\uFFFD/c.jpg");
+  write("\xc3/d\xff.jpg");
+  write(".hidden\xff.jpg");  // hidden, so no trace at all
+  write("ok/e.jpg");
+
+  MediaProject old = project_;
+  // What an older catalogue made of the two files: one record whose path names neither.
+  old.files.push_back(make_media_file(old, "IMG_\uFFFD.jpg", 1, 1));
+  old.files.push_back(make_media_file(old, "Old\uFFFD.jpg", 1, 1));
+  old.files[0].favorite = true;
+  write("Old\xfe.jpg");
+
+  const MediaProject scanned = scan_ok(old);
+  EXPECT_EQ(relative_paths(scanned), (std::vector<std::string>{"IMG_\uFFFD.jpg", "ok/e.jpg", "Trip\uFFFD/c.jpg"}));
+  EXPECT_EQ(scanned.disk_folders, (std::vector<std::string>{"", "ok", "Trip\uFFFD"}));
+  std::vector<std::string> warnings = scanned.warnings;
+  std::sort(warnings.begin(), warnings.end());
+  const std::string skipped = "Skipped a name that isn’t valid UTF-8: ";
+  EXPECT_EQ(warnings, (std::vector<std::string>{skipped + "IMG_\uFFFD.jpg", skipped + "IMG_\uFFFD.jpg",
+                                                skipped + "Old\uFFFD.jpg", skipped + "Trip\uFFFD",
+                                                skipped + "\uFFFD"}));
+
+  // The one file that is recorded under that text is the file with that name.
+  const MediaProject merged = merge_scan_result(scanned, old);
+  EXPECT_EQ(relative_paths(merged), relative_paths(scanned));
+  std::set<std::string> ids;
+  for (const MediaFile& file : merged.files) {
+    EXPECT_TRUE(fs::is_regular_file(file.path)) << file.path;
+    ids.insert(file.id);
+  }
+  EXPECT_EQ(ids.size(), merged.files.size());
+  EXPECT_TRUE(file_at(merged, "IMG_\uFFFD.jpg")->favorite);
 }
 
 TEST(FileIds, Fnv1aOfProjectAndPathInLowerCaseHex) {

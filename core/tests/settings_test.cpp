@@ -12,6 +12,8 @@
 
 #include "core/tests/file_fixtures.h"
 #include "core/tests/json_fixtures.h"
+#include "core/tests/kept_inputs.h"
+#include "core/tests/reader_checks.h"
 #include "core/tests/run_command.h"
 #include "core/tests/scoped_env.h"
 #include "core/tests/temp_folder.h"
@@ -455,6 +457,11 @@ TEST(ReelSettingsDefault, AreTheDefaultSettingsReelChoices) {
   EXPECT_FALSE(reel.whole_project);
   EXPECT_EQ(reel, default_settings().reel);
   EXPECT_EQ(reel, settings_from_text("").reel);
+}
+
+// The fuzz target's seeds and every input that once made it fail.
+TEST(SettingsFromText, EveryKeptFuzzInputHolds) {
+  expect_kept_inputs_hold("settings_json_fuzzer", settings_text_fault);
 }
 
 }  // namespace

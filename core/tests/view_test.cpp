@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -370,7 +371,7 @@ LibraryView reference_view(const MediaProject& project, const ViewQuery& query) 
   std::vector<std::uint64_t> final_files;
   for (std::uint64_t i : scope) {
     const MediaFile& file = files[i];
-    const bool rating_filter = filters.min_rating && *filters.min_rating >= 1 && *filters.min_rating <= 5;
+    const bool rating_filter = filters.min_rating.has_value();
     if (filters.cull || rating_filter) {
       if (!is_photo(file)) continue;
       if (filters.cull == CullFilter::Picks && file.flag != Flag::Pick) continue;
@@ -541,7 +542,7 @@ std::vector<NamedQuery> query_table(const MediaProject& project, const TextSet& 
     q.filters.cull = CullFilter::Unflagged;
     q.filters.min_rating = 3;
   });
-  add("a lowest rating of 0", false, [](ViewQuery& q) { q.filters.min_rating = 0; });
+  add("a lowest rating of 0", true, [](ViewQuery& q) { q.filters.min_rating = 0; });
   add("uploaded", true, [](ViewQuery& q) { q.filters.uploaded = true; });
   add("uploaded or nearby", true, [](ViewQuery& q) {
     q.filters.uploaded = true;
@@ -730,9 +731,11 @@ TEST(LibraryView, FlagAndRatingFiltersKeepPhotosOnly) {
         {CullFilter::Picks, std::nullopt, {"b.jpg"}},
         {CullFilter::Rejects, 5, {"d.jpg"}},
         {std::nullopt, 4, {"b.jpg", "d.jpg"}},  // the video's five stars do not count
-        // Ratings are 1 to 5 stars: a lowest rating of 0 filters nothing, as its labels say.
-        {std::nullopt, 0, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.mov", "f.jpg"}},
-        {std::nullopt, 6, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.mov", "f.jpg"}},
+        // A lowest rating of 0 shows every photo and nothing else; one above five stars
+        // leaves no photo to show.
+        {std::nullopt, 0, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "f.jpg"}},
+        {CullFilter::Unflagged, 0, {"a.jpg", "c.jpg", "f.jpg"}},
+        {std::nullopt, 6, {}},
     };
     for (const Case& c : cases) {
       ViewQuery query;
@@ -998,6 +1001,38 @@ TEST(NearbyFiles, WithinTheRadiusOfSomeAnchor) {
     });
     EXPECT_EQ(near[c], expected) << c;
   }
+}
+
+TEST(NearbyFiles, APositionThatIsNotANumberIsNeverNear) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  const GpsPosition rome{41.9028, 12.4964};
+  const std::vector<GpsPosition> anchors = {rome, {nan, 12.4964}, {nan, nan}};
+  const std::vector<GpsPosition> candidates = {{nan, nan}, {41.9028, nan}, {infinity, 0}, {-infinity, infinity}, rome};
+  // Radii small enough for one grid cell and large enough for the whole earth.
+  for (double radius : {1000.0, 7e6, 1e9}) {
+    EXPECT_EQ(files_near_uploads(anchors, candidates, radius), (std::vector<bool>{false, false, false, false, true}))
+        << radius;
+    EXPECT_EQ(files_near_uploads(std::vector<GpsPosition>{{nan, nan}}, candidates, radius), std::vector<bool>(5, false))
+        << radius;
+  }
+
+  // In the view: such a file is neither shown as nearby nor counted.
+  in_berlin([&] {
+    std::vector<MediaFile> files = {file_at("up.jpg"), file_at("lost.jpg"), file_at("close.jpg")};
+    files[0].gps = rome;
+    files[1].gps = GpsPosition{nan, nan};
+    files[2].gps = GpsPosition{41.9030, 12.4964};
+    const MediaProject project = project_of(files);
+    ViewQuery query;
+    query.uploaded_paths = TextSet{files[0].path};
+    query.filters.uploaded = true;
+    query.filters.nearby = true;
+    query.radius = 7e6;
+    const LibraryView view = evaluate_view_files(project, query);
+    EXPECT_EQ(shown_paths(project, view), (std::vector<std::string>{"close.jpg", "up.jpg"}));
+    EXPECT_EQ(view.uploaded_or_nearby_count, 2u);
+  });
 }
 
 }  // namespace

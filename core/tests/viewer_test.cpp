@@ -452,6 +452,17 @@ TEST(ViewerListFolder, ListsPicturesAndVideosInNaturalOrder) {
   EXPECT_EQ(listing->files[4].modified, 0.0);  // before 1970
 }
 
+TEST(ViewerListFolder, NamesThatAreNotUtf8AreNotListed) {
+  TempFolder folder;
+  for (const char* name : {"IMG_\xff.jpg", "IMG_\xfe.jpg", "IMG_\uFFFD.jpg", "b\xc3.mov"}) {
+    write_bytes(folder / name, "12345");
+  }
+  auto listing = viewer_list_folder(viewer_project_new(folder.path().string()));
+  ASSERT_TRUE(listing) << listing.error();
+  EXPECT_EQ(names_of(listing->files), std::vector<std::string>{"IMG_\uFFFD.jpg"});
+  EXPECT_TRUE(fs::is_regular_file(listing->files.at(0).path));
+}
+
 TEST(ViewerListFolder, KeepsTheFirstNamesInNaturalOrderWhenThereAreTooMany) {
   TempFolder folder;
   for (std::size_t i = 0; i <= max_viewer_files; ++i) write_bytes(folder / ("f" + std::to_string(i) + ".jpg"), "");

@@ -11,6 +11,8 @@
 
 #include "core/json.h"
 #include "core/tests/file_fixtures.h"
+#include "core/tests/kept_inputs.h"
+#include "core/tests/reader_checks.h"
 #include "core/tests/run_command.h"
 #include "core/tests/temp_folder.h"
 
@@ -468,6 +470,33 @@ TEST(XmpSidecarWrite, ReportsWhatWentWrong) {
   EXPECT_EQ(write_xmp_sidecar(folder / "A.NEF", no_mark), std::unexpected(left));
   EXPECT_EQ(read_bytes(folder / "A.NEF.xmp"), foreign);
 
+  // Sidecars that are no well-formed XMP, where a new value would go where no reader
+  // finds it, or be found under another name once written: each stays as it is, rather
+  // than being written without the mark and growing with every later change.
+  const std::string broken[] = {
+      // A Rating element that is never closed comes first (here inside another value).
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Label='<xmp:Rating>'/>"
+      "</rdf:RDF></x:xmpmeta>",
+      // An "xmlns:" without a value where the declarations go: the reader takes it, up
+      // to the "=" of the declaration added after it, for the prefix of that namespace.
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n <rdf:RDF>\n  <rdf:Description rdf:about=\"\"\n    xmlns:df>\n"
+      "</x:xmpmeta>\n",
+      // A Rating element that runs on over the rdf:Description start tag: replaced, it
+      // would take the tag with it, and no later change could be made.
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+      "xmlns:xmp='http://ns.adobe.com/xap/1.0/'><xmp:Rating>1<rdf:Description rdf:about=''></xmp:Rating>"
+      "</rdf:Description></rdf:RDF></x:xmpmeta>",
+  };
+  for (const std::string& text : broken) {
+    write_bytes(folder / "U.NEF.xmp", text);
+    const std::string left_broken = "The XMP sidecar of U.NEF couldn’t be read, so it was left as it is.";
+    for (const FileMark& mark : {rated(3), pick, no_mark, reject}) {
+      EXPECT_EQ(write_xmp_sidecar(folder / "U.NEF", mark), std::unexpected(left_broken)) << text;
+    }
+    EXPECT_EQ(read_bytes(folder / "U.NEF.xmp"), text);
+  }
+
   // One that can't be read at all (here a folder of that name): left alone, and an empty
   // mark has nothing to say about it.
   fs::create_directory(folder / "B.xmp");
@@ -703,17 +732,35 @@ TEST(XmpEmbedded, RawFilesUseSidecarsAndPicturesTheirOwnPacket) {
   EXPECT_EQ(read_xmp_mark(folder / "D.gif", names), std::nullopt);
 }
 
-TEST(XmpFolderNames, ListsEveryEntryWithInvalidBytesReplaced) {
+TEST(XmpFolderNames, ListsEveryEntryWhoseNameIsText) {
   TempFolder folder;
   write_bytes(folder / "a.xmp", "");
   write_bytes(folder / "b\xff.ARW", "");
+  write_bytes(folder / "c\uFFFD.ARW", "");
   fs::create_directory(folder / "sub");
   std::vector<std::string> names = list_folder_names(folder.path());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"a.xmp", "b\uFFFD.ARW", "sub"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.xmp", "c\uFFFD.ARW", "sub"}));
   EXPECT_TRUE(list_folder_names(folder / "missing").empty());
   EXPECT_TRUE(list_folder_names(folder / "a.xmp").empty());
 }
+
+// A sidecar whose name is not UTF-8 reads, as text, like the sidecar of a file whose
+// name truly holds U+FFFD; it is no one's sidecar and is left alone.
+TEST(XmpSidecarNames, ANameThatIsNotUtf8IsNoSidecar) {
+  TempFolder folder;
+  write_bytes(folder / "RAW_\uFFFD.CR2", "cr2");
+  write_bytes(folder / "RAW_\xff.xmp", new_sidecar("2", false));
+  EXPECT_EQ(find_xmp_sidecar(folder / "RAW_\uFFFD.CR2"), std::nullopt);
+  EXPECT_EQ(read_xmp_mark(folder / "RAW_\uFFFD.CR2", list_folder_names(folder.path())), std::nullopt);
+  auto written = write_xmp_sidecar(folder / "RAW_\uFFFD.CR2", rated(4));
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(read_bytes(folder / "RAW_\uFFFD.xmp"), new_sidecar("4", false));
+  EXPECT_EQ(read_bytes(folder / "RAW_\xff.xmp"), new_sidecar("2", false));
+}
+
+// The fuzz target's seeds and every input that once made it fail.
+TEST(XmpText, EveryKeptFuzzInputHolds) { expect_kept_inputs_hold("xmp_fuzzer", xmp_text_fault); }
 
 }  // namespace
 }  // namespace fotarium::core

@@ -154,6 +154,61 @@ TEST_F(WicSaveTest, AFailedSaveKeepsThePictureThatWasThere) {
   EXPECT_EQ(core::names_in(folder.path()), (std::vector<std::string>{"photo.jpg", "taken.jpg"}));
 }
 
+// Saving over a symbolic link replaces the picture the link names and keeps the link:
+// absolute and relative links, a link into another folder, a chain of links and a link
+// whose picture is missing yet.
+TEST_F(WicSaveTest, SavingOverALinkWritesThePictureItNames) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder / "library" / "2024");
+  std::filesystem::create_directories(folder / "albums");
+  struct Case {
+    const char* name;
+    std::string link;           // made inside albums/
+    std::string link_target;    // what the link says
+    std::string picture;        // the file it names, from the folder
+    bool picture_exists;
+  };
+  const Case cases[] = {
+      {"absolute", "abs.jpg", (folder / "library" / "2024" / "a.jpg").string(), "library/2024/a.jpg", true},
+      {"relative in its folder", "same.jpg", "here.jpg", "albums/here.jpg", true},
+      {"relative into another folder", "rel.jpg", "../library/2024/b.jpg", "library/2024/b.jpg", true},
+      {"chain", "chain.jpg", "rel.jpg", "library/2024/b.jpg", true},
+      {"missing picture", "new.jpg", "../library/2024/new.jpg", "library/2024/new.jpg", false},
+  };
+  for (const Case& c : cases) {
+    if (c.picture_exists && !std::filesystem::exists(folder / c.picture)) core::write_bytes(folder / c.picture, "old");
+    std::filesystem::create_symlink(c.link_target, folder / "albums" / c.link);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::path link = folder / "albums" / c.link;
+    ASSERT_TRUE(wic_save_picture(pattern(24, 16, false), link, ContainerFormat::png, PixelFormat::rgba32, std::nullopt))
+        << c.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), c.link_target);
+    EXPECT_EQ(identify(folder / c.picture, "%m %wx%h"), "PNG 24x16");
+    EXPECT_EQ(identify(link, "%m %wx%h"), "PNG 24x16");
+  }
+  // Nothing was left beside the links or the pictures.
+  EXPECT_EQ(core::names_in(folder / "albums"),
+            (std::vector<std::string>{"abs.jpg", "chain.jpg", "here.jpg", "new.jpg", "rel.jpg", "same.jpg"}));
+  EXPECT_EQ(core::names_in(folder / "library" / "2024"), (std::vector<std::string>{"a.jpg", "b.jpg", "new.jpg"}));
+
+  // A loop of links saves nothing and fails with the system's code for it.
+  std::filesystem::create_symlink("loop-b.jpg", folder / "loop-a.jpg");
+  std::filesystem::create_symlink("loop-a.jpg", folder / "loop-b.jpg");
+  auto looped = wic_save_picture(pattern(8, 8, false), folder / "loop-a.jpg", ContainerFormat::png,
+                                 PixelFormat::rgba32, std::nullopt);
+  EXPECT_EQ(looped.error(), "The picture couldn’t be saved (0x80070028).");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "loop-a.jpg"));
+  // A link into a folder that is not there fails as a missing folder does.
+  std::filesystem::create_symlink("nowhere/p.jpg", folder / "lost.jpg");
+  auto lost = wic_save_picture(pattern(8, 8, false), folder / "lost.jpg", ContainerFormat::png, PixelFormat::rgba32,
+                               std::nullopt);
+  EXPECT_EQ(lost.error(), "The picture couldn’t be saved (0x80070002).");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "lost.jpg"));
+}
+
 TEST(WicSavePicture, NeedsAStartedRuntime) {
   std::thread([] {
     TempFolder folder;

@@ -16,8 +16,10 @@
 #include "media/quicktime.h"
 #include "media/quicktime_camera.h"
 #include "media/runtime.h"
+#include "media/tests/metadata_exercise.h"
 #include "media/tests/mp4_fixtures.h"
 #include "media/tests/quicktime_fixtures.h"
+#include "platform/imaging/tests/address_space.h"
 #include "platform/imaging/tests/picture_fixtures.h"
 
 namespace fotarium::media {
@@ -555,6 +557,28 @@ TEST(TrackSampleEntryCode, ReadsTheFirstSampleEntryOfTheTrack) {
   ASSERT_TRUE(index) << index.error();
   ASSERT_EQ(index->tracks.size(), 1u);
   EXPECT_EQ(track_sample_entry_code(index->tracks[0]), FourCC("hvc1"));
+}
+
+// Inputs that once broke the picture metadata fuzz target (bench/fuzz), and hostile
+// inputs kept beside them: each is read as the target reads it and keeps every rule,
+// without allocating more than the fuzz runs allow (1 GiB).
+TEST_F(MediaMetadataTest, KeptFuzzInputsKeepTheRules) {
+  // The media tests' fixtures are media/tests/fixtures; the picture targets keep theirs
+  // beside the imaging layer's tests.
+  std::filesystem::path folder = std::filesystem::path(FOTARIUM_MEDIA_FIXTURES).parent_path().parent_path().parent_path() /
+                                 "platform/imaging/tests/fixtures/picture_metadata_fuzzer";
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    SCOPED_TRACE(entry.path().string());
+    ++inputs;
+    std::string bytes = core::read_bytes(entry.path());
+    EXPECT_EQ(exercise_media_metadata(entry.path(), bytes), "");
+    EXPECT_TRUE(platform::imaging::runs_within_address_space(
+        1024, [&] { return exercise_media_metadata(entry.path(), bytes).empty(); }))
+        << "more memory than the fuzz runs allow";
+  }
+  EXPECT_GT(inputs, 0);
 }
 
 }  // namespace

@@ -447,6 +447,110 @@ TEST(Mp4CopyBoxes, SampleTablesAndEditLists) {
   EXPECT_EQ(full_box_header(1, 0x030201), (Bytes{1, 3, 2, 1}));
 }
 
+// ---- Fragmented sources --------------------------------------------------------------------
+
+TEST_F(Mp4Copy, FragmentedSourcesCopyWithAllTheirPackets) {
+  for (const char* flags : {"+frag_keyframe+empty_moov", "+frag_keyframe+empty_moov+default_base_moof+global_sidx",
+                            "+frag_keyframe+separate_moof"}) {
+    SCOPED_TRACE(flags);
+    auto source_path = out_ / "fragmented.mp4";
+    ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=3 "
+                           "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -c:a aac -b:a 64k "
+                           "-c:v libx264 -preset veryfast -bf 2 -g 12 -pix_fmt yuv420p -movflags " +
+                           std::string(flags) + " " + shell_quoted(source_path)));
+    auto source = mp4_read_index(source_path);
+    ASSERT_TRUE(source.has_value()) << source.error();
+    std::vector<std::vector<CopySegment>> plan;
+    for (std::size_t t = 0; t < source->tracks.size(); ++t) plan.push_back({whole_track(*source, 0, t)});
+    auto path = out_ / "copy.mp4";
+    ASSERT_TRUE(mp4_copy_write(path, std::span(&*source, 1), plan, cancel_, {}).has_value());
+
+    FrameHashes before = frame_hashes(source_path);
+    FrameHashes after = frame_hashes(path);
+    ASSERT_EQ(after.packets.size(), before.packets.size());
+    ASSERT_GT(after.packets.size(), 100u);
+    for (int stream = 0; stream < 2; ++stream) EXPECT_EQ(after.size_and_hash(stream), before.size_and_hash(stream));
+    EXPECT_EQ(decode_errors(path), "");
+    // The copy keeps its samples in its own tables.
+    auto copy = mp4_read_index(path);
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(first_child(copy->moov, "mvex"), nullptr);
+    std::vector<TopBox> top = top_boxes_of(path);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[2].type, FourCC("moov"));
+  }
+}
+
+TEST_F(Mp4Copy, AnIndexWithoutSamplesIsNothingToCopy) {
+  // The first part of a fragmented file alone: tracks, but no fragments.
+  auto source_path = out_ / "init.mp4";
+  ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -c:v libx264 -preset veryfast "
+                         "-movflags +frag_keyframe+empty_moov " + shell_quoted(source_path)));
+  std::vector<TopBox> top = top_boxes_of(source_path);
+  ASSERT_GE(top.size(), 3u);
+  ASSERT_EQ(top[1].type, FourCC("moov"));
+  std::filesystem::resize_file(source_path, top[1].offset + top[1].size);
+  auto source = mp4_read_index(source_path);
+  ASSERT_TRUE(source.has_value()) << source.error();
+  ASSERT_EQ(source->tracks.size(), 1u);
+  std::vector<std::vector<CopySegment>> plan{{whole_track(*source, 0, 0)}};
+  auto path = out_ / "empty.mp4";
+  EXPECT_EQ(mp4_copy_write(path, std::span(&*source, 1), plan, cancel_, {}).error(), "Nothing to copy.");
+  EXPECT_EQ(folder_entries(out_.path()), std::vector<std::filesystem::path>{"init.mp4"});
+}
+
+// ---- Memory --------------------------------------------------------------------------------
+
+TEST_F(Mp4Copy, SamplesOfAnySizePassThroughABoundedBuffer) {
+  // Samples larger than the output buffer are copied whole.
+  auto large_path = write_hand_built(out_ / "large.mp4", {.samples = 2, .size = 9 * 1024 * 1024 + 7});
+  auto large = mp4_read_index(large_path);
+  ASSERT_TRUE(large.has_value()) << large.error();
+  std::vector<std::vector<CopySegment>> plan{{whole_track(*large, 0, 0)}};
+  auto copy_path = out_ / "large-copy.mp4";
+  EXPECT_TRUE(runs_within_memory(48ull << 20, [&] {
+    return mp4_copy_write(copy_path, std::span(&*large, 1), plan, cancel_, {}).has_value();
+  }));
+  auto copy = mp4_read_index(copy_path);
+  ASSERT_TRUE(copy.has_value()) << copy.error();
+  ASSERT_EQ(copy->tracks[0].samples.size(), 2u);
+  Bytes bytes = read_bytes(copy_path);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Mp4Sample& sample = copy->tracks[0].samples[i];
+    EXPECT_EQ(sample.size, 9u * 1024 * 1024 + 7);
+    EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(sample.offset),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(sample.offset + sample.size),
+                            [&](std::uint8_t b) { return b == i; }));
+  }
+  std::filesystem::remove(large_path);
+  std::filesystem::remove(copy_path);
+
+  // A sample that claims 4 GiB of a file of 1.6 KB is read piece by piece until the
+  // file ends, and nothing of the copy stays.
+  auto small_path = write_hand_built(out_ / "small.mp4", {.samples = 4, .size = 400});
+  auto small = mp4_read_index(small_path);
+  ASSERT_TRUE(small.has_value()) << small.error();
+  small->tracks[0].samples[1].size = 0xFFFFFFFF;
+  plan = {{whole_track(*small, 0, 0)}};
+  auto path = out_ / "out.mp4";
+  EXPECT_TRUE(runs_within_memory(64ull << 20, [&] {
+    auto written = mp4_copy_write(path, std::span(&*small, 1), plan, cancel_, {});
+    return !written && written.error() == end_of_file_error();
+  }));
+
+  // Memory that cannot be had once the copy has made its file (here for a copy of an
+  // index with 8 MiB of other boxes) is the copy's error, and the file goes.
+  if (!allocation_failures_testable) GTEST_SKIP() << "allocations do not fail under AddressSanitizer";
+  small = mp4_read_index(small_path);
+  ASSERT_TRUE(small.has_value());
+  small->moov.children->push_back(leaf("skip", Bytes(8 << 20, 0)));
+  EXPECT_TRUE(runs_within_memory(6ull << 20, [&] {
+    auto written = mp4_copy_write(path, std::span(&*small, 1), plan, cancel_, {});
+    return !written && written.error() == "Cannot allocate memory (os error 12)";
+  }));
+  EXPECT_EQ(folder_entries(out_.path()), std::vector<std::filesystem::path>{"small.mp4"});
+}
+
 // ---- Failures leave nothing behind ---------------------------------------------------------
 
 TEST_F(Mp4Copy, FailuresAndCancelsLeaveNoOutputAndKeepAnEarlierFile) {

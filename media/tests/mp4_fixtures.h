@@ -3,7 +3,9 @@
 // for reading hostile files.
 #pragma once
 
+#include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -125,7 +127,7 @@ struct ProbedPacket {
   int stream = 0;
   std::int64_t pts = 0;
   std::int64_t dts = 0;
-  std::int64_t duration = 0;
+  std::int64_t duration = 0;  // -1 when ffprobe gives none
   std::uint64_t size = 0;
   std::uint64_t pos = 0;
   bool key = false;
@@ -156,7 +158,7 @@ inline std::vector<ProbedPacket> probe_packets(const std::filesystem::path& path
     packet.stream = std::stoi(fields[0]);
     packet.pts = std::stoll(fields[1]);
     packet.dts = std::stoll(fields[2]);
-    packet.duration = std::stoll(fields[3]);
+    packet.duration = fields[3] == "N/A" ? -1 : std::stoll(fields[3]);
     packet.size = std::stoull(fields[4]);
     packet.pos = std::stoull(fields[5]);
     packet.key = !fields[6].empty() && fields[6][0] == 'K';
@@ -174,26 +176,71 @@ inline std::vector<ProbedPacket> stream_packets(const std::vector<ProbedPacket>&
   return result;
 }
 
-// Runs `work` in a child process whose address space may grow by at most `budget` bytes
-// beyond what it has at the start; true when the child ended normally with status 0.
-// A reader that allocates what a hostile table claims, or crashes, fails this.
-template <typename Work>
-bool runs_within_memory(std::uint64_t budget, Work work) {
+// Runs `work` in a child process once `limit` has set the child's limits; true when the
+// child ended normally because `work` returned true. An exception or a crash in the
+// child fails this, and never carries the child back into the test runner.
+template <typename Limit, typename Work>
+bool holds_in_child(Limit limit, Work work) {
   ::fflush(nullptr);
   pid_t child = ::fork();
   if (child == 0) {
-    std::ifstream statm("/proc/self/statm");
-    std::uint64_t pages = 0;
-    statm >> pages;
-    std::uint64_t current = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    rlimit limit{current + budget, current + budget};
-    ::setrlimit(RLIMIT_AS, &limit);
-    bool ok = work();
+    limit();
+    bool ok = false;
+    try {
+      ok = work();
+    } catch (...) {
+      ::_exit(4);
+    }
     ::_exit(ok ? 0 : 3);
   }
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether a child under an address-space limit sees its allocations fail. With
+// AddressSanitizer it does not: the sanitizer's own bookkeeping needs room too, and a
+// child at its limit dies or hangs inside the sanitizer instead.
+inline constexpr bool allocation_failures_testable =
+#ifdef __SANITIZE_ADDRESS__
+    false;
+#else
+    true;
+#endif
+
+// Runs `work` in a child process whose address space may grow by at most `budget` bytes
+// beyond what it has at the start; true when the child ended normally with status 0.
+// A reader that allocates what a hostile table claims, or crashes, fails this.
+template <typename Work>
+bool runs_within_memory(std::uint64_t budget, Work work) {
+  return holds_in_child(
+      [&] {
+        auto address_space = [] {
+          std::ifstream statm("/proc/self/statm");
+          std::uint64_t pages = 0;
+          statm >> pages;
+          return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+        };
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        // Blocks of a MiB or more come from the system. Room of that size that the heap
+        // kept from earlier work would serve them unseen by the limit: with no room to
+        // grow, it is taken first. (AddressSanitizer's allocator reserves its space up
+        // front, where no limit sees it.)
+        ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        ::malloc_trim(0);
+#ifndef __SANITIZE_ADDRESS__
+        limit.rlim_cur = address_space();
+        ::setrlimit(RLIMIT_AS, &limit);
+        // Through a pointer the compiler cannot see through, so that no call is left out.
+        void* (*volatile allocate)(std::size_t) = ::malloc;
+        for (int taken = 0; taken < 65536 && allocate(1 << 20) != nullptr; ++taken) {
+        }
+#endif
+        limit.rlim_cur = address_space() + budget;
+        ::setrlimit(RLIMIT_AS, &limit);
+      },
+      work);
 }
 
 }  // namespace fotarium::media::fixtures

@@ -23,11 +23,17 @@ using namespace fixtures;
 
 // ---- The index against ffprobe ---------------------------------------------------------
 
+// How a clip is written: one file, or by the DASH muxer, whose picture stream is taken
+// as its first segment followed by the media segments, as a download of the stream is
+// stored, or as the one file the muxer writes for it.
+enum class Written { as_file, as_dash_segments, as_dash_file };
+
 struct VideoKind {
   const char* name;
   const char* extension;
   const char* video_args;
   bool with_sound;
+  Written written = Written::as_file;
 };
 
 const VideoKind video_kinds[] = {
@@ -36,7 +42,49 @@ const VideoKind video_kinds[] = {
     {"HevcBFramesAac", "mp4", "-c:v libx265 -x265-params log-level=error:bframes=3:keyint=12 -tag:v hvc1", true},
     {"H264BFramesAacQuickTime", "mov", "-c:v libx264 -preset veryfast -bf 3 -g 15", true},
     {"HevcNoBFramesQuickTime", "mov", "-c:v libx265 -x265-params log-level=error:bframes=0:keyint=8 -tag:v hvc1", false},
+    // Fragmented files, as screen recorders, phones and streaming tools write them: the
+    // samples are described by movie fragments, with base offsets in each fragment
+    // header, counted from each fragment, or implied by the data before.
+    {"FragmentedEmptyMoov", "mp4", "-c:v libx264 -preset veryfast -bf 2 -g 12 -movflags +frag_keyframe+empty_moov", true},
+    {"FragmentedBaseIsMoof", "mp4", "-c:v libx264 -preset veryfast -bf 2 -g 12 -movflags +frag_keyframe+empty_moov+default_base_moof", true},
+    {"FragmentedSeparateMoofFirstInMoov", "mp4", "-c:v libx264 -preset veryfast -bf 2 -g 12 -movflags +frag_keyframe+separate_moof", true},
+    {"FragmentedImpliedOffsets", "mp4", "-c:v libx264 -preset veryfast -bf 2 -g 12 -movflags +frag_keyframe+empty_moov+omit_tfhd_offset", true},
+    {"FragmentedDashGlobalSidx", "mp4", "-c:v libx264 -preset veryfast -bf 2 -g 12 -movflags +dash+global_sidx", true},
+    {"FragmentedByDurationNoTrailer", "mp4", "-c:v libx264 -preset veryfast -bf 2 -g 50 -frag_duration 300000 -movflags +empty_moov+default_base_moof+skip_trailer", true},
+    {"FragmentedEveryFrameHevc", "mp4", "-c:v libx265 -x265-params log-level=error:bframes=3:keyint=12 -tag:v hvc1 -movflags +frag_every_frame+empty_moov", false},
+    {"FragmentedQuickTime", "mov", "-c:v libx264 -preset veryfast -bf 2 -g 12 -movflags +frag_keyframe+empty_moov", true},
+    {"DashSegmentsJoined", "mp4", "-c:v libx264 -preset veryfast -bf 2 -g 12", false, Written::as_dash_segments},
+    {"DashSingleFile", "mp4", "-c:v libx264 -preset veryfast -bf 2 -g 12", false, Written::as_dash_file},
 };
+
+// Writes the clip of a kind to `path`.
+void write_clip(const VideoKind& kind, const std::filesystem::path& path) {
+  std::string sound = kind.with_sound ? " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:a aac -b:a 64k" : "";
+  const std::string arguments =
+      "-f lavfi -i testsrc=size=160x120:rate=25:duration=2" + sound + " " + kind.video_args + " -pix_fmt yuv420p ";
+  if (kind.written == Written::as_file) {
+    ASSERT_TRUE(run_ffmpeg(arguments + shell_quoted(path)));
+    return;
+  }
+  const std::filesystem::path folder = path.parent_path() / "dash";
+  std::filesystem::create_directory(folder);
+  const bool one_file = kind.written == Written::as_dash_file;
+  ASSERT_TRUE(run_ffmpeg(arguments + "-f dash -seg_duration 0.5" + (one_file ? " -single_file 1 " : " ") +
+                         shell_quoted(folder / "stream.mpd")));
+  if (one_file) {
+    std::filesystem::rename(folder / "stream-stream0.mp4", path);
+    return;
+  }
+  std::vector<std::filesystem::path> segments;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with("chunk-stream0-")) segments.push_back(entry.path());
+  }
+  std::sort(segments.begin(), segments.end());
+  ASSERT_GT(segments.size(), 2u);
+  Bytes joined = read_bytes(folder / "init-stream0.m4s");
+  for (const std::filesystem::path& segment : segments) joined = concat({joined, read_bytes(segment)});
+  write_bytes(path, joined);
+}
 
 class IndexAgainstFfprobe : public ::testing::TestWithParam<VideoKind> {};
 
@@ -44,9 +92,7 @@ TEST_P(IndexAgainstFfprobe, EverySampleHasFfprobesOffsetSizeTimesAndKeyFlag) {
   const VideoKind& kind = GetParam();
   TempFolder folder;
   auto path = folder / (std::string("clip.") + kind.extension);
-  std::string sound = kind.with_sound ? " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:a aac -b:a 64k" : "";
-  ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=2" + sound + " " + kind.video_args +
-                         " -pix_fmt yuv420p " + shell_quoted(path)));
+  ASSERT_NO_FATAL_FAILURE(write_clip(kind, path));
 
   auto index = mp4_read_index(path);
   ASSERT_TRUE(index.has_value()) << index.error();
@@ -54,6 +100,9 @@ TEST_P(IndexAgainstFfprobe, EverySampleHasFfprobesOffsetSizeTimesAndKeyFlag) {
   ASSERT_EQ(index->tracks.size(), kind.with_sound ? 2u : 1u);
   EXPECT_EQ(index->tracks[0].handler, FourCC("vide"));
   bool saw_composition_offset = false;
+  const bool fragmented = std::any_of(index->top_boxes.begin(), index->top_boxes.end(),
+                                      [](const TopBox& box) { return box.type == FourCC("moof"); });
+  EXPECT_EQ(fragmented, kind.written != Written::as_file || std::string(kind.video_args).find("-movflags") != std::string::npos);
   for (std::size_t t = 0; t < index->tracks.size(); ++t) {
     const Mp4Track& track = index->tracks[t];
     std::vector<ProbedPacket> probed = stream_packets(packets, static_cast<int>(t));
@@ -64,7 +113,13 @@ TEST_P(IndexAgainstFfprobe, EverySampleHasFfprobesOffsetSizeTimesAndKeyFlag) {
       SCOPED_TRACE(::testing::Message() << "track " << t << " sample " << i);
       EXPECT_EQ(sample.offset, probed[i].pos);
       EXPECT_EQ(sample.size, probed[i].size);
-      EXPECT_EQ(sample.duration, probed[i].duration);
+      // A sample lasts until the next one; ffprobe takes the last sound frame of a
+      // fragment from the codec rather than from the fragment.
+      if (i + 1 < probed.size()) {
+        EXPECT_EQ(sample.duration, probed[i + 1].dts - probed[i].dts);
+      } else if (!fragmented) {
+        EXPECT_EQ(sample.duration, probed[i].duration);
+      }
       EXPECT_EQ(decode_time - track.edit_media_time, probed[i].dts);
       EXPECT_EQ(decode_time + sample.composition_offset - track.edit_media_time, probed[i].pts);
       EXPECT_EQ(sample.sync, probed[i].key);
@@ -289,6 +344,56 @@ Mp4Box chunk_offsets(std::initializer_list<std::uint32_t> offsets) {
   return leaf("stco", payload);
 }
 
+// A `moof` of the given `traf` payloads, each a `tfhd` and further boxes.
+Mp4Box moof_box(std::vector<std::vector<Mp4Box>> trafs) {
+  Bytes payload = box_to_bytes(leaf("mfhd", words({0, 1})));
+  for (const std::vector<Mp4Box>& traf : trafs) {
+    Bytes traf_payload;
+    for (const Mp4Box& box : traf) box_write_to(box, traf_payload);
+    box_write_to(leaf("traf", traf_payload), payload);
+  }
+  return leaf("moof", payload);
+}
+
+// A `tfhd` with the flags and the optional fields that follow the track id, in order.
+Mp4Box tfhd_box(std::uint32_t track_id, std::uint32_t flags, Bytes fields = {}) {
+  return leaf("tfhd", concat({words({flags, track_id}), fields}));
+}
+
+// A `trun` with the flags, the sample count, then the optional fields and entries.
+Mp4Box trun_box(std::uint32_t flags, std::uint32_t count, Bytes rest = {}, std::uint8_t version = 0) {
+  return leaf("trun", concat({words({std::uint32_t{version} << 24 | flags, count}), rest}));
+}
+
+Mp4Box trex_box(std::uint32_t track_id, std::uint32_t duration, std::uint32_t size, std::uint32_t flags) {
+  return leaf("trex", words({0, track_id, 1, duration, size, flags}));
+}
+
+// A `moov` with empty sample tables for the tracks, and `mvex` defaults for them.
+Mp4Box fragmented_moov(std::vector<std::uint32_t> track_ids, std::vector<Mp4Box> trex) {
+  std::vector<Mp4Box> children{mvhd_box(1000)};
+  for (std::uint32_t id : track_ids) {
+    children.push_back(trak_box(id, id == 1 ? FourCC("vide") : FourCC("soun"), 1000,
+                                {leaf("stsz", words({0, 0, 0})), leaf("stsc", words({0, 0})), chunk_offsets({})}));
+  }
+  children.push_back(container("mvex", std::move(trex)));
+  return container("moov", std::move(children));
+}
+
+// A file of `tracks` tracks, each of as many one-byte samples as the file has bytes,
+// all in one chunk at the start of the file: every track alone lies within the file.
+Bytes many_tracks_file(std::uint32_t tracks) {
+  auto file = [&](std::uint32_t samples) {
+    std::vector<Mp4Box> children{mvhd_box(1000)};
+    for (std::uint32_t id = 1; id <= tracks; ++id) {
+      children.push_back(trak_box(id, "soun", 1000, {leaf("stsz", words({0, 1, samples})),
+                                                     leaf("stsc", words({0, 1, 1, samples, 1})), chunk_offsets({0})}));
+    }
+    return box_to_bytes(container("moov", std::move(children)));
+  };
+  return file(static_cast<std::uint32_t>(file(0).size()));
+}
+
 TEST(Mp4Track, SampleTablesExpandIntoSamples) {
   TempFolder folder;
   // Five samples in chunks of 2, 2, 1; stts gives three durations (the rest take the
@@ -416,6 +521,111 @@ TEST(Mp4Track, ShortTablesReadAsZerosAndHugeCountsStayBounded) {
   EXPECT_EQ(track_sync_times(t), std::vector<double>{40.0});
 }
 
+TEST(Mp4Track, SamplesEndBeforeTheFirstOneOutsideTheFile) {
+  TempFolder folder;
+  // A sample that claims 4 GiB in a file of 1.6 KB, between two that fit.
+  auto index = index_of(folder, {trak_box(1, "vide", 600, {leaf("stsz", words({0, 0, 3, 100, 0xFFFFFFFF, 100})),
+                                                          leaf("stsc", words({0, 1, 1, 3, 1})), chunk_offsets({16})})},
+                        1200);
+  ASSERT_TRUE(index.has_value()) << index.error();
+  ASSERT_EQ(index->tracks.size(), 1u);
+  EXPECT_EQ(index->tracks[0].samples.size(), 1u);
+
+  // A recording cut short, its index in front: the samples that are there are kept.
+  auto clip = folder / "cut.mp4";
+  ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=2 -f lavfi -i sine=duration=2 "
+                         "-c:v libx264 -preset veryfast -c:a aac -movflags +faststart " + shell_quoted(clip)));
+  auto whole = mp4_read_index(clip);
+  ASSERT_TRUE(whole.has_value()) << whole.error();
+  const std::uint64_t cut_at = std::filesystem::file_size(clip) * 3 / 5;
+  std::filesystem::resize_file(clip, cut_at);
+  auto cut = mp4_read_index(clip);
+  ASSERT_TRUE(cut.has_value()) << cut.error();
+  ASSERT_EQ(cut->tracks.size(), 2u);
+  for (std::size_t t = 0; t < 2; ++t) {
+    const std::vector<Mp4Sample>& kept = cut->tracks[t].samples;
+    const std::vector<Mp4Sample>& all = whole->tracks[t].samples;
+    ASSERT_LT(kept.size(), all.size());
+    EXPECT_GT(kept.size(), 0u);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i].offset, all[i].offset);
+      EXPECT_LE(kept[i].offset + kept[i].size, cut_at);
+    }
+    EXPECT_GT(all[kept.size()].offset + all[kept.size()].size, cut_at);
+  }
+}
+
+TEST(Mp4Index, AllTracksTogetherHoldNoMoreSamplesThanTheFileHasBytes) {
+  TempFolder folder;
+  // Three tracks, each of one-byte samples covering the whole file: the first takes
+  // every sample the file can back, and the others are left out.
+  auto path = folder / "three.mp4";
+  write_bytes(path, many_tracks_file(3));
+  auto index = mp4_read_index(path);
+  ASSERT_TRUE(index.has_value()) << index.error();
+  ASSERT_EQ(index->tracks.size(), 1u);
+  EXPECT_EQ(index->tracks[0].samples.size(), std::filesystem::file_size(path));
+}
+
+// ---- Fragments ----------------------------------------------------------------------------
+
+TEST(Mp4Fragments, RunsTakeTheirBasesDefaultsAndDecodeTimes) {
+  TempFolder folder;
+  auto path = folder / "fragments.mp4";
+  const std::uint32_t not_sync = 0x01010000, sync = 0x02000000;
+  Mp4Box moov = fragmented_moov({1, 2}, {trex_box(1, 100, 0, not_sync), trex_box(2, 1024, 10, sync)});
+  const std::uint64_t a = box_to_bytes(moov).size();
+  // The first fragment: data offsets count from it (default base), from the end of the
+  // data before (no base given), or follow the run before (no data offset).
+  auto first_moof = [&](std::uint32_t data_offset) {
+    return moof_box({
+        {tfhd_box(1, 0x020000 | 0x10, words({50})), leaf("tfdt", words({0x01000000, 0, 0})),
+         trun_box(0x1 | 0x4, 2, words({data_offset, sync})), trun_box(0x100 | 0x200, 1, words({200, 30}))},
+        {tfhd_box(2, 0), trun_box(0, 3)},
+        {tfhd_box(9, 0x10, words({7})), trun_box(0, 2)},  // a track the index lacks
+        {tfhd_box(2, 0), leaf("tfdt", words({0, 3 * 1024 + 500})),
+         trun_box(0x800, 1, words({static_cast<std::uint32_t>(-20)}), 1)},
+    });
+  };
+  const std::uint32_t d = static_cast<std::uint32_t>(box_to_bytes(first_moof(0)).size() + 8);
+  const Mp4Box mdat_a = leaf("mdat", Bytes(184, 1));
+  const std::uint64_t b = a + d + 184;
+  // The second fragment gives its base as a file position.
+  auto second_moof = [&](std::uint64_t base) {
+    return moof_box({{tfhd_box(1, 0x1, words({static_cast<std::uint32_t>(base >> 32), static_cast<std::uint32_t>(base)})),
+                      trun_box(0x1 | 0x200 | 0x400, 2, words({0, 5, 0x00010000, 6, sync}))}});
+  };
+  const std::uint64_t x = b + box_to_bytes(second_moof(0)).size() + 8;
+  write_boxes(path, {moov, first_moof(d), mdat_a, second_moof(x), leaf("mdat", Bytes(11, 2))});
+
+  auto index = mp4_read_index(path);
+  ASSERT_TRUE(index.has_value()) << index.error();
+  ASSERT_EQ(index->tracks.size(), 2u);
+  auto expect_samples = [](const Mp4Track& track, const std::vector<Mp4Sample>& expected) {
+    ASSERT_EQ(track.samples.size(), expected.size()) << track.track_id;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "track " << track.track_id << " sample " << i);
+      EXPECT_EQ(track.samples[i].offset, expected[i].offset);
+      EXPECT_EQ(track.samples[i].size, expected[i].size);
+      EXPECT_EQ(track.samples[i].duration, expected[i].duration);
+      EXPECT_EQ(track.samples[i].composition_offset, expected[i].composition_offset);
+      EXPECT_EQ(track.samples[i].sync, expected[i].sync);
+    }
+  };
+  const std::uint64_t data = a + d;
+  expect_samples(index->tracks[0], {{data, 50, 100, 0, true},
+                                    {data + 50, 50, 100, 0, false},
+                                    {data + 100, 30, 200, 0, false},
+                                    {x, 5, 100, 0, false},
+                                    {x + 5, 6, 100, 0, true}});
+  // The decode time of the last fragment is 500 ticks after the samples before it end:
+  // the last of them lasts that much longer.
+  expect_samples(index->tracks[1], {{data + 130, 10, 1024, 0, true},
+                                    {data + 140, 10, 1024, 0, true},
+                                    {data + 150, 10, 1524, 0, true},
+                                    {data + 174, 10, 1024, -20, true}});
+}
+
 // ---- Time queries ------------------------------------------------------------------------
 
 // A track of 10 samples of 100 ticks at timescale 1000 (0.1 s each), sync every 4th,
@@ -488,20 +698,26 @@ TEST(Mp4Track, KeyframeRangesStartAndEndOnSyncSamples) {
 // ---- Hostile files -----------------------------------------------------------------------
 
 // Reading must neither crash nor grow the address space by more than a small multiple
-// of the file, whatever the file's tables claim.
+// of the file, whatever the file's tables claim; all tracks together hold no more
+// samples than the file has bytes, and every sample lies in the file.
 void expect_bounded_read(const std::filesystem::path& path, const char* name) {
   std::uint64_t length = std::filesystem::file_size(path);
   std::uint64_t budget = 64ull * 1024 * 1024 + 32 * length;
   EXPECT_TRUE(runs_within_memory(budget, [&] {
     auto index = mp4_read_index(path);
-    if (index) {
-      for (const Mp4Track& track : index->tracks) {
-        track_sync_times(track);
-        track_keyframe_range(track, 0.5, 1.5);
-        track_sample_range(track, 0.5, 1.5);
+    // Running out of memory would be a failure the file's claims caused.
+    if (!index) return index.error() != os_error_text(ENOMEM);
+    std::uint64_t samples = 0;
+    for (const Mp4Track& track : index->tracks) {
+      samples += track.samples.size();
+      for (const Mp4Sample& sample : track.samples) {
+        if (sample.offset > length || sample.size > length - sample.offset) return false;
       }
+      track_sync_times(track);
+      track_keyframe_range(track, 0.5, 1.5);
+      track_sample_range(track, 0.5, 1.5);
     }
-    return true;
+    return samples <= length;
   })) << name;
 }
 
@@ -530,6 +746,34 @@ TEST(Mp4Index, HostileFilesAreReadWithinBoundedMemory) {
          std::filesystem::resize_file(path, std::filesystem::file_size(path) - 30);
        }},
       {"size 0 and size 1 boxes", [&] { write_bytes(path, concat({words({0}), text_bytes("moov"), words({1}), text_bytes("trak"), words({0, 0}), words({0}), text_bytes("mvhd")})); }},
+      // A sample that claims 4 GiB of a file of 1.6 KB.
+      {"sample past the end", [&] {
+         tables_file({leaf("stsz", words({0, 0, 3, 100, huge, 100})), leaf("stsc", words({0, 1, 1, 3, 1})),
+                      chunk_offsets({0}), leaf("free", Bytes(1200, 0))});
+       }},
+      // Each of many tracks claims one sample per byte of the file: together they claim
+      // hundreds of times the file.
+      {"many tracks of the whole file", [&] { write_bytes(path, many_tracks_file(300)); }},
+      {"trun count without entries", [&] {
+         write_boxes(path, {fragmented_moov({1}, {trex_box(1, 1, 0, 0)}),
+                            moof_box({{tfhd_box(1, 0), trun_box(0, huge)}})});
+       }},
+      {"trun count past its payload", [&] {
+         write_boxes(path, {fragmented_moov({1}, {}), moof_box({{tfhd_box(1, 0), trun_box(0x200, huge, words({1, 2}))}})});
+       }},
+      {"many fragments of the whole file", [&] {
+         std::vector<Mp4Box> boxes{fragmented_moov({1, 2}, {trex_box(1, 1, 1, 0), trex_box(2, 1, 1, 0)})};
+         for (int i = 0; i < 2000; ++i) {
+           boxes.push_back(moof_box({{tfhd_box(1, 0x1, words({0, 0})), trun_box(0, 100'000)},
+                                     {tfhd_box(2, 0x1, words({0, 0})), trun_box(0, 100'000)}}));
+         }
+         write_boxes(path, boxes);
+       }},
+      {"fragment data before the file and past its end", [&] {
+         write_boxes(path, {fragmented_moov({1}, {trex_box(1, 1, 10, 0)}),
+                            moof_box({{tfhd_box(1, 0x20000), trun_box(0x1, 5, words({static_cast<std::uint32_t>(-1000)}))},
+                                      {tfhd_box(1, 0x1, words({0xFFFFFFFF, 0xFFFFFFF0})), trun_box(0, 100)}})});
+       }},
       {"nested depth", [&] {
          Bytes bytes;
          for (std::uint32_t level = 0; level < 200'000; ++level) {
@@ -545,10 +789,59 @@ TEST(Mp4Index, HostileFilesAreReadWithinBoundedMemory) {
   }
 }
 
-// Every input that once made the fuzzer fail stays a case here.
+// A recording with 40 tracks is read whole, each track as ffprobe lists it. The same
+// file, padded to 2 MB, with every sound track claiming one sample per byte of it, is
+// read within the memory that the file's bytes can describe, not 40 times that.
+TEST(Mp4Index, FortyTracksAreReadWholeAndClaimWithinOneBudget) {
+  TempFolder folder;
+  auto path = folder / "forty.mp4";
+  std::string maps = "-map 0:v";
+  for (int i = 0; i < 39; ++i) maps += " -map 1:a";
+  ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -f lavfi -i sine=duration=1 " + maps +
+                         " -c:v libx264 -preset ultrafast -c:a aac " + shell_quoted(path)));
+  auto index = mp4_read_index(path);
+  ASSERT_TRUE(index.has_value()) << index.error();
+  ASSERT_EQ(index->tracks.size(), 40u);
+  const std::vector<ProbedPacket> packets = probe_packets(path);
+  for (std::size_t t = 0; t < 40; ++t) {
+    const std::vector<ProbedPacket> probed = stream_packets(packets, static_cast<int>(t));
+    const std::vector<Mp4Sample>& samples = index->tracks[t].samples;
+    ASSERT_EQ(samples.size(), probed.size()) << "track " << t;
+    for (std::size_t i = 0; i < probed.size(); ++i) {
+      EXPECT_EQ(samples[i].offset, probed[i].pos) << "track " << t << " sample " << i;
+      EXPECT_EQ(samples[i].size, probed[i].size) << "track " << t << " sample " << i;
+    }
+  }
+
+  const std::uint32_t length = 2 << 20;
+  Mp4Box moov = index->moov;
+  std::size_t claiming = 0;
+  for (Mp4Box& trak : *moov.children) {
+    Mp4Box* mdia = first_child(trak, "mdia");
+    if (trak.type != FourCC("trak") || first_child(*mdia, "hdlr")->payload[11] != 'n') continue;  // "soun"
+    Mp4Box* stbl = first_child(*first_child(*mdia, "minf"), "stbl");
+    ++claiming;
+    *stbl = container("stbl", {*first_child(*stbl, "stsd"), leaf("stts", words({0, 1, length, 1})),
+                               leaf("stsz", words({0, 1, length})), leaf("stsc", words({0, 1, 1, length, 1})),
+                               chunk_offsets({0})});
+  }
+  ASSERT_EQ(claiming, 39u);
+  const std::vector<TopBox> top = index->top_boxes;
+  ASSERT_EQ(top.back().type, FourCC("moov"));
+  Bytes bytes = read_bytes(path);
+  bytes.resize(top.back().offset);
+  bytes = concat({bytes, box_to_bytes(moov)});
+  const Bytes padding = box_to_bytes(leaf("free", Bytes(length - bytes.size() - 8, 0)));
+  write_bytes(path, concat({bytes, padding}));
+  ASSERT_EQ(std::filesystem::file_size(path), length);
+  expect_bounded_read(path, "forty tracks of the whole file");
+}
+
+// Every input that once made the fuzzer fail, and hostile files kept small, stay cases
+// here.
 TEST(Mp4Index, EarlierFuzzerFindingsReadWithinBoundedMemory) {
+  // The folder is kept in the tree: a missing one fails here rather than passing unread.
   std::filesystem::path folder = std::filesystem::path(FOTARIUM_MEDIA_FIXTURES) / "mp4_index_fuzz";
-  if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no findings kept";
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     expect_bounded_read(entry.path(), entry.path().filename().c_str());
   }

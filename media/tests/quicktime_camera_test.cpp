@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/tests/temp_folder.h"
 #include "media/quicktime.h"
 #include "media/tests/mp4_fixtures.h"
@@ -258,7 +260,51 @@ TEST(WriteUdtaTexts, ReplacesItemsInANewIndexWithoutMovingTheMedia) {
   expected_boxes.replace(expected_boxes.find("moov"), 4, "free");
   EXPECT_EQ(top_box_types(clip), expected_boxes + " free moov");
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
+}
+
+TEST(WriteUdtaTexts, RefusesFilesThatAnIndexAtTheEndWouldBreak) {
+  TempFolder folder;
+  const UdtaTextItem items[] = {{"\xA9" "cmt", "converted"}};
+  const std::filesystem::path clip = folder / "clip.mp4";
+  struct Case {
+    const char* name;
+    std::string arguments;
+    std::function<void(Bytes&)> patch;
+    const char* error;
+  };
+  const Case cases[] = {
+      // A camera's recording whose media data runs to the end of the file (size 0).
+      {"open-ended media data", "-movflags +faststart",
+       [](Bytes& bytes) {
+         const std::size_t mdat = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()).rfind("mdat");
+         store_u32(bytes, mdat - 4, 0);
+       },
+       "The file doesn’t end with a complete box."},
+      {"stray bytes after the last box", "", [](Bytes& bytes) { bytes.insert(bytes.end(), {'j', 'u', 'n', 'k'}); },
+       "The file doesn’t end with a complete box."},
+      {"a last box that runs past the end", "",
+       [](Bytes& bytes) { bytes.insert(bytes.end(), {0, 0, 1, 0, 'f', 'r', 'e', 'e'}); },
+       "The file doesn’t end with a complete box."},
+      {"fragments after the index", "-movflags +frag_keyframe+empty_moov", [](Bytes&) {},
+       "The file is stored in fragments (moof)."},
+      {"a second index", "-movflags +faststart",
+       [](Bytes& bytes) { bytes = concat({bytes, box_to_bytes(container("moov", {mvhd_box(1000)}))}); },
+       "The file has more than one index (moov)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(make_clip(clip, c.arguments));
+    Bytes bytes = read_bytes(clip);
+    c.patch(bytes);
+    write_bytes(clip, bytes);
+    const std::string hashes = packet_hashes(clip);
+    auto written = write_udta_texts(clip, items);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), c.error);
+    EXPECT_EQ(read_bytes(clip), bytes);
+    EXPECT_EQ(packet_hashes(clip), hashes);
+  }
 }
 
 TEST(WriteUdtaTexts, LeavesTheFileWhenItCannotWrite) {

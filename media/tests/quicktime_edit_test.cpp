@@ -9,6 +9,7 @@
 #include "core/file_io.h"
 #include "core/tests/temp_folder.h"
 #include "media/quicktime.h"
+#include "media/text_tracks.h"
 #include "media/tests/mp4_fixtures.h"
 #include "media/tests/quicktime_fixtures.h"
 
@@ -105,7 +106,7 @@ TEST(WriteVideoRotation, WritesTheMatrixThatToolsReadBack) {
     EXPECT_EQ(std::filesystem::file_size(clip), size);
   }
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
 
   const std::filesystem::path sound = folder / "tone.m4a";
   ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=duration=1 -c:a aac " + shell_quoted(sound)));
@@ -160,6 +161,7 @@ TEST(MoovWithLocation, KeepsAnEarlierLocationWhichReadersStillTake) {
   const std::filesystem::path clip = folder / "clip.mov";
   ASSERT_TRUE(make_clip(clip, "-metadata location=+1.5+2.5/"));
   ASSERT_TRUE(write_location_at_end(clip, paris));
+  expect_readable(clip);
   EXPECT_EQ(read_location_text(clip), "+1.5+2.5/");
   std::optional<LoadedIndex> index = read_moov(clip);
   ASSERT_TRUE(index);
@@ -193,7 +195,7 @@ TEST(WriteLocationAtEnd, GrowsTheLastIndexAndToolsReadTheLocation) {
   EXPECT_EQ(top_box_types(clip), "ftyp free mdat moov");
   EXPECT_EQ(sample_offsets(clip), offsets);
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
 }
 
 TEST(WriteLocationAtEnd, AddsUserDataToAnIndexWithout) {
@@ -210,7 +212,7 @@ TEST(WriteLocationAtEnd, AddsUserDataToAnIndexWithout) {
   EXPECT_EQ(read_location_text(clip), paris);
   EXPECT_EQ(ffprobe_entry(clip, "format_tags=location"), paris);
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
 }
 
 TEST(WriteLocationAtEnd, AppendsAWholeIndexWhenTheUserDataIsNotLast) {
@@ -231,19 +233,49 @@ TEST(WriteLocationAtEnd, AppendsAWholeIndexWhenTheUserDataIsNotLast) {
   EXPECT_EQ(read_location_text(clip), paris);
   EXPECT_EQ(exiftool_tag(clip, "GPSCoordinates"), "48.8584 2.2945");
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
 
-  // On the way, the file grew by zeros and then held both indexes, the old one first and
-  // in force: a crash there loses nothing.
+  // On the way, the file grew by zeros, held part of the new index and then both
+  // indexes, the old one first and in force: a crash there loses nothing.
   Bytes zeros = before;
   zeros.resize(before.size() + new_index.bytes.size(), 0);
+  Bytes part = zeros;
+  std::copy_n(new_index.bytes.begin(), 100, part.begin() + static_cast<std::ptrdiff_t>(before.size()));
   const Bytes both = concat({before, new_index.bytes});
-  for (const Bytes& state : {zeros, both}) {
+  for (const Bytes& state : {zeros, part, both}) {
     const std::filesystem::path path = folder / "state.mp4";
     write_bytes(path, state);
     EXPECT_EQ(read_moov(path)->bytes, old_index.bytes);
     EXPECT_EQ(packet_hashes(path), hashes);
-    EXPECT_EQ(decode_complaints(path), "");
+    expect_readable(path);
+  }
+}
+
+TEST(WriteLocationAtEnd, AWholeNewIndexFollowsALastBoxOfSizeZeroOrStrayBytes) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  for (const bool open_ended : {true, false}) {
+    SCOPED_TRACE(open_ended ? "size 0" : "stray bytes");
+    ASSERT_TRUE(make_clip(clip));
+    move_udta_first(clip);
+    Bytes bytes = read_bytes(clip);
+    const std::uint64_t moov_at = read_moov(clip)->offset;
+    // The index runs to the end of the file without saying its size, or a few bytes
+    // that no box holds follow it.
+    if (open_ended) {
+      store_u32(bytes, moov_at, 0);
+    } else {
+      bytes.insert(bytes.end(), {'x', 'y', 'z'});
+    }
+    write_bytes(clip, bytes);
+    const std::string hashes = packet_hashes(clip);
+
+    ASSERT_TRUE(write_location_at_end(clip, paris));
+    EXPECT_EQ(top_box_types(clip), "ftyp free mdat free moov");
+    EXPECT_EQ(read_location_text(clip), paris);
+    EXPECT_EQ(ffprobe_entry(clip, "format_tags=location"), paris);
+    EXPECT_EQ(packet_hashes(clip), hashes);
+    expect_readable(clip);
   }
 }
 
@@ -261,8 +293,14 @@ TEST(WriteLocationAtEnd, RefusesFilesWhoseIndexIsNotLast) {
     std::filesystem::path path;
     const char* error;
   };
+  // A second index at the end is not the one in force: readers take the first.
+  const std::filesystem::path second = folder / "second.mp4";
+  ASSERT_TRUE(make_clip(second, "-movflags +faststart"));
+  const LoadedIndex first = *read_moov(second);
+  write_bytes(second, concat({read_bytes(second), first.bytes}));
   const Case cases[] = {
       {front, "the index isn’t last"},
+      {second, "the index isn’t last"},
       {empty, "empty file"},
       {cut, "a box runs past the end"},
   };
@@ -303,7 +341,7 @@ TEST(WriteLocationAtEnd, EveryStepOnTheWayLeavesAWholeFile) {
     write_bytes(path, state);
     EXPECT_TRUE(read_moov(path));
     EXPECT_EQ(packet_hashes(path), hashes);
-    EXPECT_EQ(decode_complaints(path), "");
+    expect_readable(path);
   }
 
   // A disk that is full refuses the first step, and the file stays as it was.
@@ -336,7 +374,7 @@ TEST(WriteLocationByRewrite, MovesTheMediaDataBehindAFrontIndex) {
   EXPECT_EQ(exiftool_tag(clip, "GPSCoordinates"), "48.8584 2.2945");
   EXPECT_EQ(ffprobe_entry(clip, "format_tags=location"), paris);
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
   EXPECT_EQ(std::filesystem::status(clip).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
@@ -349,7 +387,68 @@ TEST(WriteLocationByRewrite, MovesTheMediaDataBehindAFrontIndex) {
   ASSERT_TRUE(write_location_by_rewrite(last, paris));
   EXPECT_EQ(sample_offsets(last), last_offsets);
   EXPECT_EQ(read_location_text(last), paris);
-  EXPECT_EQ(decode_complaints(last), "");
+  expect_readable(last);
+}
+
+// The position of every fragment that a file's random access table lists.
+std::vector<std::uint64_t> listed_fragments(const Bytes& bytes) {
+  std::vector<std::uint64_t> positions;
+  for (const BoxSpan& mfra : child_boxes(bytes, 0, bytes.size())) {
+    if (mfra.type != FourCC("mfra")) continue;
+    for (const BoxSpan& tfra : child_boxes(bytes, mfra.body, mfra.end)) {
+      if (tfra.type != FourCC("tfra")) continue;
+      const bool wide = bytes[tfra.body] == 1;
+      const std::uint32_t lengths = load_u32(bytes, tfra.body + 8);
+      const std::size_t entry = (wide ? 16 : 8) + ((lengths >> 4) & 3) + ((lengths >> 2) & 3) + (lengths & 3) + 3;
+      for (std::uint32_t i = 0; i < load_u32(bytes, tfra.body + 12); ++i) {
+        const std::size_t at = tfra.body + 16 + i * entry + (wide ? 8 : 4);
+        positions.push_back(wide ? load_u64(bytes, at) : load_u32(bytes, at));
+      }
+    }
+  }
+  return positions;
+}
+
+TEST(WriteLocationByRewrite, MovesEveryPositionOfAFragmentedFile) {
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  // Fragment headers with file positions, or counting from each fragment with a segment
+  // index; the first samples in the index's own tables; each with a random access table.
+  for (const char* flags : {"+frag_keyframe+empty_moov", "+frag_keyframe+empty_moov+default_base_moof+global_sidx",
+                            "+frag_keyframe+separate_moof"}) {
+    SCOPED_TRACE(flags);
+    ASSERT_TRUE(make_clip_with_sound(clip, std::string("-g 3 -movflags ") + flags));
+    const std::string hashes = packet_hashes(clip);
+    const std::vector<ProbedPacket> packets = probe_packets(clip);
+    const std::vector<std::uint64_t> offsets = sample_offsets(clip);
+    ASSERT_GT(offsets.size(), 20u);
+    const std::vector<std::uint64_t> fragments = listed_fragments(read_bytes(clip));
+    ASSERT_FALSE(fragments.empty());
+
+    ASSERT_TRUE(write_location_by_rewrite(clip, paris));
+    const std::uint64_t growth = 12 + paris.size();
+    std::vector<std::uint64_t> moved = offsets;
+    for (std::uint64_t& offset : moved) offset += growth;
+    EXPECT_EQ(sample_offsets(clip), moved);
+    const std::vector<ProbedPacket> after = probe_packets(clip);
+    ASSERT_EQ(after.size(), packets.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].pos, packets[i].pos + growth) << i;
+      EXPECT_EQ(after[i].dts, packets[i].dts) << i;
+      EXPECT_EQ(after[i].size, packets[i].size) << i;
+    }
+    EXPECT_EQ(packet_hashes(clip), hashes);
+    expect_readable(clip);
+    EXPECT_EQ(read_location_text(clip), paris);
+    // The random access table still names every fragment where it now is.
+    const Bytes bytes = read_bytes(clip);
+    std::vector<std::uint64_t> expected = fragments;
+    for (std::uint64_t& position : expected) position += growth;
+    EXPECT_EQ(listed_fragments(bytes), expected);
+    for (std::uint64_t position : listed_fragments(bytes)) {
+      EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(bytes.data()) + position + 4, 4), "moof");
+    }
+  }
 }
 
 TEST(WriteLocationByRewrite, LeavesTheFileAsItWasWhenItCannot) {
@@ -404,7 +503,7 @@ TEST(BlankMetadataBoxes, RemovesUserDataMetadataAndOtherTracksInPlace) {
   // The movie header keeps its date; only user data and metadata go.
   EXPECT_EQ(read_creation_date(clip), "2024-01-01T00:00:00");
   EXPECT_EQ(std::filesystem::file_size(clip), size);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
   // The timecode track is gone from the packets; the picture and sound packets are not.
   const std::string after = packet_hashes(clip);
   EXPECT_NE(after, hashes);
@@ -424,12 +523,110 @@ TEST(BlankMetadataBoxes, RemovesUserDataMetadataAndOtherTracksInPlace) {
   EXPECT_EQ(read_bytes(clip), blanked);
 }
 
+TEST(BlankMetadataBoxes, ReferencesToRemovedTracksGoWithThem) {
+  TempFolder folder;
+  // Chapters as ffmpeg writes them (a text track that the picture and sound tracks name
+  // in `tref`/`chap`), and as our own chapter and subtitle tracks are added.
+  const std::filesystem::path chapters = folder / "chapters.txt";
+  write_bytes(chapters, text_bytes(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=One\n"
+                                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=500\nEND=1000\ntitle=Two\n"));
+  const std::filesystem::path by_ffmpeg = folder / "by_ffmpeg.mp4";
+  ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -f lavfi -i sine=duration=1 -i " +
+                         shell_quoted(chapters) + " -map 0 -map 1 -map_chapters 2 -c:v libx264 -preset ultrafast "
+                         "-pix_fmt yuv420p -c:a aac " + shell_quoted(by_ffmpeg)));
+  const std::filesystem::path by_us = folder / "by_us.mp4";
+  ASSERT_TRUE(make_clip_with_sound(by_us));
+  ASSERT_TRUE(add_text_tracks(by_us, std::vector<TextCue>{{0.2, 0.6, "hello"}},
+                              std::vector<ChapterEntry>{{0, "One"}, {0.5, "Two"}}));
+  for (const std::filesystem::path& clip : {by_ffmpeg, by_us}) {
+    SCOPED_TRACE(clip.filename());
+    ASSERT_EQ(ffprobe_entry(clip, "chapter=start_time"), "0.000000\n0.500000");
+    const std::string kept = ffprobe_entry(clip, "packet=stream_index,size,pos", "-select_streams v:0");
+    ASSERT_TRUE(remove_video_location(clip));
+    expect_readable(clip);
+    EXPECT_EQ(ffprobe_entry(clip, "stream=codec_type"), "video\naudio");
+    EXPECT_EQ(ffprobe_entry(clip, "chapter=start_time"), "");
+    EXPECT_EQ(ffprobe_entry(clip, "packet=stream_index,size,pos", "-select_streams v:0"), kept);
+    auto index = mp4_read_index(clip);
+    ASSERT_TRUE(index) << index.error();
+    EXPECT_TRUE(read_chapters(*index).empty());
+    EXPECT_TRUE(read_subtitles(*index).empty());
+  }
+
+  // A reference box that names a kept track too keeps naming it; one that names only
+  // removed tracks goes, and a `tref` left with nothing goes as well.
+  auto trak = [](std::uint32_t id, FourCC handler, std::vector<Mp4Box> references) {
+    Mp4Box box = trak_box(id, handler, 1000, {});
+    if (!references.empty()) box.children->insert(box.children->begin() + 1, container("tref", references));
+    return box;
+  };
+  const std::filesystem::path built = folder / "built.mp4";
+  auto file = [&](std::vector<Mp4Box> video_refs, std::vector<Mp4Box> sound_refs) {
+    return box_to_bytes(container("moov", {mvhd_box(1000), trak(1, "vide", std::move(video_refs)),
+                                           trak(2, "soun", std::move(sound_refs)), trak(3, "text", {}),
+                                           trak(4, "tmcd", {})}));
+  };
+  write_bytes(built, file({leaf("chap", words({3})), leaf("sync", words({2, 3, 4}))},
+                          {leaf("chap", words({3})), leaf("tmcd", words({4}))}));
+  ASSERT_TRUE(blank_metadata_boxes(built));
+  Bytes expected = file({leaf("free", words({3})), leaf("sync", words({2, 2, 2}))},
+                        {leaf("chap", words({3})), leaf("tmcd", words({4}))});
+  std::vector<BoxSpan> top = child_boxes(expected, 0, expected.size());
+  for (const BoxSpan& child : child_boxes(expected, top[0].body, top[0].end)) {
+    if (child.type != FourCC("trak")) continue;
+    const std::vector<BoxSpan> inner = child_boxes(expected, child.body, child.end);
+    if (load_u32(expected, inner[0].body + 12) >= 3) std::copy_n("free", 4, expected.begin() + child.start + 4);
+    if (load_u32(expected, inner[0].body + 12) == 2) std::copy_n("free", 4, expected.begin() + inner[1].start + 4);
+  }
+  EXPECT_EQ(read_bytes(built), expected);
+}
+
+TEST(BlankMetadataBoxes, RemovedTracksOfAFragmentedFileTakeTheirFragmentsAlong) {
+  TempFolder folder;
+  const std::filesystem::path subtitles = folder / "subtitles.srt";
+  write_bytes(subtitles, text_bytes("1\n00:00:00,000 --> 00:00:01,000\nhello\n\n2\n00:00:01,500 --> 00:00:02,500\nworld\n"));
+  const std::filesystem::path clip = folder / "clip.mp4";
+  auto make = [&](const std::string& maps, const std::string& flags) {
+    return run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=3 -f lavfi -i sine=duration=3 -i " +
+                      shell_quoted(subtitles) + " " + maps + " -c:v libx264 -preset ultrafast -g 10 -pix_fmt yuv420p "
+                      "-c:a aac -c:s mov_text -movflags " + flags + " " + shell_quoted(clip));
+  };
+  // Fragment headers with file positions, counted from each fragment, with a segment
+  // index per track, and with the first samples in the index.
+  for (const char* flags : {"+frag_keyframe+empty_moov", "+frag_keyframe+empty_moov+default_base_moof",
+                            "+dash+global_sidx", "+frag_keyframe+separate_moof"}) {
+    SCOPED_TRACE(flags);
+    ASSERT_TRUE(make("-map 0 -map 1 -map 2", flags));
+    ASSERT_EQ(ffprobe_entry(clip, "stream=codec_type"), "video\naudio\nsubtitle");
+    const std::string kept = ffprobe_entry(clip, "packet=stream_index,pos,size,dts", "-select_streams V:0") +
+                             ffprobe_entry(clip, "packet=stream_index,pos,size,dts", "-select_streams a:0");
+    auto removed = remove_video_location(clip);
+    ASSERT_TRUE(removed) << removed.error();
+    EXPECT_TRUE(*removed);
+    EXPECT_EQ(ffprobe_entry(clip, "stream=codec_type"), "video\naudio");
+    EXPECT_EQ(ffprobe_entry(clip, "packet=stream_index,pos,size,dts", "-select_streams V:0") +
+                  ffprobe_entry(clip, "packet=stream_index,pos,size,dts", "-select_streams a:0"),
+              kept);
+    expect_readable(clip);
+    // Not even a warning about fragments of a track that is not there.
+    EXPECT_EQ(core::run_command("ffmpeg -nostdin -v warning -i " + shell_quoted(clip) + " -f null - 2>&1").output, "");
+  }
+
+  // Fragments counted from the data before them, the subtitles' first: the picture's
+  // runs count from theirs, and readers that skip the runs of a missing track would
+  // place the picture wrongly.
+  ASSERT_TRUE(make("-map 2 -map 0 -map 1", "+frag_keyframe+empty_moov+omit_tfhd_offset"));
+  const Bytes before = read_bytes(clip);
+  EXPECT_EQ(blank_metadata_boxes(clip).error(), "a removed track’s fragments can’t be taken out");
+  EXPECT_EQ(read_bytes(clip), before);
+}
+
 TEST(BlankMetadataBoxes, NeedsAPictureOrSoundTrack) {
   TempFolder folder;
   const std::filesystem::path sound = folder / "tone.m4a";
   ASSERT_TRUE(run_ffmpeg("-f lavfi -i sine=duration=1 -c:a aac " + shell_quoted(sound)));
   EXPECT_EQ(blank_metadata_boxes(sound), true);
-  EXPECT_EQ(decode_complaints(sound), "");
+  expect_readable(sound);
 
   const std::filesystem::path timed = folder / "timed.mp4";
   write_boxes(timed, {leaf("ftyp", text_bytes("isom")),
@@ -494,6 +691,72 @@ TEST(ShiftChunkOffsets, AddsTheDistanceToOffsetsIntoTheMovedData) {
   EXPECT_FALSE(shift_chunk_offsets(buffer, 0, buffer.size(), 1));
 }
 
+TEST(ShiftChunkOffsets, MovesWhatFragmentsRandomAccessTablesAndSegmentIndexesHold) {
+  // A file of a segment index, an index (here 100 bytes of `free`), a fragment whose
+  // first header gives its base as a file position and whose second counts from the
+  // fragment, and a random access table of 32-bit and 64-bit entries.
+  struct Values {
+    std::uint32_t first_offset, first_reference;
+    std::uint64_t base;
+    std::uint32_t narrow;
+    std::uint64_t wide;
+  };
+  auto file = [](const Values& v) {
+    Bytes sidx = words({0, 1, 1000, 0, v.first_offset, 2, v.first_reference, 10, 0x9000'0000, 500, 10, 0x9000'0000});
+    Bytes moof = box_to_bytes(leaf("mfhd", words({0, 1})));
+    box_write_to(leaf("traf", box_to_bytes(leaf("tfhd", words({0x000001, 1, static_cast<std::uint32_t>(v.base >> 32),
+                                                               static_cast<std::uint32_t>(v.base)})))), moof);
+    box_write_to(leaf("traf", box_to_bytes(leaf("tfhd", words({0x020000, 2})))), moof);
+    // Entries of a time, the fragment's position and three one-byte numbers.
+    Bytes narrow = concat({words({0, 1, 0, 1, 7, v.narrow}), Bytes{1, 1, 1}});
+    Bytes wide = concat({words({0x01000000, 2, 0, 1, 0, 7, static_cast<std::uint32_t>(v.wide >> 32),
+                                static_cast<std::uint32_t>(v.wide)}), Bytes{1, 1, 1}});
+    return concat({box_to_bytes(leaf("sidx", sidx)), box_to_bytes(leaf("free", Bytes(92, 0))),
+                   box_to_bytes(leaf("moof", moof)),
+                   box_to_bytes(container("mfra", {leaf("tfra", narrow), leaf("tfra", wide)}))});
+  };
+  // The index ends 52 + 100 bytes into the file; everything from there moves by 40.
+  const MovedData moved{152};
+  struct Case {
+    const char* name;
+    Values before;
+    bool shifted;
+    Values after;
+  };
+  const Case cases[] = {
+      {"references after the index", {100, 300, 400, 200, 0x1'0000'0000}, true, {140, 300, 440, 240, 0x1'0000'0028}},
+      {"the index inside the first reference", {0, 300, 100, 100, 200}, true, {0, 340, 100, 100, 240}},
+      {"the index at the end of the first reference", {0, 100, 152, 152, 152}, true, {0, 140, 192, 192, 192}},
+      {"a 32-bit fragment position would overflow", {100, 300, 400, 0xFFFF'FFF0, 500}, false,
+       {140, 300, 440, 0xFFFF'FFF0, 500}},
+  };
+  for (const Case& c : cases) {
+    Bytes buffer = file(c.before);
+    EXPECT_EQ(shift_chunk_offsets(buffer, 0, buffer.size(), 40, moved), c.shifted) << c.name;
+    EXPECT_EQ(buffer, file(c.after)) << c.name;
+  }
+  // Data that moves within the file, not to its end, leaves a segment index before it
+  // with no way to follow.
+  Bytes buffer = file({100, 300, 400, 200, 500});
+  EXPECT_FALSE(shift_chunk_offsets(buffer, 0, buffer.size(), 40, {152, 1000}));
+
+  // Sample information offsets are file positions in a sample table, but count from the
+  // fragment's base in a fragment.
+  auto in_table = [](std::uint32_t offset) {
+    return box_to_bytes(container("moov", {container("trak", {container("mdia", {container("minf", {
+        container("stbl", {leaf("saio", words({0, 1, offset}))})})})})}));
+  };
+  auto in_fragment = [](std::uint32_t offset) {
+    return box_to_bytes(leaf("moof", box_to_bytes(leaf("traf", box_to_bytes(leaf("saio", words({0, 1, offset})))))));
+  };
+  buffer = in_table(300);
+  EXPECT_TRUE(shift_chunk_offsets(buffer, 0, buffer.size(), 40, moved));
+  EXPECT_EQ(buffer, in_table(340));
+  buffer = in_fragment(300);
+  EXPECT_TRUE(shift_chunk_offsets(buffer, 0, buffer.size(), 40, moved));
+  EXPECT_EQ(buffer, in_fragment(300));
+}
+
 TEST(MoveIndexToFront, PutsTheIndexBeforeTheMediaWithTheSamePackets) {
   TempFolder folder;
   const std::filesystem::path clip = folder / "clip.mp4";
@@ -510,7 +773,7 @@ TEST(MoveIndexToFront, PutsTheIndexBeforeTheMediaWithTheSamePackets) {
   for (std::uint64_t& offset : moved) offset += moov_size;
   EXPECT_EQ(sample_offsets(clip), moved);
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
   EXPECT_EQ(std::filesystem::status(clip).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
@@ -566,7 +829,13 @@ TEST(MoveIndexToFront, LeavesFilesItCannotMoveUnchanged) {
   ASSERT_TRUE(make_clip(front, "-movflags +faststart"));
   const std::filesystem::path no_media = folder / "no_media.mp4";
   write_boxes(no_media, {leaf("ftyp", text_bytes("isom")), leaf("free"), container("moov", {mvhd_box(1000)})});
-  for (const std::filesystem::path& path : {front, no_media}) {
+  // Fragments after a late index: their own positions would not follow the move.
+  const std::filesystem::path fragmented = folder / "fragmented.mp4";
+  write_boxes(fragmented, {leaf("ftyp", text_bytes("isom")), leaf("mdat", Bytes(10, 1)),
+                           container("moov", {mvhd_box(1000), container("mvex", {})}),
+                           leaf("moof", box_to_bytes(leaf("traf", box_to_bytes(leaf("tfhd", words({1, 1, 0, 24})))))),
+                           leaf("mdat", Bytes(10, 2))});
+  for (const std::filesystem::path& path : {front, no_media, fragmented}) {
     const Bytes before = read_bytes(path);
     EXPECT_TRUE(move_index_to_front(path)) << path;
     EXPECT_EQ(read_bytes(path), before) << path;
@@ -609,7 +878,23 @@ TEST(MoveIndexToFront, LeavesFilesItCannotMoveUnchanged) {
   EXPECT_TRUE(fails_when_files_cannot_grow_past(original.size() / 2, [&] { return !move_index_to_front(clip); }));
   EXPECT_EQ(read_bytes(clip), original);
   EXPECT_EQ(names_in(folder.path()),
-            (std::vector<std::string>{"clip.mp4", "cut.mp4", "front.mp4", "no_media.mp4", "overflow.mp4"}));
+            (std::vector<std::string>{"clip.mp4", "cut.mp4", "fragmented.mp4", "front.mp4", "no_media.mp4",
+                                      "overflow.mp4"}));
+}
+
+TEST(MoveIndexToFront, MemoryThatCannotBeHadLeavesTheFileAndNoCopy) {
+  if (!allocation_failures_testable) GTEST_SKIP() << "allocations do not fail under AddressSanitizer";
+  TempFolder folder;
+  const std::filesystem::path clip = folder / "clip.mp4";
+  ASSERT_TRUE(make_clip(clip));
+  const Bytes before = read_bytes(clip);
+  // Less memory than the copy's buffer takes.
+  EXPECT_TRUE(runs_within_memory(512 * 1024, [&] {
+    auto moved = move_index_to_front(clip);
+    return !moved && moved.error() == "Cannot allocate memory (os error 12)";
+  }));
+  EXPECT_EQ(read_bytes(clip), before);
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"clip.mp4"});
 }
 
 TEST(MoveIndexToFront, WritesItsCopyUnderAHiddenNameNeverThroughALink) {
@@ -641,6 +926,7 @@ TEST(MoveIndexToFront, WritesItsCopyUnderAHiddenNameNeverThroughALink) {
   ASSERT_TRUE(move_index_to_front(clip));
   EXPECT_EQ(top_box_types(clip), "ftyp free moov mdat");
   EXPECT_EQ(packet_hashes(clip), hashes);
+  expect_readable(clip);
   EXPECT_TRUE(is_hidden_file(clip));
   EXPECT_EQ(read_bytes(victim), text_bytes("keep me"));
   EXPECT_TRUE(std::filesystem::is_symlink(folder / ".clip.mp4.index-first"));
@@ -660,7 +946,7 @@ TEST(FinishVideoFile, WritesRotationAndLocationThenMovesTheIndex) {
   EXPECT_EQ(ffprobe_entry(clip, "format_tags=location"), paris);
   EXPECT_EQ(exiftool_tag(clip, "GPSCoordinates"), "48.8584 2.2945");
   EXPECT_EQ(packet_hashes(clip), hashes);
-  EXPECT_EQ(decode_complaints(clip), "");
+  expect_readable(clip);
 
   // With nothing to write, a file whose index comes first is left byte for byte.
   const Bytes finished = read_bytes(clip);

@@ -4,14 +4,16 @@
 
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/tests/run_command.h"
 #include "media/tests/mp4_fixtures.h"
@@ -88,6 +90,33 @@ inline std::string ffprobe_entry(const std::filesystem::path& path, const std::s
   return *output;
 }
 
+// What every edit must leave: a file that ffmpeg decodes whole without a complaint, and
+// whose index our reader finds with the picture and sound samples that ffprobe lists
+// (compressed sound: ffprobe hands PCM out a chunk at a time).
+inline void expect_readable(const std::filesystem::path& path) {
+  SCOPED_TRACE(path.filename().string());
+  EXPECT_EQ(decode_complaints(path), "");
+  auto index = mp4_read_index(path);
+  ASSERT_TRUE(index.has_value()) << index.error();
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ours;
+  for (const Mp4Track& track : index->tracks) {
+    if (track.handler != FourCC("vide") && track.handler != FourCC("soun")) continue;
+    for (const Mp4Sample& sample : track.samples) ours.emplace_back(sample.offset, sample.size);
+  }
+  const std::vector<std::string> types = core::lines_of(ffprobe_entry(path, "stream=codec_type"));
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> theirs;
+  for (const ProbedPacket& packet : probe_packets(path)) {
+    const std::size_t stream = static_cast<std::size_t>(packet.stream);
+    if (stream < types.size() && (types[stream] == "video" || types[stream] == "audio")) {
+      theirs.emplace_back(packet.pos, packet.size);
+    }
+  }
+  std::sort(ours.begin(), ours.end());
+  std::sort(theirs.begin(), theirs.end());
+  EXPECT_FALSE(ours.empty());
+  EXPECT_EQ(ours, theirs);
+}
+
 // The top-level box types of a file in order, such as "ftyp free mdat moov".
 inline std::string top_box_types(const std::filesystem::path& path) {
   Bytes bytes = read_bytes(path);
@@ -109,17 +138,13 @@ inline std::string top_box_types(const std::filesystem::path& path) {
 // as when the disk fills up; true when the child ran and the edit reported a failure.
 template <typename Edit>
 bool fails_when_files_cannot_grow_past(std::uint64_t limit, Edit edit) {
-  ::fflush(nullptr);
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit rule{limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &rule);
-    ::_exit(edit() ? 0 : 3);
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return holds_in_child(
+      [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit rule{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &rule);
+      },
+      edit);
 }
 
 }  // namespace fotarium::media::fixtures

@@ -10,6 +10,8 @@
 
 #include "core/file_io.h"
 #include "core/tests/temp_folder.h"
+#include "media/quicktime_camera.h"
+#include "media/quicktime_edit.h"
 #include "media/tests/mp4_fixtures.h"
 #include "media/tests/quicktime_fixtures.h"
 
@@ -521,8 +523,8 @@ TEST(Iso6709, ParsesDecimalDegrees) {
 
 // Each file under fixtures/quicktime_meta_fuzz made a reader fail once; none may now.
 TEST(QuickTimeReaders, SurviveEveryInputThatOnceFailed) {
+  // The folder is kept in the tree: a missing one fails here rather than passing unread.
   const std::filesystem::path fixtures = std::filesystem::path(FOTARIUM_MEDIA_FIXTURES) / "quicktime_meta_fuzz";
-  if (!std::filesystem::is_directory(fixtures)) GTEST_SKIP() << "no findings kept";
   TempFolder folder;
   for (const auto& entry : std::filesystem::directory_iterator(fixtures)) {
     const Bytes bytes = read_bytes(entry.path());
@@ -542,6 +544,15 @@ TEST(QuickTimeReaders, SurviveEveryInputThatOnceFailed) {
       }
       read_capture_date_text(path);
       if (auto text = read_location_text(path)) parse_iso6709(*text);
+      read_quicktime_camera(path);
+      // The in-place edits, last: a file they report success on still reads.
+      if (blank_metadata_boxes(path)) shaped &= read_moov(path).has_value();
+      const UdtaTextItem items[] = {{"\xA9" "cmt", "fuzz"}};
+      if (write_udta_texts(path, items)) {
+        auto index = mp4_read_index(path);
+        shaped &= index.has_value() && read_moov(path).has_value();
+      }
+      if (write_location_at_end(path, "+48.8584+002.2945/")) shaped &= read_moov(path).has_value();
       return shaped;
     }));
   }

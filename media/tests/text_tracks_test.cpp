@@ -1,9 +1,6 @@
 #include "media/text_tracks.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +13,7 @@
 #include "core/file_io.h"
 #include "core/tests/temp_folder.h"
 #include "media/tests/mp4_fixtures.h"
+#include "media/tests/quicktime_fixtures.h"
 
 namespace fotarium::media {
 namespace {
@@ -95,6 +93,7 @@ TEST_F(TextTracks, SubtitlesAndChaptersReadBackThroughFfprobeAndOurReaders) {
   std::vector<TextCue> captions{{1.0, 2.5, "First line"}, {4.0, 5.25, "Zweite Zeile – ü"}};
   std::vector<ChapterEntry> chapters{{0.0, "Opening"}, {3.5, "Middle"}, {7.0, "End"}};
   ASSERT_TRUE(add_text_tracks(path, captions, chapters).has_value());
+  expect_readable(path);
 
   // ffmpeg reads the captions from the tx3g track, with the entry's font and size, and
   // the chapters through `chap`.
@@ -231,6 +230,7 @@ TEST_F(TextTracks, ASecondCallAddsNewIdsAndReplacesTheChapterReference) {
   auto path = fresh("movie.mp4");
   ASSERT_TRUE(add_text_tracks(path, std::vector<TextCue>{{1, 2, "one"}}, std::vector<ChapterEntry>{{0, "x"}}));
   ASSERT_TRUE(add_text_tracks(path, {}, std::vector<ChapterEntry>{{0, "y"}, {5, "z"}}));
+  expect_readable(path);
   EXPECT_EQ(top_types(path), (std::vector<std::string>{"ftyp", "free", "mdat", "free", "mdat", "free", "mdat", "moov"}));
   Mp4Index index = index_of(path);
   ASSERT_EQ(index.tracks.size(), 5u);
@@ -252,6 +252,7 @@ TEST_F(TextTracks, WithoutVideoAndWithLongTexts) {
   std::string long_text(70'000, 'a');
   ASSERT_TRUE(add_text_tracks(path, std::vector<TextCue>{{0.5, 1.0, long_text}},
                               std::vector<ChapterEntry>{{0, "only"}}).has_value());
+  expect_readable(path);
   Mp4Index index = index_of(path);
   ASSERT_EQ(index.tracks.size(), 3u);
   // Without a video track nothing names the chapter track, so read_chapters finds none.
@@ -299,24 +300,24 @@ TEST_F(TextTracks, FilesThatAppendingWouldBreakAreRefusedUnchanged) {
   write_bytes(movie, two_indexes);
   EXPECT_EQ(add_text_tracks(movie, captions, {}).error(), "The file has more than one index (moov).");
   EXPECT_EQ(read_bytes(movie), two_indexes);
+  // Players meet fragments before an index at the end, and cannot place them.
+  auto fragmented = folder_ / "fragmented.mp4";
+  ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=2 -c:v libx264 -preset ultrafast "
+                         "-movflags +frag_keyframe+empty_moov " + shell_quoted(fragmented)));
+  Bytes fragments = read_bytes(fragmented);
+  EXPECT_EQ(add_text_tracks(fragmented, captions, std::vector<ChapterEntry>{{0, "c"}}).error(),
+            "The file is stored in fragments (moof).");
+  EXPECT_EQ(read_bytes(fragmented), fragments);
 }
 
 TEST_F(TextTracks, AFailedAppendIsCutOffAndTheOldIndexStays) {
   auto path = fresh("movie.mp4");
   Bytes before = read_bytes(path);
-  // A child process whose files may not grow past a few bytes more than this one.
-  ::fflush(nullptr);
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{before.size() + 40, before.size() + 40};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+  // A disk that fills up a few bytes past the file's end.
+  EXPECT_TRUE(fails_when_files_cannot_grow_past(before.size() + 40, [&] {
     auto added = add_text_tracks(path, std::vector<TextCue>{{1, 2, "x"}}, std::vector<ChapterEntry>{{0, "c"}});
-    ::_exit(!added && added.error() == "File too large (os error 27)" ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return !added && added.error() == "File too large (os error 27)";
+  }));
   EXPECT_EQ(read_bytes(path), before);
 }
 

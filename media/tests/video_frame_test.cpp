@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "core/tests/temp_folder.h"
@@ -48,9 +49,13 @@ class VideoFrameTest : public ::testing::Test {
   static inline core::TempFolder* folder_ = nullptr;
 };
 
+// The tests that compare exact frames give the decoder all the time it needs: on a busy
+// machine the usual budget may run out before the asked frame.
+constexpr std::chrono::milliseconds kUnhurried = std::chrono::hours(1);
+
 TEST_F(VideoFrameTest, MatchesFfmpegsFrameAtTheSameTime) {
   for (double seconds : {0.0, 1.32, 2.2}) {
-    auto frame = read_video_frame(*folder_ / "clip.mp4", seconds, 128);
+    auto frame = read_video_frame(*folder_ / "clip.mp4", seconds, 128, kUnhurried);
     ASSERT_TRUE(frame) << frame.error();
     EXPECT_EQ(frame->width, 128u);
     EXPECT_EQ(frame->height, 96u);
@@ -58,13 +63,24 @@ TEST_F(VideoFrameTest, MatchesFfmpegsFrameAtTheSameTime) {
   }
 }
 
+// With the budget spent, the first frame decoded after the seek is taken: the key frame
+// (one a second in this clip) before the asked time.
+TEST_F(VideoFrameTest, ASpentBudgetTakesTheKeyFrameBeforeTheTime) {
+  auto frame = read_video_frame(*folder_ / "clip.mp4", 1.32, 128, std::chrono::milliseconds(0));
+  ASSERT_TRUE(frame) << frame.error();
+  const double from_key = mean_difference(*frame, ffmpeg_frame(*folder_ / "clip.mp4", 1.0));
+  EXPECT_LT(from_key, 3.0);
+  // The test pattern changes little between frames: the asked one is only further away.
+  EXPECT_LT(from_key * 2, mean_difference(*frame, ffmpeg_frame(*folder_ / "clip.mp4", 1.32)));
+}
+
 TEST_F(VideoFrameTest, TurnsPhoneClipsUpright) {
-  auto frame = read_video_frame(*folder_ / "phone.mp4", 0.5, 1000);
+  auto frame = read_video_frame(*folder_ / "phone.mp4", 0.5, 1000, kUnhurried);
   ASSERT_TRUE(frame) << frame.error();
   EXPECT_EQ(frame->width, 64u);
   EXPECT_EQ(frame->height, 96u);
   EXPECT_LT(mean_difference(*frame, ffmpeg_frame(*folder_ / "phone.mp4", 0.5)), 3.0);
-  auto small = read_video_frame(*folder_ / "phone.mp4", 0.5, 48);
+  auto small = read_video_frame(*folder_ / "phone.mp4", 0.5, 48, kUnhurried);
   ASSERT_TRUE(small);
   EXPECT_EQ(small->width, 32u);
   EXPECT_EQ(small->height, 48u);
@@ -80,7 +96,7 @@ TEST_F(VideoFrameTest, SizesAndTimesOutsideTheVideo) {
   EXPECT_EQ(scaled->width, 64u);
   EXPECT_EQ(scaled->height, 48u);
   // Past the end: the last frame; before the start: the first.
-  auto late = read_video_frame(*folder_ / "clip.mp4", 99, 128);
+  auto late = read_video_frame(*folder_ / "clip.mp4", 99, 128, kUnhurried);
   ASSERT_TRUE(late);
   EXPECT_LT(mean_difference(*late, ffmpeg_frame(*folder_ / "clip.mp4", 2.96)), 3.0);
   auto early = read_video_frame(*folder_ / "clip.mp4", -5, 128);
@@ -101,12 +117,12 @@ TEST_F(VideoFrameTest, AFrameBeforeTheFirstKeyFrameIsTheFirstPictureThatDecodes)
     std::string first = core::run_command("ffmpeg -nostdin -v quiet -i " + shell_quoted(path) +
                                           " -frames:v 1 -f rawvideo -pix_fmt rgba -").output;
     for (double seconds : {1.0, 2.0}) {
-      auto frame = read_video_frame(path, seconds, 128);
+      auto frame = read_video_frame(path, seconds, 128, kUnhurried);
       ASSERT_TRUE(frame) << seconds << ": " << frame.error();
       EXPECT_LT(mean_difference(*frame, first), 3.0) << seconds;
     }
     // From the key frame on, the picture is the one at the time asked.
-    auto later = read_video_frame(path, 4.0, 128);
+    auto later = read_video_frame(path, 4.0, 128, kUnhurried);
     ASSERT_TRUE(later) << later.error();
     EXPECT_LT(mean_difference(*later, ffmpeg_frame(path, 4.0)), 3.0);
   }
@@ -118,7 +134,7 @@ TEST_F(VideoFrameTest, TheSmallestSizesAsFfmpegShowsThemAndTheirThumbnails) {
   for (const TinyClip& clip : tiny_clips()) {
     SCOPED_TRACE(clip.name);
     std::filesystem::path path = make_tiny_clip(clip, folder_->path());
-    auto frame = read_video_frame(path, 0.2, 256);
+    auto frame = read_video_frame(path, 0.2, 256, kUnhurried);
     ASSERT_TRUE(frame) << frame.error();
     EXPECT_EQ(frame->width, clip.width);
     EXPECT_EQ(frame->height, clip.height);
@@ -138,8 +154,11 @@ TEST_F(VideoFrameTest, TheSmallestSizesAsFfmpegShowsThemAndTheirThumbnails) {
 // checked allocator checks every block then, so the tests of the smallest sizes that
 // scale pictures run again in a process of this program that uses it.
 TEST(CheckedAllocator, TinyClipsLeaveEveryBlockWhole) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "AddressSanitizer's allocator takes the place of glibc's in this build";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator takes the place of glibc's in this build, and "
+                  "libc_malloc_debug preloaded ahead of its runtime would stop the process at its start";
+#elif defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer's allocator takes the place of glibc's in this build";
 #else
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
   auto run = core::run_command("LD_PRELOAD=libc_malloc_debug.so.0 MALLOC_CHECK_=3 " + shell_quoted(self) +

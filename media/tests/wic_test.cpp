@@ -4,6 +4,8 @@
 
 #include <libheif/heif.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -11,7 +13,9 @@
 #include "core/tests/file_fixtures.h"
 #include "core/tests/temp_folder.h"
 #include "media/runtime.h"
+#include "platform/imaging/codec_support.h"
 #include "platform/imaging/encoder.h"
+#include "platform/imaging/pixel_budget.h"
 #include "platform/imaging/tests/dng_fixture.h"
 #include "platform/imaging/tests/picture_fixtures.h"
 
@@ -89,7 +93,12 @@ TEST(WicFactory, NeedsAStartedRuntimeAndIsKeptPerThread) {
   }).join();
 }
 
-TEST_F(WicTest, OpeningFailuresNameTheCodecOrSayWhy) {
+// Advice to install a codec is given only for a codec this build lacks (JPEG XL here;
+// HEIC and AVIF where libheif has no HEVC or AV1 decoder); every other failure says
+// whether the file is there.
+TEST_F(WicTest, OpeningFailuresSayWhyAndNameOnlyCodecsTheBuildLacks) {
+  using platform::imaging::PictureCodec;
+  using platform::imaging::picture_codec_installed;
   TempFolder folder;
   core::write_bytes(folder / "notes.txt", "words");
   core::write_bytes(folder / "IMG_1.CR3", "not a camera file");
@@ -98,10 +107,19 @@ TEST_F(WicTest, OpeningFailuresNameTheCodecOrSayWhy) {
   std::filesystem::create_symlink(folder / "notes.txt", folder / "link.txt");
   std::filesystem::create_symlink(folder / "gone.txt", folder / "dangling.txt");
 
-  const std::string heic =
-      "This HEIC photo can’t be read on this PC. To read it, install the Debian package libheif1 (and libde265-0).";
   const std::string picture = "This file can’t be read as a picture.";
   const std::string found = "This file can’t be found.";
+  const std::string heic = picture_codec_installed(PictureCodec::heif_hevc)
+                               ? found
+                               : "This HEIC photo can’t be read on this computer. To read it, install the Debian "
+                                 "package libheif1 (and libde265-0).";
+  const std::string avif = picture_codec_installed(PictureCodec::heif_av1)
+                               ? found
+                               : "This AVIF picture can’t be read on this computer. To read it, install the Debian "
+                                 "package libheif1 (and libdav1d6).";
+  EXPECT_TRUE(picture_codec_installed(PictureCodec::webp));
+  EXPECT_TRUE(picture_codec_installed(PictureCodec::camera_raw));
+  EXPECT_FALSE(picture_codec_installed(PictureCodec::jpeg_xl));
   struct Case {
     std::string name, sentence;
   };
@@ -109,12 +127,12 @@ TEST_F(WicTest, OpeningFailuresNameTheCodecOrSayWhy) {
       {"photo.heic", heic},
       {"photo.HEIF", heic},
       {"photo.hif", heic},
-      {"art.avif",
-       "This AVIF picture can’t be read on this PC. To read it, install the Debian package libheif1 (and libdav1d6)."},
-      {"broken.webp", "This WebP picture can’t be read on this PC. To read it, install the Debian package libwebp7."},
-      {"still.jxl", "This JPEG XL picture can’t be read on this PC."},
-      {"IMG_1.CR3", "This CR3 raw photo can’t be read on this PC. To read it, install the Debian package libraw20."},
-      {"DSC_0001.nef", "This NEF raw photo can’t be read on this PC. To read it, install the Debian package libraw20."},
+      {"art.avif", avif},
+      {"broken.webp", picture},
+      {"gone.webp", found},
+      {"still.jxl", "This JPEG XL picture can’t be read on this computer."},
+      {"IMG_1.CR3", picture},
+      {"DSC_0001.nef", found},
       {"notes.txt", picture},
       {"link.txt", picture},
       {"dangling.txt", found},
@@ -129,6 +147,27 @@ TEST_F(WicTest, OpeningFailuresNameTheCodecOrSayWhy) {
   }
   EXPECT_EQ(picture_open_failure_message(folder.path() / ".."), found);
   EXPECT_EQ(picture_open_failure_message(""), found);
+
+  // Real HEIC, AVIF and WebP pictures cut short: the codecs are there, so the files are
+  // damaged, and no sentence sends the user to install anything.
+  for (const char* name : {"whole.heic", "whole.avif", "whole.webp"}) {
+    ASSERT_TRUE(platform::imaging::make_picture(folder / name));
+    const std::string bytes = core::read_bytes(folder / name);
+    for (std::size_t length : {std::size_t{30}, bytes.size() / 2}) {
+      SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(length));
+      std::filesystem::path cut = folder / ("cut-" + std::to_string(length) + "-" + std::string(name).substr(6));
+      core::write_bytes(cut, bytes.substr(0, length));
+      auto opened = wic_open_picture(cut);
+      if (!opened) {
+        EXPECT_EQ(opened.error(), picture);
+        continue;
+      }
+      auto decoded = wic_decode_frame(*opened, DecodeSize::full(), false);
+      if (!decoded) {
+        EXPECT_EQ(decoded.error(), "This picture couldn’t be decoded (0x80004005).");
+      }
+    }
+  }
 }
 
 TEST_F(WicTest, OpeningGivesFormatSizeAndOrientation) {
@@ -198,7 +237,11 @@ TEST_F(WicTest, ReducedDecodingTakesTheSmallestScaleThatCoversTheTarget) {
       {"big.jpg", 256, 171, PictureSize{750, 500}},    {"big.jpg", 750, 500, PictureSize{750, 500}},
       {"big.jpg", 751, 500, PictureSize{1500, 1000}},  {"big.jpg", 1600, 1067, PictureSize{3000, 2000}},
       {"big.jpg", 3000, 2001, std::nullopt},           {"odd.jpg", 126, 76, PictureSize{126, 76}},
-      {"odd.jpg", 127, 76, PictureSize{251, 151}},     {"p.png", 16, 12, std::nullopt},
+      {"odd.jpg", 127, 76, PictureSize{251, 151}},
+      // Without scales of its own, a picture read row by row is shrunk as the rows come:
+      // to twice the target where it can be, else to the target's size or more.
+      {"p.png", 16, 12, PictureSize{32, 24}},          {"p.png", 10, 8, PictureSize{22, 16}},
+      {"p.png", 30, 20, PictureSize{32, 24}},          {"p.png", 40, 30, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.target_width));
@@ -392,9 +435,20 @@ TEST_F(WicTest, DecodingFailuresCarryTheirCode) {
   auto huge = wic_open_picture(folder / "huge.jpg");
   ASSERT_TRUE(huge.has_value());
   for (bool previews : {false, true}) {
-    EXPECT_EQ(wic_decode_frame(*huge, DecodeSize::fit(256), previews).error(),
+    EXPECT_EQ(wic_decode_frame(*huge, DecodeSize::full(), previews).error(),
               "This picture couldn’t be decoded (0x8007004b).");
+    // At 1/8 it is within the budget and read: this one has no scan data to decode.
+    EXPECT_EQ(wic_decode_frame(*huge, DecodeSize::fit(256), previews).error(),
+              "This picture couldn’t be decoded (0x80004005).");
   }
+  // A progressive stream keeps the coefficients of the whole picture at any scale: 10 GB
+  // here, refused for its size before anything is decoded.
+  jpeg[3] = '\xC2';
+  core::write_bytes(folder / "huge-progressive.jpg", jpeg);
+  auto progressive = wic_open_picture(folder / "huge-progressive.jpg");
+  ASSERT_TRUE(progressive.has_value());
+  EXPECT_EQ(wic_decode_frame(*progressive, DecodeSize::fit(256), false).error(),
+            "This picture couldn’t be decoded (0x8007004b).");
 }
 
 TEST(WicSourceSize, NothingWhenUnknownOrEmpty) {
@@ -408,6 +462,50 @@ TEST(WicSourceSize, NothingWhenUnknownOrEmpty) {
   EXPECT_EQ(wic_source_size(Sized(std::nullopt)), std::nullopt);
   EXPECT_EQ(wic_source_size(Sized(PictureSize{0, 7})), std::nullopt);
   EXPECT_EQ(wic_source_size(Sized(PictureSize{5, 0})), std::nullopt);
+}
+
+// Every decode holds its share of the process's picture budget while it runs: one that
+// does not fit beside what others hold waits until they are done; one that fits goes on.
+TEST(WicDecodeFrame, DecodesWaitTheirTurnForTheProcessBudget) {
+  TempFolder folder;
+  ASSERT_TRUE(write_with_convert(test_pattern(300, 200, false), folder / "p.png", "", "PNG24:"));
+  ASSERT_TRUE(write_with_convert(test_pattern(10, 10, false), folder / "small.png", "", "PNG24:"));
+  platform::imaging::PixelBudget& budget = platform::imaging::process_pixel_budget();
+  auto others = budget.reserve(budget.capacity() - 5000);
+  ASSERT_TRUE(others.has_value());
+
+  auto guard = media_runtime_start();
+  auto small = decode_picture_file(folder / "small.png", DecodeSize::full());
+  ASSERT_TRUE(small.has_value()) << "a decode that fits does not wait";
+  // A picture refused for its size is refused at once, without waiting for room.
+  std::string jpeg = "\xFF\xD8";
+  jpeg += std::string("\xFF\xC0\x00\x11\x08\xEA\x60\xEA\x60\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 19);
+  jpeg += std::string("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 14);
+  core::write_bytes(folder / "huge.jpg", jpeg);
+  std::atomic<bool> refused{false};
+  std::thread refusing([&] {
+    auto thread_guard = media_runtime_start();
+    refused = decode_picture_file(folder / "huge.jpg", DecodeSize::full()).error() ==
+              "This picture couldn’t be decoded (0x8007004b).";
+  });
+  for (int i = 0; i < 100 && !refused; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(refused) << "the refusal waited for room in the budget";
+
+  std::atomic<bool> done{false};
+  std::expected<RgbaImage, std::string> large;
+  std::thread decoding([&] {
+    auto thread_guard = media_runtime_start();
+    large = decode_picture_file(folder / "p.png", DecodeSize::full());
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(done) << "60,000 pixels were decoded beside a budget held but for 5,000";
+  *others = platform::imaging::PixelBudget::Reservation{};
+  decoding.join();
+  refusing.join();
+  ASSERT_TRUE(large.has_value());
+  EXPECT_EQ(large->width, 300u);
+  EXPECT_LE(budget.peak(), budget.capacity());
 }
 
 TEST(WicDecodeFrame, ThreadsDecodeAtOnceWithTheirOwnCodecs) {

@@ -23,7 +23,17 @@ std::mutex& sdl_audio_mutex() {
   return mutex;
 }
 
+// SDL keeps per-thread storage (its error text) and frees it by itself only on the threads
+// it starts. The program's threads that open devices give theirs back when they end.
+void release_sdl_thread_storage_at_exit() {
+  struct Release {
+    ~Release() { SDL_TLSCleanup(); }
+  };
+  thread_local Release release;
+}
+
 std::expected<SDL_AudioDeviceID, DeviceFailure> open_device(bool capture) {
+  release_sdl_thread_storage_at_exit();
   std::lock_guard lock(sdl_audio_mutex());
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     return std::unexpected(DeviceFailure{DeviceFailureKind::not_usable, kLibraryFailureCode});
@@ -49,6 +59,7 @@ std::expected<SDL_AudioDeviceID, DeviceFailure> open_device(bool capture) {
 }
 
 void close_device(SDL_AudioDeviceID device) {
+  release_sdl_thread_storage_at_exit();
   std::lock_guard lock(sdl_audio_mutex());
   SDL_CloseAudioDevice(device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -1,7 +1,9 @@
-// BMP files: the file header, then a device-independent bitmap (dib.h).
+// BMP files: the file header, then a device-independent bitmap (dib.h), read from the
+// file a row (or a run) at a time.
 #include <algorithm>
 
 #include "platform/imaging/codecs.h"
+#include "platform/imaging/row_reducer.h"
 #include "platform/imaging/dib.h"
 
 namespace fotarium::platform::imaging {
@@ -22,15 +24,16 @@ class BmpDecoder final : public Decoder {
 
   ContainerFormat container_format() const override { return ContainerFormat::bmp; }
   PictureSize frame_size() const override { return info_.size; }
+  bool reads_rows() const override { return true; }
+  // A stored row (up to 4 bytes a pixel) and the same row in RGBA.
+  std::uint64_t row_working_pixels() const override { return std::uint64_t{info_.size.width} * 2; }
+  std::uint64_t working_pixels(PictureSize) const override { return row_working_pixels(); }
 
-  std::expected<Bitmap, FailureCode> decode_frame() override {
-    if (!within_pixel_budget(info_.size)) return std::unexpected(too_many_pixels_code());
-    auto bytes = file_->read_all();
-    if (!bytes) return std::unexpected(bytes.error());
-    if (bytes->size < file_header_size) return std::unexpected(kLibraryFailureCode);
-    std::span<const std::uint8_t> dib = bytes->span().subspan(file_header_size);
-    return decode_dib(dib, pixels_offset_, info_, false);
+  std::expected<void, FailureCode> read_rows(RowSink& sink) override {
+    return read_dib_rows(DibBytes(*file_, file_header_size), pixels_offset_, info_, false, sink);
   }
+
+  std::expected<Bitmap, FailureCode> decode_frame() override { return decode_rows_whole(*this); }
 
  private:
   std::shared_ptr<PictureFile> file_;

@@ -2,12 +2,14 @@
 // do with it besides decoding it whole (decode it smaller, give embedded previews).
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
 
 #include "platform/imaging/bitmap.h"
+#include "platform/imaging/row_sink.h"
 #include "platform/failure_code.h"
 
 namespace fotarium::platform::imaging {
@@ -42,6 +44,23 @@ class Decoder {
   virtual std::expected<Bitmap, FailureCode> decode_frame() = 0;
   // The first frame's reduced decoding, or nothing when the codec has none.
   virtual SourceTransform* source_transform() { return nullptr; }
+
+  // Whether read_rows can decode this file's first frame: codecs whose pictures come
+  // row by row (PNG, GIF, BMP, TIFF in most of its layouts) hand the rows over as they
+  // are decoded, holding no more than a few of them.
+  virtual bool reads_rows() const { return false; }
+  // The first frame at its stored size, row by row into `sink` (row_sink.h); without
+  // reads_rows, ENOTSUP. A damaged file may fail after some rows have been given.
+  virtual std::expected<void, FailureCode> read_rows(RowSink&) {
+    return std::unexpected(failure_code_from_errno(ENOTSUP));
+  }
+
+  // What the codec holds while it decodes besides the bitmap it gives, in pixels' worth
+  // (4 bytes each): decoding the frame or its reduced decoding at `size` (a progressive
+  // JPEG's coefficients of the whole picture, a RAW file's sensor data, the whole file
+  // of codecs that decode from memory), and reading rows (a few rows of the picture).
+  virtual std::uint64_t working_pixels(PictureSize) const { return 0; }
+  virtual std::uint64_t row_working_pixels() const { return 0; }
 
   // Embedded pictures, each nothing when the file has none: the first frame's thumbnail
   // (a JPEG's EXIF thumbnail, a HEIF image's thumbnail), the file's preview (a RAW

@@ -1,13 +1,16 @@
 // GIF through giflib: the first image of the file, drawn at its place on the logical
 // screen, transparent where it does not cover the screen or where its graphic control
-// names a transparent colour. Later frames of an animation are not read.
+// names a transparent colour, row by row as it is read. Later frames of an animation
+// are not read.
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/imaging/codecs.h"
+#include "platform/imaging/row_reducer.h"
 
 namespace fotarium::platform::imaging {
 
@@ -96,9 +99,12 @@ class GifDecoder final : public Decoder {
 
   ContainerFormat container_format() const override { return ContainerFormat::gif; }
   PictureSize frame_size() const override { return size_; }
+  bool reads_rows() const override { return true; }
+  // A row of colour indexes and the same row in RGBA.
+  std::uint64_t row_working_pixels() const override { return std::uint64_t{size_.width} * 2; }
+  std::uint64_t working_pixels(PictureSize) const override { return row_working_pixels(); }
 
-  std::expected<Bitmap, FailureCode> decode_frame() override {
-    if (!within_pixel_budget(size_)) return std::unexpected(too_many_pixels_code());
+  std::expected<void, FailureCode> read_rows(RowSink& sink) override {
     GifReader reader(*file_);
     if (reader.gif == nullptr) return std::unexpected(kLibraryFailureCode);
     auto transparent = advance_to_first_image(reader.gif);
@@ -106,40 +112,47 @@ class GifDecoder final : public Decoder {
     const GifImageDesc& image = reader.gif->Image;
     const ColorMapObject* colours = image.ColorMap != nullptr ? image.ColorMap : reader.gif->SColorMap;
     if (colours == nullptr || colours->Colors == nullptr) return std::unexpected(kLibraryFailureCode);
-    auto bitmap = allocate_bitmap(size_);
-    if (!bitmap) return bitmap;
     try {
       std::vector<GifPixelType> line(static_cast<std::size_t>(image.Width));
+      std::vector<std::uint8_t> rgba(static_cast<std::size_t>(image.Width) * 4);
       for (int y : stored_row_order(image.Height, image.Interlace)) {
         if (DGifGetLine(reader.gif, line.data(), image.Width) == GIF_ERROR) return std::unexpected(kLibraryFailureCode);
-        draw_row(*bitmap, image, y, line, *colours, *transparent);
+        put_row(sink, image, y, line, rgba, *colours, *transparent);
       }
     } catch (const std::bad_alloc&) {
       return std::unexpected(failure_code_from_errno(ENOMEM));
     }
-    return bitmap;
+    return {};
   }
 
+  std::expected<Bitmap, FailureCode> decode_frame() override { return decode_rows_whole(*this); }
+
  private:
-  // One row of the image at its place on the canvas; what falls outside is cut off.
-  static void draw_row(Bitmap& bitmap, const GifImageDesc& image, int y, const std::vector<GifPixelType>& line,
-                       const ColorMapObject& colours, int transparent) {
+  // One row of the image at its place on the canvas; what falls outside is cut off, and
+  // the canvas around the image stays transparent.
+  void put_row(RowSink& sink, const GifImageDesc& image, int y, const std::vector<GifPixelType>& line,
+               std::vector<std::uint8_t>& rgba, const ColorMapObject& colours, int transparent) const {
     long canvas_y = static_cast<long>(image.Top) + y;
-    if (canvas_y < 0 || canvas_y >= static_cast<long>(bitmap.height)) return;
-    std::uint8_t* row = bitmap.pixels.data() + static_cast<std::size_t>(canvas_y) * bitmap.width * 4;
-    for (int x = 0; x < image.Width; ++x) {
-      long canvas_x = static_cast<long>(image.Left) + x;
-      if (canvas_x < 0 || canvas_x >= static_cast<long>(bitmap.width)) continue;
-      std::uint8_t* pixel = row + static_cast<std::size_t>(canvas_x) * 4;
+    if (canvas_y < 0 || canvas_y >= static_cast<long>(size_.height) || image.Left < 0 ||
+        static_cast<long>(image.Left) >= static_cast<long>(size_.width)) {
+      return;
+    }
+    const long visible = std::min<long>(image.Width, static_cast<long>(size_.width) - image.Left);
+    for (long x = 0; x < visible; ++x) {
+      std::uint8_t* pixel = rgba.data() + x * 4;
       int index = line[static_cast<std::size_t>(x)];
-      if (index == transparent) continue;  // stays transparent black
-      if (index < colours.ColorCount) {
-        pixel[0] = colours.Colors[index].Red;
-        pixel[1] = colours.Colors[index].Green;
-        pixel[2] = colours.Colors[index].Blue;
+      if (index == transparent) {
+        std::memset(pixel, 0, 4);
+        continue;
       }
+      bool known = index < colours.ColorCount;
+      pixel[0] = known ? colours.Colors[index].Red : 0;
+      pixel[1] = known ? colours.Colors[index].Green : 0;
+      pixel[2] = known ? colours.Colors[index].Blue : 0;
       pixel[3] = 255;
     }
+    sink.put(static_cast<std::uint32_t>(canvas_y), static_cast<std::uint32_t>(image.Left), 1, rgba.data(),
+             static_cast<std::uint32_t>(visible));
   }
 
   std::shared_ptr<PictureFile> file_;

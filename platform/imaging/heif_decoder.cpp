@@ -114,6 +114,11 @@ std::expected<Bitmap, FailureCode> decode_image(const HeifImage& source) {
   int stride = 0;
   const std::uint8_t* plane = heif_image_get_plane_readonly(decoded.image, heif_channel_interleaved, &stride);
   if (plane == nullptr || width <= 0 || height <= 0) return std::unexpected(kLibraryFailureCode);
+  // A file whose image decodes to another size than it declares is damaged: callers size
+  // their work, and choose among embedded pictures, by the declared size.
+  if (PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)} != declared) {
+    return std::unexpected(kLibraryFailureCode);
+  }
   int channels = alpha ? 4 : 3;
   if (heif_image_get_bits_per_pixel_range(decoded.image, heif_channel_interleaved) != 8 || stride < width * channels) {
     return std::unexpected(kLibraryFailureCode);
@@ -164,6 +169,8 @@ class HeifDecoder final : public Decoder {
 
   ContainerFormat container_format() const override { return ContainerFormat::heif; }
   PictureSize frame_size() const override { return primary_->size(); }
+  // libheif's decoded planes and its interleaved copy of them, each the picture's size.
+  std::uint64_t working_pixels(PictureSize size) const override { return 2 * std::uint64_t{size.width} * size.height; }
   std::expected<Bitmap, FailureCode> decode_frame() override { return decode_image_guarded(*primary_); }
 
   std::shared_ptr<BitmapSource> frame_thumbnail() override {

@@ -62,6 +62,8 @@ class IcoDecoder final : public Decoder {
 
   ContainerFormat container_format() const override { return ContainerFormat::ico; }
   PictureSize frame_size() const override { return image_.size; }
+  // The image is decoded from memory.
+  std::uint64_t working_pixels(PictureSize) const override { return image_.entry.length / 4 + 1; }
 
   std::expected<Bitmap, FailureCode> decode_frame() override {
     if (!within_pixel_budget(image_.size)) return std::unexpected(too_many_pixels_code());
@@ -69,7 +71,15 @@ class IcoDecoder final : public Decoder {
     auto bytes = file_->read_exactly(image_.entry.offset, static_cast<std::size_t>(image_.entry.length));
     if (!bytes) return std::unexpected(bytes.error());
     if (image_.png) return decompress_png(bytes->span());
-    return decode_dib(bytes->span(), image_.dib.end_of_tables, image_.dib, true);
+    auto sink = BitmapSink::make(image_.size);
+    if (!sink) return std::unexpected(sink.error());
+    DibBytes dib(bytes->span());
+    if (auto read = read_dib_rows(dib, image_.dib.end_of_tables, image_.dib, true, *sink); !read) {
+      return std::unexpected(read.error());
+    }
+    Bitmap bitmap = sink->take();
+    icon_alpha_from_mask(dib, image_.dib.end_of_tables, image_.dib, bitmap);
+    return bitmap;
   }
 
  private:

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/imaging/codecs.h"
 
@@ -22,6 +23,33 @@ namespace {
 
 constexpr std::array<int, 4> dct_denominators{1, 2, 4, 8};
 
+// The sampling factors of one component of a frame.
+struct Sampling {
+  std::uint32_t h = 1, v = 1;
+};
+
+// What libjpeg keeps of a stream that has more than one scan (progressive, or its
+// components in scans of their own): the coefficients of the whole picture, 64 of two
+// bytes for each 8 × 8 block of every component, in whole groups of blocks. Decoding
+// at a reduced size does not make them fewer.
+std::uint64_t whole_picture_coefficient_bytes(PictureSize size, std::span<const Sampling> components) {
+  std::uint64_t h_max = 1, v_max = 1;
+  for (const Sampling& c : components) {
+    h_max = std::max<std::uint64_t>(h_max, c.h);
+    v_max = std::max<std::uint64_t>(v_max, c.v);
+  }
+  auto blocks = [](std::uint64_t length, std::uint64_t factor, std::uint64_t largest) {
+    std::uint64_t f = std::max<std::uint64_t>(factor, 1);
+    std::uint64_t count = (length * f + largest * 8 - 1) / (largest * 8);
+    return (count + f - 1) / f * f;
+  };
+  std::uint64_t total = 0;
+  for (const Sampling& c : components) {
+    total += blocks(size.width, c.h, h_max) * blocks(size.height, c.v, v_max) * 128;
+  }
+  return total;
+}
+
 // What the markers before the first scan say.
 struct JpegHeader {
   PictureSize size;
@@ -29,9 +57,16 @@ struct JpegHeader {
   bool adobe = false;     // an APP14 "Adobe" segment: CMYK values are stored inverted
   std::uint64_t exif_offset = 0;  // the TIFF data of the first APP1 "Exif" segment
   std::uint32_t exif_length = 0;
+  // The bytes of coefficients libjpeg keeps for the whole picture; 0 for a stream of
+  // one scan, which it decodes a few rows at a time.
+  std::uint64_t coefficient_bytes = 0;
 };
 
 std::uint32_t be16(const std::uint8_t* p) { return std::uint32_t{p[0]} << 8 | p[1]; }
+
+// More bytes of coefficients than a picture of the whole budget takes in RGBA are
+// refused: decoding at a reduced size needs them all the same.
+bool coefficients_within_budget(std::uint64_t bytes) { return bytes <= max_picture_pixels * 4; }
 
 // Walks the markers from SOI to the first SOS. `read` fills a buffer with exactly the
 // bytes at an offset or says false. Segments are skipped by their lengths, so a file's
@@ -42,6 +77,8 @@ std::optional<JpegHeader> read_jpeg_header(ReadExact read) {
   if (!read(0, head, 2) || head[0] != 0xFF || head[1] != 0xD8) return std::nullopt;
   JpegHeader header;
   bool have_frame = false;
+  bool progressive = false;
+  std::vector<Sampling> components;
   std::uint64_t offset = 2;
   for (int markers = 0; markers < 100000; ++markers) {
     if (!read(offset, head, 2) || head[0] != 0xFF) return std::nullopt;
@@ -65,6 +102,14 @@ std::optional<JpegHeader> read_jpeg_header(ReadExact read) {
       if (payload_length < 6 || !read(payload, head, 6)) return std::nullopt;
       header.size = PictureSize{be16(head + 3), be16(head + 1)};
       header.lossless = marker == 0xC3 || marker == 0xC7 || marker == 0xCB || marker == 0xCF;
+      progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+      std::uint32_t count = head[5];
+      if (payload_length < 6 + 3 * count) return std::nullopt;
+      for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t component[3];
+        if (!read(payload + 6 + 3 * i, component, 3)) return std::nullopt;
+        components.push_back(Sampling{std::uint32_t{component[1]} >> 4, component[1] & 0x0Fu});
+      }
       have_frame = true;
     } else if (marker == 0xE1 && header.exif_length == 0 && payload_length > 6) {
       std::uint8_t tag[6];
@@ -76,7 +121,10 @@ std::optional<JpegHeader> read_jpeg_header(ReadExact read) {
       std::uint8_t tag[5];
       if (read(payload, tag, 5) && std::memcmp(tag, "Adobe", 5) == 0) header.adobe = true;
     } else if (marker == 0xDA) {
-      if (!have_frame) return std::nullopt;
+      if (!have_frame || payload_length < 1 || !read(payload, head, 1)) return std::nullopt;
+      if (progressive || head[0] < components.size()) {
+        header.coefficient_bytes = whole_picture_coefficient_bytes(header.size, components);
+      }
       return header;
     }
     offset = payload + payload_length;
@@ -301,6 +349,7 @@ class JpegDecoder final : public Decoder, public SourceTransform {
   PictureSize frame_size() const override { return header_.size; }
   std::expected<Bitmap, FailureCode> decode_frame() override { return decode_at(1); }
   SourceTransform* source_transform() override { return this; }
+  std::uint64_t working_pixels(PictureSize) const override { return (header_.coefficient_bytes + 3) / 4; }
 
   std::expected<PictureSize, FailureCode> closest_size(PictureSize asked) override {
     for (int denominator : {8, 4, 2}) {
@@ -328,9 +377,13 @@ class JpegDecoder final : public Decoder, public SourceTransform {
 
  private:
   std::expected<Bitmap, FailureCode> decode_at(int denominator) {
-    // Refused before the file's scan data is read: a progressive stream keeps the
-    // coefficients of the whole picture whatever the scale.
-    if (!within_pixel_budget(header_.size)) return std::unexpected(too_many_pixels_code());
+    // The picture's own size does not count, only what decoding at this scale holds:
+    // the bitmap it gives, and the coefficients of a stream of several scans (refused
+    // before the file's scan data is read).
+    if (!within_pixel_budget(scaled_size(header_.size, denominator)) ||
+        !coefficients_within_budget(header_.coefficient_bytes)) {
+      return std::unexpected(too_many_pixels_code());
+    }
     Decompressor decompressor;
     try {
       decompressor.file_source = std::make_unique<FileSource>();
@@ -353,6 +406,17 @@ namespace {
 std::expected<Bitmap, FailureCode> decompress(Decompressor& d, std::span<const std::uint8_t> memory,
                                               int denominator) {
   if (!read_header(d, memory, denominator)) return std::unexpected(kLibraryFailureCode);
+  if (d.info.progressive_mode || d.info.comps_in_scan < d.info.num_components) {
+    std::vector<Sampling> components;
+    for (int i = 0; i < d.info.num_components; ++i) {
+      components.push_back(Sampling{static_cast<std::uint32_t>(d.info.comp_info[i].h_samp_factor),
+                                    static_cast<std::uint32_t>(d.info.comp_info[i].v_samp_factor)});
+    }
+    PictureSize stored{d.info.image_width, d.info.image_height};
+    if (!coefficients_within_budget(whole_picture_coefficient_bytes(stored, components))) {
+      return std::unexpected(too_many_pixels_code());
+    }
+  }
   auto bitmap = allocate_bitmap(PictureSize{d.info.output_width, d.info.output_height});
   if (!bitmap) return bitmap;
   if (!read_rows(d, bitmap->pixels.data())) return std::unexpected(kLibraryFailureCode);

@@ -35,13 +35,19 @@ std::unique_ptr<LibRaw> open_with_libraw(const PictureFile& file, bool half_size
   return raw;
 }
 
-// The size LibRaw's processing will give, without processing.
-std::optional<PictureSize> developed_size(const PictureFile& file, bool half_size) {
+struct RawSizes {
+  PictureSize developed;  // what LibRaw's processing gives
+  PictureSize sensor;     // the sensor data it reads
+};
+
+// The sizes of LibRaw's processing, without processing.
+std::optional<RawSizes> developed_size(const PictureFile& file, bool half_size) {
   auto raw = open_with_libraw(file, half_size);
   if (raw == nullptr || raw->adjust_sizes_info_only() != LIBRAW_SUCCESS) return std::nullopt;
   int width = raw->imgdata.sizes.iwidth, height = raw->imgdata.sizes.iheight;
   if (width <= 0 || height <= 0) return std::nullopt;
-  return PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+  return RawSizes{PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)},
+                  PictureSize{raw->imgdata.sizes.raw_width, raw->imgdata.sizes.raw_height}};
 }
 
 // Grey or RGB rows as LibRaw copies them out, widened to RGBA in place from the end.
@@ -117,10 +123,16 @@ std::shared_ptr<BitmapSource> embedded_preview(const PictureFile& file) {
 
 class RawDecoder final : public Decoder, public SourceTransform {
  public:
-  RawDecoder(std::shared_ptr<PictureFile> file, PictureSize size) : file_(std::move(file)), size_(size) {}
+  RawDecoder(std::shared_ptr<PictureFile> file, RawSizes sizes)
+      : file_(std::move(file)), size_(sizes.developed), sensor_(sizes.sensor) {}
 
   ContainerFormat container_format() const override { return ContainerFormat::raw; }
   PictureSize frame_size() const override { return size_; }
+  // The sensor's 16-bit samples, and LibRaw's four 16-bit channels of the developed
+  // size and its 8-bit copy of them.
+  std::uint64_t working_pixels(PictureSize size) const override {
+    return std::uint64_t{sensor_.width} * sensor_.height / 2 + 3 * std::uint64_t{size.width} * size.height;
+  }
   std::expected<Bitmap, FailureCode> decode_frame() override { return develop_guarded(*file_, false); }
   SourceTransform* source_transform() override { return this; }
 
@@ -149,7 +161,8 @@ class RawDecoder final : public Decoder, public SourceTransform {
   std::optional<PictureSize> half_size() {
     if (!half_) {
       try {
-        half_ = developed_size(*file_, true).value_or(size_);
+        auto half = developed_size(*file_, true);
+        half_ = half ? half->developed : size_;
       } catch (const std::exception&) {
         half_ = size_;
       }
@@ -159,6 +172,7 @@ class RawDecoder final : public Decoder, public SourceTransform {
 
   std::shared_ptr<PictureFile> file_;
   PictureSize size_;
+  PictureSize sensor_;
   std::optional<PictureSize> half_;
 };
 

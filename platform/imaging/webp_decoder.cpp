@@ -71,13 +71,21 @@ std::expected<Bitmap, FailureCode> decode_still(std::span<const std::uint8_t> we
 
 class WebpDecoder final : public Decoder, public SourceTransform {
  public:
-  WebpDecoder(std::shared_ptr<PictureFile> file, PictureSize size, bool animated)
-      : file_(std::move(file)), size_(size), animated_(animated) {}
+  WebpDecoder(std::shared_ptr<PictureFile> file, PictureSize size, bool animated, bool lossless)
+      : file_(std::move(file)), size_(size), animated_(animated), lossless_(lossless) {}
 
   ContainerFormat container_format() const override { return ContainerFormat::webp; }
   PictureSize frame_size() const override { return size_; }
   std::expected<Bitmap, FailureCode> decode_frame() override { return decode_at(size_); }
   SourceTransform* source_transform() override { return animated_ ? nullptr : this; }
+
+  // The whole file; a lossless picture decodes into a buffer of its whole size whatever
+  // the size asked, and an animation keeps its canvas twice (the frame and the one
+  // before).
+  std::uint64_t working_pixels(PictureSize) const override {
+    std::uint64_t stored = std::uint64_t{size_.width} * size_.height;
+    return file_->size() / 4 + (animated_ ? 2 * stored : lossless_ ? stored : 0);
+  }
 
   // The decoder scales to any size; it is never asked to enlarge.
   std::expected<PictureSize, FailureCode> closest_size(PictureSize asked) override {
@@ -94,7 +102,10 @@ class WebpDecoder final : public Decoder, public SourceTransform {
 
  private:
   std::expected<Bitmap, FailureCode> decode_at(PictureSize size) {
-    if (!within_pixel_budget(size_)) return std::unexpected(too_many_pixels_code());
+    bool whole_inside = animated_ || lossless_;
+    if (!within_pixel_budget(size) || (whole_inside && !within_pixel_budget(size_))) {
+      return std::unexpected(too_many_pixels_code());
+    }
     auto bytes = file_->read_all();
     if (!bytes) return std::unexpected(bytes.error());
     if (animated_) return decode_first_animation_frame(bytes->span());
@@ -104,6 +115,7 @@ class WebpDecoder final : public Decoder, public SourceTransform {
   std::shared_ptr<PictureFile> file_;
   PictureSize size_;
   bool animated_;
+  bool lossless_;
 };
 
 }  // namespace
@@ -117,7 +129,7 @@ DecoderResult open_webp(std::shared_ptr<PictureFile> file) {
     return std::unexpected(kLibraryFailureCode);
   }
   PictureSize size{static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height)};
-  return std::make_shared<WebpDecoder>(std::move(file), size, features.has_animation != 0);
+  return std::make_shared<WebpDecoder>(std::move(file), size, features.has_animation != 0, features.format == 2);
 }
 
 }  // namespace fotarium::platform::imaging

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/ui/kit/tooltip.h"
+
 namespace fotarium::app::ui::kit {
 
 Context::Context() {
@@ -21,6 +23,7 @@ void Context::begin_frame(double now, const PointerState& pointer, bool window_f
   if (GImGui) screen_ = ImGui::GetIO().DisplaySize;
   memory_.begin_frame(frame_);
   animations_.begin_frame(frame_);
+  fonts_.begin_frame(frame_, pixels_per_point_);
   areas_.clear();
   pending_tooltip_.reset();
   if (scratch_) reset_scratch();
@@ -57,13 +60,7 @@ void Context::end_scope() {
 }
 
 void Context::end_frame() {
-  if (pending_tooltip_ && GImGui) {
-    ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30);
-    ImGui::TextUnformatted(pending_tooltip_->c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::EndTooltip();
-  }
+  if (pending_tooltip_ && GImGui) show_tooltip(*this, *pending_tooltip_);
   shown_tooltip_ = pending_tooltip_;
   Id focus_before = interaction_.focused();
   interaction_.end_frame();

@@ -1,31 +1,15 @@
 #include "app/ui/kit/fonts.h"
 
-#include <algorithm>
 #include <cmath>
 #include <strings.h>
 
 #include <fontconfig/fontconfig.h>
 
+#include "app/ui/kit/text/font_pattern.h"
+
 namespace fotarium::app::ui::kit {
 
 namespace {
-
-// Glyphs every text of the window needs: Latin, typographic punctuation (’ “ ” – … • ›),
-// and the symbols the labels use (★ ▾ − ↗ × ✓), which the symbols family fills in.
-const ImWchar kTextRanges[] = {
-    0x0020, 0x007E, 0x00A0, 0x017F, 0x2010, 0x2027, 0x2030, 0x203A, 0x20AC, 0x20AC, 0x2122, 0x2122, 0,
-};
-const ImWchar kSymbolRanges[] = {
-    0x00D7, 0x00D7, 0x2190, 0x2199, 0x2212, 0x2212, 0x2318, 0x2318, 0x25B4, 0x25BF,
-    0x25CF, 0x25CF, 0x2605, 0x2606, 0x2713, 0x2715, 0x2026, 0x2026, 0,
-};
-
-// Sizes in points the widgets and views ask for.
-const float kTextSizes[] = {11, 11.5, 12, 12.5, 13, 13.5, 14, 14.5, 15, 16, 17, 18, 20, 24};
-const float kSemiboldSizes[] = {11, 11.5, 12, 12.5, 13, 13.5, 14, 15, 16, 17, 18, 20, 24};
-const float kBoldSizes[] = {12, 14, 16, 20, 24};
-const float kMonoSizes[] = {12, 14};
-const float kIconSizes[] = {8, 10, 11, 12, 13, 14, 15, 16, 18, 20, 24, 32};
 
 struct Wanted {
   std::vector<const char*> families;
@@ -34,28 +18,24 @@ struct Wanted {
 
 }  // namespace
 
-std::optional<std::pair<std::string, std::string>> fontconfig_find(std::span<const char* const> families, int weight) {
+std::optional<FoundFont> fontconfig_find(std::span<const char* const> families, int weight) {
   if (!FcInit()) return std::nullopt;
   for (const char* family : families) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    FcPattern* pattern = text::family_pattern(family, weight);
     FcResult result;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match) continue;
     FcChar8* found_family = nullptr;
     FcChar8* file = nullptr;
-    std::optional<std::pair<std::string, std::string>> answer;
+    int index = 0;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    std::optional<FoundFont> answer;
     // fontconfig always answers with something; only the family asked for counts.
     if (FcPatternGetString(match, FC_FAMILY, 0, &found_family) == FcResultMatch &&
         FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
         strcasecmp(reinterpret_cast<const char*>(found_family), family) == 0) {
-      answer = std::pair{std::string(reinterpret_cast<const char*>(file)),
-                         std::string(reinterpret_cast<const char*>(found_family))};
+      answer = FoundFont{reinterpret_cast<const char*>(file), reinterpret_cast<const char*>(found_family), index};
     }
     FcPatternDestroy(match);
     if (answer) return answer;
@@ -80,99 +60,71 @@ std::optional<FontFiles> find_font_files(std::string* error) {
       if (error) *error = std::string("No font was found for the family “") + kNames[i] + "”.";
       return std::nullopt;
     }
-    files.paths[i] = found->first;
-    files.names[i] = found->second;
+    files.paths[i] = found->path;
+    files.names[i] = found->family;
+    files.indexes[i] = found->index;
   }
   return files;
 }
 
-bool FontSet::build(ImFontAtlas& atlas, const FontFiles& files, float scale, std::span<const ImWchar> icons) {
-  atlas.Clear();
-  for (auto& list : fonts_) list.clear();
-  scale_ = scale;
-  icon_ranges_.clear();
-  for (ImWchar c : icons) {
-    icon_ranges_.push_back(c);
-    icon_ranges_.push_back(c);
-  }
-  icon_ranges_.push_back(0);
+FontSet::FontSet() : engine_(std::make_unique<text::Engine>()) {}
+FontSet::~FontSet() = default;
 
-  auto add = [&](FontFamily family, std::span<const float> sizes) {
-    const std::string& path = files.paths[static_cast<int>(family)];
-    for (float size : sizes) {
-      ImFontConfig config;
-      config.OversampleH = 2;
-      config.OversampleV = 1;
-      config.PixelSnapH = false;
-      ImFont* font = nullptr;
-      if (family == FontFamily::icons) {
-        font = atlas.AddFontFromFileTTF(path.c_str(), size * scale, &config, icon_ranges_.data());
-      } else {
-        font = atlas.AddFontFromFileTTF(path.c_str(), size * scale, &config, kTextRanges);
-        if (!font) return false;
-        ImFontConfig merge;
-        merge.MergeMode = true;
-        merge.OversampleH = 2;
-        // Glyphs the text family lacks (★ ▾ − ↗) come from the symbols family.
-        atlas.AddFontFromFileTTF(files.paths[static_cast<int>(FontFamily::symbols)].c_str(), size * scale, &merge,
-                                 kSymbolRanges);
-      }
-      if (!font) return false;
-      font->Scale = 1.0f / scale;  // ImGui's own widgets then measure in points
-      fonts_[static_cast<int>(family)].push_back({size, font});
-    }
-    return true;
-  };
-  // The first font added is Dear ImGui's default: body text at 14 pt.
-  const float body[] = {14};
-  if (!add(FontFamily::text, body)) return false;
-  std::vector<float> rest;
-  for (float s : kTextSizes) if (s != 14) rest.push_back(s);
-  if (!add(FontFamily::text, rest) || !add(FontFamily::semibold, kSemiboldSizes) ||
-      !add(FontFamily::bold, kBoldSizes) || !add(FontFamily::mono, kMonoSizes) || !add(FontFamily::icons, kIconSizes))
-    return false;
-  fonts_[static_cast<int>(FontFamily::symbols)] = fonts_[static_cast<int>(FontFamily::text)];
-  for (auto& list : fonts_)
-    std::sort(list.begin(), list.end(), [](const Baked& a, const Baked& b) { return a.size < b.size; });
-  built_ = atlas.Build();
-  return built_;
+bool FontSet::load(const FontFiles& files, std::string* error) {
+  static const int kWeights[] = {FC_WEIGHT_REGULAR, FC_WEIGHT_SEMIBOLD, FC_WEIGHT_BOLD,
+                                 FC_WEIGHT_REGULAR, FC_WEIGHT_REGULAR,  FC_WEIGHT_REGULAR};
+  std::array<text::FamilySource, font_family_count> sources;
+  for (int i = 0; i < font_family_count; ++i) {
+    auto& s = sources[static_cast<std::size_t>(i)];
+    s.path = files.paths[i];
+    s.index = files.indexes[i];
+    s.name = files.names[i];
+    s.weight = kWeights[i];
+    // The text families draw symbols and punctuation they lack from the symbols family.
+    s.symbol_fallback = i <= static_cast<int>(FontFamily::bold);
+  }
+  return engine_->open(sources, error);
 }
 
-ImFont* FontSet::font(FontFamily family, float size) const {
-  const auto& list = fonts_[static_cast<int>(family)];
-  if (list.empty()) return nullptr;
-  const Baked* best = &list.front();
-  for (const Baked& b : list)
-    if (std::fabs(b.size - size) < std::fabs(best->size - size) - 1e-4f) best = &b;
-  return best->font;
+void FontSet::begin_frame(std::uint64_t frame, float pixels_per_point) {
+  if (std::isfinite(pixels_per_point) && pixels_per_point > 0 && pixels_per_point != scale_) {
+    // Texts laid out at the old scale are not drawn again: their memory serves the new ones.
+    scale_ = pixels_per_point;
+    engine_->forget_layouts();
+  }
+  engine_->begin_frame(frame);
+}
+
+std::int32_t FontSet::size64(float size) const {
+  return static_cast<std::int32_t>(std::lround(std::clamp(size, 1.0f, 512.0f) * scale_ * 64.0f));
+}
+
+const text::TextLayout& FontSet::layout(FontFamily family, float size, std::string_view text, float wrap_width) const {
+  return engine_->layout(static_cast<int>(family), size64(size), scale_, text, wrap_width > 0 ? wrap_width * scale_ : 0);
+}
+
+void FontSet::draw(ImDrawList* list, const text::TextLayout& layout, Vec2 pos, ImU32 color) const {
+  engine_->draw(list, layout, pos, color);
+}
+
+const text::TextLayout& FontSet::elided(FontFamily family, float size, std::string_view text, float max_width) const {
+  return engine_->elided(static_cast<int>(family), size64(size), scale_, text, max_width * scale_);
 }
 
 ImVec2 text_size(const FontSet& fonts, FontFamily family, float size, std::string_view text, float wrap_width) {
-  ImFont* font = fonts.font(family, size);
-  if (!font || text.empty()) return ImVec2(0, text.empty() ? size : 0);
-  ImVec2 s = font->CalcTextSizeA(size, FLT_MAX, wrap_width > 0 ? wrap_width : 0.0f, text.data(),
-                                 text.data() + text.size());
-  return s;
+  if (!fonts.loaded()) return ImVec2(0, size);
+  return fonts.layout(family, size, text, wrap_width).size();
 }
 
 std::string elide(const FontSet& fonts, FontFamily family, float size, std::string_view text, float max_width,
                   bool* cut) {
-  if (cut) *cut = false;
-  if (text_size(fonts, family, size, text).x <= max_width) return std::string(text);
-  if (cut) *cut = true;
-  static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
-  float ellipsis = text_size(fonts, family, size, kEllipsis).x;
-  // Break anywhere: the longest run of whole characters that leaves room for the ellipsis.
-  std::size_t best = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t next = i + 1;
-    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-    if (text_size(fonts, family, size, text.substr(0, next)).x + ellipsis > max_width) break;
-    best = next;
-    i = next;
+  if (!fonts.loaded()) {
+    if (cut) *cut = false;
+    return std::string(text);
   }
-  return std::string(text.substr(0, best)) + std::string(kEllipsis);
+  const text::TextLayout& shown = fonts.elided(family, size, text, max_width);
+  if (cut) *cut = shown.elided;
+  return shown.elided ? shown.text : std::string(text);
 }
 
 }  // namespace fotarium::app::ui::kit

@@ -27,6 +27,21 @@ bool FrameInput::consume_if(const std::function<bool(const KeyEvent&)>& match) {
   return any;
 }
 
+void FrameInput::consume_at(std::span<const std::size_t> positions) {
+  std::vector<KeyEvent> kept;
+  kept.reserve(events.size());
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (next < positions.size() && positions[next] == i) {
+      ++next;
+      if (on_consumed) on_consumed(events[i]);
+    } else {
+      kept.push_back(std::move(events[i]));
+    }
+  }
+  events = std::move(kept);
+}
+
 bool FrameInput::key_pressed(Modifiers modifiers, Key key) {
   return consume_if([&](const KeyEvent& e) { return e.pressed && e.key == key && e.modifiers == modifiers; });
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,16 @@ struct KeyEvent {
   bool pressed = false;  // true on key down (repeats included), false on key up
   bool repeat = false;
   Modifiers modifiers;
-  std::string text;  // the characters this press typed, if any (UTF-8)
+  // The characters this press typed, if any (UTF-8). Text that an input method commits comes
+  // as an event of its own, with no key.
+  std::string text;
+};
+
+// The input method's text being composed (pre-edit), shown at the caret of the focused text
+// edit until it is committed as typed text or dropped.
+struct Composition {
+  std::string text;        // UTF-8; empty when nothing is being composed
+  std::size_t cursor = 0;  // byte offset of the input method's cursor in it
 };
 
 // What one wheel or touchpad movement is measured in. A mouse wheel moves in lines (one per
@@ -73,8 +84,19 @@ class FrameInput {
   // Called with each event taken out, so that the window can hide it from Dear ImGui too.
   std::function<void(const KeyEvent&)> on_consumed;
 
+  // Kept from frame to frame: what the input method is composing.
+  Composition composition;
+  // Set by the focused text edit during the frame: where its caret is (points), for the input
+  // method's candidate window. The window reads it after the frame and clears it.
+  std::optional<Rect> text_input_rect;
+  // The system clipboard's text (the window's; tests put their own).
+  std::function<std::string()> read_clipboard;
+  std::function<void(const std::string&)> write_clipboard;
+
   // Removes every event for which `match` holds; true when at least one was removed.
   bool consume_if(const std::function<bool(const KeyEvent&)>& match);
+  // Removes the events at these positions of the queue (ascending).
+  void consume_at(std::span<const std::size_t> positions);
   // True when a press of `key` with exactly these modifiers is in the queue; takes them out.
   bool key_pressed(Modifiers modifiers, Key key);
   // True when a press of `key` (any modifiers, repeats included) is in the queue; keeps it.

@@ -51,6 +51,7 @@ void Interaction::update_scopes() {
   // Scopes that were not drawn any more have closed: the focus they took over comes back.
   while (!focus_returns_.empty() && !last_scope(focus_returns_.back().first)) {
     focused_ = focus_returns_.back().second;
+    returned_focus_ = focused_;
     focus_returns_.pop_back();
   }
   std::erase_if(focus_returns_, [&](const std::pair<Id, Id>& r) { return !last_scope(r.first); });
@@ -123,7 +124,6 @@ void Interaction::handle_keys(FrameInput& input) {
     std::ptrdiff_t at = index_of(focused_);
     std::ptrdiff_t next = at < 0 ? (backwards ? n - 1 : 0) : (backwards ? (at + n - 1) % n : (at + 1) % n);
     focused_ = reachable[static_cast<std::size_t>(next)]->id;
-    text_focus_request_ = reachable[static_cast<std::size_t>(next)]->text ? focused_ : 0;
   };
 
   bool plain_tab = false, shift_tab = false;
@@ -202,7 +202,6 @@ Response Interaction::sense(Id id, const Rect& sense_rect, const Rect& rect, Lay
     if (focus_next_) {
       focus_next_ = false;
       focused_ = id;
-      if (s.text) text_focus_request_ = id;
     }
   }
 
@@ -227,25 +226,9 @@ void Interaction::block(const Rect& rect, Layer layer) {
   current_.push_back({0, rect, layer, false, false, scroll_stack_.empty() ? 0 : scroll_stack_.back()});
 }
 
-bool Interaction::take_text_focus_request(Id id) {
-  if (text_focus_request_ != id) return false;
-  text_focus_request_ = 0;
-  return true;
-}
-
-void Interaction::note_text_edit(Id id, bool active) {
-  if (active) {
-    focused_ = id;
-    focused_seen_ = true;
-  } else if (focused_ == id && text_focus_request_ != id) {
-    // Dear ImGui let the edit go (Enter, Escape, a click elsewhere): so does the focus.
-    focused_ = 0;
-  }
-}
-
 void Interaction::end_frame() {
   // A focused widget that was not drawn this frame gives the focus up.
-  if (focused_ && !focused_seen_ && text_focus_request_ != focused_) focused_ = 0;
+  if (focused_ && !focused_seen_) focused_ = 0;
   last_.swap(current_);
   current_.clear();
   focus_order_last_.swap(focus_order_);
@@ -253,6 +236,7 @@ void Interaction::end_frame() {
   scopes_last_.swap(scopes_);
   scopes_.clear();
   // A scope not drawn in this frame has closed: its focus comes back for the next frame.
+  returned_focus_ = 0;
   update_scopes();
 }
 

@@ -74,11 +74,6 @@ class Interaction {
   bool any_focus() const { return focused_ != 0; }
   void request_focus(Id id) { focused_ = id; }
   void clear_focus() { focused_ = 0; }
-  // For a text edit: true in the frame after Tab moved the focus onto it, so that the edit
-  // takes Dear ImGui's keyboard focus.
-  bool take_text_focus_request(Id id);
-  // Reports whether a text edit holds Dear ImGui's keyboard focus this frame.
-  void note_text_edit(Id id, bool active);
   // The next focusable widget registered from now on takes the focus (a list moving to the
   // row it has just scrolled into view); `cancel_focus_next` drops a request still open.
   void focus_next_registered() { focus_next_ = true; }
@@ -93,6 +88,9 @@ class Interaction {
   void pop_scope();
   // The scope that holds the keyboard in this frame, 0 when none does.
   Id active_scope() const { return active_scope_; }
+  // True in the frame after a closed scope gave the focus back to `id` (a text edit then
+  // keeps its caret and selection as they were).
+  bool focus_came_back(Id id) const { return id != 0 && returned_focus_ == id; }
   // True while drawing inside the scope that holds the keyboard, or when none does.
   bool in_active_scope() const;
   // A scope that closed before this frame's keys were handled (a popup closed by a click
@@ -155,8 +153,8 @@ class Interaction {
   bool swallowing_[2] = {false, false};
   Id focused_ = 0;
   Id activate_ = 0;
-  Id text_focus_request_ = 0;
   Id active_scope_ = 0;
+  Id returned_focus_ = 0;
   Id hover_start_id_ = 0;
   double hover_since_ = 0;
   bool focused_seen_ = false;

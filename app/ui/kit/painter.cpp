@@ -77,10 +77,13 @@ void Painter::shadow(const Rect& r, float radius, Vec2 offset, float blur, Color
 
 void Painter::text(FontFamily family, float size, Vec2 pos, Color color, std::string_view text,
                    float wrap_width) const {
-  if (text.empty() || color.a == 0) return;
-  ImFont* font = fonts_->font(family, size);
-  if (!font) return;
-  list_->AddText(font, size, pos, paint_color(color), text.data(), text.data() + text.size(), wrap_width);
+  if (text.empty() || color.a == 0 || !fonts_->loaded()) return;
+  fonts_->draw(list_, fonts_->layout(family, size, text, wrap_width), pos, paint_color(color));
+}
+
+void Painter::text_layout(const text::TextLayout& layout, Vec2 pos, Color color) const {
+  if (color.a == 0 || !fonts_->loaded()) return;
+  fonts_->draw(list_, layout, pos, paint_color(color));
 }
 
 }  // namespace fotarium::app::ui::kit

@@ -34,6 +34,8 @@ class Painter {
   void shadow(const Rect& r, float radius, Vec2 offset, float blur, Color color) const;
   // Text with its top-left at `pos`; wraps at `wrap_width` when positive.
   void text(FontFamily family, float size, Vec2 pos, Color color, std::string_view text, float wrap_width = 0) const;
+  // Text laid out beforehand (by `fonts().layout`), with its top-left at `pos`.
+  void text_layout(const text::TextLayout& layout, Vec2 pos, Color color) const;
   void push_clip(const Rect& r) const { list_->PushClipRect(r.Min, r.Max, true); }
   void pop_clip() const { list_->PopClipRect(); }
 

@@ -5,10 +5,12 @@
 #include <map>
 
 #include "app/ui/kit/panels.h"
+#include "app/ui/kit/text_edit.h"
 #include "app/ui/sheet.h"
 #include "app/ui/shortcuts.h"
 #include "app/ui/tests/ui_harness.h"
 #include "app/ui/widgets/buttons.h"
+#include "app/ui/widgets/fields.h"
 #include "app/ui/widgets/menus.h"
 
 namespace fotarium::app::ui {
@@ -44,6 +46,8 @@ class Recorded : public ::testing::Test {
   std::string focused;  // cleared before each frame
 };
 
+const SheetSpec kRenameSheet{"rename", "Rename", "", 480, kit::rgb(10, 100, 216), 560, 39};
+
 // Three buttons behind, and a sheet with a button in its body and the footer pair.
 class SheetOverButtons : public Recorded {
  protected:
@@ -55,7 +59,7 @@ class SheetOverButtons : public Recorded {
         if (consume_shortcut(c, {}, k)) ++clicks["keys behind"];
     });
     if (!open) return;
-    bool close = show_sheet(c, spec, [&](Ui& body) {
+    bool close = show_sheet(c, kRenameSheet, [&](Ui& body) {
       note("Inside", action_button(body, no_icon, "Inside", ButtonLook::secondary, true));
     }, [&](Ui& footer) {
       if (footer_pair) {
@@ -69,7 +73,6 @@ class SheetOverButtons : public Recorded {
   }
   int behind_clicks() { return clicks["One"] + clicks["Two"] + clicks["Three"] + clicks["keys behind"]; }
 
-  SheetSpec spec{"rename", "Rename", "", 480, kit::rgb(10, 100, 216), 560, 39};
   bool open = false;
   bool footer_pair = false;
 };
@@ -136,6 +139,94 @@ TEST_F(SheetOverButtons, EnterWithNothingFocusedPressesThePrimaryButtonOfTheShee
   frame({UiHarness::key(SDLK_TAB)});
   frame();
   EXPECT_EQ(focused, "One");
+}
+
+// A text field and a button behind; a sheet with two text fields and the footer pair.
+class SheetWithFieldsOverAField : public Recorded {
+ protected:
+  void draw(kit::Context& c) override {
+    c.area("behind", kit::Layer::background, c.screen_rect(), [&](Ui& ui) {
+      note("Behind", text_field(ui, kBehind, behind, 300, "Name", false));
+      note("Button", action_button(ui, no_icon, "Button", ButtonLook::secondary, true));
+    });
+    if (!open) return;
+    bool close = show_sheet(c, kRenameSheet, [&](Ui& body) {
+      Response r = text_field(body, kFirst, first, 300, "First", false);
+      note("First", r);
+      if (r.keyboard_activated) ++clicks["First committed"];
+      note("Second", text_field(body, kSecond, second, 300, "Second", false));
+    }, [&](Ui& footer) {
+      auto [primary, cancel] = sheet_footer_buttons(footer, "Rename", true);
+      if (primary) ++clicks["Rename"];
+    });
+    if (close) open = false;
+  }
+  // The widget that holds the focus after the frame: a field by name, or the footer.
+  std::string holder() { return focused.empty() && h.ctx.interaction().focused() != 0 ? "footer" : focused; }
+  static kit::KeyEvent typed(std::string text, kit::Key k = 0) {
+    kit::KeyEvent e = UiHarness::key(k);
+    e.text = std::move(text);
+    return e;
+  }
+
+  static constexpr kit::Id kBehind = 1, kFirst = 2, kSecond = 3;
+  std::string behind = "Behind", first, second;
+  bool open = false;
+};
+
+TEST_F(SheetWithFieldsOverAField, TypingStaysInTheSheetsFieldsAndTheFieldBehindGetsItsCaretBack) {
+  frame();
+  frame({UiHarness::key(SDLK_TAB)});
+  frame({UiHarness::key(SDLK_END)});
+  ASSERT_EQ(focused, "Behind");
+  open = true;
+  frame();
+  frame();
+  EXPECT_EQ(holder(), "");
+
+  // Tab walks the sheet's fields and its footer only.
+  std::vector<std::string> order;
+  for (int i = 0; i < 5; ++i) {
+    frame({UiHarness::key(SDLK_TAB)});
+    frame();
+    order.push_back(holder());
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"First", "Second", "footer", "footer", "First"}));
+
+  // Typed text, Space, arrows and Backspace reach the focused field only; Space is a character.
+  frame({typed("Zoë"), typed(" ", SDLK_SPACE), typed("Ω"), UiHarness::key(SDLK_LEFT), UiHarness::key(SDLK_BACKSPACE)});
+  EXPECT_EQ(first, "ZoëΩ");
+  // An input method's composition shows in the sheet's field, its candidate window there too.
+  h.ctx.input().composition = {"かな", 3};
+  frame();
+  ASSERT_TRUE(h.ctx.input().text_input_rect.has_value());
+  EXPECT_TRUE(rects["First"].Contains(h.ctx.input().text_input_rect->GetCenter()));
+  h.ctx.input().composition = {};
+  frame({typed("かな")});
+  EXPECT_EQ(first, "ZoëかなΩ");
+  EXPECT_EQ(behind, "Behind");
+  EXPECT_EQ(clicks["Button"], 0);
+
+  // Enter in a field commits it and presses nothing else; with nothing focused it presses the
+  // sheet's primary button.
+  frame({UiHarness::key(SDLK_RETURN)});
+  EXPECT_EQ(clicks["First committed"], 1);
+  EXPECT_EQ(clicks["Rename"], 0);
+  EXPECT_TRUE(open);
+  frame({UiHarness::key(SDLK_RETURN)});
+  EXPECT_EQ(clicks["Rename"], 1);
+
+  // Escape closes the sheet; the field behind has the focus again, its caret where it was.
+  frame({UiHarness::key(SDLK_TAB)});
+  frame({UiHarness::key(SDLK_ESCAPE)});
+  EXPECT_FALSE(open);
+  frame();
+  EXPECT_EQ(focused, "Behind");
+  EXPECT_EQ(kit::text_edit_selection(h.ctx, kBehind), (kit::TextSelection{6, 6}));
+  frame({typed("!")});
+  EXPECT_EQ(behind, "Behind!");
+  EXPECT_EQ(first, "ZoëかなΩ");
+  EXPECT_EQ(clicks["Button"], 0);
 }
 
 // A dropdown button that opens a menu of three rows over a button behind.

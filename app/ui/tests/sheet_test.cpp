@@ -64,7 +64,7 @@ TEST_F(SheetFrame, LaidOutCentredWithItsBands) {
   float top = body_rect.Min.y - (16 + 40 + 16 + 1 + 24);
   // Footer row: 12 below the second separator, 36 high, "Done" at its left.
   EXPECT_FLOAT_EQ(done_rect.Min.x, 424);
-  float body_h = 24 + 14 + 24;
+  float body_h = 24 + body_rect.GetHeight() + 24;  // the label is one line high
   EXPECT_FLOAT_EQ(done_rect.Min.y, top + 72 + 1 + body_h + 1 + 12 + 2);
   // The sheet's whole height: 72 + 1 + body + 1 + 60, centred on the 800-high screen.
   EXPECT_NEAR(top, std::floor((800 - (72 + 1 + body_h + 1 + 60)) / 2), 0.01);

@@ -21,7 +21,7 @@ class UiHarness {
     io.IniFilename = nullptr;
     io.DisplaySize = screen;
     auto files = kit::find_font_files();
-    if (files) ctx.fonts().build(*io.Fonts, *files, 1.0f, icon_glyphs());
+    if (files) ctx.fonts().load(*files);
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);

@@ -13,6 +13,7 @@
 #include "app/ui/widgets/menus.h"
 #include "app/ui/widgets/option_row.h"
 #include "app/ui/widgets/progress.h"
+#include "core/unicode.h"
 
 namespace fotarium::app::ui {
 namespace {
@@ -24,21 +25,17 @@ TEST(Glyphs, EveryIconAndEverySymbolOfTheTextsIsInTheFonts) {
   EXPECT_EQ(icon_table[23].drawn, icon_table[27].drawn);
   EXPECT_EQ(icon_table[28].drawn, icon_table[46].drawn);
   EXPECT_EQ(icon_table[42].drawn, icon_table[43].drawn);
-  EXPECT_EQ(icon_glyph(no_icon), 0);
-  for (float size : {8.0f, 16.0f, 32.0f}) {
-    ImFont* icons = h.ctx.fonts().font(kit::FontFamily::icons, size);
-    ASSERT_NE(icons, nullptr);
-    for (int i = 0; i < icon_count; ++i)
-      EXPECT_NE(icons->FindGlyphNoFallback(icon_glyph(static_cast<Icon>(i))), nullptr) << "icon " << i;
+  EXPECT_EQ(icon_glyph(no_icon), 0u);
+  const kit::FontSet& fonts = h.ctx.fonts();
+  for (int i = 0; i < icon_count; ++i) {
+    std::string utf8;
+    core::append_code_point(utf8, icon_glyph(static_cast<Icon>(i)));
+    EXPECT_FALSE(fonts.layout(kit::FontFamily::icons, 16, utf8).has_missing_glyphs()) << "icon " << i;
   }
-  // ’ “ ” – … › ★ ▾ − × ↗ • ✓, in every family the widgets write with.
-  const ImWchar symbols[] = {0x2019, 0x201C, 0x201D, 0x2013, 0x2026, 0x203A, 0x2605,
-                             0x25BE, 0x2212, 0x00D7, 0x2197, 0x2022, 0x2713, 0x00E9};
+  // ’ “ ” – … › ★ ▾ − × ↗ • ✓ é, in every family the widgets write with.
+  const std::string symbols = "\u2019\u201C\u201D\u2013\u2026\u203A\u2605\u25BE\u2212\u00D7\u2197\u2022\u2713\u00E9";
   for (auto family : {kit::FontFamily::text, kit::FontFamily::semibold, kit::FontFamily::bold})
-    for (float size : {11.5f, 14.0f, 17.0f})
-      for (ImWchar c : symbols)
-        EXPECT_NE(h.ctx.fonts().font(family, size)->FindGlyphNoFallback(c), nullptr)
-            << "U+" << std::hex << c << " family " << static_cast<int>(family);
+    EXPECT_FALSE(fonts.layout(family, 14, symbols).has_missing_glyphs()) << static_cast<int>(family);
 }
 
 TEST(Labels, EllipsisOnlyWhenTheTextDoesNotFit) {

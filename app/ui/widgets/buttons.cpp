@@ -73,7 +73,7 @@ std::pair<bool, bool> sheet_footer_buttons(Ui& ui, std::string_view label, bool 
   bool primary = false, cancel = false;
   ui.child(kit::Direction::right_to_left, Vec2(0, 0), [&](Ui& row) {
     // Enter presses the primary button only while no widget holds the keyboard focus.
-    if (enabled && !row.ctx().interaction().any_focus() && !ImGui::GetIO().WantTextInput)
+    if (enabled && !row.ctx().interaction().any_focus())
       primary = row.ctx().input().has_press(SDLK_RETURN) || row.ctx().input().has_press(SDLK_KP_ENTER);
     if (action_button(row, no_icon, label, ButtonLook::primary, enabled).clicked) primary = true;
     cancel = action_button(row, no_icon, "Cancel", ButtonLook::secondary, true).clicked;
@@ -111,11 +111,10 @@ Response stock_button(Ui& ui, std::string_view text, bool primary, bool enabled)
   ImGuiCol col = r.pressed ? ImGuiCol_ButtonActive : (enabled && r.hovered) ? ImGuiCol_ButtonHovered : ImGuiCol_Button;
   ImU32 fill = primary ? ImGui::GetColorU32(ImGuiCol_TextSelectedBg) : ImGui::GetColorU32(col);
   ImU32 text_col = ImGui::GetColorU32(enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled);
-  ImDrawList* dl = ui.painter().draw_list();
-  dl->AddRectFilled(r.rect.Min, r.rect.Max, fill, s.FrameRounding);
-  ImFont* font = ui.fonts().font(FontFamily::text, 14);
-  dl->AddText(font, 14, Vec2(r.rect.Min.x + s.FramePadding.x, r.rect.Min.y + s.FramePadding.y), text_col,
-              text.data(), text.data() + text.size());
+  kit::Painter p = ui.painter();
+  p.draw_list()->AddRectFilled(r.rect.Min, r.rect.Max, fill, s.FrameRounding);
+  p.fonts().draw(p.draw_list(), p.fonts().layout(FontFamily::text, 14, text),
+                 Vec2(r.rect.Min.x + s.FramePadding.x, r.rect.Min.y + s.FramePadding.y), text_col);
   draw_focus_ring(ui, r, r.rect, s.FrameRounding + 2);
   return r;
 }

@@ -5,8 +5,9 @@
 #include <limits>
 
 #include <SDL_keycode.h>
-#include <imgui_stdlib.h>
 
+#include "app/ui/kit/drag_value.h"
+#include "app/ui/kit/text_edit.h"
 #include "app/ui/widgets/buttons.h"
 
 namespace fotarium::app::ui {
@@ -33,60 +34,13 @@ float ease_out_cubic(float x) {
   return 1 - r * r * r;
 }
 
-namespace {
-
-// A single-line edit of Dear ImGui inside `area`, at 14 pt, with our focus order: Tab onto it
-// gives it Dear ImGui's keyboard focus, Tab away (or a click elsewhere) takes it back.
-Response text_edit(Ui& ui, kit::Id id, std::string& text, const Rect& area, std::string_view hint, Vec2 padding,
-                   bool frame_fill) {
-  Response r = ui.sense(id, area, kit::Sense::text_edit());
-  kit::Interaction& in = ui.ctx().interaction();
-  ImGui::PushID(static_cast<int>(id ^ (id >> 32)));
-  ImGui::SetCursorScreenPos(area.Min);
-  ImGui::PushFont(ui.fonts().font(FontFamily::text, 14));
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, padding);
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, ui.style().widget_radius);
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
-  if (!frame_fill) {
-    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
-    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(0, 0, 0, 0));
-    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(0, 0, 0, 0));
-  }
-  if (in.take_text_focus_request(id)) ImGui::SetKeyboardFocusHere(0);
-  ImGui::SetNextItemWidth(area.GetWidth());
-  std::string hint_text(hint);
-  if (!ui.enabled()) ImGui::BeginDisabled(true);
-  r.changed = ImGui::InputTextWithHint("##edit", hint_text.c_str(), &text);
-  if (!ui.enabled()) ImGui::EndDisabled();
-  bool active = ImGui::IsItemActive();
-  r.lost_focus = ImGui::IsItemDeactivated();
-  ImGuiID imgui_id = ImGui::GetItemID();
-  if (!frame_fill) ImGui::PopStyleColor(3);
-  ImGui::PopStyleVar(3);
-  ImGui::PopFont();
-  ImGui::PopID();
-  // The focus moved elsewhere by Tab: the edit lets go of the keyboard.
-  if (active && in.focused() != id && in.focused() != 0) {
-    ImGui::ClearActiveID();
-    active = false;
-  }
-  (void)imgui_id;
-  in.note_text_edit(id, active);
-  r.focused = active && in.window_focused();
-  return r;
-}
-
-}  // namespace
-
 Response text_field(Ui& ui, std::uint64_t id, std::string& text, float width, std::string_view hint, bool error) {
   const ThemeColors& c = theme_colors(ui);
   const kit::Style& st = ui.style();
   Rect rect = ui.allocate(Vec2(width, 32));
-  Response r = text_edit(ui, id, text, rect, hint, Vec2(8, 7), true);
-  if (ui.ctx().forced) {
-    r.hovered = ui.ctx().forced->hovered;
-    r.focused = ui.ctx().forced->focused;
-  }
+  ui.painter().rect_filled(rect, st.widget_radius, st.idle_fill);
+  Response r = kit::text_edit(ui, id, text, rect, {FontFamily::text, 14, false, Vec2(8, 7), c.text_faint, hint});
+  if (ui.ctx().forced) r.hovered = ui.ctx().forced->hovered;
   // Outlines per state: idle, hovered, and the accent while editing; `danger` with an error.
   Color stroke = error ? c.danger : r.focused ? st.accent : r.hovered ? st.hovered_outline : st.idle_outline;
   float width_pt = r.focused ? 1.5f : 1.0f;
@@ -104,8 +58,7 @@ Response search_field(Ui& ui, std::uint64_t id, std::string& query, float width,
   paint_icon(p, kit::centered_rect(Vec2(rect.Min.x + 16, cy), Vec2(14, 14)), 11, c.text_dim);
   bool has_query = !query.empty();
   Rect edit(rect.Min.x + 30, rect.Min.y, rect.Max.x - 6 - (has_query ? 30 : 0), rect.Max.y);
-  Response r = text_edit(ui, id, query, edit, hint, Vec2(0, 10), false);
-  if (ui.ctx().forced) r.focused = ui.ctx().forced->focused;
+  Response r = kit::text_edit(ui, id, query, edit, {FontFamily::text, 14, false, Vec2(0, 10), c.text_faint, hint});
   if (r.focused) p.rect_stroke_inside(rect, 9, 1, c.accent);
   if (has_query) {
     Vec2 center(rect.Max.x - 18, cy);
@@ -218,20 +171,8 @@ void value_stepper(Ui& ui, std::string_view name, double& value, double step, st
       changed = true;
     }
     Rect field = row.allocate_exact(Vec2(82, 44));
-    Response drag = row.sense(row.next_auto_id(), field, kit::Sense::hover());
-    (void)drag;
-    ImGui::SetCursorScreenPos(field.Min);
-    ImGui::PushID(std::string(name).c_str());
-    ImGui::PushFont(row.fonts().font(FontFamily::text, 14));
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 15));
-    ImGui::SetNextItemWidth(82);
-    std::string format = "%." + std::to_string(std::max(0, decimals)) + "f" + std::string(suffix);
-    if (ImGui::DragScalar("##value", ImGuiDataType_Double, &value, static_cast<float>(step / 4), &min, &max,
-                          format.c_str(), ImGuiSliderFlags_AlwaysClamp))
-      changed = true;
-    ImGui::PopStyleVar();
-    ImGui::PopFont();
-    ImGui::PopID();
+    kit::DragValueLook look{step / 4, min, max, decimals, suffix};
+    if (kit::drag_value(row, kit::id_combine(row.next_auto_id(), name), value, field, look).changed) changed = true;
     Response plus = action_button(row, no_icon, "+", ButtonLook::secondary, value < max - 1e-9);
     if (buttons) buttons->remember_editor_button(std::string(name) + " +", plus);
     if (plus.clicked) {

@@ -1,8 +1,5 @@
 #include "app/ui/widgets/icons.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace fotarium::app::ui {
 
 // Material Icons names, for reading the table: home, create_new_folder, folder_open, list,
@@ -30,17 +27,6 @@ const std::array<IconGlyph, icon_count> icon_table = {{
     {0xE71A, 0xE047}, {0xE722, 0xE412}, {0xE740, 0xE5D0}, {0xE73F, 0xE5D1}, {0xE890, 0xE8F4}, {0xED1A, 0xE429},
 }};
 
-ImWchar icon_glyph(Icon icon) { return icon < icon_count ? icon_table[icon].drawn : 0; }
-
-std::span<const ImWchar> icon_glyphs() {
-  static const std::vector<ImWchar> glyphs = [] {
-    std::vector<ImWchar> all;
-    for (const IconGlyph& g : icon_table) all.push_back(g.drawn);
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
-    return all;
-  }();
-  return glyphs;
-}
+char32_t icon_glyph(Icon icon) { return icon < icon_count ? icon_table[icon].drawn : 0; }
 
 }  // namespace fotarium::app::ui

@@ -5,9 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
-
-#include <imgui.h>
 
 namespace fotarium::app::ui {
 
@@ -17,14 +14,12 @@ inline constexpr int icon_count = 72;
 
 struct IconGlyph {
   char32_t designed;  // the code point of the designed icon font
-  ImWchar drawn;      // the Material Icons glyph drawn in its place
+  char32_t drawn;     // the Material Icons glyph drawn in its place
 };
 
 extern const std::array<IconGlyph, icon_count> icon_table;
 
 // The glyph drawn for `icon`, or 0 for an index outside the table.
-ImWchar icon_glyph(Icon icon);
-// Every glyph of the table, for baking the icon family.
-std::span<const ImWchar> icon_glyphs();
+char32_t icon_glyph(Icon icon);
 
 }  // namespace fotarium::app::ui

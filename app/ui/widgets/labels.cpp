@@ -4,15 +4,17 @@
 #include <cmath>
 #include <string>
 
+#include "core/unicode.h"
+
 namespace fotarium::app::ui {
 
 using kit::FontFamily;
 
 void paint_icon(const kit::Painter& painter, const Rect& rect, Icon icon, Color color) {
-  ImWchar glyph = icon_glyph(icon);
+  char32_t glyph = icon_glyph(icon);
   if (glyph == 0) return;
-  char utf8[5] = {};
-  ImTextCharToUtf8(utf8, glyph);
+  std::string utf8;
+  core::append_code_point(utf8, glyph);
   float size = std::min(rect.GetWidth(), rect.GetHeight());
   Vec2 laid_out = kit::text_size(painter.fonts(), FontFamily::icons, size, utf8);
   if (laid_out.x <= 0) return;
@@ -89,12 +91,11 @@ Response wrapping_label(Ui& ui, FontFamily family, std::string_view text, float 
 
 Response eliding_label(Ui& ui, FontFamily family, std::string_view text, float size, Color color) {
   float avail = ui.available_width();
-  bool cut = false;
-  std::string shown = kit::elide(ui.fonts(), family, size, text, avail, &cut);
-  Vec2 ts = kit::text_size(ui.fonts(), family, size, shown);
-  Response r = ui.allocate_and_sense(Vec2(cut ? avail : ts.x, size), kit::Sense::hover());
-  ui.painter().text(family, size, r.rect.Min, color, shown);
-  if (cut) ui.ctx().tooltip(r, text);
+  const kit::text::TextLayout& shown = ui.fonts().elided(family, size, text, avail);
+  Vec2 ts = shown.size();
+  Response r = ui.allocate_and_sense(Vec2(shown.elided ? avail : ts.x, ts.y), kit::Sense::hover());
+  ui.painter().text_layout(shown, r.rect.Min, color);
+  if (shown.elided) ui.ctx().tooltip(r, text);
   return r;
 }
 

@@ -3,10 +3,15 @@
 #include "platform/imaging/factory.h"
 
 #include "platform/imaging/encoder.h"
+#include "platform/imaging/row_reducer.h"
 
 #include <sys/stat.h>
 
+#include <tiffio.h>
+
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <random>
 
@@ -14,6 +19,7 @@
 
 #include "core/tests/temp_folder.h"
 #include "platform/imaging/tests/dng_fixture.h"
+#include "platform/imaging/tests/large_picture_fixtures.h"
 #include "platform/imaging/tests/picture_fixtures.h"
 
 namespace fotarium::platform::imaging {
@@ -106,6 +112,179 @@ TEST(FactoryDecoding, EveryFormatMatchesImageMagick) {
     ASSERT_EQ(bitmap->height, reference->height);
     EXPECT_LE(largest_difference(bitmap->pixels, reference->rgba), c.largest);
   }
+}
+
+// The 8-bit sRGB code of a linear value, from the curve's definition.
+int srgb_code(double linear) {
+  if (!(linear > 0)) return 0;
+  if (linear >= 1) return 255;
+  double encoded = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+  return static_cast<int>(std::lround(encoded * 255));
+}
+
+// Floating-point TIFF samples are linear light: ImageMagick stores each 8-bit value v as
+// v / 255, which comes out as the sRGB code of that linear value; alpha is not light and
+// comes back as it was.
+TEST(FactoryDecoding, FloatingPointTiffIsLinearLight) {
+  struct Case {
+    const char* name;
+    const char* options;
+    bool alpha;
+    bool grey;
+  };
+  // ImageMagick sets the floating-point predictor with every float TIFF, which only the
+  // compressed ones can carry; uncompressed floats are written by libtiff below.
+  const Case cases[] = {
+      {"32-bit", "-define quantum:format=floating-point -depth 32 -compress lzw", false, false},
+      {"16-bit half", "-define quantum:format=floating-point -depth 16 -compress lzw", false, false},
+      {"64-bit", "-define quantum:format=floating-point -depth 64 -compress zip", false, false},
+      {"32-bit with alpha", "-define quantum:format=floating-point -depth 32 -compress zip", true, false},
+      {"32-bit big-endian", "-define quantum:format=floating-point -depth 32 -compress lzw -endian MSB", false, false},
+      {"32-bit grey", "-define quantum:format=floating-point -depth 32 -compress lzw -colorspace gray", false, true},
+      {"32-bit planes apart", "-define quantum:format=floating-point -depth 32 -compress lzw -interlace plane", true,
+       false},
+      {"16-bit tiled",
+       "-define quantum:format=floating-point -depth 16 -compress zip -define tiff:tile-geometry=16x16", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    Pixels pattern = test_pattern(37, 23, c.alpha);
+    ASSERT_TRUE(write_with_convert(pattern, folder / "f.tif", c.options)) << "ImageMagick";
+    auto decoder = open_or_fail(folder / "f.tif");
+    ASSERT_NE(decoder, nullptr);
+    auto bitmap = decoder->decode_frame();
+    ASSERT_TRUE(bitmap.has_value()) << std::hex << bitmap.error();
+    ASSERT_EQ((PictureSize{bitmap->width, bitmap->height}), (PictureSize{37, 23}));
+    // ImageMagick's grey is its own weighting of the colours; read it back as it wrote it.
+    std::optional<Pixels> grey;
+    if (c.grey) {
+      grey = decode_with_convert(folder / "f.tif", "", "-depth 8");
+      ASSERT_TRUE(grey.has_value());
+    }
+    int largest = 0;
+    for (std::size_t i = 0; i < bitmap->pixels.size(); i += 4) {
+      for (int channel = 0; channel < 3; ++channel) {
+        int stored = c.grey ? grey->rgba[i] : pattern.rgba[i + channel];
+        largest = std::max(largest, std::abs(bitmap->pixels[i + channel] - srgb_code(stored / 255.0)));
+      }
+      largest = std::max(largest, std::abs(bitmap->pixels[i + 3] - (c.alpha ? pattern.rgba[i + 3] : 255)));
+    }
+    // Half floats keep 11 significant bits; a float of an 8-bit grey (ImageMagick's
+    // weighting) falls between the codes it was read back as.
+    EXPECT_LE(largest, c.grey ? 2 : 1);
+  }
+}
+
+// Values outside 0 … 1 (as high-dynamic-range files hold them), NaN and infinities are
+// clamped before the curve; premultiplied colours are made straight in linear light.
+TEST(FactoryDecoding, FloatingPointTiffClampsWhatIsOutOfRange) {
+  TempFolder folder;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
+  struct Pixel {
+    float r, g, b, a;
+    std::uint8_t expected[4];
+  };
+  const Pixel pixels[] = {
+      {2.5f, -0.5f, 0.5f, 1.0f, {255, 0, 188, 255}},
+      {nan, infinity, -infinity, 0.5f, {0, 255, 0, 128}},
+      {0.25f, 0.1f, 0.0031308f, 0.5f, {188, 124, 18, 128}},  // premultiplied by 0.5
+      {0.5f, 0.5f, 0.5f, 0.0f, {0, 0, 0, 0}},
+      {0.2f, 0.2f, 0.2f, 1.5f, {124, 124, 124, 255}},
+  };
+  std::filesystem::path path = folder / "hdr.tif";
+  TIFF* tiff = create_tiff(path, {.width = std::uint32_t{std::size(pixels)}, .height = 1, .samples = 4, .bits = 32});
+  ASSERT_NE(tiff, nullptr);
+  const std::uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
+  TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+  TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, std::uint16_t{1}, extra);
+  std::vector<float> row;
+  for (const Pixel& p : pixels) row.insert(row.end(), {p.r, p.g, p.b, p.a});
+  ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), 0, 0), 1);
+  TIFFClose(tiff);
+
+  auto decoder = open_or_fail(path);
+  ASSERT_NE(decoder, nullptr);
+  auto bitmap = decoder->decode_frame();
+  ASSERT_TRUE(bitmap.has_value());
+  for (std::size_t i = 0; i < std::size(pixels); ++i) {
+    SCOPED_TRACE(i);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(bitmap->pixels[i * 4 + c], pixels[i].expected[c]) << "channel " << c;
+  }
+}
+
+// Codecs that give their rows one by one give the pixels of the whole decode: shrunk as
+// the rows come, they equal the whole decode shrunk the same way. The others say they
+// cannot.
+TEST(FactoryDecoding, RowReadersGiveWhatTheWholeDecodeGives) {
+  std::vector<FormatCase> cases(std::begin(format_cases), std::end(format_cases));
+  cases.push_back({"gif interlaced", "p.gif", "-interlace Line", "", ContainerFormat::gif, true, 0});
+  cases.push_back({"tiff float planes apart", "p.tif",
+                   "-define quantum:format=floating-point -depth 32 -compress zip -interlace plane", "",
+                   ContainerFormat::tiff, true, 0});
+  cases.push_back({"tiff cmyk tiled", "p.tif", "-alpha off -colorspace cmyk -define tiff:tile-geometry=16x16", "",
+                   ContainerFormat::tiff, false, 0});
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    std::filesystem::path path = folder / c.file_name;
+    ASSERT_TRUE(write_with_convert(test_pattern(97, 61, c.alpha), path, c.options, c.prefix)) << "ImageMagick";
+    auto decoder = open_or_fail(path);
+    ASSERT_NE(decoder, nullptr);
+    bool row_format = c.container == ContainerFormat::png || c.container == ContainerFormat::gif ||
+                      c.container == ContainerFormat::bmp || c.container == ContainerFormat::tiff;
+    ASSERT_EQ(decoder->reads_rows(), row_format);
+    if (!row_format) {
+      auto reducer = RowReducer::make(decoder->frame_size(), 2);
+      ASSERT_TRUE(reducer.has_value());
+      EXPECT_EQ(decoder->read_rows(*reducer).error(), failure_code_from_errno(ENOTSUP));
+      continue;
+    }
+    auto whole = decoder->decode_frame();
+    ASSERT_TRUE(whole.has_value());
+    for (std::uint32_t factor : {1u, 3u, 8u}) {
+      auto expected = RowReducer::make({whole->width, whole->height}, factor);
+      ASSERT_TRUE(expected.has_value());
+      for (std::uint32_t y = 0; y < whole->height; ++y) {
+        expected->put_row(y, whole->pixels.data() + std::size_t{y} * whole->width * 4, whole->width);
+      }
+      auto reduced = decode_rows_reduced(*decoder, factor);
+      ASSERT_TRUE(reduced.has_value()) << factor;
+      EXPECT_EQ(reduced->pixels, expected->finish()->pixels) << "by " << factor;
+    }
+  }
+}
+
+// A TIFF of one tall strip that only libtiff's RGBA reader reads (a palette here) is
+// read whole, not row by row.
+TEST(FactoryDecoding, TiffOfTallStripsForTheRgbaReaderIsReadWhole) {
+  TempFolder folder;
+  const std::uint32_t side = 2100;
+  std::filesystem::path path = folder / "p.tif";
+  TIFF* tiff = create_tiff(path, {.width = side, .height = side, .samples = 1, .photometric = PHOTOMETRIC_PALETTE,
+                                  .compression = COMPRESSION_ADOBE_DEFLATE, .rows_per_strip = side});
+  ASSERT_NE(tiff, nullptr);
+  std::vector<std::uint16_t> red(256), green(256), blue(256);
+  for (int i = 0; i < 256; ++i) {
+    red[i] = static_cast<std::uint16_t>(i * 257), green[i] = static_cast<std::uint16_t>((255 - i) * 257);
+    blue[i] = static_cast<std::uint16_t>((i * 7 % 256) * 257);
+  }
+  TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+  std::vector<std::uint8_t> row(side);
+  for (std::uint32_t y = 0; y < side; ++y) {
+    for (std::uint32_t x = 0; x < side; ++x) row[x] = static_cast<std::uint8_t>((x / 9 + y / 13) % 256);
+    ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), y, 0), 1);
+  }
+  TIFFClose(tiff);
+
+  auto decoder = open_or_fail(path);
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_FALSE(decoder->reads_rows());
+  auto bitmap = decoder->decode_frame();
+  ASSERT_TRUE(bitmap.has_value());
+  auto reference = decode_with_convert(path);
+  ASSERT_TRUE(reference.has_value());
+  EXPECT_EQ(largest_difference(bitmap->pixels, reference->rgba), 0);
 }
 
 TEST(FactoryDecoding, AnimatedPicturesGiveTheirFirstFrame) {
@@ -378,11 +557,23 @@ TEST(FactoryDecoding, PicturesAboveThePixelBudgetAreRefused) {
     EXPECT_EQ(bitmap.error(), too_many_pixels_code());
     EXPECT_EQ(bitmap.error(), 0x8007004Bu);
   }
-  // Reduced decoding of a huge JPEG is refused too: a progressive stream would keep
-  // the coefficients of the whole picture.
+  // Reduced decoding counts the size it gives: 1/8 of this baseline JPEG is within the
+  // budget and is decoded (it fails here for its missing scan data); a progressive
+  // stream keeps the coefficients of the whole picture (10 GB here) and is refused at
+  // any scale.
   auto jpeg_decoder = open_or_fail(folder / "huge.jpg");
   ASSERT_NE(jpeg_decoder, nullptr);
+  EXPECT_EQ(jpeg_decoder->working_pixels({7500, 7500}), 0u);
   auto reduced = jpeg_decoder->source_transform()->copy_pixels_at({7500, 7500});
+  ASSERT_FALSE(reduced.has_value());
+  EXPECT_EQ(reduced.error(), kLibraryFailureCode);
+  jpeg[3] = '\xC2';
+  core::write_bytes(folder / "huge-progressive.jpg", jpeg);
+  auto progressive = open_or_fail(folder / "huge-progressive.jpg");
+  ASSERT_NE(progressive, nullptr);
+  // 7500 × 7500 blocks of luma and 3750 × 3750 of each chroma, 128 bytes each.
+  EXPECT_EQ(progressive->working_pixels({7500, 7500}), (56250000ull + 2 * 14062500ull) * 128 / 4);
+  reduced = progressive->source_transform()->copy_pixels_at({7500, 7500});
   ASSERT_FALSE(reduced.has_value());
   EXPECT_EQ(reduced.error(), too_many_pixels_code());
 }

@@ -109,7 +109,7 @@ TEST(PictureMetadata, FilesWithoutMetadataAnswerNothing) {
   const auto plain = folder / "plain.png";
   ASSERT_TRUE(make_picture(plain));
   core::write_bytes(folder / "notes.txt", "not a picture");
-  core::write_bytes(folder / "broken.jpg", std::string("\xff\xd8\xff\xe1\x00\x10" "Exif\0\0II*\0", 18));
+  core::write_bytes(folder / "broken.jpg", std::string("\xff\xd8\xff\xe1\x00\x10" "Exif\0\0II*\0", 16));
   for (const auto& path : {plain, folder / "notes.txt", folder / "missing.jpg", folder / "broken.jpg", folder.path()}) {
     SCOPED_TRACE(path.filename().string());
     const PictureMetadata metadata = open_picture_metadata(path);
