@@ -25,31 +25,29 @@ std::optional<std::string> appearance_setting(const core::Settings& settings) {
   return found->second.as_string();
 }
 
-// The automatic update check: at the first check time, then hourly, when a day has passed
-// since the last completed check; never in automation mode.
-void update_check_step(const core::Settings& settings) {
-  if (std::getenv("FOTARIUM_AUTOMATION")) return;
+}  // namespace
+
+bool update_check_step(const core::Settings& settings, Clock::time_point now, double now_seconds) {
+  if (std::getenv("FOTARIUM_AUTOMATION")) return false;
   UpdaterShared& updater = updater_shared();
   std::function<void(bool)> start;
   {
     std::lock_guard lock(updater.mutex);
-    if (!updater.automatic_checks || updater.check_running || !updater.start_check) return;
-    Clock::time_point now = Clock::now();
+    if (!updater.automatic_checks || updater.check_running || !updater.start_check) return false;
     if (!updater.first_check_done) {
-      if (now < updater.first_check_at) return;
+      if (now < updater.first_check_at) return false;
       updater.first_check_done = true;
     } else if (now < updater.next_check_at) {
-      return;
+      return false;
     }
     updater.next_check_at = now + std::chrono::hours(1);
     start = updater.start_check;
   }
   std::optional<double> last = settings.updates.last_check;
-  double now_seconds = static_cast<double>(std::time(nullptr));
-  if (!last || std::max(0.0, now_seconds - *last) >= 86400.0) start(false);
+  if (last && std::max(0.0, now_seconds - *last) < 86400.0) return false;
+  start(false);
+  return true;
 }
-
-}  // namespace
 
 std::optional<std::string> quit_guard_pending_work(AppState& state) {
   if (file_jobs_unfinished(*state.file_jobs)) return "Files are being copied or moved.";
@@ -75,6 +73,18 @@ void record_frame_time(std::deque<float>& history, float milliseconds) {
   while (history.size() > frame_time_history) history.pop_front();
 }
 
+void WindowWaker::wake() {
+  if (pending.exchange(true)) return;
+  std::lock_guard lock(mutex);
+  if (repaint) repaint->request();
+}
+
+App::~App() {
+  state.reset();
+  std::lock_guard lock(waker->mutex);
+  waker->repaint = nullptr;
+}
+
 std::unique_ptr<App> app_new(Window& window) {
   auto app = std::make_unique<App>();
   ui::kit::Context& ctx = window.context();
@@ -84,10 +94,8 @@ std::unique_ptr<App> app_new(Window& window) {
   app->theme.on_title_bar([&window](bool dark) { window.set_dark_title_bar(dark); });
 
   StateStartOptions options;
-  ui::kit::Repaint* repaint = &ctx.repaint();
-  options.repaint = [repaint, pending = app->wake_pending] {
-    if (!pending->exchange(true)) repaint->request();
-  };
+  app->waker->repaint = &ctx.repaint();
+  options.repaint = [waker = app->waker] { waker->wake(); };
   options.upload = gl_texture_uploader();
   app->state = state_start(std::move(options));
   app->automation = automation_load();
@@ -119,10 +127,10 @@ void app_raw_input_hook(App& app, Window& window) {
 void app_logic(App& app, Window& window) {
   AppState& state = *app.state;
   ui::kit::Context& ctx = window.context();
-  app.wake_pending->store(false);
+  app.waker->pending.store(false);
   app.frame_started = Clock::now();
   upload_thumbnails(state.thumbnails, state.repaint);
-  update_check_step(state.settings);
+  update_check_step(state.settings, app.frame_started, static_cast<double>(std::time(nullptr)));
   poll_state(state);
 
   // The desktop announces its look on its own; the choice follows it at once.

@@ -9,17 +9,29 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/automation/runner.h"
 #include "app/state/app_state.h"
+#include "app/ui/kit/repaint.h"
 #include "app/ui/theme.h"
 
 namespace fotarium::app {
 
 class Window;
+
+// The window's repaint request as workers and the updater's timer hold it. Workers that
+// finish many results between two frames wake the window once, not once each; once the
+// window has gone, a call does nothing.
+struct WindowWaker {
+  std::mutex mutex;
+  ui::kit::Repaint* repaint = nullptr;  // none once the window has gone
+  std::atomic<bool> pending{false};     // a wake is on its way
+  void wake();
+};
 
 struct App {
   std::unique_ptr<AppState> state;
@@ -31,9 +43,13 @@ struct App {
   std::deque<float> frame_times;  // milliseconds, at most 240
   std::shared_ptr<ScreenshotSlot> screenshot;  // asked for by automation, filled after drawing
   bool close_now = false;                      // the window may close after this frame
-  // A wake of the window is on its way: workers that finish many results between two
-  // frames wake it once, not once each.
-  std::shared_ptr<std::atomic<bool>> wake_pending = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<WindowWaker> waker = std::make_shared<WindowWaker>();
+
+  App() = default;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+  // The state's threads are joined first; then the waker lets go of the window.
+  ~App();
 };
 
 inline constexpr std::size_t frame_time_history = 240;
@@ -51,6 +67,12 @@ void app_on_exit(App& app);
 // Runs the window's frames with the application's hooks until it closes, then the exit
 // hook.
 void run_app(Window& window, App& app);
+
+// The automatic update check of the frame logic: at the first check time, then hourly,
+// started when a day has passed since the last completed check (`now_seconds` is the
+// wall clock in Unix seconds); never in automation mode. Whether a check was started.
+bool update_check_step(const core::Settings& settings, std::chrono::steady_clock::time_point now,
+                       double now_seconds);
 
 // What quitting would interrupt: none when nothing runs.
 std::optional<std::string> quit_guard_pending_work(AppState& state);

@@ -12,6 +12,7 @@ void name_current_thread(std::string_view name) {
 }
 
 bool ThreadSet::start(std::string name, std::function<void()> body) {
+  if (refuse_) return false;
   auto finished = std::make_shared<std::atomic<bool>>(false);
   try {
     std::thread thread([body = std::move(body), finished] {

@@ -32,6 +32,9 @@ class ThreadSet {
   void join_all();
   // Threads started and not yet joined.
   std::size_t size() const { return threads_.size(); }
+  // Every later start fails, as when the system has no threads left, until this is
+  // called with false: for the tests of what callers then do.
+  void refuse_starts(bool refuse) { refuse_ = refuse; }
 
  private:
   struct Entry {
@@ -39,6 +42,7 @@ class ThreadSet {
     std::shared_ptr<std::atomic<bool>> finished;
   };
   std::list<Entry> threads_;
+  bool refuse_ = false;
 };
 
 }  // namespace fotarium::app

@@ -104,6 +104,53 @@ TEST(App, TheExitLocksUnlockedFoldersSavesAndInstallsAStagedUpdateOnlyWhenNothin
   updater_shared().install = nullptr;
 }
 
+TEST(App, TheAutomaticUpdateCheckRunsFirstAtItsTimeThenHourlyOnceADayHasPassed) {
+  using namespace std::chrono_literals;
+  core::ScopedEnv automation;
+  automation.unset("FOTARIUM_AUTOMATION");
+  auto t0 = std::chrono::steady_clock::now();
+  int started = 0;
+  {
+    UpdaterShared& updater = updater_shared();
+    std::lock_guard lock(updater.mutex);
+    updater.first_check_at = t0 + 30s;
+    updater.first_check_done = false;
+    updater.start_check = [&](bool user) {
+      EXPECT_FALSE(user);
+      ++started;
+    };
+  }
+  core::Settings settings = core::default_settings();
+  const double day = 86400;
+  struct Step {
+    std::chrono::steady_clock::duration at;
+    std::optional<double> last_check_ago;  // seconds before the wall clock's now
+    bool automation;
+    bool starts;
+  } steps[] = {
+      {0s, std::nullopt, false, false},                 // before the first check time
+      {31s, std::nullopt, false, true},                 // the first check, never checked before
+      {40s, std::nullopt, false, false},                // the next look is an hour later
+      {31s + 1h, 100, false, false},                    // an hour on, but checked 100 s ago
+      {31s + 2h, day, false, true},                     // a day since the last check
+      {31s + 3h, -50, false, false},                    // a clock that went back counts as 0
+      {31s + 9h, 2 * day, true, false},                 // never in automation mode
+  };
+  const double wall = 1.7e9;
+  for (const Step& step : steps) {
+    if (step.automation) automation.set("FOTARIUM_AUTOMATION", "/script.txt");
+    settings.updates.last_check.reset();
+    if (step.last_check_ago) settings.updates.last_check = wall - *step.last_check_ago;
+    int before = started;
+    EXPECT_EQ(update_check_step(settings, t0 + step.at, wall), step.starts)
+        << std::chrono::duration_cast<std::chrono::seconds>(step.at).count() << " s";
+    EXPECT_EQ(started - before, step.starts ? 1 : 0);
+  }
+  UpdaterShared& updater = updater_shared();
+  std::lock_guard lock(updater.mutex);
+  updater.start_check = nullptr;
+}
+
 TEST(App, UpdateArgumentsAndTheOldProgramFile) {
   struct Case {
     std::vector<std::string> arguments;

@@ -14,6 +14,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/library.h"
@@ -31,16 +33,30 @@ using Clock = std::chrono::steady_clock;
 class Program {
  public:
   Program(const std::filesystem::path& root, const std::filesystem::path& script) {
+    // The environment is made before the fork: the child of a process with threads may
+    // only call what is safe after a fork until it has exec'd.
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+      std::string_view entry(*variable);
+      std::string_view name = entry.substr(0, entry.find('='));
+      if (name != "FOTARIUM_DATA_DIR" && name != "FOTARIUM_CACHE_DIR" && name != "FOTARIUM_AUTOMATION" &&
+          name != "XDG_RUNTIME_DIR") {
+        environment.emplace_back(entry);
+      }
+    }
+    environment.push_back("FOTARIUM_DATA_DIR=" + (root / "data").string());
+    environment.push_back("FOTARIUM_CACHE_DIR=" + (root / "cache").string());
+    environment.push_back("FOTARIUM_AUTOMATION=" + script.string());
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(FOTARIUM_PROGRAM), nullptr};
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(out[1], 1);
-      ::setenv("FOTARIUM_DATA_DIR", (root / "data").c_str(), 1);
-      ::setenv("FOTARIUM_CACHE_DIR", (root / "cache").c_str(), 1);
-      ::setenv("FOTARIUM_AUTOMATION", script.c_str(), 1);
-      ::unsetenv("XDG_RUNTIME_DIR");
-      ::execl(FOTARIUM_PROGRAM, FOTARIUM_PROGRAM, static_cast<char*>(nullptr));
+      ::execve(FOTARIUM_PROGRAM, argv, envp.data());
       ::_exit(127);
     }
     ::close(out[1]);
@@ -124,17 +140,24 @@ TEST(Program, AScriptAddsAFolderRatesAFileSavesTakesAScreenshotAndQuits) {
   EXPECT_EQ(library.projects[0].files[1].rating, 4);
 }
 
-TEST(Program, KilledAtRandomMomentsItsLibraryIsWholeAndHoldsEverySavedChange) {
-  core::TempFolder root;
+// Runs of one lane of the kill test: each run starts the program on the lane's library
+// and photos, gives ratings with a save after every third, and kills it at a random
+// moment; library.json must then read whole and hold every rating whose save had been
+// reported finished. Failures are reported with EXPECT (the lanes run on threads).
+struct KillLane {
+  int kills = 0;
+  int confirmed_saves = 0;
+};
+
+void kill_runs(const std::filesystem::path& root, unsigned seed, int runs, KillLane& lane) {
   constexpr int files = 6;
   make_photos(root / "photos", files);
-  std::mt19937 random(20240611);
+  std::mt19937 random(seed);
   // Per file: its rating when a save last reported its end, and every rating given since
   // then (the program may or may not have written those before it was killed).
   std::map<int, std::optional<int>> given, confirmed;
   std::map<int, std::set<int>> since;
-  int kills = 0, confirmed_saves = 0;
-  for (int run = 0; run < 50; ++run) {
+  for (int run = 0; run < runs; ++run) {
     std::ofstream script(root / "script.txt", std::ios::trunc);
     script << "add-folder " << (root / "photos").string() << "\nwait-scan\n";
     std::vector<std::pair<int, int>> ratings;
@@ -145,7 +168,7 @@ TEST(Program, KilledAtRandomMomentsItsLibraryIsWholeAndHoldsEverySavedChange) {
       if (i % 3 == 2) script << "wait-saved\n";
     }
     script.close();
-    Program program(root.path(), root / "script.txt");
+    Program program(root, root / "script.txt");
     // Killed at a random moment once the script has begun (starting takes its own time).
     std::chrono::milliseconds after(random() % 2000);
     Clock::time_point kill_at = Clock::now() + 30s;
@@ -164,34 +187,58 @@ TEST(Program, KilledAtRandomMomentsItsLibraryIsWholeAndHoldsEverySavedChange) {
       } else if (line->starts_with("automation: saved revision ")) {
         confirmed = given;
         since.clear();
-        ++confirmed_saves;
+        ++lane.confirmed_saves;
       }
     }
     program.kill();
-    ++kills;
+    ++lane.kills;
+    std::string where = root.filename().string() + " run " + std::to_string(run);
     core::Library library = core::library_parse(root / "data/library.json");
-    ASSERT_FALSE(library.load_notice) << "run " << run << ": " << *library.load_notice;
-    ASSERT_FALSE(library.keep_source_file) << "run " << run;
+    if (library.load_notice || library.keep_source_file) {
+      ADD_FAILURE() << where << ": " << library.load_notice.value_or("the file was set aside");
+      return;
+    }
     if (library.projects.empty()) {
-      ASSERT_EQ(confirmed_saves, 0) << "run " << run << ": a finished save was lost";
+      EXPECT_EQ(lane.confirmed_saves, 0) << where << ": a finished save was lost";
       continue;
     }
-    ASSERT_EQ(library.projects.size(), 1u) << "run " << run;
     const auto& on_disk = library.projects[0].files;
-    ASSERT_EQ(on_disk.size(), std::size_t{files});
+    if (library.projects.size() != 1 || on_disk.size() != std::size_t{files}) {
+      ADD_FAILURE() << where << ": " << library.projects.size() << " projects, " << on_disk.size() << " files";
+      return;
+    }
     for (int file = 0; file < files; ++file) {
       std::optional<int> rating;
       if (on_disk[file].rating) rating = *on_disk[file].rating;
       bool later = rating && since[file].contains(*rating);
       EXPECT_TRUE(rating == confirmed[file] || later)
-          << "run " << run << ", file " << file << ": saved " << confirmed[file].value_or(0) << ", on disk "
+          << where << ", file " << file << ": saved " << confirmed[file].value_or(0) << ", on disk "
           << rating.value_or(0);
       // The next run starts from what is on disk.
       given[file] = confirmed[file] = rating;
     }
     since.clear();
   }
-  EXPECT_EQ(kills, 50);
+}
+
+TEST(Program, KilledAtRandomMomentsItsLibraryIsWholeAndHoldsEverySavedChange) {
+  core::TempFolder root;
+  // Five programs at once, each on a library of its own, ten kills each: the test takes
+  // the time of ten starts, not of fifty.
+  constexpr int lanes = 5, runs = 10;
+  std::vector<KillLane> results(lanes);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < lanes; ++i) {
+      threads.emplace_back([&, i] { kill_runs(root / ("lane" + std::to_string(i)), 20240611u + i, runs, results[i]); });
+    }
+  }
+  int kills = 0, confirmed_saves = 0;
+  for (const KillLane& lane : results) {
+    kills += lane.kills;
+    confirmed_saves += lane.confirmed_saves;
+  }
+  EXPECT_EQ(kills, lanes * runs);
   EXPECT_GT(confirmed_saves, 0) << "some saves finished before a kill";
 }
 

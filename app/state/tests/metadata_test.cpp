@@ -136,6 +136,15 @@ TEST(Metadata, VideoFactsAndDetailsFromFilesMadeByFfmpeg) {
     EXPECT_NEAR(facts.location->latitude, 48.8584, 1e-3);
     EXPECT_NEAR(facts.location->longitude, -2.2945, 1e-3);
     EXPECT_EQ(facts.panorama, PanoramaFact::undetermined);
+    // A clip whose only date is the movie header's (ffmpeg's creation_time), in UTC.
+    auto plain = core::run_command("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=5 -t 1 -c:v libx264 "
+                                   "-pix_fmt yuv420p -metadata creation_time=2023-05-01T10:34:56Z " +
+                                   core::shell_quoted(storage / "plain.mp4") + " 2>&1");
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    FileFacts header = read_file_facts(
+        MetadataJob{MetadataJob::Kind::facts, "k", (storage / "plain.mp4").string(), core::MediaKind::Video});
+    EXPECT_EQ(header.captured.kind, CapturedFact::Kind::time);
+    EXPECT_EQ(std::int64_t(header.captured.ms), std::int64_t(local)) << "the same instant, as local wall-clock time";
 
     FileDetails details = read_file_details(path, core::MediaKind::Video);
     ASSERT_TRUE(details.captured);

@@ -125,5 +125,28 @@ TEST(Scans, AProjectRemovedBeforeItsSnapshotLeavesTheQueueQuietly) {
   EXPECT_TRUE(state->activities.notices.empty());
 }
 
+TEST(Scans, AScanThatCannotStartLeavesTheProjectFreeToBeScannedLater) {
+  TempStorage storage;
+  auto state = scan_state({storage / "Holiday"});
+  make_jpeg(storage / "Holiday/one.jpg", 10, 10);
+  std::string id = state->library.projects[0].id;
+  request_scan(*state, id);
+  state->threads.refuse_starts(true);
+  start_queued_scans(*state);
+  EXPECT_TRUE(state->scan_queue.empty());
+  EXPECT_FALSE(state->scanning.contains(id)) << "left there, the project could never be scanned again";
+  auto notice = std::ranges::find(state->activities.notices, "scan-" + id, &Notice::key);
+  ASSERT_NE(notice, state->activities.notices.end());
+  EXPECT_EQ(notice->title, "“Holiday” couldn’t be read");
+  EXPECT_EQ(notice->detail, "The scan couldn’t start.");
+
+  state->threads.refuse_starts(false);
+  request_scan(*state, id);
+  start_queued_scans(*state);
+  apply_scan_result(*state, next_result(*state));
+  EXPECT_EQ(state->library.projects[0].files.size(), 1u);
+  EXPECT_TRUE(state->scanning.empty());
+}
+
 }  // namespace
 }  // namespace fotarium::app

@@ -90,5 +90,29 @@ TEST(ViewCache, TheScansViewRequestIsStableAcrossFrames) {
   EXPECT_NE(view_precompute_request(*state), first);
 }
 
+TEST(ViewCache, TheStatesRecordsPrintTheirTextForms) {
+  ViewQuery query;
+  query.search = "line\none";
+  query.folder = "Trips/2019 \"Alps\"";
+  query.only_ids = core::TextSet{"f2", "f10", "f1"};
+  query.sort = core::SortKey::Captured;
+  query.ascending = false;
+  query.group = core::GroupBy::Month;
+  query.now_wall = 1.5e12;
+  query.uploads = std::make_shared<const core::TextSet>(core::TextSet{"/b.jpg", "/a.jpg"});
+  query.nearby_radius = 100000;
+  EXPECT_EQ(core::text_form(query),
+            "ViewQuery { filters: ProjectFilters { dates: Any, types: [], kind: All, favorites_only: false, "
+            "this_folder_only: false, cull: None, min_rating: None, uploaded: None, nearby: false, panoramas: false }, "
+            "search: \"line\\none\", folder: Some(\"Trips/2019 \\\"Alps\\\"\"), virtual_folder: None, "
+            "only_ids: Some([\"f1\", \"f10\", \"f2\"]), favorites_collection: false, marked_collection: false, "
+            "sort: Captured, ascending: false, group: Month, stack_raw_pairs: true, now_wall: 1500000000000.0, "
+            "uploads: Some([\"/a.jpg\", \"/b.jpg\"]), nearby_radius: 100000.0 }");
+  EXPECT_EQ(core::text_form(ViewMode::Grid) + core::text_form(ViewMode::List) + core::text_form(ViewMode::Cull),
+            "GridListCull");
+  EXPECT_EQ(core::text_form(AutomationFile{"/home/ann/a\\b \"c\".jpg"}),
+            "AutomationFile(\"/home/ann/a\\\\b \\\"c\\\".jpg\")");
+}
+
 }  // namespace
 }  // namespace fotarium::app
