@@ -49,6 +49,25 @@ bool update_check_step(const core::Settings& settings, Clock::time_point now, do
   return true;
 }
 
+bool close_step(AppState& state, bool close_requested, const std::function<void()>& cancel_close) {
+  bool close = false;
+  if (close_requested) {
+    if (state.quit_confirmed || !quit_guard_pending_work(state)) {
+      save_state(state, true);
+      close = true;
+    } else {
+      // The quit guard asks first.
+      cancel_close();
+      state.open_sheet = "quit-guard";
+    }
+  }
+  if (state.quit_requested && !close) {
+    save_state(state, true);
+    close = true;
+  }
+  return close;
+}
+
 std::optional<std::string> quit_guard_pending_work(AppState& state) {
   if (file_jobs_unfinished(*state.file_jobs)) return "Files are being copied or moved.";
   if (any_activity_running(state.activities)) return "Work is still running.";
@@ -161,20 +180,7 @@ void app_logic(App& app, Window& window) {
     ctx.repaint_after(0.25);
   }
 
-  if (window.close_requested()) {
-    if (state.quit_confirmed || !quit_guard_pending_work(state)) {
-      save_state(state, true);
-      app.close_now = true;
-    } else {
-      // The quit guard asks first.
-      window.clear_close_request();
-      state.open_sheet = "quit-guard";
-    }
-  }
-  if (state.quit_requested) {
-    save_state(state, true);
-    app.close_now = true;
-  }
+  app.close_now = close_step(state, window.close_requested(), [&window] { window.clear_close_request(); });
 }
 
 void app_ui(App& app, Window& window) {

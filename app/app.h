@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,6 +74,12 @@ void run_app(Window& window, App& app);
 // wall clock in Unix seconds); never in automation mode. Whether a check was started.
 bool update_check_step(const core::Settings& settings, std::chrono::steady_clock::time_point now,
                        double now_seconds);
+
+// The close handling of the frame logic, for a close the window asked for in this frame
+// and a quit the state asked for (the quit guard's answer, automation's quit). True when
+// the window closes after this frame, everything saved at once; a close that would
+// interrupt work is cancelled and the quit-guard sheet opens instead.
+bool close_step(AppState& state, bool close_requested, const std::function<void()>& cancel_close);
 
 // What quitting would interrupt: none when nothing runs.
 std::optional<std::string> quit_guard_pending_work(AppState& state);

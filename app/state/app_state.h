@@ -71,6 +71,10 @@ struct AppState {
   std::vector<MetadataUpdate> metadata_pending;
   std::chrono::steady_clock::time_point metadata_applied_at;
   std::optional<std::pair<std::uint64_t, std::optional<std::string>>> metadata_request_key;
+  // The batches of facts applied while a scan is queued or runs, each with the metadata
+  // revision it raised; a scan's result takes in those that landed after its snapshot
+  // began. Emptied when no scan is left.
+  std::vector<std::pair<std::uint64_t, std::vector<MetadataUpdate>>> metadata_log;
 
   ThumbnailState thumbnails;
 

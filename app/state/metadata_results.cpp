@@ -47,6 +47,26 @@ std::string metadata_request_key(const core::MediaFile& file) {
   return fmt::format("{}|{}|{}", file.id, file.size, file.modified);
 }
 
+bool apply_facts_to_projects(std::span<core::MediaProject> projects, const std::vector<FileFacts>& updates) {
+  std::unordered_map<std::string_view, const FileFacts*> by_path;
+  std::unordered_set<std::size_t> lengths;
+  for (const FileFacts& update : updates) {
+    by_path[update.path] = &update;
+    lengths.insert(update.path.size());
+  }
+  bool changed = false;
+  for (core::MediaProject& project : projects) {
+    for (core::MediaFile& file : project.files) {
+      // Most records are not in the batch; their length alone says so.
+      if (!lengths.contains(file.path.size())) continue;
+      auto found = by_path.find(file.path);
+      if (found == by_path.end()) continue;
+      changed |= apply_facts(file, *found->second);
+    }
+  }
+  return changed;
+}
+
 void drain_metadata_results(AppState& state) {
   MetadataState& metadata = state.metadata;
   while (std::optional<MetadataResult> result = metadata.results.try_recv()) {
@@ -68,26 +88,12 @@ void apply_metadata_updates(AppState& state, std::chrono::steady_clock::time_poi
   }
   std::vector<MetadataUpdate> updates = std::exchange(state.metadata_pending, {});
   state.metadata_applied_at = now;
-  std::unordered_map<std::string_view, const MetadataUpdate*> by_path;
-  std::unordered_set<std::size_t> lengths;
-  for (const MetadataUpdate& update : updates) {
-    by_path[update.path] = &update;
-    lengths.insert(update.path.size());
-  }
-  bool changed = false;
-  for (core::MediaProject& project : state.library.projects) {
-    for (core::MediaFile& file : project.files) {
-      // Most records are not in the batch; their length alone says so.
-      if (!lengths.contains(file.path.size())) continue;
-      auto found = by_path.find(file.path);
-      if (found == by_path.end()) continue;
-      changed |= apply_facts(file, *found->second);
-    }
-  }
-  if (!changed) return;
+  if (!apply_facts_to_projects(state.library.projects, updates)) return;
   ++state.metadata_revision;
   ++state.library.metadata_revision;
   mark_library_dirty_with_facts(state, now);
+  // A scan that runs meanwhile takes them into its result (scans.h).
+  if (!state.scanning.empty()) state.metadata_log.emplace_back(state.library.metadata_revision, std::move(updates));
 }
 
 void request_metadata(AppState& state) {

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <chrono>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "app/state/metadata.h"
 #include "core/model.h"
 
 namespace fotarium::app {
@@ -17,6 +20,10 @@ inline constexpr std::chrono::milliseconds metadata_batch_interval{500};
 
 // "{id}|{size}|{modified}": a file read again after it changed is not held back.
 std::string metadata_request_key(const core::MediaFile& file);
+
+// Puts a batch of facts into every record, in these projects, whose path one of them
+// names (a later fact of a path wins); whether any record changed.
+bool apply_facts_to_projects(std::span<core::MediaProject> projects, const std::vector<FileFacts>& updates);
 
 void drain_metadata_results(AppState& state);
 void apply_metadata_updates(AppState& state,

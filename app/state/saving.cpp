@@ -58,7 +58,7 @@ void continue_snapshot(AppState& state, bool force, std::uint64_t revision, std:
   }
   const auto& projects = state.library.projects;
   while (snapshot.finished.size() < projects.size()) {
-    if (!snapshot.copying) snapshot.copying = PartialProject{projects[snapshot.finished.size()].id, {}, {}, 0, 0};
+    if (!snapshot.copying) snapshot.copying.emplace().id = projects[snapshot.finished.size()].id;
     SnapshotProgress progress =
         snapshot_project_records(*snapshot.copying, state.library, budget, SnapshotRestart::structure_change);
     if (progress.kind == SnapshotProgress::Kind::pending) break;
@@ -122,11 +122,13 @@ SnapshotProgress snapshot_project_records(PartialProject& partial, const core::L
   const core::MediaProject* project = core::find_project(library, partial.id);
   if (!project) return {SnapshotProgress::Kind::gone, {}};
   std::uint64_t revision = library_save_revision(library);
-  bool moved = restart == SnapshotRestart::any_change ? partial.revision != revision
-                                                       : partial.structure_revision != library.structure_revision;
+  bool moved = restart == SnapshotRestart::edit_change ? partial.edit_revision != library.revision
+                                                        : partial.structure_revision != library.structure_revision;
   if (!partial.fields || moved || partial.files.size() > project->files.size()) {
     partial.revision = revision;
     partial.structure_revision = library.structure_revision;
+    partial.edit_revision = library.revision;
+    partial.metadata_revision = library.metadata_revision;
     partial.files.clear();
     partial.files.reserve(project->files.size());
     partial.fields = project_without_files(*project);

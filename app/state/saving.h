@@ -46,14 +46,18 @@ struct PartialProject {
   std::optional<core::MediaProject> fields;  // every other field; absent until started
   std::uint64_t revision = 0;                // save revision when the copy (re)started
   std::uint64_t structure_revision = 0;      // structure revision then
+  std::uint64_t edit_revision = 0;           // edit revision then
+  std::uint64_t metadata_revision = 0;       // metadata revision then
 };
 
-// What makes a copy in progress start over: any change of the library (a scan's snapshot
-// must match the library it is put back into), or only a change of its structure (a
-// save's copy: records are copied whole, so a mark or a fact that changes meanwhile only
-// leaves the library dirty for the next save, and a stream of changes cannot keep the
-// copy from ever finishing).
-enum class SnapshotRestart : std::uint8_t { any_change, structure_change };
+// What makes a copy in progress start over. A scan's snapshot must match the library it
+// is put back into: any edit restarts it, but facts read from the files do not, since
+// they keep landing for as long as the files are read; the scan's result takes in those
+// that landed after the copy began (scans.h). A save's copy restarts only when the
+// library's structure changes: records are copied whole, so a mark or a fact that changes
+// meanwhile only leaves the library dirty for the next save. Either way a stream of
+// changes cannot keep a copy from ever finishing.
+enum class SnapshotRestart : std::uint8_t { edit_change, structure_change };
 
 struct SnapshotProgress {
   enum class Kind : std::uint8_t { complete, pending, gone };
@@ -65,7 +69,7 @@ struct SnapshotProgress {
 // the records copied. Restarts the copy when the library changed as `restart` says.
 SnapshotProgress snapshot_project_records(PartialProject& partial, const core::Library& library,
                                           std::size_t& budget,
-                                          SnapshotRestart restart = SnapshotRestart::any_change);
+                                          SnapshotRestart restart = SnapshotRestart::edit_change);
 
 struct LibrarySnapshot {
   std::vector<core::MediaProject> finished;  // in library order

@@ -1,6 +1,7 @@
 #include "app/state/scans.h"
 
 #include "app/state/app_state.h"
+#include "app/state/metadata_results.h"
 #include "app/state/selection.h"
 #include "core/library.h"
 #include "core/scan.h"
@@ -22,7 +23,8 @@ void start_scan_thread(AppState& state, ScanRequest request, core::MediaProject 
   job.repaint = state.repaint;
   job.project_id = request.project_id;
   job.snapshot = std::move(snapshot);
-  job.snapshot_revision = request.snapshot.revision;
+  job.snapshot_edit_revision = request.snapshot.edit_revision;
+  job.snapshot_metadata_revision = request.snapshot.metadata_revision;
   job.kept_walk = std::move(request.kept_walk);
   if (state.current_project == request.project_id) job.view_request = view_precompute_request(state);
   job.stop = state.stopping;
@@ -59,7 +61,8 @@ void scan_thread_body(ScanJob job) {
   success.rules = std::move(precomputed.rules);
   success.view = std::move(precomputed.view);
   success.view_request = std::move(job.view_request);
-  success.snapshot_revision = job.snapshot_revision;
+  success.snapshot_edit_revision = job.snapshot_edit_revision;
+  success.snapshot_metadata_revision = job.snapshot_metadata_revision;
   job.results.send(ScanResult{job.project_id, std::move(success)});
   request_repaint(job.repaint);
 }
@@ -91,6 +94,7 @@ void drain_scan_results(AppState& state) {
   while (std::optional<ScanResult> result = state.scan_results_rx.try_recv()) {
     apply_scan_result(state, std::move(*result));
   }
+  if (state.scanning.empty()) state.metadata_log.clear();
 }
 
 void apply_scan_result(AppState& state, ScanResult result) {
@@ -101,9 +105,9 @@ void apply_scan_result(AppState& state, ScanResult result) {
     return;
   }
   ScanSuccess& s = *result.outcome;
-  if (library_save_revision(state.library) != s.snapshot_revision) {
-    // The library changed while the scan ran: the same scan again, on a fresh snapshot,
-    // without a second walk of the folder.
+  if (state.library.revision != s.snapshot_edit_revision) {
+    // The library was edited while the scan ran: the same scan again, on a fresh
+    // snapshot, without a second walk of the folder.
     ScanRequest again;
     again.project_id = id;
     again.snapshot.id = id;
@@ -118,6 +122,12 @@ void apply_scan_result(AppState& state, ScanResult result) {
   if (s.unchanged) {
     drop_later(state, std::move(s));
   } else {
+    bool facts_landed = state.library.metadata_revision != s.snapshot_metadata_revision;
+    if (facts_landed) {
+      for (const auto& [revision, updates] : state.metadata_log) {
+        if (revision > s.snapshot_metadata_revision) apply_facts_to_projects(std::span(&s.merged, 1), updates);
+      }
+    }
     bool current = state.current_project == id;
     std::optional<ViewRequest> request_now = current ? view_precompute_request(state) : std::nullopt;
     auto old = core::replace_project(state.library, std::move(s.merged));
@@ -135,7 +145,9 @@ void apply_scan_result(AppState& state, ScanResult result) {
           state.folder_rules_precomputed =
               FolderRulesPrecomputed{id, state.library.structure_revision, std::move(collapsed), std::move(*s.rules)};
         }
-        if (s.view && s.view_request && request_now && *s.view_request == *request_now) {
+        // A view evaluated without those facts serves only a view that does not show them.
+        if (s.view && s.view_request && request_now && *s.view_request == *request_now &&
+            (!facts_landed || view_key(state).metadata == 0)) {
           drop_later(state, std::exchange(state.view_files, std::move(s.view)));
           state.view_key = view_key(state);
         }

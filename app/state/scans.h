@@ -1,8 +1,11 @@
 // Scans: a project's catalogue brought up to date with its folder. The window copies the
 // project's records into a snapshot a budget a frame, then a "scan" thread walks the
 // folder and merges the walk into the snapshot, and the state poll puts the merged
-// project in place when the library has not changed since the snapshot began; otherwise
-// it queues the same scan again with the walk kept, so the folder is walked only once.
+// project in place when the library has not been edited since the snapshot began;
+// otherwise it queues the same scan again with the walk kept, so the folder is walked
+// only once. Facts read from the files that landed meanwhile are put into the merged
+// project as they were put into the library: they stream in for as long as the files
+// are read, and a scan that had to wait for their end could wait for minutes.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +39,8 @@ struct ScanSuccess {
   std::optional<FolderRules> rules;
   std::shared_ptr<const ViewFiles> view;
   std::optional<ViewRequest> view_request;
-  std::uint64_t snapshot_revision = 0;
+  std::uint64_t snapshot_edit_revision = 0;
+  std::uint64_t snapshot_metadata_revision = 0;
 };
 
 struct ScanResult {
@@ -50,7 +54,8 @@ struct ScanJob {
   Repaint repaint;
   std::string project_id;
   core::MediaProject snapshot;
-  std::uint64_t snapshot_revision = 0;
+  std::uint64_t snapshot_edit_revision = 0;      // the library's when the snapshot began
+  std::uint64_t snapshot_metadata_revision = 0;
   std::optional<core::MediaProject> kept_walk;
   std::optional<ViewRequest> view_request;
   std::shared_ptr<const std::atomic<bool>> stop;

@@ -36,6 +36,39 @@ TEST(App, TheWindowSizeIsKeptOnlyWhenWiderThan200AndNotMaximised) {
   EXPECT_EQ(state.settings.window.height, 700.0f);
 }
 
+TEST(App, AClosingThatWouldInterruptWorkOpensTheQuitGuardAndOtherwiseSavesFirst) {
+  core::TempFolder folder;
+  core::StorageFolders storage(folder / "data", folder / "cache");
+  AppState state;
+  state.library.source_path = folder / "data/library.json";
+  std::filesystem::create_directories(folder / "data");
+  int cancelled = 0;
+  auto cancel = [&] { ++cancelled; };
+
+  EXPECT_FALSE(close_step(state, false, cancel)) << "nothing asked";
+  ActivityHandle copying = activity_start(state.activities, "Copying", "", true);
+  core::note_change(state.library);
+  EXPECT_FALSE(close_step(state, true, cancel));
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_EQ(state.open_sheet, "quit-guard");
+  EXPECT_FALSE(std::filesystem::exists(folder / "data/library.json")) << "nothing is saved while the user decides";
+
+  // The user quits anyway: the guard sets both flags, and the close goes ahead saved.
+  state.quit_requested = state.quit_confirmed = true;
+  EXPECT_TRUE(close_step(state, false, cancel));
+  EXPECT_TRUE(std::filesystem::exists(folder / "data/library.json"));
+  EXPECT_TRUE(close_step(state, true, cancel));
+  EXPECT_EQ(cancelled, 1);
+
+  AppState idle;
+  idle.library.source_path = folder / "data/idle.json";
+  core::note_change(idle.library);
+  EXPECT_TRUE(close_step(idle, true, cancel)) << "with nothing running the window closes at once";
+  EXPECT_TRUE(std::filesystem::exists(folder / "data/idle.json"));
+  EXPECT_EQ(cancelled, 1);
+  activity_finish(copying, ActivityOutcome::done());
+}
+
 TEST(App, TheFrameTimeHistoryKeepsTheNewest240) {
   std::deque<float> history;
   for (int i = 0; i < 241; ++i) record_frame_time(history, static_cast<float>(i));

@@ -107,6 +107,15 @@ TEST(Metadata, PhotoFactsAndDetailsFromFilesTaggedByExiftool) {
     EXPECT_EQ(details.exposure, "1/250 s · f/2.8 · ISO 400");
     EXPECT_EQ(details.format, "JPEG");
     EXPECT_TRUE(details.modified);
+    // The creation time as the file system keeps it: GNU stat prints 0 where it keeps none.
+    auto birth = core::command_output("stat -c %W " + core::shell_quoted(storage / "zone.jpg"));
+    ASSERT_TRUE(birth);
+    if (std::stoll(*birth) == 0) {
+      EXPECT_FALSE(details.created) << "never invented";
+    } else {
+      ASSERT_TRUE(details.created);
+      EXPECT_EQ(std::int64_t(*details.created) / 1000, std::stoll(*birth));
+    }
     FileDetails local = read_file_details((storage / "local.jpg").string(), core::MediaKind::Image);
     EXPECT_EQ(local.captured, python_ms("datetime(2021, 11, 7, 1, 30, tzinfo=ZoneInfo('America/New_York'))"))
         << "no offset: the local zone, the earlier of a repeated hour";

@@ -1,5 +1,6 @@
 #include "app/state/scans.h"
 
+#include "app/state/metadata_results.h"
 #include "app/state/tests/state_fixtures.h"
 #include "core/library.h"
 #include "core/scan.h"
@@ -146,6 +147,45 @@ TEST(Scans, AScanThatCannotStartLeavesTheProjectFreeToBeScannedLater) {
   apply_scan_result(*state, next_result(*state));
   EXPECT_EQ(state->library.projects[0].files.size(), 1u);
   EXPECT_TRUE(state->scanning.empty());
+}
+
+TEST(Scans, FactsThatLandWhileAScanRunsNeitherRestartItNorMakeItStale) {
+  TempStorage storage;
+  auto state = scan_state({storage / "p"});
+  make_jpeg(storage / "p/one.jpg", 10, 10);
+  std::string id = state->library.projects[0].id;
+  request_scan(*state, id);
+  start_queued_scans(*state);
+  apply_scan_result(*state, next_result(*state));
+  ASSERT_EQ(state->library.projects[0].files.size(), 1u);
+  std::string one = state->library.projects[0].files[0].path;
+  fill(state->library.projects[0], 3000);  // records of files that are gone: two frames of copying
+
+  request_scan(*state, id);
+  start_queued_scans(*state);
+  ASSERT_EQ(state->scan_queue.size(), 1u) << "2500 of 3001 records copied";
+  FileFacts facts;
+  facts.path = one;
+  facts.width = 4000;
+  facts.height = 3000;
+  state->metadata_pending.push_back(facts);
+  apply_metadata_updates(*state);
+  ASSERT_EQ(state->library.projects[0].files[0].width, 4000u);
+  start_queued_scans(*state);
+  EXPECT_TRUE(state->scan_queue.empty()) << "the copy went on where it was";
+  apply_scan_result(*state, next_result(*state));
+  EXPECT_TRUE(state->scan_queue.empty()) << "not run again";
+  EXPECT_TRUE(state->scanning.empty());
+  const auto& files = state->library.projects[0].files;
+  ASSERT_EQ(files.size(), 1u) << "the scan's result is in place";
+  EXPECT_EQ(files[0].width, 4000u) << "with the facts that landed while it ran";
+
+  // An edit of the user's still sends the scan round again.
+  request_scan(*state, id);
+  start_queued_scans(*state);
+  ASSERT_TRUE(core::project_set_favorite(state->library, id, {files[0].id}, true));
+  apply_scan_result(*state, next_result(*state));
+  EXPECT_EQ(state->scan_queue.size(), 1u);
 }
 
 }  // namespace
