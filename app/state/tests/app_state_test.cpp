@@ -76,7 +76,15 @@ TEST(AppState, ItsThreadsScanReadMakeThumbnailsAndSaveThenStopWithNothingLost) {
     mark_library_dirty(*state);
     save_state(*state, true);
   }
+  for (const std::string& name : thread_names()) {
+    for (const char* ours : {"metadata-", "thumbs-", "scan", "save", "drop"}) {
+      EXPECT_FALSE(name.starts_with(ours)) << name << " is still running";
+    }
+  }
+#ifndef __SANITIZE_THREAD__
+  // (ThreadSanitizer's runtime starts a thread of its own with the first thread.)
   EXPECT_EQ(thread_count(), threads_before) << "every thread of the state was joined";
+#endif
 
   core::Library on_disk = core::library_parse(storage.data() / "library.json");
   ASSERT_EQ(on_disk.projects.size(), 1u);
