@@ -8,6 +8,7 @@
 #include "app/gl_texture.h"
 #include "app/state/first_poll.h"
 #include "app/state/locked_folders.h"
+#include "app/state/metadata_results.h"
 #include "app/state/poll.h"
 #include "app/state/thumbnail_textures.h"
 #include "app/updater.h"
@@ -104,7 +105,7 @@ App::~App() {
   waker->repaint = nullptr;
 }
 
-std::unique_ptr<App> app_new(Window& window) {
+std::unique_ptr<App> app_new(Window& window, std::optional<core::Library> library) {
   auto app = std::make_unique<App>();
   ui::kit::Context& ctx = window.context();
   ui::build_palette(ctx, false);
@@ -116,6 +117,7 @@ std::unique_ptr<App> app_new(Window& window) {
   app->waker->repaint = &ctx.repaint();
   options.repaint = [waker = app->waker] { waker->wake(); };
   options.upload = gl_texture_uploader();
+  options.library = std::move(library);
   app->state = state_start(std::move(options));
   app->automation = automation_load();
 
@@ -176,7 +178,7 @@ void app_logic(App& app, Window& window) {
   }
 
   if (save_pending(state)) ctx.repaint_after(0.9);
-  if (!state.scan_queue.empty() || !state.metadata.facts_in_flight.empty() || !state.metadata_pending.empty()) {
+  if (!state.scan_queue.empty() || metadata_work_pending(state)) {
     ctx.repaint_after(0.25);
   }
 

@@ -57,7 +57,8 @@ inline constexpr std::size_t frame_time_history = 240;
 
 // Builds the application object on the window's thread: the looks, the state with its
 // threads, automation and the update timer.
-std::unique_ptr<App> app_new(Window& window);
+// `library` is library.json as read ahead while the window opened, if it was.
+std::unique_ptr<App> app_new(Window& window, std::optional<core::Library> library = std::nullopt);
 void app_logic(App& app, Window& window);
 void app_ui(App& app, Window& window);
 void app_raw_input_hook(App& app, Window& window);

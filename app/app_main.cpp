@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "app/app.h"
@@ -18,6 +19,8 @@
 #include "app/updater.h"
 #include "app/version.h"
 #include "app/window.h"
+#include "core/data_folders.h"
+#include "core/library.h"
 #include "core/settings.h"
 #include "platform/ipc/link_socket.h"
 
@@ -102,13 +105,23 @@ int app_main(const std::vector<std::string>& arguments) {
   if (std::ranges::find(arguments, "--update-test") != arguments.end()) return run_update_test(arguments);
   tidy_after_update(arguments);
 
+  // library.json is read while the window opens, which takes about as long: a large
+  // library then costs the start little more than an empty one. Only a file that reads
+  // whole is taken; anything else is left for the state to load and report.
+  std::optional<core::Library> library;
+  std::optional<std::jthread> reader;
+  try {
+    reader.emplace([&library, path = core::data_dir() / "library.json"] { library = core::library_read_whole(path); });
+  } catch (const std::system_error&) {
+  }
   auto window = Window::open(window_options());
+  reader.reset();
   if (!window) {
     std::fprintf(stderr, "Velporas Fotarium couldn’t start: %s\n", window.error().c_str());
     // Not 0: whoever started the program learns that it did not run.
     return 1;
   }
-  std::unique_ptr<App> app = app_new(**window);
+  std::unique_ptr<App> app = app_new(**window, std::move(library));
   run_app(**window, *app);
   app.reset();
   return 0;

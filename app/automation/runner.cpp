@@ -6,6 +6,7 @@
 #include "app/automation/commands.h"
 #include "app/state/app_state.h"
 #include "app/state/file_ops.h"
+#include "app/state/metadata_results.h"
 #include "core/file_io.h"
 #include "core/unicode.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 bool work_pending(const AppState& state) {
   return !state.thumbnails.frame_requests.empty() || !state.thumbnails.pending.empty() || !state.scan_queue.empty() ||
-         !state.metadata.facts_in_flight.empty() || !state.metadata_pending.empty();
+         metadata_work_pending(state);
 }
 
 bool input_batch_waiting() {

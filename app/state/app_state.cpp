@@ -41,7 +41,7 @@ std::unique_ptr<AppState> state_start(StateStartOptions options) {
   s.keyring = std::move(options.keyring);
   s.vault = std::move(options.vault);
   s.settings = core::settings_load();
-  s.library = core::library_load();
+  s.library = options.library ? std::move(*options.library) : core::library_load();
   auto [scan_tx, scan_rx] = core::make_channel<ScanResult>();
   s.scan_results_tx = std::move(scan_tx);
   s.scan_results_rx = std::move(scan_rx);

@@ -71,6 +71,8 @@ struct AppState {
   std::vector<MetadataUpdate> metadata_pending;
   std::chrono::steady_clock::time_point metadata_applied_at;
   std::optional<std::pair<std::uint64_t, std::optional<std::string>>> metadata_request_key;
+  // Where the choice of reads for that key goes on in the next frame; none once done.
+  std::optional<std::size_t> metadata_request_next;
   // The batches of facts applied while a scan is queued or runs, each with the metadata
   // revision it raised; a scan's result takes in those that landed after its snapshot
   // began. Emptied when no scan is left.
@@ -126,6 +128,8 @@ struct StateStartOptions {
   TextureUploader upload;
   RecipeRender render;
   unsigned processors = std::thread::hardware_concurrency();
+  // library.json as read while the window opened; loaded at start when absent.
+  std::optional<core::Library> library;
 };
 
 // Loads the settings and the library, starts the lifetime threads, posts the notice of an

@@ -67,6 +67,10 @@ bool apply_facts_to_projects(std::span<core::MediaProject> projects, const std::
   return changed;
 }
 
+bool metadata_work_pending(const AppState& state) {
+  return state.metadata_request_next || !state.metadata.facts_in_flight.empty() || !state.metadata_pending.empty();
+}
+
 void drain_metadata_results(AppState& state) {
   MetadataState& metadata = state.metadata;
   while (std::optional<MetadataResult> result = metadata.results.try_recv()) {
@@ -98,19 +102,33 @@ void apply_metadata_updates(AppState& state, std::chrono::steady_clock::time_poi
 
 void request_metadata(AppState& state) {
   std::pair<std::uint64_t, std::optional<std::string>> key{state.library.structure_revision, state.current_project};
-  if (state.metadata_request_key == key) return;
-  state.metadata_request_key = key;
-  if (!state.current_project) return;
-  const core::MediaProject* project = core::find_project(state.library, *state.current_project);
-  if (!project) return;
+  if (state.metadata_request_key != key) {
+    state.metadata_request_key = key;
+    state.metadata_request_next = 0;
+  }
+  if (!state.metadata_request_next) return;
+  const core::MediaProject* project =
+      state.current_project ? core::find_project(state.library, *state.current_project) : nullptr;
+  if (!project) {
+    state.metadata_request_next.reset();
+    return;
+  }
   MetadataState& metadata = state.metadata;
+  std::size_t from = std::min(*state.metadata_request_next, project->files.size());
+  std::size_t to = from + std::min(metadata_requests_per_frame, project->files.size() - from);
   std::vector<MetadataJob> jobs;
-  jobs.reserve(project->files.size());
-  for (const core::MediaFile& file : project->files) {
+  for (std::size_t i = from; i < to; ++i) {
+    const core::MediaFile& file = project->files[i];
     if (!needs_facts(file)) continue;
     std::string request_key = metadata_request_key(file);
     if (metadata.facts_done.contains(request_key) || !metadata.facts_in_flight.insert(request_key).second) continue;
     jobs.push_back(MetadataJob{MetadataJob::Kind::facts, std::move(request_key), file.path, file.kind});
+  }
+  if (to < project->files.size()) {
+    state.metadata_request_next = to;
+    request_repaint(state.repaint);
+  } else {
+    state.metadata_request_next.reset();
   }
   if (jobs.empty()) return;
   {

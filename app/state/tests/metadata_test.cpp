@@ -290,5 +290,30 @@ TEST(Metadata, RequestsPickFilesWithoutFactsOnceARun) {
   EXPECT_EQ(state->metadata.queue->facts.size(), before) << "back to the first project: its files are in flight";
 }
 
+TEST(Metadata, ALargeProjectsReadsAreChosen2500RecordsAFrame) {
+  auto state = std::make_unique<AppState>();
+  core::MediaProject project;
+  project.id = "p";
+  project.path = "/photos";
+  for (int i = 0; i < 6000; ++i) project.files.push_back(core::make_media_file(project, fmt::format("{}.jpg", i), 1, 1));
+  state->library.projects.push_back(std::move(project));
+  state->current_project = "p";
+  std::vector<std::size_t> queued;
+  for (int frame = 0; frame < 4; ++frame) {
+    request_metadata(*state);
+    queued.push_back(state->metadata.queue->facts.size());
+    if (frame == 0) EXPECT_TRUE(metadata_work_pending(*state));
+  }
+  EXPECT_EQ(queued, (std::vector<std::size_t>{2500, 5000, 6000, 6000}));
+  EXPECT_EQ(state->metadata.queue->facts.back().path, "/photos/5999.jpg") << "in record order, read newest first";
+
+  // A change of the project's records starts over; what is in flight is not asked again.
+  core::note_structure_change(state->library);
+  state->library.projects[0].files.push_back(core::make_media_file(state->library.projects[0], "new.jpg", 1, 1));
+  for (int frame = 0; frame < 3; ++frame) request_metadata(*state);
+  EXPECT_EQ(state->metadata.queue->facts.size(), 6001u);
+  EXPECT_EQ(state->metadata.queue->facts.back().path, "/photos/new.jpg");
+}
+
 }  // namespace
 }  // namespace fotarium::app
