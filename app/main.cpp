@@ -1,16 +1,10 @@
-// Velporas Fotarium's program: opens the main window and runs its frames until it closes.
-#include <cstdio>
+// Velporas Fotarium's program.
+#include <string>
+#include <vector>
 
-#include "app/main_window.h"
+#include "app/app_main.h"
 
-int main() {
-  using namespace fotarium::app;
-  WindowOptions options;
-  auto window = Window::open(options);
-  if (!window) {
-    std::fprintf(stderr, "Velporas Fotarium couldn’t start: %s\n", window.error().c_str());
-    return 1;
-  }
-  run_main_window(**window);
-  return 0;
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  return fotarium::app::app_main(arguments);
 }

@@ -82,6 +82,30 @@ void note_structure_change(Library& library) {
 
 Library library_load() { return library_parse(data_dir() / "library.json"); }
 
+namespace {
+
+// The library that library.json's bytes hold whole; else the fault's text.
+std::expected<Library, std::string> library_from_bytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::expected<LibraryReading, std::string> read = read_library_json(decode_utf8_lossy(bytes));
+  if (!read) return std::unexpected(std::move(read.error()));
+  if (read->unread) return std::unexpected(std::move(*read->unread));
+  Library library;
+  library.source_path = path;
+  library.version = read->library.version;
+  library.projects = std::move(read->library.projects);
+  return library;
+}
+
+}  // namespace
+
+std::optional<Library> library_read_whole(const std::filesystem::path& path) {
+  std::expected<std::string, std::error_code> bytes = read_file(path);
+  if (!bytes) return std::nullopt;
+  std::expected<Library, std::string> library = library_from_bytes(path, *bytes);
+  if (!library) return std::nullopt;
+  return std::move(*library);
+}
+
 Library library_parse(const std::filesystem::path& path) {
   Library library;
   library.source_path = path;
@@ -94,16 +118,12 @@ Library library_parse(const std::filesystem::path& path) {
     return library;
   }
 
-  std::expected<LibraryReading, std::string> read = read_library_json(decode_utf8_lossy(*bytes));
-  if (read && !read->unread) {
-    library.version = read->library.version;
-    library.projects = std::move(read->library.projects);
-    return library;
-  }
+  std::expected<Library, std::string> whole = library_from_bytes(path, *bytes);
+  if (whole) return std::move(*whole);
   // JSON of another shape than a library's reads as an empty library, but it may still
   // be the user's catalogue: it is set aside like text that is not JSON, so that the
   // next save does not replace it.
-  const std::string fault = read ? *read->unread : read.error();
+  const std::string fault = std::move(whole.error());
 
   std::optional<std::filesystem::path> backup = set_aside_unreadable(path, *bytes);
   std::string kept_as;

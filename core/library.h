@@ -48,6 +48,10 @@ Library library_load();
 // but could not be read, or could not be set aside, gives an empty library with
 // `keep_source_file` set, so that saving never writes over the user's catalogue.
 Library library_parse(const std::filesystem::path& path);
+// The library that a library.json holds, when it reads whole; none when the file is
+// missing, cannot be read or holds no library, and then nothing is touched (the program
+// reads the file while its window opens, and leaves those cases to `library_parse`).
+std::optional<Library> library_read_whole(const std::filesystem::path& path);
 // Adds an existing folder as a new project; returns its id or the sentence for the user.
 std::expected<std::string, std::string> add_project(Library& library, std::string_view folder_path,
                                                     std::optional<std::string_view> name = std::nullopt);

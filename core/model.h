@@ -129,6 +129,7 @@ struct Library {
   std::optional<std::string> load_notice;  // set when library.json was not library JSON
   std::uint64_t revision = 0;              // raised by every change
   std::uint64_t structure_revision = 0;    // raised by changes of files, folders, projects
+  std::uint64_t metadata_revision = 0;     // raised when facts read from the files change records
   // The library.json at `source_path` exists but could not be read, or was not library
   // JSON and could not be set aside: it may hold the user's catalogue, so saving must
   // not write over it.

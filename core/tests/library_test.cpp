@@ -450,6 +450,25 @@ TEST(LibraryParse, SavingNeverWritesOverAFileThatWasKept) {
   EXPECT_NE(read_bytes(library_file), not_json);
 }
 
+TEST(LibraryReadWhole, GivesTheLibraryOnlyWhenItReadsWholeAndTouchesNothing) {
+  TempFolder folder;
+  EXPECT_FALSE(library_read_whole(folder / "library.json")) << "missing";
+  write_bytes(folder / "library.json", not_json);
+  EXPECT_FALSE(library_read_whole(folder / "library.json"));
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"library.json"}) << "not set aside";
+  EXPECT_EQ(read_bytes(folder / "library.json"), not_json);
+  write_bytes(folder / "library.json",
+              "{\"version\":3,\"projects\":[{\"id\":\"p1\",\"name\":\"Trips\",\"path\":\"/photos/trips\",\"files\":[]}]}");
+  std::optional<Library> whole = library_read_whole(folder / "library.json");
+  ASSERT_TRUE(whole);
+  Library parsed = library_parse(folder / "library.json");
+  EXPECT_EQ(whole->version, 3u);
+  EXPECT_EQ(whole->source_path, parsed.source_path);
+  ASSERT_EQ(whole->projects.size(), 1u);
+  EXPECT_EQ(whole->projects, parsed.projects);
+  EXPECT_FALSE(whole->load_notice);
+}
+
 TEST(LibraryLoad, ReadsLibraryJsonInTheDataFolder) {
   TempFolder root;
   StorageFolders storage(root / "data", root / "cache");

@@ -1,0 +1,245 @@
+#include "app/app.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "app/gl_texture.h"
+#include "app/state/first_poll.h"
+#include "app/state/locked_folders.h"
+#include "app/state/metadata_results.h"
+#include "app/state/poll.h"
+#include "app/state/thumbnail_textures.h"
+#include "app/updater.h"
+#include "app/window.h"
+
+namespace fotarium::app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::optional<std::string> appearance_setting(const core::Settings& settings) {
+  auto found = settings.extra.find(std::string("appearance"));
+  if (found == settings.extra.end() || !found->second.is_string()) return std::nullopt;
+  return found->second.as_string();
+}
+
+}  // namespace
+
+bool update_check_step(const core::Settings& settings, Clock::time_point now, double now_seconds) {
+  if (std::getenv("FOTARIUM_AUTOMATION")) return false;
+  UpdaterShared& updater = updater_shared();
+  std::function<void(bool)> start;
+  {
+    std::lock_guard lock(updater.mutex);
+    if (!updater.automatic_checks || updater.check_running || !updater.start_check) return false;
+    if (!updater.first_check_done) {
+      if (now < updater.first_check_at) return false;
+      updater.first_check_done = true;
+    } else if (now < updater.next_check_at) {
+      return false;
+    }
+    updater.next_check_at = now + std::chrono::hours(1);
+    start = updater.start_check;
+  }
+  std::optional<double> last = settings.updates.last_check;
+  if (last && std::max(0.0, now_seconds - *last) < 86400.0) return false;
+  start(false);
+  return true;
+}
+
+bool close_step(AppState& state, bool close_requested, const std::function<void()>& cancel_close) {
+  bool close = false;
+  if (close_requested) {
+    if (state.quit_confirmed || !quit_guard_pending_work(state)) {
+      save_state(state, true);
+      close = true;
+    } else {
+      // The quit guard asks first.
+      cancel_close();
+      state.open_sheet = "quit-guard";
+    }
+  }
+  if (state.quit_requested && !close) {
+    save_state(state, true);
+    close = true;
+  }
+  return close;
+}
+
+std::optional<std::string> quit_guard_pending_work(AppState& state) {
+  if (file_jobs_unfinished(*state.file_jobs)) return "Files are being copied or moved.";
+  if (any_activity_running(state.activities)) return "Work is still running.";
+  return std::nullopt;
+}
+
+void record_window_size(AppState& state, std::optional<std::pair<float, float>>& last, std::pair<float, float> size,
+                        bool maximized) {
+  if (last == size) return;
+  last = size;
+  core::WindowSettings& window = state.settings.window;
+  if (size.first > 200 && !maximized) {
+    window.width = size.first;
+    window.height = size.second;
+  }
+  window.maximized = maximized;
+  mark_settings_dirty(state);
+}
+
+void record_frame_time(std::deque<float>& history, float milliseconds) {
+  history.push_back(milliseconds);
+  while (history.size() > frame_time_history) history.pop_front();
+}
+
+void WindowWaker::wake() {
+  if (pending.exchange(true)) return;
+  std::lock_guard lock(mutex);
+  if (repaint) repaint->request();
+}
+
+App::~App() {
+  state.reset();
+  std::lock_guard lock(waker->mutex);
+  waker->repaint = nullptr;
+}
+
+std::unique_ptr<App> app_new(Window& window, std::optional<core::Library> library) {
+  auto app = std::make_unique<App>();
+  ui::kit::Context& ctx = window.context();
+  ui::build_palette(ctx, false);
+  ui::build_palette(ctx, true);
+  ctx.use_dark(false);
+  app->theme.on_title_bar([&window](bool dark) { window.set_dark_title_bar(dark); });
+
+  StateStartOptions options;
+  app->waker->repaint = &ctx.repaint();
+  options.repaint = [waker = app->waker] { waker->wake(); };
+  options.upload = gl_texture_uploader();
+  options.library = std::move(library);
+  app->state = state_start(std::move(options));
+  app->automation = automation_load();
+
+  UpdaterShared& updater = updater_shared();
+  Clock::time_point first_check;
+  {
+    std::lock_guard lock(updater.mutex);
+    updater.repaint_waker = app->state->repaint;
+    updater.automatic_checks = app->state->settings.updates.check_automatically;
+    first_check = updater.first_check_at;
+  }
+  // Makes sure a frame runs when a check is due, also while the window sleeps.
+  std::thread([first_check, waker = app->state->repaint] {
+    std::this_thread::sleep_until(first_check);
+    for (;;) {
+      request_repaint(waker);
+      std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+  }).detach();
+  app->frame_started = Clock::now();
+  return app;
+}
+
+void app_raw_input_hook(App& app, Window& window) {
+  if (app.automation) feed_automation_input(&*app.automation, window.context().input());
+}
+
+void app_logic(App& app, Window& window) {
+  AppState& state = *app.state;
+  ui::kit::Context& ctx = window.context();
+  app.waker->pending.store(false);
+  app.frame_started = Clock::now();
+  upload_thumbnails(state.thumbnails, state.repaint);
+  update_check_step(state.settings, app.frame_started, static_cast<double>(std::time(nullptr)));
+  poll_state(state);
+
+  // The desktop announces its look on its own; the choice follows it at once.
+  app.theme.update(ctx, window.desktop_dark().value_or(false), appearance_setting(state.settings),
+                   std::getenv("FOTARIUM_APPEARANCE"));
+
+  if (SDL_Window* sdl = SDL_GL_GetCurrentWindow()) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl, &w, &h);
+    bool maximized = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MAXIMIZED) != 0;
+    float scale = window.ui_scale() > 0 ? window.ui_scale() : 1.0f;
+    record_window_size(state, app.last_inner_size, {w / scale, h / scale}, maximized);
+  }
+
+  if (app.automation) {
+    AutomationWindow host;
+    host.repaint_after = [&ctx](double seconds) { ctx.repaint_after(seconds); };
+    host.request_screenshot = [&app, &window](std::shared_ptr<ScreenshotSlot> slot) {
+      app.screenshot = std::move(slot);
+      window.capture_next_frame();
+      window.context().repaint().request();
+    };
+    if (auto scale = automation_step(*app.automation, state, host)) app.ui_scale = scale;
+  }
+
+  if (save_pending(state)) ctx.repaint_after(0.9);
+  if (!state.scan_queue.empty() || metadata_work_pending(state)) {
+    ctx.repaint_after(0.25);
+  }
+
+  app.close_now = close_step(state, window.close_requested(), [&window] { window.clear_close_request(); });
+}
+
+void app_ui(App& app, Window& window) {
+  ui::kit::Context& ctx = window.context();
+  // The root frame: an empty central panel until the screens are drawn in it.
+  ctx.area("root", ui::kit::Layer::background, ctx.screen_rect(), [](ui::kit::Ui&) {});
+  thumbnail_dispatch(app.state->thumbnails);
+  std::chrono::duration<float, std::milli> took = Clock::now() - app.frame_started;
+  record_frame_time(app.frame_times, took.count() >= 0 ? took.count() : 0.0f);
+}
+
+void app_on_exit(App& app) {
+  AppState& state = *app.state;
+  for (const std::string& folder : unlocked_folders_list()) {
+    if (!state.vault.lock || !state.vault.lock(folder)) continue;
+    if (state.keyring) (void)state.keyring->remove(vault_credential_name(folder) + " (open)");
+  }
+  save_state(state, true);
+  // A second forced save: a write that failed just before leaves the library dirty, and
+  // this one writes it again.
+  save_state(state, true);
+  if (file_jobs_unfinished(*state.file_jobs) || any_activity_running(state.activities)) return;
+  UpdaterShared& updater = updater_shared();
+  std::optional<StagedUpdate> staged;
+  std::function<std::optional<std::string>(const StagedUpdate&)> install;
+  {
+    std::lock_guard lock(updater.mutex);
+    staged = updater.staged;
+    install = updater.install;
+  }
+  if (!staged || !install) return;
+  if (auto error = install(*staged)) {
+    update_log("install at quit failed: " + *error);
+  } else {
+    update_log("installed " + staged->version + " (" + staged->build + ") at quit");
+  }
+}
+
+void run_app(Window& window, App& app) {
+  while (!app.close_now) {
+    window.frame([&](ui::kit::Context&) {
+      app_raw_input_hook(app, window);
+      app_logic(app, window);
+      app_ui(app, window);
+    }, true);
+    if (app.screenshot) {
+      const Screenshot& pixels = window.last_frame_pixels();
+      if (!pixels.rgba.empty()) {
+        std::lock_guard lock(app.screenshot->mutex);
+        app.screenshot->rgba = pixels.rgba;
+        app.screenshot->width = static_cast<std::uint32_t>(pixels.width);
+        app.screenshot->height = static_cast<std::uint32_t>(pixels.height);
+        app.screenshot.reset();
+      }
+    }
+  }
+  app_on_exit(app);
+}
+
+}  // namespace fotarium::app

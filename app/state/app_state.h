@@ -1,0 +1,149 @@
+// The application state: everything the main window shows and changes, owned by the
+// window's thread. Worker threads never touch it: they reach it only through the three
+// result channels (scans, metadata, thumbnails), the lock-guarded shared records it hands
+// them (metadata and thumbnail queues, file jobs, folder watch, saver) and the repaint
+// request. Dropping the state stops its workers and joins every thread it started.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "app/state/activity.h"
+#include "app/state/file_ops.h"
+#include "app/state/folder_watch.h"
+#include "app/state/keyring.h"
+#include "app/state/locked_folders.h"
+#include "app/state/metadata.h"
+#include "app/state/projects.h"
+#include "app/state/repaint.h"
+#include "app/state/saving.h"
+#include "app/state/scans.h"
+#include "app/state/threads.h"
+#include "app/state/thumbnails.h"
+#include "app/state/view_cache.h"
+#include "core/channel.h"
+#include "core/model.h"
+#include "core/settings.h"
+
+namespace fotarium::app {
+
+// The video editor's state; it holds an open edit once the editor exists.
+struct VideoEditor {
+  bool edit_open = false;
+};
+
+// A metadata file result waiting to be applied.
+using MetadataUpdate = FileFacts;
+
+struct AppState {
+  core::Settings settings;
+  VideoEditor video_editor;
+  core::Library library;
+  std::optional<std::string> current_project;
+  Collection collection;
+  std::string search;
+  std::uint64_t view_revision = 1;
+  std::uint64_t metadata_revision = 0;
+  std::optional<ViewKey> view_key;
+  std::shared_ptr<const ViewFiles> view_files = std::make_shared<ViewFiles>();
+  std::optional<std::pair<std::uint64_t, std::string>> file_index_key;
+  FileIndex file_index;
+  std::optional<FolderRulesPrecomputed> folder_rules_precomputed;
+  ActivityBoard activities;
+
+  core::Sender<ScanResult> scan_results_tx;
+  core::Receiver<ScanResult> scan_results_rx;
+  std::deque<ScanRequest> scan_queue;
+  std::unordered_set<std::string> scanning;
+  // Raised when the state is dropped: running scans and the cache trim stop early.
+  std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
+
+  MetadataState metadata;
+  std::vector<MetadataUpdate> metadata_pending;
+  std::chrono::steady_clock::time_point metadata_applied_at;
+  std::optional<std::pair<std::uint64_t, std::optional<std::string>>> metadata_request_key;
+  // Where the choice of reads for that key goes on in the next frame; none once done.
+  std::optional<std::size_t> metadata_request_next;
+  // The batches of facts applied while a scan is queued or runs, each with the metadata
+  // revision it raised; a scan's result takes in those that landed after its snapshot
+  // began. Emptied when no scan is left.
+  std::vector<std::pair<std::uint64_t, std::vector<MetadataUpdate>>> metadata_log;
+
+  ThumbnailState thumbnails;
+
+  std::unordered_set<std::string> selection;
+  std::uint64_t selection_generation = 0;
+  std::optional<std::string> selection_anchor;
+  std::optional<std::string> focused_file;
+  bool scroll_to_focused = false;
+  std::optional<std::string> viewer_file;
+
+  std::shared_ptr<FileOps> file_jobs = std::make_shared<FileOps>();
+  std::shared_ptr<FolderWatch> folder_watch = std::make_shared<FolderWatch>();
+  std::vector<std::string> watched_roots;
+
+  std::optional<std::chrono::steady_clock::time_point> library_dirty_since;
+  std::optional<std::chrono::steady_clock::time_point> settings_dirty_since;
+  std::uint64_t saved_revision = 0;
+  std::optional<LibrarySnapshot> snapshot;
+  std::shared_ptr<Saver> saver = std::make_shared<Saver>();
+
+  std::uint64_t uploads_generation = 0;
+  bool uploads_flag = false;
+  std::shared_ptr<const core::TextSet> uploads;
+
+  bool locked_folder_pass_done = false;
+  // Where parked keys of locked folders are kept, and what locks a folder again.
+  std::shared_ptr<Keyring> keyring;
+  VaultOps vault;
+  std::optional<std::string> open_sheet;  // the id of the one modal sheet that is open
+  bool quit_requested = false;
+  bool quit_confirmed = false;
+
+  Repaint repaint;
+  // The "save" thread, when one was started; at most one runs.
+  std::thread save_thread;
+  // Every other thread the state started: workers, scans, drops.
+  ThreadSet threads;
+
+  AppState() = default;
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+  ~AppState();
+};
+
+struct StateStartOptions {
+  Repaint repaint;
+  std::shared_ptr<Keyring> keyring = desktop_keyring();
+  VaultOps vault;
+  TextureUploader upload;
+  RecipeRender render;
+  unsigned processors = std::thread::hardware_concurrency();
+  // library.json as read while the window opened; loaded at start when absent.
+  std::optional<core::Library> library;
+};
+
+// Loads the settings and the library, starts the lifetime threads, posts the notice of an
+// unreadable library, makes the last project current and asks for every project's scan.
+// Never fails.
+std::unique_ptr<AppState> state_start(StateStartOptions options);
+
+// Frees a large value on a short-lived "drop" thread, so that no frame stalls on it; on
+// the window's thread when no thread can be started.
+template <class T>
+void drop_later(AppState& state, T value) {
+  auto boxed = std::make_shared<T>(std::move(value));
+  // Only the thread holds the value; when it cannot start, the value goes with its body.
+  state.threads.start("drop", [boxed = std::move(boxed)]() mutable { boxed.reset(); });
+}
+
+}  // namespace fotarium::app

@@ -1,0 +1,166 @@
+#include "app/state/app_state.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <set>
+
+#include "app/state/tests/state_fixtures.h"
+#include "core/data_folders.h"
+#include "core/library.h"
+
+namespace fotarium::app {
+namespace {
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+const core::MediaProject* project_of(const AppState& state) {
+  return state.current_project ? core::find_project(state.library, *state.current_project) : nullptr;
+}
+
+TEST(AppState, ItsThreadsScanReadMakeThumbnailsAndSaveThenStopWithNothingLost) {
+  TempStorage storage;
+  std::filesystem::path photos = storage / "Photos";
+  make_jpeg(photos / "a.jpg", 64, 48, "-DateTimeOriginal='2021:07:04 18:30:00'");
+  make_jpeg(photos / "b.jpg", 80, 40);
+  make_jpeg(photos / "sub/c.jpg", 30, 60);
+  make_jpeg(photos / "sub/C.jpg", 31, 60);  // differs from c.jpg in letter case only
+  std::size_t threads_before = thread_count();
+  {
+    std::unique_ptr<AppState> state = state_start(test_options(3));
+    std::multiset<std::string> names = thread_names();
+    for (const char* name : {"metadata-0", "metadata-1", "thumbs-0", "thumbs-1", "thumbs-2"}) {
+      EXPECT_EQ(names.count(name), 1u) << name;
+    }
+    EXPECT_EQ(names.count("thumbs-3"), 0u) << "three processors give three thumbnail threads";
+    auto added = add_project_folder(*state, photos.string());
+    ASSERT_TRUE(added) << added.error();
+
+    auto all_done = [&] {
+      const core::MediaProject* project = project_of(*state);
+      if (!project || project->files.size() != 4 || !state->scanning.empty()) return false;
+      for (const core::MediaFile& file : project->files) {
+        if (!file.width || !request_thumbnail(state->thumbnails, file, 200)) return false;
+      }
+      return state->metadata.facts_in_flight.empty() && state->metadata_pending.empty() &&
+             state->thumbnails.pending.empty();
+    };
+    ASSERT_TRUE(run_frames_until(*state, all_done));
+
+    const core::MediaProject& project = *project_of(*state);
+    for (const core::MediaFile& file : project.files) {
+      if (file.name == "a.jpg") {
+        EXPECT_EQ(file.width, 64u);
+        EXPECT_EQ(file.height, 48u);
+        EXPECT_EQ(file.captured, 1625423400000.0) << "2021-07-04 18:30:00 on the camera's clock";
+      }
+      if (file.name == "C.jpg") {
+        EXPECT_EQ(file.width, 31u);
+      }
+    }
+    auto marked = core::project_apply_mark(state->library, project.id, {project.files[0].id}, true, 4);
+    ASSERT_TRUE(marked);
+    mark_library_dirty(*state);
+    // The debounced save, not a forced one: frames run until library.json holds the rating.
+    std::string first_id = project.files[0].id;
+    ASSERT_TRUE(run_frames_until(*state, [&] {
+      core::Library on_disk = core::library_parse(storage.data() / "library.json");
+      const core::MediaFile* file = on_disk.projects.empty() ? nullptr
+                                                             : core::find_project_file(on_disk, on_disk.projects[0].id, first_id);
+      return file && file->rating == 4 && file->width;
+    }));
+    // One more change, left to the save at exit.
+    auto favourite = core::project_set_favorite(state->library, project.id, {first_id}, true);
+    ASSERT_TRUE(favourite);
+    mark_library_dirty(*state);
+    save_state(*state, true);
+  }
+  for (const std::string& name : thread_names()) {
+    for (const char* ours : {"metadata-", "thumbs-", "scan", "save", "drop"}) {
+      EXPECT_FALSE(name.starts_with(ours)) << name << " is still running";
+    }
+  }
+#ifndef __SANITIZE_THREAD__
+  // (ThreadSanitizer's runtime starts a thread of its own with the first thread.)
+  EXPECT_EQ(thread_count(), threads_before) << "every thread of the state was joined";
+#endif
+
+  core::Library on_disk = core::library_parse(storage.data() / "library.json");
+  ASSERT_EQ(on_disk.projects.size(), 1u);
+  const core::MediaProject& saved = on_disk.projects[0];
+  ASSERT_EQ(saved.files.size(), 4u);
+  for (const core::MediaFile& file : saved.files) {
+    EXPECT_TRUE(file.width) << file.name << ": the facts were saved";
+  }
+  EXPECT_TRUE(saved.files[0].favorite);
+  EXPECT_EQ(saved.files[0].rating, 4);
+
+  std::size_t cached = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(core::thumbnails_dir())) {
+    EXPECT_EQ(entry.path().extension(), ".jpg");
+    ++cached;
+  }
+  EXPECT_EQ(cached, 4u) << "one cache file per picture, C.jpg and c.jpg apart";
+  for (std::filesystem::path p = core::thumbnails_dir(); p != storage.root(); p = p.parent_path()) {
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << p;
+  }
+}
+
+TEST(AppState, StartsOnTheLastProjectOrTheFirstAndScansEveryProject) {
+  TempStorage storage;
+  std::filesystem::create_directories(storage / "one");
+  std::filesystem::create_directories(storage / "two");
+  core::Library library;
+  ASSERT_TRUE(core::add_project(library, (storage / "one").string()));
+  auto two = core::add_project(library, (storage / "two").string());
+  ASSERT_TRUE(two);
+  ASSERT_TRUE(core::library_write_json(storage.data() / "library.json", library));
+  struct Case {
+    std::optional<std::string> last_project;
+    std::string expected;
+  } cases[] = {{*two, *two}, {"gone", library.projects[0].id}, {std::nullopt, library.projects[0].id}};
+  for (const Case& c : cases) {
+    core::Settings settings = core::default_settings();
+    settings.library.last_project = c.last_project;
+    ASSERT_TRUE(core::settings_save(settings));
+    auto state = state_start(test_options());
+    EXPECT_EQ(state->current_project, c.expected);
+    EXPECT_EQ(state->settings.library.last_project, c.expected) << "a stale lastProject is corrected";
+    EXPECT_EQ(state->scanning.size(), 2u);
+    EXPECT_EQ(state->scan_queue.size(), 2u);
+  }
+}
+
+TEST(AppState, ABrokenLibraryOrSettingsFileStillStartsAndTheLibraryIsKept) {
+  TempStorage storage;
+  std::filesystem::create_directories(storage.data());
+  {
+    std::ofstream(storage.data() / "library.json") << "{\"version\": 1, \"projects\": [";
+    std::ofstream(storage.data() / "settings.json") << "{\"library\": {\"sort\": \"bogus\"}, \"window\": ";
+  }
+  auto state = state_start(test_options());
+  ASSERT_EQ(state->activities.notices.size(), 1u);
+  const Notice& notice = state->activities.notices[0];
+  EXPECT_EQ(notice.key, "library-load");
+  EXPECT_EQ(notice.title, "The library was started again");
+  EXPECT_TRUE(notice.error);
+  EXPECT_NE(notice.detail.find("It was kept as library.unreadable-"), std::string::npos) << notice.detail;
+  EXPECT_TRUE(state->library.projects.empty());
+  EXPECT_EQ(state->settings, core::default_settings());
+  // The next save writes a new library and leaves the kept copy alone.
+  std::filesystem::create_directories(storage / "p");
+  ASSERT_TRUE(add_project_folder(*state, (storage / "p").string()));
+  save_state(*state, true);
+  EXPECT_EQ(core::library_parse(storage.data() / "library.json").projects.size(), 1u);
+  std::size_t kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(storage.data())) {
+    kept += entry.path().filename().string().starts_with("library.unreadable-");
+  }
+  EXPECT_EQ(kept, 1u);
+}
+
+}  // namespace
+}  // namespace fotarium::app
