@@ -53,6 +53,14 @@ std::uint64_t add_job(FileOps& ops, FileJobKind kind, FileJobRequest request, st
   return id;
 }
 
+std::uint64_t queue_transfer(FileOps& ops, FileJobKind kind, std::vector<fs::path> sources, fs::path destination,
+                             std::string label) {
+  const std::uint64_t files = sources.size();
+  const std::uint64_t bytes = sum_of_sizes(sources);
+  TransferRequest request{std::move(sources), destination, kind == FileJobKind::Copy};
+  return add_job(ops, kind, std::move(request), std::move(label), std::move(destination), files, bytes);
+}
+
 void run_request(JobRecord& record, const FileJobRequest& request) {
   if (const auto* transfer = std::get_if<TransferRequest>(&request)) {
     run_transfer_job(record, *transfer);
@@ -151,18 +159,14 @@ std::shared_ptr<FileOps> fileops_start(std::function<void()> repaint) {
 
 std::uint64_t fileops_queue_copy(FileOps& ops, std::vector<fs::path> sources, fs::path destination,
                                  std::string destination_label) {
-  const std::uint64_t files = sources.size();
-  const std::uint64_t bytes = sum_of_sizes(sources);
-  return add_job(ops, FileJobKind::Copy, TransferRequest{std::move(sources), destination, true},
-                 std::move(destination_label), destination, files, bytes);
+  return queue_transfer(ops, FileJobKind::Copy, std::move(sources), std::move(destination),
+                        std::move(destination_label));
 }
 
 std::uint64_t fileops_queue_move(FileOps& ops, std::vector<fs::path> sources, fs::path destination,
                                  std::string destination_label) {
-  const std::uint64_t files = sources.size();
-  const std::uint64_t bytes = sum_of_sizes(sources);
-  return add_job(ops, FileJobKind::Move, TransferRequest{std::move(sources), destination, false},
-                 std::move(destination_label), destination, files, bytes);
+  return queue_transfer(ops, FileJobKind::Move, std::move(sources), std::move(destination),
+                        std::move(destination_label));
 }
 
 std::expected<std::uint64_t, std::string> fileops_queue_rename(FileOps& ops, fs::path path, std::string new_name) {

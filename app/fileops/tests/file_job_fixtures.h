@@ -16,6 +16,7 @@
 
 #include "app/fileops/file_ops.h"
 #include "core/tests/run_command.h"
+#include "platform/shell/tests/copied_files.h"
 
 namespace fotarium::app {
 
@@ -80,15 +81,9 @@ inline std::optional<FileJobView> finished_job(FileOps& ops, std::uint64_t id) {
   return std::nullopt;
 }
 
-inline bool same_bytes(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return core::run_command("cmp -s " + core::shell_quoted(a) + " " + core::shell_quoted(b)).status == 0;
-}
-
-// A file of `megabytes` of random bytes.
-inline void make_random_file(const std::filesystem::path& path, int megabytes) {
-  std::filesystem::create_directories(path.parent_path());
-  core::run_command("head -c " + std::to_string(megabytes) + "M /dev/urandom > " + core::shell_quoted(path));
-}
+using platform::shell::make_random_file;
+using platform::shell::same_bytes;
+using platform::shell::sha256_of;
 
 // Shuts the queue down when the test ends, whatever happened.
 struct QueueFixture {

@@ -201,7 +201,7 @@ TEST_F(FileJobs, EveryItemFailsWithItsSentenceWhenTheDestinationIsGone) {
 TEST_F(FileJobs, StoppingDuringALargeCopyLeavesNoPartialFile) {
   make_random_file(camera_ / "clip.mov", 128);
   core::write_bytes(camera_ / "after.jpg", "after");
-  const std::string before = core::command_output("sha256sum < " + core::shell_quoted(camera_ / "clip.mov")).value();
+  const std::string before = sha256_of(camera_ / "clip.mov");
   fs::create_directories(trips_);
   const std::uint64_t id = fileops_queue_copy(ops_, {camera_ / "clip.mov", camera_ / "after.jpg"}, trips_, "Trips");
   // Byte progress shows inside the file before the stop.
@@ -221,7 +221,7 @@ TEST_F(FileJobs, StoppingDuringALargeCopyLeavesNoPartialFile) {
   EXPECT_EQ(job.done_files, 0u);
   EXPECT_EQ(job.message, "Stopped: 0 files copied to Trips, the rest left where it was");
   EXPECT_TRUE(names_at(trips_).empty());
-  EXPECT_EQ(core::command_output("sha256sum < " + core::shell_quoted(camera_ / "clip.mov")), before);
+  EXPECT_EQ(sha256_of(camera_ / "clip.mov"), before);
 }
 
 TEST_F(FileJobs, ARenameTakesTheSidecarToTheNewStem) {

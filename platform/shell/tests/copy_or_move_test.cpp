@@ -16,6 +16,7 @@
 #include "core/tests/run_command.h"
 #include "core/tests/temp_folder.h"
 #include "platform/shell/file_copy.h"
+#include "platform/shell/tests/copied_files.h"
 #include "platform/shell/tests/mounted_folders.h"
 
 namespace fotarium::platform::shell {
@@ -24,20 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPermissions = " Check its permissions in the file manager \u203a Properties \u203a Permissions.";
-
-bool same_bytes(const fs::path& a, const fs::path& b) {
-  return core::run_command("cmp -s " + core::shell_quoted(a) + " " + core::shell_quoted(b)).status == 0;
-}
-
-// A file of `megabytes` of random bytes, made by the system's own tools.
-void make_random_file(const fs::path& path, int megabytes) {
-  fs::create_directories(path.parent_path());
-  core::run_command("head -c " + std::to_string(megabytes) + "M /dev/urandom > " + core::shell_quoted(path));
-}
-
-std::string sha256_of(const fs::path& path) {
-  return core::command_output("sha256sum < " + core::shell_quoted(path)).value_or("unreadable");
-}
 
 bool has_temporary_copy(const fs::path& folder) {
   for (const std::string& name : core::names_in(folder)) {

@@ -238,12 +238,14 @@ TEST_F(OtherFileSystemTrash, ASharedTrashWithTheStickyBitIsUsed) {
   EXPECT_TRUE(desktop_trash_list().contains(photo().native()));
 }
 
+// Something another user could have put in a file system's top folder, and how.
+struct Planted {
+  const char* what;
+  std::function<void(const fs::path& at, const fs::path& elsewhere)> plant;
+};
+
 TEST_F(OtherFileSystemTrash, APlantedSharedTrashIsNeverUsed) {
-  struct Case {
-    const char* what;
-    std::function<void(const fs::path& top, const fs::path& elsewhere)> plant;
-  };
-  const Case cases[] = {
+  const Planted cases[] = {
       {"a link to a sticky folder",
        [](const fs::path& top, const fs::path& elsewhere) {
          fs::create_directory(elsewhere);
@@ -256,7 +258,7 @@ TEST_F(OtherFileSystemTrash, APlantedSharedTrashIsNeverUsed) {
          ::chmod((top / ".Trash").c_str(), 0777);
        }},
   };
-  for (const Case& c : cases) {
+  for (const Planted& c : cases) {
     SCOPED_TRACE(c.what);
     mount_tmpfs();
     if (!card_->mounted()) GTEST_SKIP() << card_->why_not();
@@ -275,11 +277,7 @@ TEST_F(OtherFileSystemTrash, WithoutATrashOfOursTheItemStays) {
   const std::string refusal =
       "IMG_0001.JPG can't go to the Trash on this drive, so it was left where it is (it is never deleted "
       "permanently).";
-  struct Case {
-    const char* what;
-    std::function<void(const fs::path& trash, const fs::path& elsewhere)> plant;
-  };
-  const Case cases[] = {
+  const Planted cases[] = {
       {"our Trash is a link",
        [](const fs::path& trash, const fs::path& elsewhere) {
          fs::create_directory(elsewhere);
@@ -301,7 +299,7 @@ TEST_F(OtherFileSystemTrash, WithoutATrashOfOursTheItemStays) {
          core::run_command("mount -o remount,ro " + core::shell_quoted(trash.parent_path()));
        }},
   };
-  for (const Case& c : cases) {
+  for (const Planted& c : cases) {
     SCOPED_TRACE(c.what);
     mount_tmpfs();
     if (!card_->mounted()) GTEST_SKIP() << card_->why_not();
