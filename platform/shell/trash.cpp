@@ -91,14 +91,13 @@ std::expected<Recycled, std::string> recycle_path(const fs::path& path) {
   struct stat item_info {};
   if (::lstat(absolute.c_str(), &item_info) != 0) return std::unexpected(fmt::format("{} is no longer there.", name));
 
+  // The root has no folder to leave.
+  if (!absolute.has_filename()) return std::unexpected(no_trash_sentence(name));
   // The Trash is chosen by where the item really lies: links in the folders above it
   // are resolved, the item itself is not followed.
-  fs::path item = absolute;
-  if (absolute.has_filename()) {
-    fs::path folder = fs::canonical(absolute.parent_path(), error);
-    if (error) return std::unexpected(fmt::format("{} is no longer there.", name));
-    item = folder / absolute.filename();
-  }
+  fs::path folder = fs::canonical(absolute.parent_path(), error);
+  if (error) return std::unexpected(fmt::format("{} is no longer there.", name));
+  const fs::path item = folder / absolute.filename();
   std::optional<TrashDir> trash = trash_dir_for(item, item_info.st_dev);
   if (!trash) return std::unexpected(no_trash_sentence(name));
 

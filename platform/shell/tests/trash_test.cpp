@@ -155,6 +155,8 @@ TEST_F(HomeTrash, FoldersLinksAndOddNamesGoWholeAndAsThemselves) {
 TEST_F(HomeTrash, WhatCannotBeTrashedStaysWithItsSentence) {
   EXPECT_EQ(recycle_path(""), std::unexpected(std::string("cannot make an empty path absolute")));
   EXPECT_EQ(recycle_path(temp_ / "gone.jpg"), std::unexpected(std::string("gone.jpg is no longer there.")));
+  EXPECT_EQ(recycle_path("/"), std::unexpected(std::string("/ can't go to the Trash on this drive, so it was left "
+                                                           "where it is (it is never deleted permanently).")));
 
   core::write_bytes(temp_ / "Locked/kept.jpg", "kept");
   ImmutableFolder locked(temp_ / "Locked");
