@@ -120,9 +120,12 @@ TEST_F(HomeTrash, ATakenNameInTheTrashGetsANumberAndBothComeBack) {
   EXPECT_EQ(read_trash_info(trash_ / "info/beach (2).jpg.trashinfo"), (temp_ / "June/beach.jpg").native() + " recent");
 
   if (!desktop_trash_available()) GTEST_SKIP() << "the desktop's trash service (gvfs) is not installed";
+  // (The list also holds what other tests left on the file systems they mounted.)
   std::map<std::string, std::string> listed = desktop_trash_list();
-  ASSERT_EQ(listed.size(), 2u);
-  for (const auto& [original, uri] : listed) EXPECT_TRUE(desktop_trash_restore(uri)) << original;
+  for (const fs::path& original : {temp_ / "May/beach.jpg", temp_ / "June/beach.jpg"}) {
+    ASSERT_TRUE(listed.contains(original.native())) << "gio trash --list does not list " << original;
+    EXPECT_TRUE(desktop_trash_restore(listed[original.native()])) << original;
+  }
   EXPECT_EQ(core::read_bytes(temp_ / "May/beach.jpg"), "may");
   EXPECT_EQ(core::read_bytes(temp_ / "June/beach.jpg"), "june");
 }
