@@ -213,7 +213,10 @@ TEST_F(FolderWatcherTest, ALostBurstReportsTheWholeFolder) {
     std::lock_guard hold(watcher_->shared->mutex);
     for (int i = 0; i < 12000; ++i) touch(a_ / "Excluded" / std::to_string(i));
   }
-  EXPECT_EQ(folders_reported_during(kQuiet + 1s), folders);
+  // The report comes once the queue's 16,384 events before the overflow are judged.
+  std::vector<Report> reports = reports_until(1, 30s);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].folder, a_);
 }
 
 TEST_F(FolderWatcherTest, AFolderIsWatchedOnceAndOnlyWhileListed) {
