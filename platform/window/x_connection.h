@@ -1,0 +1,79 @@
+// A connection of the window layer's own to the X server, through XCB: the clipboard's
+// owner, the drag source and the main window's lookup each keep theirs, so that nothing they
+// do waits on, or takes events from, the window's own connection (SDL's). An X error on such
+// a connection comes back as a value, never through Xlib's process-wide error handler.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fotarium::platform::window {
+
+class XConnection {
+ public:
+  // Connects to $DISPLAY; none when there is no X display to talk to.
+  static std::optional<XConnection> open();
+  XConnection(XConnection&& other) noexcept;
+  XConnection& operator=(XConnection&& other) noexcept;
+  ~XConnection();
+
+  xcb_connection_t* get() const { return connection_; }
+  xcb_window_t root() const { return root_; }
+  int fd() const;
+  // False once the server has gone or broken the connection.
+  bool usable() const;
+
+  // The atom of a name, made when the server does not know it yet; XCB_ATOM_NONE on failure.
+  xcb_atom_t atom(std::string_view name) const;
+  // A window property's bytes, when it exists with that type (XCB_ATOM_ANY for any) and
+  // the given format; at most `max_bytes` of it.
+  std::optional<std::string> property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                      std::uint8_t format, std::uint32_t max_bytes = 1 << 16) const;
+  // The first 32-bit value of a property of that type.
+  std::optional<std::uint32_t> property32(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const;
+
+  // A new unmapped window of ours (for owning selections and sending drag messages) that
+  // reports changes of its own properties.
+  xcb_window_t make_hidden_window() const;
+  // The server's time now, read from the event that a change of a property of `window` (a
+  // window of ours that reports its property changes) brings back; CurrentTime when the
+  // answer does not come. Other events that arrive meanwhile are handed to `other`.
+  template <typename OtherEvent>
+  xcb_timestamp_t server_time(xcb_window_t window, OtherEvent other) const;
+
+ private:
+  XConnection(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
+  void touch_property(xcb_window_t window) const;
+  xcb_connection_t* connection_ = nullptr;
+  xcb_window_t root_ = 0;
+};
+
+// An event or reply that XCB allocated, freed when it goes.
+struct XcbFree {
+  void operator()(void* memory) const;
+};
+template <typename T>
+using XcbPointer = std::unique_ptr<T, XcbFree>;
+
+// The kind of an event without the bit that marks one sent by another client.
+inline std::uint8_t event_kind(const xcb_generic_event_t* event) { return event->response_type & 0x7f; }
+
+template <typename OtherEvent>
+xcb_timestamp_t XConnection::server_time(xcb_window_t window, OtherEvent other) const {
+  touch_property(window);
+  while (XcbPointer<xcb_generic_event_t> event{xcb_wait_for_event(connection_)}) {
+    if (event_kind(event.get()) == XCB_PROPERTY_NOTIFY &&
+        reinterpret_cast<xcb_property_notify_event_t*>(event.get())->window == window) {
+      return reinterpret_cast<xcb_property_notify_event_t*>(event.get())->time;
+    }
+    other(event.get());
+  }
+  return XCB_CURRENT_TIME;
+}
+
+}  // namespace fotarium::platform::window
