@@ -78,7 +78,7 @@ xcb_window_t XConnection::make_hidden_window() const {
   return window;
 }
 
-void XConnection::touch_property(xcb_window_t window) const {
+void XConnection::ask_server_time(xcb_window_t window) const {
   // Appending nothing changes nothing, but the server still reports the change with its time.
   xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
   xcb_flush(connection_);

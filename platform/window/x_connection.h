@@ -40,15 +40,12 @@ class XConnection {
   // A new unmapped window of ours (for owning selections and sending drag messages) that
   // reports changes of its own properties.
   xcb_window_t make_hidden_window() const;
-  // The server's time now, read from the event that a change of a property of `window` (a
-  // window of ours that reports its property changes) brings back; CurrentTime when the
-  // answer does not come. Other events that arrive meanwhile are handed to `other`.
-  template <typename OtherEvent>
-  xcb_timestamp_t server_time(xcb_window_t window, OtherEvent other) const;
+  // Asks for the server's time now: it comes back as the time of a PropertyNotify event for
+  // `window` (a window of ours that reports changes of its own properties).
+  void ask_server_time(xcb_window_t window) const;
 
  private:
   XConnection(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
-  void touch_property(xcb_window_t window) const;
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = 0;
 };
@@ -62,18 +59,5 @@ using XcbPointer = std::unique_ptr<T, XcbFree>;
 
 // The kind of an event without the bit that marks one sent by another client.
 inline std::uint8_t event_kind(const xcb_generic_event_t* event) { return event->response_type & 0x7f; }
-
-template <typename OtherEvent>
-xcb_timestamp_t XConnection::server_time(xcb_window_t window, OtherEvent other) const {
-  touch_property(window);
-  while (XcbPointer<xcb_generic_event_t> event{xcb_wait_for_event(connection_)}) {
-    if (event_kind(event.get()) == XCB_PROPERTY_NOTIFY &&
-        reinterpret_cast<xcb_property_notify_event_t*>(event.get())->window == window) {
-      return reinterpret_cast<xcb_property_notify_event_t*>(event.get())->time;
-    }
-    other(event.get());
-  }
-  return XCB_CURRENT_TIME;
-}
 
 }  // namespace fotarium::platform::window
