@@ -191,8 +191,7 @@ class ClipboardOwner {
   }
 
   void answer(XConnection& x, const xcb_selection_request_event_t& request) {
-    // Clients from before ICCCM name no property: the answer goes under the target's name.
-    xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
+    xcb_atom_t property = XConnection::answer_property(request);
     bool answered = false;
     bool too_early = request.time != XCB_CURRENT_TIME && request.time < owned_since_;
     if (request.selection == atoms_.clipboard && request.owner == window_ && !offer_.empty() && !too_early) {
@@ -206,19 +205,13 @@ class ClipboardOwner {
         xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1,
                             &owned_since_);
       } else {
-        auto offered = std::find_if(offer_.begin(), offer_.end(), [&](const auto& o) { return o.first == request.target; });
+        auto offered =
+            std::find_if(offer_.begin(), offer_.end(), [&](const auto& o) { return o.first == request.target; });
         answered = offered != offer_.end();
         if (answered) send(x, request.requestor, property, offered->first, offered->second);
       }
     }
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = answered ? property : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    xcb_send_event(x.get(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    x.notify_selection(request, answered ? property : static_cast<xcb_atom_t>(XCB_ATOM_NONE));
   }
 
   void send(XConnection& x, xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
@@ -244,7 +237,8 @@ class ClipboardOwner {
     if (transfer->finished) {
       // The closing empty piece has been read.
       transfers_.erase(transfer);
-      bool more = std::any_of(transfers_.begin(), transfers_.end(), [&](const Transfer& t) { return t.requestor == requestor; });
+      bool more = std::any_of(transfers_.begin(), transfers_.end(),
+                              [&](const Transfer& t) { return t.requestor == requestor; });
       const std::uint32_t none = 0;
       if (!more) xcb_change_window_attributes(x.get(), requestor, XCB_CW_EVENT_MASK, &none);
       return;

@@ -30,15 +30,21 @@ XConnection::XConnection(XConnection&& other) noexcept
 
 XConnection& XConnection::operator=(XConnection&& other) noexcept {
   if (this != &other) {
-    if (connection_) xcb_disconnect(connection_);
+    close();
     connection_ = std::exchange(other.connection_, nullptr);
     root_ = other.root_;
   }
   return *this;
 }
 
-XConnection::~XConnection() {
-  if (connection_) xcb_disconnect(connection_);
+XConnection::~XConnection() { close(); }
+
+void XConnection::close() {
+  if (!connection_) return;
+  // The server may drop what it has not read yet when the connection closes: a message
+  // sent last (a drag's leave) would never arrive. A round trip makes sure it has.
+  if (usable()) std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  xcb_disconnect(std::exchange(connection_, nullptr));
 }
 
 int XConnection::fd() const { return xcb_get_file_descriptor(connection_); }
@@ -76,6 +82,17 @@ xcb_window_t XConnection::make_hidden_window() const {
   xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, -10, -10, 1, 1, 0,
                     XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
   return window;
+}
+
+void XConnection::notify_selection(const xcb_selection_request_event_t& request, xcb_atom_t property) const {
+  xcb_selection_notify_event_t notify{};
+  notify.response_type = XCB_SELECTION_NOTIFY;
+  notify.time = request.time;
+  notify.requestor = request.requestor;
+  notify.selection = request.selection;
+  notify.target = request.target;
+  notify.property = property;
+  xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
 }
 
 void XConnection::ask_server_time(xcb_window_t window) const {

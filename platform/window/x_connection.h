@@ -40,12 +40,22 @@ class XConnection {
   // A new unmapped window of ours (for owning selections and sending drag messages) that
   // reports changes of its own properties.
   xcb_window_t make_hidden_window() const;
+  // Answers a request for a selection we own: the answer stands in `property`, or the request
+  // was refused (XCB_ATOM_NONE).
+  void notify_selection(const xcb_selection_request_event_t& request, xcb_atom_t property) const;
+  // Where a requestor wants its answer: clients from before ICCCM name no property, and get
+  // the answer under the target's name.
+  static xcb_atom_t answer_property(const xcb_selection_request_event_t& request) {
+    return request.property != XCB_ATOM_NONE ? request.property : request.target;
+  }
+
   // Asks for the server's time now: it comes back as the time of a PropertyNotify event for
   // `window` (a window of ours that reports changes of its own properties).
   void ask_server_time(xcb_window_t window) const;
 
  private:
   XConnection(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
+  void close();
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = 0;
 };
