@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -57,14 +58,22 @@ class Drags : public ::testing::Test {
   DragOutcome drag(int to_x, int to_y, End end, const DropTarget* target = nullptr) {
     hand_.move(20, 20);
     hand_.press();
+    DragOutcome outcome = drag_to(20, 20, to_x, to_y, end, target);
+    hand_.release();
+    return outcome;
+  }
+
+  // Runs the drag while the hand, once it has begun, travels from (x, y) to (to_x, to_y)
+  // and ends it when the target has heard of it (or a moment later without a target).
+  DragOutcome drag_to(int x, int y, int to_x, int to_y, End end, const DropTarget* target) {
     std::thread driver([&] {
       wait_until([&] { return hand_.drag_begun(); });
       for (int step = 1; step <= 10; ++step) {
-        hand_.move(20 + (to_x - 20) * step / 10, 20 + (to_y - 20) * step / 10);
+        hand_.move(x + (to_x - x) * step / 10, y + (to_y - y) * step / 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
       }
       if (target) {
-        wait_until([&] { return target->saw("position"); });
+        wait_until([&] { return target->saw("position") || target->saw("proxy position"); });
       } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
       }
@@ -76,7 +85,6 @@ class Drags : public ::testing::Test {
     });
     DragOutcome outcome = drag_files_out(files_);
     driver.join();
-    hand_.release();
     return outcome;
   }
 
@@ -117,6 +125,17 @@ TEST_F(Drags, AnOlderTargetIsSpokenToInItsVersion) {
   DropTarget target(400, 300, 200, 150, {DropTargetAnswer::copy, 3, nullptr});
   EXPECT_EQ(drag(500, 380, End::release, &target), DragOutcome::Copied);
   EXPECT_EQ(target.data(), uri_list(files_));
+}
+
+TEST_F(Drags, AWindowThatHandsItsDropsToAProxyIsSpokenToThroughIt) {
+  DropTarget target(400, 300, 200, 150, {DropTargetAnswer::copy, 5, nullptr, /*via_proxy=*/true});
+  ASSERT_TRUE(target.ready());
+  EXPECT_EQ(drag(500, 380, End::release, &target), DragOutcome::Copied);
+  EXPECT_EQ(target.data(), uri_list(files_));
+  std::vector<std::string> events = target.events();
+  EXPECT_TRUE(std::all_of(events.begin(), events.end(),
+                          [](const std::string& e) { return e.starts_with("proxy ") || e == "finished"; }))
+      << ::testing::PrintToString(events);
 }
 
 TEST_F(Drags, ARefusalEscapeOrNoTargetDropsNothing) {
@@ -178,23 +197,7 @@ class DragsFromTheWindow : public Drags {
       return SDL_GetMouseFocus() == window_ && (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK);
     }, std::chrono::seconds(5));
     releases();
-    std::thread driver([&] {
-      wait_until([&] { return hand_.drag_begun(); });
-      hand_.move(to_x, to_y);
-      if (target) {
-        wait_until([&] { return target->saw("position"); });
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      }
-      if (end == End::escape) {
-        hand_.escape();
-      } else {
-        hand_.release();
-      }
-    });
-    DragOutcome outcome = drag_files_out(files_);
-    driver.join();
-    return outcome;
+    return drag_to(100, 100, to_x, to_y, end, target);
   }
 
   SDL_Window* window_ = nullptr;

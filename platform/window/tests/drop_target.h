@@ -25,6 +25,9 @@ struct DropTargetAnswer {
   enum Action { copy, move, refuse } action = copy;
   long version = 5;
   std::function<void(const std::string& data)> on_drop;  // what the program does with the files
+  // The window hands its drops to a proxy window of another connection, whose events are
+  // written down with "proxy " in front.
+  bool via_proxy = false;
 };
 
 class DropTarget {
@@ -79,7 +82,8 @@ class DropTarget {
 
   void run(int x, int y, int width, int height) {
     Display* display = XOpenDisplay(nullptr);
-    if (!display) {
+    Display* proxy_display = answer_.via_proxy ? XOpenDisplay(nullptr) : nullptr;
+    if (!display || (answer_.via_proxy && !proxy_display)) {
       std::lock_guard lock(mutex_);
       ready_ = -1;
       ready_changed_.notify_all();
@@ -88,8 +92,20 @@ class DropTarget {
     Window frame = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0, 0);
     window_ = XCreateSimpleWindow(display, frame, 0, 0, width, height, 0, 0, 0);
     Atom version = static_cast<Atom>(answer_.version);
-    XChangeProperty(display, window_, XInternAtom(display, "XdndAware", False), XA_ATOM, 32, PropModeReplace,
+    Atom aware = XInternAtom(display, "XdndAware", False);
+    XChangeProperty(display, window_, aware, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&version), 1);
+    if (proxy_display) {
+      Window proxy = XCreateSimpleWindow(proxy_display, DefaultRootWindow(proxy_display), 0, 0, 1, 1, 0, 0, 0);
+      Atom proxy_atom = XInternAtom(proxy_display, "XdndProxy", False);
+      for (auto [on, window] : {std::pair{proxy_display, proxy}, std::pair{display, window_}}) {
+        XChangeProperty(on, window, proxy_atom, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&proxy), 1);
+      }
+      XChangeProperty(proxy_display, proxy, aware, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&version), 1);
+      XSync(proxy_display, False);
+    }
     XMapWindow(display, window_);
     XMapWindow(display, frame);
     XSync(display, False);
@@ -98,67 +114,77 @@ class DropTarget {
       ready_ = 1;
       ready_changed_.notify_all();
     }
-    const Atom action = answer_.action == DropTargetAnswer::move ? XInternAtom(display, "XdndActionMove", False)
-                                                                 : XInternAtom(display, "XdndActionCopy", False);
-    Window source = 0;
     while (!stop_) {
-      if (!XPending(display)) {
-        pollfd fd{ConnectionNumber(display), POLLIN, 0};
-        ::poll(&fd, 1, 20);
-        continue;
+      bool handled = false;
+      for (Display* from : {display, proxy_display}) {
+        if (from && XPending(from)) {
+          XEvent event;
+          XNextEvent(from, &event);
+          handle(display, from == proxy_display ? "proxy " : "", event);
+          handled = true;
+        }
       }
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type == SelectionNotify) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* bytes = nullptr;
-        std::string data;
-        if (event.xselection.property != None &&
-            XGetWindowProperty(display, window_, event.xselection.property, 0, 1 << 20, True, AnyPropertyType, &type,
-                               &format, &count, &after, &bytes) == Success && bytes) {
-          data.assign(reinterpret_cast<const char*>(bytes), count);
-          XFree(bytes);
-        }
-        {
-          std::lock_guard lock(mutex_);
-          data_ = data;
-        }
-        if (answer_.on_drop) answer_.on_drop(data);
-        note("finished");
-        reply(display, source, "XdndFinished", 1, answer_.version >= 5 ? static_cast<long>(action) : 0, 0, 0);
-        continue;
-      }
-      if (event.type != ClientMessage) continue;
-      char* name = XGetAtomName(display, event.xclient.message_type);
-      std::string message = name ? name : "";
-      if (name) XFree(name);
-      source = static_cast<Window>(event.xclient.data.l[0]);
-      if (message == "XdndEnter") {
-        note("enter");
-        std::lock_guard lock(mutex_);
-        for (int i = 2; i < 5; ++i) {
-          if (!event.xclient.data.l[i]) continue;
-          char* type = XGetAtomName(display, static_cast<Atom>(event.xclient.data.l[i]));
-          types_.emplace_back(type ? type : "");
-          if (type) XFree(type);
-        }
-      } else if (message == "XdndPosition") {
-        note("position");
-        bool accept = answer_.action != DropTargetAnswer::refuse;
-        reply(display, source, "XdndStatus", accept ? 3 : 2, 0, 0, accept ? static_cast<long>(action) : 0);
-      } else if (message == "XdndLeave") {
-        note("leave");
-      } else if (message == "XdndDrop") {
-        note("drop");
-        XConvertSelection(display, XInternAtom(display, "XdndSelection", False),
-                          XInternAtom(display, "text/uri-list", False), XInternAtom(display, "XdndData", False),
-                          window_, static_cast<Time>(event.xclient.data.l[2]));
-        XFlush(display);
+      if (!handled) {
+        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0},
+                         {proxy_display ? ConnectionNumber(proxy_display) : -1, POLLIN, 0}};
+        ::poll(fds, 2, 20);
       }
     }
+    if (proxy_display) XCloseDisplay(proxy_display);
     XCloseDisplay(display);
+  }
+
+  void handle(Display* display, const std::string& via, const XEvent& event) {
+    const Atom action = answer_.action == DropTargetAnswer::move ? XInternAtom(display, "XdndActionMove", False)
+                                                                 : XInternAtom(display, "XdndActionCopy", False);
+    if (event.type == SelectionNotify) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* bytes = nullptr;
+      std::string data;
+      if (event.xselection.property != None &&
+          XGetWindowProperty(display, window_, event.xselection.property, 0, 1 << 20, True, AnyPropertyType, &type,
+                             &format, &count, &after, &bytes) == Success && bytes) {
+        data.assign(reinterpret_cast<const char*>(bytes), count);
+        XFree(bytes);
+      }
+      {
+        std::lock_guard lock(mutex_);
+        data_ = data;
+      }
+      if (answer_.on_drop) answer_.on_drop(data);
+      note("finished");
+      reply(display, source_, "XdndFinished", 1, answer_.version >= 5 ? static_cast<long>(action) : 0, 0, 0);
+      return;
+    }
+    if (event.type != ClientMessage) return;
+    char* name = XGetAtomName(display, event.xclient.message_type);
+    std::string message = name ? name : "";
+    if (name) XFree(name);
+    source_ = static_cast<Window>(event.xclient.data.l[0]);
+    if (message == "XdndEnter") {
+      note(via + "enter");
+      std::lock_guard lock(mutex_);
+      for (int i = 2; i < 5; ++i) {
+        if (!event.xclient.data.l[i]) continue;
+        char* type = XGetAtomName(display, static_cast<Atom>(event.xclient.data.l[i]));
+        types_.emplace_back(type ? type : "");
+        if (type) XFree(type);
+      }
+    } else if (message == "XdndPosition") {
+      note(via + "position");
+      bool accept = answer_.action != DropTargetAnswer::refuse;
+      reply(display, source_, "XdndStatus", accept ? 3 : 2, 0, 0, accept ? static_cast<long>(action) : 0);
+    } else if (message == "XdndLeave") {
+      note(via + "leave");
+    } else if (message == "XdndDrop") {
+      note(via + "drop");
+      XConvertSelection(display, XInternAtom(display, "XdndSelection", False),
+                        XInternAtom(display, "text/uri-list", False), XInternAtom(display, "XdndData", False),
+                        window_, static_cast<Time>(event.xclient.data.l[2]));
+      XFlush(display);
+    }
   }
 
   DropTargetAnswer answer_;
@@ -167,6 +193,7 @@ class DropTarget {
   int ready_ = 0;
   std::atomic<bool> stop_ = false;
   Window window_ = 0;
+  Window source_ = 0;
   std::vector<std::string> events_;
   std::vector<std::string> types_;
   std::string data_;
