@@ -17,15 +17,6 @@ constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kRequest = "org.freedesktop.portal.Request";
 
-// The request path the portal makes from our unique name and token: ":1.42" gives "1_42".
-std::string request_path(std::string_view unique_name, std::string_view token) {
-  std::string sender(unique_name.starts_with(':') ? unique_name.substr(1) : unique_name);
-  for (char& c : sender) {
-    if (c == '.') c = '_';
-  }
-  return fmt::format("{}/request/{}/{}", kPortalPath, sender, token);
-}
-
 GVariant* filter_variant(const FileType& type) {
   GVariantBuilder globs;
   g_variant_builder_init(&globs, G_VARIANT_TYPE("a(us)"));
@@ -55,13 +46,16 @@ GVariant* options_variant(const OpenDialog& dialog, const std::string& token) {
 
 // What the thread waits for, filled by the signal handlers on its own main context.
 struct Waiting {
+  // The request whose answer counts, known once the portal has replied.
+  std::string request;
   bool done = false;
   ChooserAnswer answer;
 };
 
-void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-                 gpointer data) {
+void on_response(GDBusConnection*, const gchar*, const gchar* object_path, const gchar*, const gchar*,
+                 GVariant* parameters, gpointer data) {
   auto* waiting = static_cast<Waiting*>(data);
+  if (waiting->done || waiting->request != object_path) return;
   waiting->done = true;
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) return;
   guint32 response = 1;
@@ -112,9 +106,11 @@ std::optional<ChooserAnswer> portal_open_file(const OpenDialog& dialog) {
     static std::atomic<unsigned> requests = 0;
     const std::string token = fmt::format("fotarium{}", ++requests);
     Waiting waiting;
-    std::string path = request_path(g_dbus_connection_get_unique_name(bus.get()), token);
-    // Subscribed before asking, so that an answer that comes at once is not missed.
-    guint subscription = g_dbus_connection_signal_subscribe(bus.get(), kPortal, kRequest, "Response", path.c_str(),
+    // Every request's answer is taken from before asking, and only this call's counts: a
+    // portal older than handle_token names a path of its own, and may answer before its
+    // reply is read. Signals wait in this call's context until it runs, by which time the
+    // path is known.
+    guint subscription = g_dbus_connection_signal_subscribe(bus.get(), kPortal, kRequest, "Response", nullptr,
                                                             nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_response, &waiting,
                                                             nullptr);
     std::string parent = dialog.owner ? fmt::format("x11:{:x}", *dialog.owner) : std::string();
@@ -126,12 +122,7 @@ std::optional<ChooserAnswer> portal_open_file(const OpenDialog& dialog) {
     if (reply) {
       const gchar* handle = nullptr;
       g_variant_get(reply, "(&o)", &handle);
-      // Portals older than handle_token make a path of their own.
-      if (path != handle) {
-        g_dbus_connection_signal_unsubscribe(bus.get(), subscription);
-        subscription = g_dbus_connection_signal_subscribe(bus.get(), kPortal, kRequest, "Response", handle, nullptr,
-                                                          G_DBUS_SIGNAL_FLAGS_NONE, on_response, &waiting, nullptr);
-      }
+      waiting.request = handle;
       g_variant_unref(reply);
       guint watch = g_bus_watch_name_on_connection(bus.get(), kPortal, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
                                                    on_portal_gone, &waiting, nullptr);

@@ -118,8 +118,7 @@ class FileChooser(dbus.service.Object):
         answer = answers.pop(0)
         path = "/org/freedesktop/portal/desktop/request/%s/%s" % (sender[1:].replace(".", "_"),
                                                                   options.get("handle_token", "none"))
-        if answer.get("old"): path = "/org/freedesktop/portal/desktop/request/old/1"
-        request = Request(bus, path)
+        request = None
         def respond():
             if answer.get("vanish"):
                 bus.release_name("org.freedesktop.portal.Desktop")
@@ -128,7 +127,14 @@ class FileChooser(dbus.service.Object):
                                  {"uris": dbus.Array(answer.get("uris", []), signature="s")})
             request.remove_from_connection()
             return False
-        GLib.timeout_add(50, respond)
+        if answer.get("old"):
+            # An older portal names a path of its own, and may answer before its reply is read.
+            path = "/org/freedesktop/portal/desktop/request/old/1"
+            request = Request(bus, path)
+            respond()
+        else:
+            request = Request(bus, path)
+            GLib.timeout_add(50, respond)
         return dbus.ObjectPath(path)
 name = dbus.service.BusName("org.freedesktop.portal.Desktop", bus)
 FileChooser(bus, "/org/freedesktop/portal/desktop")
@@ -196,7 +202,7 @@ TEST_F(PortalPickers, ACancelAFailureOrAnAnswerOfTheWrongKindIsNoneAndNothingEls
   EXPECT_TRUE(zenity_calls().empty());
 }
 
-TEST_F(PortalPickers, AnOlderPortalsOwnRequestPathIsFollowed) {
+TEST_F(PortalPickers, AnOlderPortalsOwnRequestPathIsFollowedEvenWhenItAnswersAtOnce) {
   auto bus = portal({R"({"old": true, "response": 0, "uris": [")" + uri(pictures()) + R"("]})"});
   EXPECT_EQ(pick_folder("Add a folder"), pictures());
 }

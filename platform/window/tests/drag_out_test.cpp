@@ -173,7 +173,8 @@ class DragsFromTheWindow : public Drags {
   }
   void TearDown() override {
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // All of SDL: its video starts a D-Bus connection that only SDL_Quit ends.
+    SDL_Quit();
   }
   // The button's releases the window has been given since the last call.
   int releases() {
