@@ -55,6 +55,15 @@ std::string reason_of(const GError* error) {
   return std::string(core::trim_white_space_end(text));
 }
 
+// "{sentence} ({reason})." for a failure of the keyring.
+std::unexpected<std::string> failure(std::string_view sentence, const GError* error) {
+  return std::unexpected(std::string(sentence) + " (" + reason_of(error) + ").");
+}
+
+constexpr std::string_view cannot_read = "The saved sign-in can't be read";
+constexpr std::string_view cannot_save = "The sign-in can't be saved in the system keyring";
+constexpr std::string_view cannot_remove = "The saved sign-in can't be removed";
+
 // The attributes point into the caller's texts, which outlive the table.
 AttributesPtr attributes(const std::string& target, const std::string* user = nullptr) {
   GHashTable* table = g_hash_table_new(g_str_hash, g_str_equal);
@@ -119,17 +128,14 @@ bool is_stored_entry(SecretItem* item, const std::string& target, const std::str
 }  // namespace
 
 std::expected<std::optional<SecretText>, std::string> credential_read(std::string_view target) {
-  auto fail = [](const GError* error) {
-    return std::unexpected("The saved sign-in can't be read (" + reason_of(error) + ").");
-  };
   auto service = open_service();
-  if (!service) return fail(service.error().get());
+  if (!service) return failure(cannot_read, service.error().get());
   std::string name(target);
   GError* raw_error = nullptr;
   ValuePtr value(secret_service_lookup_sync(service->get(), credential_schema(), attributes(name).get(), nullptr,
                                             &raw_error));
   ErrorPtr error(raw_error);
-  if (error) return fail(error.get());
+  if (error) return failure(cannot_read, error.get());
   if (!value) return std::optional<SecretText>();
   gsize length = 0;
   const gchar* bytes = secret_value_get(value.get(), &length);
@@ -143,11 +149,8 @@ std::expected<void, std::string> credential_write(std::string_view target, std::
   if (secret.size() > max_secret_bytes) {
     return std::unexpected(std::string("The sign-in is too large to save in the system keyring."));
   }
-  auto fail = [](const GError* error) {
-    return std::unexpected("The sign-in can't be saved in the system keyring (" + reason_of(error) + ").");
-  };
   auto service = open_service();
-  if (!service) return fail(service.error().get());
+  if (!service) return failure(cannot_save, service.error().get());
 
   // A buffer of our own, wiped when the value lets it go, whether or not the store works.
   ValuePtr value(
@@ -161,7 +164,7 @@ std::expected<void, std::string> credential_write(std::string_view target, std::
                                               &raw_error);
   value.reset();
   ErrorPtr error(raw_error);
-  if (!stored) return fail(error.get());
+  if (!stored) return failure(cannot_save, error.get());
 
   // One target name is one entry: others with the same target (another user name, or
   // written by another program) go, so that a read cannot find an older secret.
@@ -169,7 +172,7 @@ std::expected<void, std::string> credential_write(std::string_view target, std::
   GList* found = secret_service_search_sync(service->get(), credential_schema(), attributes(name).get(),
                                             SECRET_SEARCH_ALL, nullptr, &raw_error);
   error.reset(raw_error);
-  if (error) return fail(error.get());
+  if (error) return failure(cannot_save, error.get());
   std::expected<void, std::string> result;
   for (GList* entry = found; entry != nullptr; entry = entry->next) {
     auto* item = static_cast<SecretItem*>(entry->data);
@@ -177,7 +180,7 @@ std::expected<void, std::string> credential_write(std::string_view target, std::
     raw_error = nullptr;
     if (!secret_item_delete_sync(item, nullptr, &raw_error)) {
       error.reset(raw_error);
-      result = fail(error.get());
+      result = failure(cannot_save, error.get());
     }
   }
   g_list_free_full(found, g_object_unref);
@@ -185,17 +188,14 @@ std::expected<void, std::string> credential_write(std::string_view target, std::
 }
 
 std::expected<void, std::string> credential_delete(std::string_view target) {
-  auto fail = [](const GError* error) {
-    return std::unexpected("The saved sign-in can't be removed (" + reason_of(error) + ").");
-  };
   auto service = open_service();
-  if (!service) return fail(service.error().get());
+  if (!service) return failure(cannot_remove, service.error().get());
   std::string name(target);
   GError* raw_error = nullptr;
   // False without an error means there was nothing to remove.
   secret_service_clear_sync(service->get(), credential_schema(), attributes(name).get(), nullptr, &raw_error);
   ErrorPtr error(raw_error);
-  if (error) return fail(error.get());
+  if (error) return failure(cannot_remove, error.get());
   return {};
 }
 
