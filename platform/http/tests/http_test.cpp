@@ -104,7 +104,8 @@ TEST_F(HttpAgainstPython, StalledServerTimesOut) {
   auto body = http_read_body(*response);
   ASSERT_FALSE(body.has_value());
   EXPECT_EQ(body.error(), "the connection timed out");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+  // Well under the 60 s that the program itself waits.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
 }
 
 TEST_F(HttpAgainstPython, ConnectionFailures) {

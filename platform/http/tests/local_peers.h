@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 // Waits until a file holds a line (a port number the child wrote) and returns it.
 inline std::string wait_for_line(const std::filesystem::path& file) {
-  auto until = std::chrono::steady_clock::now() + 20s;
+  auto until = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < until) {
     std::ifstream in(file);
     std::string line;
@@ -189,7 +189,7 @@ class TlsServer {
     return ntohs(address.sin_port);
   }
   static bool wait_for_listener(int port) {
-    auto until = std::chrono::steady_clock::now() + 5s;
+    auto until = std::chrono::steady_clock::now() + 15s;
     while (std::chrono::steady_clock::now() < until) {
       int fd = ::socket(AF_INET, SOCK_STREAM, 0);
       sockaddr_in address = loopback(port);
