@@ -126,13 +126,15 @@ TEST_F(HttpAgainstPython, ConnectionFailures) {
 }
 
 TEST_F(HttpAgainstPython, RedirectToPlainHttpIsNotFollowed) {
-  std::string target = server.url("/bytes/3");
-  auto response = http_get(server.url("/redirect?to=" + target), agent);
-  ASSERT_TRUE(response.has_value()) << response.error();
-  EXPECT_EQ(response->status, 302);
-  auto body = http_read_body(*response);
-  ASSERT_TRUE(body.has_value()) << body.error();
-  EXPECT_EQ(*body, "moved");
+  // An absolute address and one relative to the redirecting server: both plain http.
+  for (std::string target : {server.url("/bytes/3"), std::string("/bytes/3")}) {
+    auto response = http_get(server.url("/redirect?to=" + target), agent);
+    ASSERT_TRUE(response.has_value()) << response.error();
+    EXPECT_EQ(response->status, 302);
+    auto body = http_read_body(*response);
+    ASSERT_TRUE(body.has_value()) << body.error();
+    EXPECT_EQ(*body, "moved");
+  }
   for (const auto& [time, path] : server.requests()) EXPECT_NE(path, "/bytes/3");
 }
 
