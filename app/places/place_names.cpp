@@ -99,9 +99,11 @@ void run_worker(const std::shared_ptr<PlaceNames::Shared>& shared) {
       auto wait = shared->options.spacing - (Clock::now() - *previous);
       if (wait > Clock::duration::zero()) std::this_thread::sleep_for(wait);
     }
-    previous = Clock::now();
-
     std::optional<std::string> name = ask_service(shared->options, key);
+    // Counted from the end of this request, not its start: the time a request takes to
+    // leave (a connection, a handshake) varies, and the service must never see two
+    // requests closer than the spacing.
+    previous = Clock::now();
     if (!name) continue;
     {
       std::lock_guard lock(shared->mutex);

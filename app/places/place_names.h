@@ -2,9 +2,9 @@
 // located items every frame. A lookup never waits for the network: it answers from the
 // cache (place-names.json in the cache folder, read once per run) or answers nothing and
 // queues a request. One "place-names" thread, started on demand and ended when its queue
-// is empty, asks the reverse-geocoding service over https, one request at least 1.2 s
-// after the previous, stores each answer in the cache and its file, and asks the window
-// for a frame.
+// is empty, asks the reverse-geocoding service over https, one request at a time, each
+// at least 1.2 s after the previous one has ended, stores each answer in the cache and
+// its file, and asks the window for a frame.
 //
 // The service is told only what the cache keeps: coordinates rounded to the key's three
 // decimals (about 100 m). Requests are never made in automation or self-test mode, where

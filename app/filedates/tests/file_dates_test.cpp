@@ -308,19 +308,45 @@ std::vector<DatesResult> wait_for_results(DatesJobs& jobs, std::size_t count) {
   return results;
 }
 
-TEST_F(CaptureDates, JobsRunOnTheirOwnThreadsAndAreTakenInStartOrder) {
+TEST_F(CaptureDates, AJobRunsOnAThreadOfItsOwnAndAsksForAFrame) {
   std::filesystem::path path = photo("job.jpg", "2020:05:01 12:00:00", "+02:00");
   DatesJobs jobs;
   std::atomic<int> repaints = 0;
   jobs.start({{path.string(), MediaKind::Image}}, [&repaints] { ++repaints; });
-  jobs.start({{(folder / "missing.jpg").string(), MediaKind::Image}}, [&repaints] { ++repaints; });
   jobs.start({}, [&repaints] { ++repaints; });  // nothing to date: no job
-  std::vector<DatesResult> results = wait_for_results(jobs, 2);
-  ASSERT_EQ(results.size(), 2u);
+  std::vector<DatesResult> results = wait_for_results(jobs, 1);
+  ASSERT_EQ(results.size(), 1u);
   ASSERT_EQ(results[0].dated.size(), 1u);
   EXPECT_EQ(results[0].dated[0].path, path.string());
-  EXPECT_TRUE(results[1].dated.empty());
-  EXPECT_EQ(repaints.load(), 2);
+  EXPECT_EQ(repaints.load(), 1);
+  EXPECT_EQ(jobs.pending(), 0u);
+}
+
+TEST_F(CaptureDates, ResultsReadyTogetherComeInStartOrderAndOnlyFinishedOnesLeave) {
+  const std::string first = photo("first.jpg", "2020:05:01 12:00:00", "+02:00").string();
+  const std::string third = photo("third.jpg", "2020:05:01 12:00:00", "+02:00").string();
+  // The threads are held back and run by the test, the later-started job first.
+  std::vector<std::function<void()>> bodies;
+  DatesJobs jobs([&bodies](std::function<void()> body) {
+    bodies.push_back(std::move(body));
+    return true;
+  });
+  for (const std::string& path : {first, (folder / "second.jpg").string(), third}) {
+    jobs.start({{path, MediaKind::Image}}, nullptr);
+  }
+  ASSERT_EQ(bodies.size(), 3u);
+  EXPECT_TRUE(jobs.take_finished().empty());
+  bodies[2]();
+  bodies[0]();
+  std::vector<DatesResult> ready = jobs.take_finished();
+  ASSERT_EQ(ready.size(), 2u);
+  ASSERT_EQ(ready[0].dated.size(), 1u);
+  ASSERT_EQ(ready[1].dated.size(), 1u);
+  EXPECT_EQ(ready[0].dated[0].path, first);
+  EXPECT_EQ(ready[1].dated[0].path, third);
+  EXPECT_EQ(jobs.pending(), 1u);
+  bodies[1]();
+  EXPECT_EQ(jobs.take_finished().size(), 1u);
   EXPECT_EQ(jobs.pending(), 0u);
 }
 

@@ -90,9 +90,7 @@ TEST_F(PlaceNamesTest, RequestsGoOutInLookupOrderAtLeastSpacedApart) {
   for (std::size_t i = 0; i < requests.size(); ++i) {
     EXPECT_NE(requests[i].second.find(order[i]), std::string::npos) << requests[i].second;
     if (i > 0) {
-      // The server notes a request when its thread gets to it: scheduling may move that
-      // a little, so the gap it sees can be some milliseconds short of what was kept.
-      EXPECT_GE(requests[i].first - requests[i - 1].first, 1.15) << i;
+      EXPECT_GE(requests[i].first - requests[i - 1].first, 1.2) << i;
     }
   }
 
