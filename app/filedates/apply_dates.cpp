@@ -1,0 +1,50 @@
+#include "app/filedates/apply_dates.h"
+
+#include "core/capture_dates.h"
+#include "platform/files/file_times.h"
+
+namespace fotarium::app {
+
+namespace {
+
+constexpr const char* notice_key = "file-dates";
+
+}  // namespace
+
+void apply_dates_result(DatesTarget& target, const DatesResult& result) {
+  if (!result.dated.empty()) {
+    FileDatesChange change;
+    for (const DatedFile& file : result.dated) {
+      target.set_file_modified(file.path, file.new_modified);
+      target.forget_metadata(file.path);
+      change.push_back(FileDatesRecord{file.path, file.old_modified, file.old_created});
+    }
+    target.library_changed();
+    target.push_undo(set_dates_label, std::move(change));
+  }
+  if (!result.errors.empty()) {
+    target.post_notice(DatesNotice{notice_key, "Some dates weren’t changed", result.errors.front(), true});
+  } else {
+    target.post_notice(DatesNotice{notice_key, core::file_dates_summary(result.dated.size()), "", false});
+  }
+}
+
+FileDatesChange undo_file_dates(DatesTarget& target, const FileDatesChange& change) {
+  FileDatesChange inverse;
+  for (const FileDatesRecord& record : change) {
+    auto now = platform::files::file_times_ms(record.path);
+    if (!now) continue;
+    auto set = platform::files::set_file_times_ms(record.path, record.modified, record.created);
+    if (!set) {
+      target.post_notice(
+          DatesNotice{notice_key, "Couldn’t change the dates back", record.path + ": " + set.error(), true});
+      continue;
+    }
+    inverse.push_back(FileDatesRecord{record.path, now->modified, now->created});
+    target.set_file_modified(record.path, record.modified);
+    target.forget_metadata(record.path);
+  }
+  return inverse;
+}
+
+}  // namespace fotarium::app
