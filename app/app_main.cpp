@@ -23,6 +23,7 @@
 #include "core/library.h"
 #include "core/settings.h"
 #include "platform/ipc/link_socket.h"
+#include "platform/system/program_version.h"
 
 namespace fotarium::app {
 
@@ -48,7 +49,7 @@ void tidy_after_update(const std::vector<std::string>& arguments) {
   if (error) return;
   std::filesystem::path old = old_program_path(program);
   if (auto pid = updated_from_process(arguments)) {
-    update_log(fmt::format("started {} ({}) after the update", product_version, build_number));
+    update_log(fmt::format("started {} ({}) after the update", platform::system::product_version(), build_number));
     wait_for_process(*pid, 15000);
   }
   // On this system a running program may be replaced, so usually nothing is left to remove.
@@ -89,7 +90,7 @@ std::vector<std::string> arguments_with_viewer_link(const std::vector<std::strin
 
 int app_main(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments[0] == "--version") {
-    std::printf("Velporas Fotarium %s (%s)\n", product_version, build_number);
+    fmt::print("Velporas Fotarium {} ({})\n", platform::system::product_version(), build_number);
     return 0;
   }
   if (!arguments.empty() && arguments[0] == "--self-test") return run_self_test() ? 0 : 1;

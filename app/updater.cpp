@@ -11,6 +11,7 @@
 
 #include "app/version.h"
 #include "core/data_folders.h"
+#include "platform/system/program_version.h"
 
 namespace fotarium::app {
 
@@ -59,7 +60,7 @@ UpdaterShared& updater_shared() {
 }
 
 int run_update_test(const std::vector<std::string>&) {
-  std::printf("update test: this is Velporas Fotarium %s (%s)\n", product_version, build_number);
+  fmt::print("update test: this is Velporas Fotarium {} ({})\n", platform::system::product_version(), build_number);
   std::printf("update test: no update feed is set for this build\n");
   std::fflush(stdout);
   return 1;

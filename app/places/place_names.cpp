@@ -17,6 +17,7 @@
 #include "core/data_folders.h"
 #include "core/file_io.h"
 #include "core/place_names.h"
+#include "platform/system/program_version.h"
 
 namespace fotarium::app {
 
@@ -61,7 +62,7 @@ struct PlaceNames::Shared {
 
 namespace {
 
-std::string default_user_agent() { return fmt::format("VelporasFotarium/{} (Linux)", FOTARIUM_PRODUCT_VERSION); }
+std::string default_user_agent() { return fmt::format("VelporasFotarium/{} (Linux)", platform::system::product_version()); }
 
 // The service's name for the place, "" when it knows none, nothing when there is no
 // usable answer (a failed request, a status other than 200, a body too large or not JSON).

@@ -15,6 +15,7 @@
 #include "core/tests/run_command.h"
 #include "core/tests/temp_folder.h"
 #include "platform/ipc/link_socket.h"
+#include "platform/system/program_version.h"
 #include "platform/ipc/tests/python_listener.h"
 
 namespace fotarium::app {
@@ -27,7 +28,7 @@ std::string program() { return core::shell_quoted(std::string(FOTARIUM_PROGRAM))
 TEST(AppMain, VersionPrintsTheProductVersionAndBuildOnlyAsTheFirstArgument) {
   auto result = core::run_command(program() + " --version");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, fmt::format("Velporas Fotarium {} ({})\n", product_version, build_number));
+  EXPECT_EQ(result.output, fmt::format("Velporas Fotarium {} ({})\n", platform::system::product_version(), build_number));
   EXPECT_EQ(std::string(build_number).size(), 12u);
   auto second = core::run_command("env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR= " + program() + " x --version 2>&1");
   EXPECT_NE(second.output.find("Velporas Fotarium couldn’t start: "), std::string::npos) << second.output;

@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 
 #include "core/atomic_write.h"
-#include "platform/shell/errno_message.h"
 #include "platform/shell/path_identity.h"
+#include "platform/shell/system_error_text.h"
 
 namespace fotarium::platform::shell {
 
@@ -59,7 +59,7 @@ std::string file_error_reason(int code) {
     case ECANCELED:
       return "Stopped.";
     default:
-      return fmt::format("{} (os error {})", errno_message(code), code);
+      return fmt::format("{} (os error {})", system_error_text(failure_code_from_errno(code)), code);
   }
 }
 

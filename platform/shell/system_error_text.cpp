@@ -43,4 +43,9 @@ std::string error_reason(FailureCode code, std::string_view description) {
   return std::string(without_trailing(trimmed, "."));
 }
 
+std::string error_reason_or_code(FailureCode code, std::string_view description) {
+  std::string reason = error_reason(code, description);
+  return reason.empty() ? fmt::format("0x{:08X}", code) : reason;
+}
+
 }  // namespace fotarium::platform::shell

@@ -24,4 +24,8 @@ std::string system_error_display(FailureCode code, std::string_view description 
 // its own full stop.
 std::string error_reason(FailureCode code, std::string_view description = {});
 
+// The reason as above, or the code ("0x8007000D") when nothing is left of it, so that a
+// sentence never shows empty parentheses.
+std::string error_reason_or_code(FailureCode code, std::string_view description = {});
+
 }  // namespace fotarium::platform::shell

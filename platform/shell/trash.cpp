@@ -17,8 +17,8 @@
 #include "core/naming.h"
 #include "core/unicode.h"
 #include "platform/shell/copy_or_move.h"
-#include "platform/shell/errno_message.h"
 #include "platform/shell/path_identity.h"
+#include "platform/shell/system_error_text.h"
 #include "platform/shell/trash_dirs.h"
 #include "platform/shell/trash_info.h"
 
@@ -84,7 +84,7 @@ std::expected<Recycled, std::string> recycle_path(const fs::path& path) {
   if (path.empty()) return std::unexpected("cannot make an empty path absolute");
   std::error_code error;
   fs::path absolute = fs::absolute(path, error);
-  if (error) return std::unexpected(errno_message(error.value()));
+  if (error) return std::unexpected(system_error_text(failure_code_from_errno(error.value())));
   absolute = fs::path(std::string(core::normalize_path_key(absolute.lexically_normal().native())));
   const std::string name = file_name_text(absolute);
 
@@ -110,7 +110,7 @@ std::expected<Recycled, std::string> recycle_path(const fs::path& path) {
     std::expected<void, int> written = write_trash_info(record, info_text);
     if (!written) {
       if (written.error() == EEXIST) continue;
-      return std::unexpected(failed_sentence(name, errno_reason(written.error())));
+      return std::unexpected(failed_sentence(name, error_reason_or_code(failure_code_from_errno(written.error()))));
     }
     const fs::path target = trash->files / entry;
     std::expected<void, int> moved = move_file(item, target);
@@ -118,13 +118,13 @@ std::expected<Recycled, std::string> recycle_path(const fs::path& path) {
       ::unlink(record.c_str());
       if (moved.error() == EEXIST) continue;
       if (moved.error() == EXDEV) return std::unexpected(no_trash_sentence(name));
-      return std::unexpected(failed_sentence(name, errno_reason(moved.error())));
+      return std::unexpected(failed_sentence(name, error_reason_or_code(failure_code_from_errno(moved.error()))));
     }
     struct stat after {};
     if (::lstat(absolute.c_str(), &after) == 0) return std::unexpected(failed_sentence(name, recycle_failure_reason(false)));
     return Recycled{absolute, target};
   }
-  return std::unexpected(failed_sentence(name, errno_reason(EEXIST)));
+  return std::unexpected(failed_sentence(name, error_reason_or_code(failure_code_from_errno(EEXIST))));
 }
 
 }  // namespace fotarium::platform::shell

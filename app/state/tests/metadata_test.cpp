@@ -302,7 +302,9 @@ TEST(Metadata, ALargeProjectsReadsAreChosen2500RecordsAFrame) {
   for (int frame = 0; frame < 4; ++frame) {
     request_metadata(*state);
     queued.push_back(state->metadata.queue->facts.size());
-    if (frame == 0) EXPECT_TRUE(metadata_work_pending(*state));
+    if (frame == 0) {
+      EXPECT_TRUE(metadata_work_pending(*state));
+    }
   }
   EXPECT_EQ(queued, (std::vector<std::size_t>{2500, 5000, 6000, 6000}));
   EXPECT_EQ(state->metadata.queue->facts.back().path, "/photos/5999.jpg") << "in record order, read newest first";

@@ -10,7 +10,6 @@
 #include "core/tests/file_fixtures.h"
 #include "core/tests/run_command.h"
 #include "core/tests/temp_folder.h"
-#include "platform/shell/errno_message.h"
 #include "platform/shell/tests/mounted_folders.h"
 
 namespace fotarium::platform::shell {
@@ -65,13 +64,6 @@ TEST(FileErrorReason, AnyOtherErrorGivesTheSystemsMessageWithItsNumber) {
   }
   EXPECT_EQ(move_failed_sentence(EIO), "It couldn't be moved: Input/output error (os error 5).");
   EXPECT_EQ(move_failed_sentence(EACCES), "It couldn't be moved: access is denied.");
-}
-
-TEST(ErrnoReason, ASentenceNeverShowsEmptyParentheses) {
-  EXPECT_EQ(errno_reason(EACCES), "Permission denied");
-  EXPECT_EQ(reason_or_code("  Disk on fire.. \n", EIO), "Disk on fire");
-  EXPECT_EQ(reason_or_code("", EACCES), "0x8007000D");
-  EXPECT_EQ(reason_or_code(" . ", 300), "0x8007012C");
 }
 
 class UnwritableFolder : public ::testing::Test {

@@ -40,6 +40,13 @@ TEST(SystemErrorText, SystemNumbersReadAsTheSystemSaysAndLibrariesInTheirOwnWord
 }
 
 // The system's words are those Python's os.strerror gives for the same numbers.
+TEST(SystemErrorText, AReasonNeverLeavesEmptyParentheses) {
+  EXPECT_EQ(error_reason_or_code(failure_code_from_errno(EACCES)), "Permission denied");
+  EXPECT_EQ(error_reason_or_code(failure_code_from_errno(EIO), "  Disk on fire.. \n"), "Disk on fire");
+  EXPECT_EQ(error_reason_or_code(failure_code_from_errno(300), " . "), "0x8007012C");
+  EXPECT_EQ(error_reason_or_code(0x80004005u), "0x80004005");
+}
+
 TEST(SystemErrorText, SystemMessagesMatchTheCLibrarysTable) {
   auto python =
       core::command_output("python3 -c 'import os\nfor n in (1, 2, 13, 28, 30, 36, 122): print(os.strerror(n))'");
