@@ -1,6 +1,7 @@
 // SipHash-1-3: one compression round per 8-byte block and three finalisation rounds,
 // with a 128-bit key given as two 64-bit halves. Stable identities of values (edit
-// recipes) are made with the key of zeros; it is no secret and guards nothing.
+// recipes) are made with the key of zeros, which is no secret; identifiers draw theirs
+// from the secure random source (core/video/uuid.h).
 #pragma once
 
 #include <cstdint>

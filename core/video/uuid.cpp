@@ -9,31 +9,11 @@
 #include <cstring>
 #include <random>
 
+#include "core/siphash.h"
+
 namespace fotarium::core::video {
 
 namespace {
-
-std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-struct SipState {
-  std::uint64_t v0, v1, v2, v3;
-  void round() {
-    v0 += v1;
-    v1 = rotl(v1, 13);
-    v1 ^= v0;
-    v0 = rotl(v0, 32);
-    v2 += v3;
-    v3 = rotl(v3, 16);
-    v3 ^= v2;
-    v0 += v3;
-    v3 = rotl(v3, 21);
-    v3 ^= v0;
-    v2 += v1;
-    v1 = rotl(v1, 17);
-    v1 ^= v2;
-    v2 = rotl(v2, 32);
-  }
-};
 
 std::uint64_t load_le64(const unsigned char* bytes) {
   std::uint64_t value = 0;
@@ -76,36 +56,12 @@ std::uint64_t draw() {
   // The time is a 128-bit number whose high half stays 0 for the next few centuries.
   store_le64(message.data() + 8, nanoseconds > 0 ? static_cast<std::uint64_t>(nanoseconds) : 0);
   std::uint64_t digest =
-      siphash13(key[0], key[1], std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
+      siphash13(std::string_view(reinterpret_cast<const char*>(message.data()), message.size()), key[0], key[1]);
   ++key[0];
   return digest;
 }
 
 }  // namespace
-
-std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, std::string_view bytes) {
-  SipState s{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL,
-             k1 ^ 0x7465646279746573ULL};
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t length = bytes.size();
-  std::size_t whole = length - length % 8;
-  for (std::size_t i = 0; i < whole; i += 8) {
-    std::uint64_t m = load_le64(data + i);
-    s.v3 ^= m;
-    s.round();
-    s.v0 ^= m;
-  }
-  std::uint64_t last = static_cast<std::uint64_t>(length & 0xff) << 56;
-  for (std::size_t i = 0; i < length % 8; ++i) last |= static_cast<std::uint64_t>(data[whole + i]) << (8 * i);
-  s.v3 ^= last;
-  s.round();
-  s.v0 ^= last;
-  s.v2 ^= 0xff;
-  s.round();
-  s.round();
-  s.round();
-  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
-}
 
 std::string new_uuid() {
   std::array<unsigned char, 16> bytes{};

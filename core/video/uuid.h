@@ -14,8 +14,4 @@ namespace fotarium::core::video {
 // from the system's secure random source and moved on after every draw.
 std::string new_uuid();
 
-// SipHash-1-3 of the bytes under the key (k0, k1), each half read least significant
-// byte first.
-std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, std::string_view bytes);
-
 }  // namespace fotarium::core::video

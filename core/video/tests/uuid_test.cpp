@@ -52,21 +52,5 @@ TEST(NewUuid, ManyFromSeveralThreadsAreAllDifferent) {
 
 // CPython 3.11 hashes bytes with SipHash-1-3; with PYTHONHASHSEED=0 its key is all zeros.
 // Its hash is the digest as a signed number, -1 turned into -2.
-TEST(SipHash13, MatchesPythonsHashOfBytesUnderTheZeroKey) {
-  const std::string messages[] = {"a", "abc", "seven b", "exactly8", "nine char", std::string(24, '\x01'),
-                                  "a longer message crossing several eight-byte words"};
-  for (const std::string& message : messages) {
-    std::string script = "import sys\nprint(hash(bytes.fromhex(sys.argv[1])))\n";
-    std::string hex;
-    for (unsigned char c : message) hex += fmt::format("{:02x}", c);
-    std::optional<std::string> python =
-        command_output("PYTHONHASHSEED=0 python3 -c " + shell_quoted(script) + " " + hex);
-    ASSERT_TRUE(python);
-    auto digest = static_cast<std::int64_t>(siphash13(0, 0, message));
-    if (digest == -1) digest = -2;
-    EXPECT_EQ(*python, std::to_string(digest) + "\n") << message;
-  }
-}
-
 }  // namespace
 }  // namespace fotarium::core::video
