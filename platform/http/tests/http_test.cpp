@@ -160,8 +160,17 @@ class HttpAgainstOpenSsl : public ::testing::Test {
     testing::make_certificate(folder.path(), "DNS:localhost,IP:127.0.0.1");
     server.emplace(folder.path());
   }
-  HttpSettings trusting(const std::filesystem::path& certificate) {
+  // A handshake with s_server can take many seconds on a busy machine (or under a
+  // sanitizer), longer than quick()'s time to connect and its one second without a byte;
+  // the connection time counts the handshake.
+  static HttpSettings patient() {
     HttpSettings settings = quick();
+    settings.connect_ms = 30000;
+    settings.receive_seconds = 30;
+    return settings;
+  }
+  HttpSettings trusting(const std::filesystem::path& certificate) {
+    HttpSettings settings = patient();
     settings.trusted_certificates = certificate;
     return settings;
   }
@@ -170,7 +179,7 @@ class HttpAgainstOpenSsl : public ::testing::Test {
 };
 
 TEST_F(HttpAgainstOpenSsl, SelfSignedCertificateIsRefused) {
-  auto response = http_get("https://127.0.0.1:" + server->port() + "/", agent, quick());
+  auto response = http_get("https://127.0.0.1:" + server->port() + "/", agent, patient());
   ASSERT_FALSE(response.has_value());
   EXPECT_EQ(response.error(), "the secure connection failed");
 }
