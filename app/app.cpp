@@ -70,7 +70,7 @@ bool close_step(AppState& state, bool close_requested, const std::function<void(
 }
 
 std::optional<std::string> quit_guard_pending_work(AppState& state) {
-  if (file_jobs_unfinished(*state.file_jobs)) return "Files are being copied or moved.";
+  if (fileops_any_unfinished(*state.file_jobs)) return "Files are being copied or moved.";
   if (any_activity_running(state.activities)) return "Work is still running.";
   return std::nullopt;
 }
@@ -198,13 +198,13 @@ void app_on_exit(App& app) {
   AppState& state = *app.state;
   for (const std::string& folder : unlocked_folders_list()) {
     if (!state.vault.lock || !state.vault.lock(folder)) continue;
-    if (state.keyring) (void)state.keyring->remove(vault_credential_name(folder) + " (open)");
+    if (state.keyring.remove) (void)state.keyring.remove(vault_credential_name(folder) + " (open)");
   }
   save_state(state, true);
   // A second forced save: a write that failed just before leaves the library dirty, and
   // this one writes it again.
   save_state(state, true);
-  if (file_jobs_unfinished(*state.file_jobs) || any_activity_running(state.activities)) return;
+  if (fileops_any_unfinished(*state.file_jobs) || any_activity_running(state.activities)) return;
   UpdaterShared& updater = updater_shared();
   std::optional<StagedUpdate> staged;
   std::function<std::optional<std::string>(const StagedUpdate&)> install;

@@ -5,7 +5,7 @@
 
 #include "app/automation/commands.h"
 #include "app/state/app_state.h"
-#include "app/state/file_ops.h"
+#include "app/fileops/file_ops.h"
 #include "app/state/metadata_results.h"
 #include "core/file_io.h"
 #include "core/unicode.h"
@@ -37,7 +37,7 @@ bool wait_satisfied(const AutomationWait& wait, AutomationRunner& runner, AppSta
     case Kind::thumbnails:
       return runner.idle_frames > 5 || now >= wait.at;
     case Kind::jobs:
-      return (!file_jobs_unfinished(*state.file_jobs) && !any_activity_running(state.activities)) ||
+      return (!fileops_any_unfinished(*state.file_jobs) && !any_activity_running(state.activities)) ||
              now - wait.at > std::chrono::seconds(120);
     case Kind::saved:
       if (save_pending(state)) return false;

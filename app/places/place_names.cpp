@@ -167,6 +167,8 @@ std::optional<std::string> PlaceNames::lookup(double latitude, double longitude)
 
 void PlaceNames::set_enabled(bool on) { shared_->enabled.store(on); }
 
+bool PlaceNames::enabled() const { return shared_->enabled.load(); }
+
 void PlaceNames::set_repaint(std::function<void()> repaint) {
   std::lock_guard lock(shared_->hook_mutex);
   shared_->repaint = std::move(repaint);
@@ -195,6 +197,7 @@ std::optional<std::string> place_name(double latitude, double longitude) {
   return place_names().lookup(latitude, longitude);
 }
 void place_names_set_enabled(bool on) { place_names().set_enabled(on); }
+bool place_names_enabled() { return place_names().enabled(); }
 void place_names_set_repaint(std::function<void()> repaint) { place_names().set_repaint(std::move(repaint)); }
 void place_names_set_fixture(const std::vector<std::pair<std::string, std::string>>& pairs) {
   place_names().set_fixture(pairs);

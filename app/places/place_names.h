@@ -51,6 +51,7 @@ class PlaceNames {
   std::optional<std::string> lookup(double latitude, double longitude);
   // The network switch: off stops new requests; cached names and queued requests stay.
   void set_enabled(bool on);
+  bool enabled() const;
   // Called after every answer stored, from the worker's thread.
   void set_repaint(std::function<void()> repaint);
   // Names that stand in for the service and the cache (automation); later pairs win.
@@ -69,6 +70,7 @@ class PlaceNames {
 PlaceNames& place_names();
 std::optional<std::string> place_name(double latitude, double longitude);
 void place_names_set_enabled(bool on);
+bool place_names_enabled();
 void place_names_set_repaint(std::function<void()> repaint);
 void place_names_set_fixture(const std::vector<std::pair<std::string, std::string>>& pairs);
 

@@ -2,12 +2,16 @@
 
 #include <string>
 
+#include "app/places/place_names.h"
 #include "core/data_folders.h"
 #include "core/library.h"
 
 namespace fotarium::app {
 
 namespace {
+
+// How long a folder stays quiet before its changes are reported.
+constexpr std::chrono::milliseconds folder_watch_quiet{800};
 
 template <class Queue>
 void stop_queue(const std::shared_ptr<Queue>& queue) {
@@ -23,6 +27,13 @@ void stop_queue(const std::shared_ptr<Queue>& queue) {
 
 AppState::~AppState() {
   stopping->store(true);
+  // A copy in progress is abandoned with its temporary file removed, never left
+  // half-written under its final name; waiting jobs never start.
+  fileops_shutdown(*file_jobs);
+  // Every watch thread, then the timer.
+  folder_watch.reset();
+  // The place-name lookup outlives the state: it must not call a window that is gone.
+  place_names_set_repaint({});
   stop_queue(metadata.queue);
   stop_queue(thumbnails.queue);
   // A write in progress ends before the state goes: nothing handed to the saver is lost.
@@ -54,6 +65,8 @@ std::unique_ptr<AppState> state_start(StateStartOptions options) {
   }
   std::optional<std::string> warning = s.library.load_notice;
   s.activities.repaint = s.repaint;
+  s.file_jobs = fileops_start(s.repaint);
+  s.folder_watch = platform::watch::watcher_new(folder_watch_quiet, s.repaint);
 
   // Metadata: two threads on one queue, one result channel.
   auto [metadata_tx, metadata_rx] = core::make_channel<MetadataResult>();

@@ -18,9 +18,8 @@
 #include <vector>
 
 #include "app/state/activity.h"
-#include "app/state/file_ops.h"
+#include "app/fileops/file_ops.h"
 #include "app/state/folder_watch.h"
-#include "app/state/keyring.h"
 #include "app/state/locked_folders.h"
 #include "app/state/metadata.h"
 #include "app/state/projects.h"
@@ -29,10 +28,12 @@
 #include "app/state/scans.h"
 #include "app/state/threads.h"
 #include "app/state/thumbnails.h"
+#include "app/state/undo.h"
 #include "app/state/view_cache.h"
 #include "core/channel.h"
 #include "core/model.h"
 #include "core/settings.h"
+#include "platform/watch/folder_watcher.h"
 
 namespace fotarium::app {
 
@@ -87,9 +88,16 @@ struct AppState {
   bool scroll_to_focused = false;
   std::optional<std::string> viewer_file;
 
+  // The file-job queue; `state_start` gives it its "file-jobs" worker. Until then jobs
+  // only wait.
   std::shared_ptr<FileOps> file_jobs = std::make_shared<FileOps>();
-  std::shared_ptr<FolderWatch> folder_watch = std::make_shared<FolderWatch>();
+  // The folder watcher, made by `state_start`; none watches nothing.
+  std::unique_ptr<platform::watch::FolderWatcher> folder_watch;
   std::vector<std::string> watched_roots;
+
+  // The library's own undo history, newest last.
+  std::vector<UndoEntry> undo_stack;
+  std::vector<UndoEntry> redo_stack;
 
   std::optional<std::chrono::steady_clock::time_point> library_dirty_since;
   std::optional<std::chrono::steady_clock::time_point> settings_dirty_since;
@@ -103,7 +111,7 @@ struct AppState {
 
   bool locked_folder_pass_done = false;
   // Where parked keys of locked folders are kept, and what locks a folder again.
-  std::shared_ptr<Keyring> keyring;
+  Keyring keyring;
   VaultOps vault;
   std::optional<std::string> open_sheet;  // the id of the one modal sheet that is open
   bool quit_requested = false;
@@ -123,7 +131,7 @@ struct AppState {
 
 struct StateStartOptions {
   Repaint repaint;
-  std::shared_ptr<Keyring> keyring = desktop_keyring();
+  Keyring keyring;
   VaultOps vault;
   TextureUploader upload;
   RecipeRender render;

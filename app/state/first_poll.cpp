@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/state/app_state.h"
+#include "app/places/place_names.h"
 #include "app/state/locked_folders.h"
 
 namespace fotarium::app {
@@ -22,7 +23,8 @@ void relock_folder(AppState& state, const std::string& folder) {
   auto lock_file = lock_file_read(folder);
   if (!lock_file || !lock_file->open) return;
   std::string parked = vault_credential_name(folder) + " (open)";
-  auto secret = state.keyring->read(parked);
+  if (!state.keyring.read) return;
+  auto secret = state.keyring.read(parked);
   if (!secret || !*secret) return;
   if (!lock_file_read(folder)) return;
   std::optional<SecretBytes> key = vault_key_from_credential((*secret)->view());
@@ -30,15 +32,10 @@ void relock_folder(AppState& state, const std::string& folder) {
   if (!state.vault.key_check || !state.vault.key_check(folder, key->bytes())) return;
   unlocked_folders_record(folder, std::move(*key));
   if (!state.vault.lock || !state.vault.lock(folder)) return;
-  (void)state.keyring->remove(parked);
+  if (state.keyring.remove) (void)state.keyring.remove(parked);
 }
 
 }  // namespace
-
-PlaceNamesLookup& place_names_lookup() {
-  static PlaceNamesLookup lookup;
-  return lookup;
-}
 
 void relock_folders_left_open(AppState& state) {
   std::vector<std::string> excluded;
@@ -49,20 +46,16 @@ void relock_folders_left_open(AppState& state) {
 }
 
 void set_place_names_switch(AppState& state) {
-  PlaceNamesLookup& lookup = place_names_lookup();
-  {
-    std::lock_guard lock(lookup.mutex);
-    lookup.repaint = state.repaint;
-  }
+  place_names_set_repaint(state.repaint);
   auto found = state.settings.extra.find(std::string("placeNames"));
   bool off = found != state.settings.extra.end() && found->second.is_bool() && !found->second.as_bool();
-  lookup.enabled.store(!off);
+  place_names_set_enabled(!off);
 }
 
 void first_poll_checks(AppState& state) {
   if (!state.locked_folder_pass_done) {
     state.locked_folder_pass_done = true;
-    if (state.keyring) relock_folders_left_open(state);
+    relock_folders_left_open(state);
   }
   set_place_names_switch(state);
 }

@@ -5,29 +5,16 @@
 // the settings takes effect at once.
 #pragma once
 
-#include <atomic>
-#include <mutex>
-
-#include "app/state/repaint.h"
-
 namespace fotarium::app {
 
 struct AppState;
-
-// The place-name lookup's process-wide switch and the repaint it asks for.
-struct PlaceNamesLookup {
-  std::mutex mutex;
-  Repaint repaint;
-  std::atomic<bool> enabled{true};
-};
-PlaceNamesLookup& place_names_lookup();
 
 // Step 11 of the poll.
 void first_poll_checks(AppState& state);
 // Locks again, with their parked keys, the folders an earlier run left open.
 void relock_folders_left_open(AppState& state);
-// Hands the lookup the repaint request and switches it from "placeNames" (off only when
-// that is false).
+// Hands the place-name lookup the repaint request and switches it from "placeNames" (off
+// only when that is false).
 void set_place_names_switch(AppState& state);
 
 }  // namespace fotarium::app

@@ -4,24 +4,18 @@
 // into refreshes of the projects.
 #pragma once
 
-#include <functional>
-#include <mutex>
-#include <string>
-#include <vector>
+#include <filesystem>
+#include <span>
 
 namespace fotarium::app {
 
 struct AppState;
 
-// The watcher's shared record: the change reports its threads append, and where the new
-// folders go. Until the watcher exists, `set_folders` is empty and no report comes.
-struct FolderWatch {
-  std::mutex mutex;
-  std::vector<std::string> reports;  // watched roots in which a change was seen
-  std::function<void(const std::vector<std::string>& roots, const std::vector<std::string>& excluded)> set_folders;
-};
-
 // Step 12 of the poll.
 void sync_folder_watch(AppState& state);
+
+// Before the program writes the XMP sidecars of these files: every path a sidecar of
+// theirs may have is muted for 5 s, so that the program's own writes start no rescan.
+void mute_sidecar_writes(AppState& state, std::span<const std::filesystem::path> files);
 
 }  // namespace fotarium::app

@@ -1,7 +1,5 @@
 #include "app/state/locked_folders.h"
 
-#include <string.h>
-
 #include <map>
 #include <mutex>
 
@@ -10,6 +8,7 @@
 #include "core/hex.h"
 #include "core/json.h"
 #include "core/paths.h"
+#include "platform/secrets/secret_text.h"
 
 namespace fotarium::app {
 
@@ -36,7 +35,7 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
 }
 
 void SecretBytes::wipe() {
-  if (!bytes_.empty()) explicit_bzero(bytes_.data(), bytes_.size());
+  platform::secrets::wipe_bytes(bytes_.data(), bytes_.size());
   bytes_.clear();
 }
 
@@ -72,7 +71,7 @@ std::optional<SecretBytes> vault_key_from_credential(std::string_view text) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     int high = core::hex_digit_value(text[2 * i]), low = core::hex_digit_value(text[2 * i + 1]);
     if (high < 0 || low < 0) {
-      explicit_bzero(bytes.data(), bytes.size());
+      platform::secrets::wipe_bytes(bytes.data(), bytes.size());
       return std::nullopt;
     }
     bytes[i] = static_cast<std::uint8_t>(high * 16 + low);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/secrets/credentials.h"
+
 namespace fotarium::app {
 
 // Key bytes, wiped from memory when they end; never copied.
@@ -59,6 +61,16 @@ struct VaultOps {
   std::function<std::expected<void, std::string>(const std::string& folder, std::span<const std::uint8_t> key)>
       key_check;
   std::function<std::expected<void, std::string>(const std::string& folder)> lock;
+};
+
+// Where the parked keys are kept: the desktop's keyring, and nowhere else. Tests put a
+// keyring of their own in its place.
+struct Keyring {
+  std::function<std::expected<std::optional<platform::secrets::SecretText>, std::string>(std::string_view target)>
+      read = platform::secrets::credential_read;
+  // One that is not there counts as removed.
+  std::function<std::expected<void, std::string>(std::string_view target)> remove =
+      platform::secrets::credential_delete;
 };
 
 // The registry of folders unlocked in this run, keyed by path; one lock guards it.

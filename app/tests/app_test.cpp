@@ -86,16 +86,14 @@ TEST(App, TheExitLocksUnlockedFoldersSavesAndInstallsAStagedUpdateOnlyWhenNothin
   state.library.source_path = folder / "data/library.json";
   core::note_change(state.library);
 
-  struct Keys final : Keyring {
-    std::vector<std::string> removed;
-    std::expected<std::optional<SecretText>, std::string> read(std::string_view) override { return std::nullopt; }
-    std::expected<void, std::string> remove(std::string_view name) override {
-      removed.emplace_back(name);
-      return {};
-    }
+  auto keys = std::make_shared<std::vector<std::string>>();
+  state.keyring.read = [](std::string_view) -> std::expected<std::optional<platform::secrets::SecretText>, std::string> {
+    return std::nullopt;
   };
-  auto keys = std::make_shared<Keys>();
-  state.keyring = keys;
+  state.keyring.remove = [keys](std::string_view name) -> std::expected<void, std::string> {
+    keys->emplace_back(name);
+    return {};
+  };
   std::vector<std::string> locked;
   state.vault.lock = [&](const std::string& f) -> std::expected<void, std::string> {
     locked.push_back(f);
@@ -119,8 +117,8 @@ TEST(App, TheExitLocksUnlockedFoldersSavesAndInstallsAStagedUpdateOnlyWhenNothin
   app_on_exit(app);
   EXPECT_NE(std::ranges::find(locked, "/vaults/first"), locked.end());
   EXPECT_NE(std::ranges::find(locked, "/vaults/second"), locked.end()) << "a failure does not stop the next one";
-  EXPECT_NE(std::ranges::find(keys->removed, vault_credential_name("/vaults/second") + " (open)"), keys->removed.end());
-  EXPECT_EQ(std::ranges::find(keys->removed, vault_credential_name("/vaults/first") + " (open)"), keys->removed.end())
+  EXPECT_NE(std::ranges::find((*keys), vault_credential_name("/vaults/second") + " (open)"), (*keys).end());
+  EXPECT_EQ(std::ranges::find((*keys), vault_credential_name("/vaults/first") + " (open)"), (*keys).end())
       << "a folder that did not lock keeps its parked key";
   EXPECT_TRUE(std::filesystem::exists(folder / "data/library.json"));
   EXPECT_EQ(installs, 0) << "work still runs";

@@ -109,6 +109,61 @@ TEST(AppState, ItsThreadsScanReadMakeThumbnailsAndSaveThenStopWithNothingLost) {
   }
 }
 
+TEST(AppState, FileJobsAndTheWatcherFollowTheDiskAndStopWithTheStateLeavingNoHalfCopy) {
+  TempStorage storage;
+  std::filesystem::path photos = storage / "Photos";
+  make_jpeg(photos / "a.jpg", 64, 48);
+  std::filesystem::create_directories(storage / "Big");
+  auto made = core::run_command("head -c 400M /dev/zero > " + core::shell_quoted(storage / "Big/clip.mov"));
+  ASSERT_EQ(made.status, 0);
+  std::size_t threads_before = thread_count();
+  {
+    std::unique_ptr<AppState> state = state_start(test_options(2));
+    std::multiset<std::string> names = thread_names();
+    EXPECT_EQ(names.count("file-jobs"), 1u);
+    EXPECT_EQ(names.count("folder-watch-ti"), 1u) << "the timer, its name cut to 15 bytes";
+    ASSERT_TRUE(add_project_folder(*state, photos.string()));
+    auto files = [&] { return project_of(*state) ? project_of(*state)->files.size() : 0u; };
+    ASSERT_TRUE(run_frames_until(*state, [&] { return files() == 1 && state->scanning.empty(); }));
+    EXPECT_EQ(thread_names().count("folder-watch"), 1u) << "the project folder is watched";
+
+    // A file that another program writes is found by the scan the watcher asks for.
+    make_jpeg(photos / "b.jpg", 32, 32);
+    ASSERT_TRUE(run_frames_until(*state, [&] { return files() == 2 && state->scanning.empty(); }, 20s));
+
+    // A copy into the project is catalogued by the poll.
+    std::filesystem::create_directories(photos / "copies");
+    fileops_queue_copy(*state->file_jobs, {photos / "a.jpg"}, photos / "copies", "copies");
+    ASSERT_TRUE(run_frames_until(*state, [&] {
+      return files() == 3 && fileops_snapshot(*state->file_jobs).empty();
+    }));
+
+    // Dropped while a large copy runs: the copy is abandoned.
+    std::uint64_t big = fileops_queue_copy(*state->file_jobs, {storage / "Big/clip.mov"}, photos, "Photos");
+    auto until = std::chrono::steady_clock::now() + 30s;
+    while (state->file_jobs->current_file_bytes.load() == 0 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+    }
+    std::vector<FileJobView> jobs = fileops_snapshot(*state->file_jobs);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].id, big);
+    EXPECT_EQ(jobs[0].state, FileJobState::Running) << "the copy should still be running when the state goes";
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(photos)) {
+    std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.starts_with(".fotarium-")) << name << ": a temporary file was left";
+    EXPECT_NE(name, "clip.mov") << "a half copy under the final name";
+  }
+  for (const std::string& name : thread_names()) {
+    for (const char* ours : {"file-jobs", "folder-watch", "metadata-", "thumbs-", "scan", "save"}) {
+      EXPECT_FALSE(name.starts_with(ours)) << name << " is still running";
+    }
+  }
+#ifndef __SANITIZE_THREAD__
+  EXPECT_EQ(thread_count(), threads_before) << "every thread of the state was joined";
+#endif
+}
+
 TEST(AppState, StartsOnTheLastProjectOrTheFirstAndScansEveryProject) {
   TempStorage storage;
   std::filesystem::create_directories(storage / "one");

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/state/folder_watch.h"
+#include "app/places/place_names.h"
 #include "app/state/locked_folders.h"
 #include "app/state/tests/state_fixtures.h"
 #include "core/library.h"
@@ -13,19 +13,24 @@ namespace {
 using namespace testing;
 
 // A keyring in memory that records what is asked of it.
-class MemoryKeyring final : public Keyring {
- public:
+struct MemoryKeyring {
   std::map<std::string, std::string> secrets;
   std::vector<std::string> removed;
-  std::expected<std::optional<SecretText>, std::string> read(std::string_view name) override {
-    auto found = secrets.find(std::string(name));
-    if (found == secrets.end()) return std::nullopt;
-    return SecretText(found->second);
-  }
-  std::expected<void, std::string> remove(std::string_view name) override {
-    removed.emplace_back(name);
-    secrets.erase(std::string(name));
-    return {};
+
+  Keyring keyring() {
+    Keyring keyring;
+    keyring.read = [this](std::string_view name)
+        -> std::expected<std::optional<platform::secrets::SecretText>, std::string> {
+      auto found = secrets.find(std::string(name));
+      if (found == secrets.end()) return std::nullopt;
+      return platform::secrets::SecretText(found->second);
+    };
+    keyring.remove = [this](std::string_view name) -> std::expected<void, std::string> {
+      removed.emplace_back(name);
+      secrets.erase(std::string(name));
+      return {};
+    };
+    return keyring;
   }
 };
 
@@ -40,7 +45,7 @@ TEST(FirstPoll, FoldersLeftOpenAreLockedAgainWithTheirParkedKeysOnce) {
   TempStorage storage;
   AppState state;
   auto keyring = std::make_shared<MemoryKeyring>();
-  state.keyring = keyring;
+  state.keyring = keyring->keyring();
   std::vector<std::string> checked, locked;
   state.vault.key_check = [&](const std::string& folder, std::span<const std::uint8_t> key) -> std::expected<void, std::string> {
     checked.push_back(folder);
@@ -86,12 +91,11 @@ TEST(FirstPoll, FoldersLeftOpenAreLockedAgainWithTheirParkedKeysOnce) {
 
 TEST(FirstPoll, ThePlaceNameSwitchFollowsTheSettingInEveryPoll) {
   AppState state;
-  int repaints = 0;
-  state.repaint = [&] { ++repaints; };
   struct Case {
     std::optional<core::Json> value;
     bool enabled;
-  } cases[] = {{std::nullopt, true}, {core::Json(false), false}, {core::Json(true), true}, {core::Json("no"), true}};
+  } cases[] = {{std::nullopt, true}, {core::Json(false), false}, {core::Json(true), true}, {core::Json("no"), true},
+               {core::Json(false), false}};
   for (const Case& c : cases) {
     if (c.value) {
       state.settings.extra["placeNames"] = *c.value;
@@ -99,46 +103,9 @@ TEST(FirstPoll, ThePlaceNameSwitchFollowsTheSettingInEveryPoll) {
       state.settings.extra.erase("placeNames");
     }
     first_poll_checks(state);
-    EXPECT_EQ(place_names_lookup().enabled.load(), c.enabled);
+    EXPECT_EQ(place_names_enabled(), c.enabled);
   }
-  std::lock_guard lock(place_names_lookup().mutex);
-  request_repaint(place_names_lookup().repaint);
-  EXPECT_EQ(repaints, 1);
-}
-
-TEST(FolderWatch, TheWatcherFollowsTheProjectFoldersAndItsReportsBecomeScans) {
-  TempStorage storage;
-  AppState state;
-  std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> handed;
-  state.folder_watch->set_folders = [&](const std::vector<std::string>& roots, const std::vector<std::string>& excluded) {
-    handed.emplace_back(roots, excluded);
-  };
-  for (const char* name : {"a", "b"}) {
-    std::filesystem::create_directories(storage / name);
-    ASSERT_TRUE(core::add_project(state.library, (storage / name).string()));
-  }
-  std::string a = state.library.projects[0].path, b = state.library.projects[1].path;
-  sync_folder_watch(state);
-  ASSERT_EQ(handed.size(), 1u);
-  EXPECT_EQ(handed[0].first, (std::vector<std::string>{a, b}));
-  state.library.projects[0].excluded_paths.push_back(a + "/private");
-  sync_folder_watch(state);
-  EXPECT_EQ(handed.size(), 1u) << "excluded folders alone do not re-arm the watcher";
-
-  {
-    std::lock_guard lock(state.folder_watch->mutex);
-    state.folder_watch->reports = {a, a + "/", a, b + "X", std::string(a).replace(a.size() - 1, 1, "A")};
-  }
-  sync_folder_watch(state);
-  ASSERT_EQ(state.scan_queue.size(), 1u) << "three reports of one folder, one scan; other names none";
-  EXPECT_EQ(state.scan_queue[0].project_id, state.library.projects[0].id);
-
-  core::MediaProject removed = *core::take_project(state.library, state.library.projects[0].id);
-  (void)core::take_project(state.library, state.library.projects[0].id);
-  sync_folder_watch(state);
-  ASSERT_EQ(handed.size(), 2u);
-  EXPECT_TRUE(handed[1].first.empty());
-  EXPECT_TRUE(handed[1].second.empty());
+  place_names_set_enabled(true);
 }
 
 }  // namespace
