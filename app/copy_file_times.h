@@ -5,14 +5,14 @@
 
 #include <expected>
 #include <filesystem>
-#include <system_error>
+#include <string>
 
 namespace fotarium::app {
 
-// Reads the source's times (through a link), opens the destination for writing without
-// creating or truncating it, and sets its modified time alone. Fails with the file system's
-// error of the step that failed.
-std::expected<void, std::error_code> copy_file_times(const std::filesystem::path& source,
-                                                     const std::filesystem::path& destination);
+// Reads the source's modified time (through a link) and gives it to the destination, to
+// the millisecond, as every date the program sets. Fails with the system's message of the
+// step that failed; a missing destination is never made.
+std::expected<void, std::string> copy_file_times(const std::filesystem::path& source,
+                                                 const std::filesystem::path& destination);
 
 }  // namespace fotarium::app

@@ -139,23 +139,25 @@ TEST(CopyFileTimes, OnlyTheModifiedTimeFollowsTheSource) {
   std::string before = times_of(folder / "made.jpg");
   ASSERT_TRUE(copy_file_times(folder / "source.jpg", folder / "made.jpg"));
   std::string after = times_of(folder / "made.jpg");
-  EXPECT_EQ(after.substr(0, after.find(' ')), source.substr(0, source.find(' ')));
+  std::string source_modified = source.substr(0, source.find(' '));
+  EXPECT_EQ(after.substr(0, after.find(' ')), source_modified.substr(0, source_modified.size() - 6) + "000000")
+      << "to the millisecond";
   EXPECT_EQ(after.substr(after.find(' ')), before.substr(before.find(' ')));
   EXPECT_EQ(core::command_output("cat " + core::shell_quoted(folder / "made.jpg")), "m");
 }
 
-TEST(CopyFileTimes, AMissingFileIsTheFileSystemsErrorAndNothingIsMade) {
+TEST(CopyFileTimes, AMissingFileIsTheSystemsMessageAndNothingIsMadeButAReadOnlyFileIsDated) {
   core::TempFolder folder;
   std::ofstream(folder / "source.jpg") << "s";
-  const auto missing = std::make_error_code(std::errc::no_such_file_or_directory);
-  EXPECT_EQ(copy_file_times(folder / "missing.jpg", folder / "source.jpg").error(), missing);
-  EXPECT_EQ(copy_file_times(folder / "source.jpg", folder / "missing.jpg").error(), missing);
+  EXPECT_EQ(copy_file_times(folder / "missing.jpg", folder / "source.jpg").error(), "No such file or directory");
+  EXPECT_EQ(copy_file_times(folder / "source.jpg", folder / "missing.jpg").error(), "No such file or directory");
   EXPECT_FALSE(fs::exists(folder / "missing.jpg"));
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  // Dating needs the file's ownership, not the right to write it, as Set Dates does.
   std::ofstream(folder / "locked.jpg") << "l";
+  ASSERT_EQ(core::run_command("touch -m -d '2019-05-04 03:02:01' " + core::shell_quoted(folder / "source.jpg")).status, 0);
   fs::permissions(folder / "locked.jpg", fs::perms::owner_read);
-  EXPECT_EQ(copy_file_times(folder / "source.jpg", folder / "locked.jpg").error(),
-            std::make_error_code(std::errc::permission_denied));
+  EXPECT_TRUE(copy_file_times(folder / "source.jpg", folder / "locked.jpg"));
+  EXPECT_EQ(fs::last_write_time(folder / "locked.jpg"), fs::last_write_time(folder / "source.jpg"));
 }
 
 }  // namespace

@@ -75,12 +75,20 @@ TEST(FolderWatch, AddingAProjectReArmsTheWatcherAndExcludedFoldersAloneDoNot) {
   std::string a = f.add("a");
   sync_folder_watch(f.state);
   std::string b = f.add("b");
+  sync_folder_watch(f.state);
+  EXPECT_EQ(f.state.watched_roots.size(), 2u);
+  std::this_thread::sleep_for(300ms);  // the new watch thread sets its watches up
   write_file(f.storage / "b/new.jpg");
   EXPECT_EQ(f.poll_for(5s), (std::vector<std::string>{b}));
 
   f.clear_scans();
   f.state.library.projects[0].excluded_paths.push_back((f.storage / "a/private").string());
   sync_folder_watch(f.state);
+  fs::create_directories(f.storage / "a/private");
+  std::this_thread::sleep_for(300ms);
+  f.clear_scans();
+  sync_folder_watch(f.state);
+  f.clear_scans();
   write_file(f.storage / "a/private/x.jpg");
   EXPECT_EQ(f.poll_for(5s), (std::vector<std::string>{a}))
       << "the exclusion reaches the watcher only when the folders change";
