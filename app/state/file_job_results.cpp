@@ -56,7 +56,35 @@ void post_job_notice(AppState& state, const FileJobView& job) {
   }
 }
 
+std::string destination_label(const AppState& state, const std::filesystem::path& destination) {
+  for (const core::MediaProject& project : state.library.projects) {
+    if (core::paths_equal(project.path, destination.native())) return project.name;
+  }
+  std::filesystem::path trimmed(core::without_trailing_separators(destination.native()));
+  return trimmed.filename().string();
+}
+
 }  // namespace
+
+void start_copy_or_move(AppState& state, const std::vector<std::filesystem::path>& sources,
+                        const std::filesystem::path& destination, bool move) {
+  std::vector<std::filesystem::path> files;
+  for (const std::filesystem::path& source : sources) {
+    std::optional<core::FileFacts> facts = core::file_facts(source);
+    if (facts && facts->is_file && !facts->is_link) files.push_back(source);
+  }
+  if (files.empty()) {
+    notice_post(state.activities, notice_error("transfer", "Nothing to copy",
+                                               "Only files can be copied or moved; folders are left as they are."));
+    return;
+  }
+  std::string label = destination_label(state, destination);
+  if (move) {
+    fileops_queue_move(*state.file_jobs, std::move(files), destination, std::move(label));
+  } else {
+    fileops_queue_copy(*state.file_jobs, std::move(files), destination, std::move(label));
+  }
+}
 
 void collect_file_job_results(AppState& state) {
   std::vector<FileJobView> finished = fileops_take_finished(*state.file_jobs);

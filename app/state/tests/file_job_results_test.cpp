@@ -185,5 +185,31 @@ TEST(FileJobResults, TrashingCataloguedFilesRemovesTheirRecordsAndUndoPutsBothBa
   EXPECT_TRUE(fs::exists(f.folder() / "b.jpg"));
 }
 
+TEST(FileJobResults, OnlyFilesAreCopiedOrMovedAndNothingLeftIsANotice) {
+  JobsFixture f;
+  write_file(f.storage / "Elsewhere/a.jpg");
+  fs::create_directories(f.storage / "Elsewhere/folder");
+  fs::create_symlink(f.storage / "Elsewhere/a.jpg", f.storage / "Elsewhere/link.jpg");
+  std::vector<fs::path> chosen{f.storage / "Elsewhere/folder", f.storage / "Elsewhere/link.jpg",
+                               f.storage / "Elsewhere/missing.jpg"};
+  start_copy_or_move(f.state, chosen, f.folder(), false);
+  const Notice* nothing = f.notice("transfer");
+  ASSERT_NE(nothing, nullptr);
+  EXPECT_TRUE(nothing->error);
+  EXPECT_EQ(nothing->title, "Nothing to copy");
+  EXPECT_EQ(nothing->detail, "Only files can be copied or moved; folders are left as they are.");
+  EXPECT_TRUE(fileops_snapshot(*f.state.file_jobs).empty());
+
+  chosen.push_back(f.storage / "Elsewhere/a.jpg");
+  start_copy_or_move(f.state, chosen, f.folder(), true);
+  f.wait_for_jobs();
+  collect_file_job_results(f.state);
+  EXPECT_EQ(f.record_names(), (std::vector<std::string>{"a.jpg"}));
+  EXPECT_FALSE(fs::exists(f.storage / "Elsewhere/a.jpg")) << "moved";
+  const Notice* moved = f.notice("files-1");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->title, "1 file moved to " + f.project().name);
+}
+
 }  // namespace
 }  // namespace fotarium::app
