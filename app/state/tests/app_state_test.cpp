@@ -138,6 +138,8 @@ TEST(AppState, FileJobsAndTheWatcherFollowTheDiskAndStopWithTheStateLeavingNoHal
       return files() == 3 && fileops_snapshot(*state->file_jobs).empty();
     }));
 
+    save_state(*state, true);
+
     // Dropped while a large copy runs: the copy is abandoned.
     std::uint64_t big = fileops_queue_copy(*state->file_jobs, {storage / "Big/clip.mov"}, photos, "Photos");
     auto until = std::chrono::steady_clock::now() + 30s;
@@ -154,6 +156,9 @@ TEST(AppState, FileJobsAndTheWatcherFollowTheDiskAndStopWithTheStateLeavingNoHal
     EXPECT_FALSE(name.starts_with(".fotarium-")) << name << ": a temporary file was left";
     EXPECT_NE(name, "clip.mov") << "a half copy under the final name";
   }
+  core::Library on_disk = core::library_parse(storage.data() / "library.json");
+  ASSERT_EQ(on_disk.projects.size(), 1u);
+  EXPECT_EQ(on_disk.projects[0].files.size(), 3u) << "the watched and the copied file were saved";
   // (Not "scan": the pool of the parallel view evaluation lives on with the name of the
   // thread that made it.)
   for (const std::string& name : thread_names()) {
