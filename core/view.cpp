@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 
@@ -23,6 +24,16 @@
 #include "core/view_order.h"
 
 namespace fotarium::core {
+
+#if defined(__SANITIZE_THREAD__)
+namespace {
+// libtbb hands finished work back to the caller through code built without
+// ThreadSanitizer, which then sees a worker's reads of the files and the caller's later
+// free of them with nothing between. Under it the views are worked out on the calling
+// thread alone, so that its reports are about our own threads.
+const tbb::global_control tbb_on_the_calling_thread(tbb::global_control::max_allowed_parallelism, 1);
+}  // namespace
+#endif
 
 namespace {
 
