@@ -1,0 +1,66 @@
+#include "app/ui/menus/menu_facts.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "app/state/app_state.h"
+
+namespace fotarium::app::ui {
+
+namespace {
+
+constexpr std::string_view kHideSignedOutKey = "hideVelporasSignedOut";
+
+bool photo_or_video(const core::MediaFile& file) {
+  return file.kind == core::MediaKind::Image || file.kind == core::MediaKind::Video;
+}
+
+bool extra_flag(const core::Settings& settings, std::string_view key) {
+  auto found = settings.extra.find(std::string(key));
+  return found != settings.extra.end() && found->second.is_bool() && found->second.as_bool();
+}
+
+}  // namespace
+
+MainMenuFacts main_menu_facts(const AppState& state) {
+  MainMenuFacts f;
+  const core::MediaProject* project = nullptr;
+  if (state.current_project) {
+    f.project_set = true;
+    for (const core::MediaProject& p : state.library.projects)
+      if (p.id == *state.current_project) project = &p;
+  }
+  f.has_project = project != nullptr;
+  std::vector<const core::MediaFile*> selected, marked;
+  if (project != nullptr && state.view_files) {
+    for (std::uint64_t position : state.view_files->positions) {
+      if (position >= project->files.size()) continue;
+      const core::MediaFile& file = project->files[position];
+      if (state.selection.contains(file.id)) selected.push_back(&file);
+      if (file.marked) marked.push_back(&file);
+      if (file.flag == core::Flag::Reject) ++f.rejects;
+    }
+  }
+  f.selection = !selected.empty();
+  f.selection_datable = std::any_of(selected.begin(), selected.end(), [](auto* file) { return photo_or_video(*file); });
+  // With files both selected and marked the user is asked which to use; until then the
+  // marked files decide what is enabled.
+  const std::vector<const core::MediaFile*>& targets = marked.empty() ? selected : marked;
+  f.target_photo = std::any_of(targets.begin(), targets.end(),
+                               [](auto* file) { return file->kind == core::MediaKind::Image; });
+  f.target_photo_or_video = std::any_of(targets.begin(), targets.end(), [](auto* file) { return photo_or_video(*file); });
+  f.cinematic_target = targets.size() == 1 && photo_or_video(*targets.front());
+  f.marked_in_view = !marked.empty();
+  f.upload_possible = !selected.empty() ||
+                      (project != nullptr && std::any_of(project->files.begin(), project->files.end(),
+                                                         [](const core::MediaFile& file) { return file.marked; }));
+  f.mode = view_mode(state);
+  f.sidebar_shown = state.settings.window.sidebar_shown;
+  f.inspector_shown = state.settings.window.inspector_shown;
+  f.stack_raw_pairs = state.settings.library.stack_raw_pairs;
+  f.hide_service_signed_out = extra_flag(state.settings, kHideSignedOutKey);
+  return f;
+}
+
+}  // namespace fotarium::app::ui
