@@ -328,7 +328,6 @@ TEST_P(MenusOnScreen, TheTopBarAndTheOpenMainMenuInBothLooks) {
       bar.open_menu = true;
       TopBarGallery compact_bar;
       compact_bar.title = named.title;
-      ui::kit::Rect bar_row;
       auto draw = [&](ui::kit::Context& ctx) {
         ctx.area("top-bars", ui::kit::Layer::background, ctx.screen_rect(), [&](Ui& ui) {
           ui.painter().rect_filled(ctx.screen_rect(), 0, c.background);
@@ -336,7 +335,6 @@ TEST_P(MenusOnScreen, TheTopBarAndTheOpenMainMenuInBothLooks) {
                                         Vec2(8, 16));
           ui.child(ui::kit::Direction::top_down, Vec2(0, 0), [&](Ui& full) { ui::top_bar_panel(full, bar); });
           ui.child(ui::kit::Direction::top_down, Vec2(720, 0), [&](Ui& narrow) { ui::top_bar_panel(narrow, compact_bar); });
-          bar_row = Rect(8, 8, ctx.screen_size().x - 8, 52);
         });
       };
       std::string file = std::string("top-bar-") + named.script + "-" + (dark ? "dark" : "light") + "-" + scale + "x.png";
@@ -356,19 +354,20 @@ TEST_P(MenusOnScreen, TheTopBarAndTheOpenMainMenuInBothLooks) {
       std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
       std::string path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + file;
       EXPECT_TRUE(stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4));
-      // The menu is open below the "More" button: its fill is the palette's, not the background.
-      float s = window->ui_scale();
-      auto at = [&](Vec2 p) {
-        const std::uint8_t* px =
-            shot.rgba.data() + (static_cast<std::size_t>(p.y * s) * shot.width + static_cast<std::size_t>(p.x * s)) * 4;
-        return Rgb{px[0], px[1], px[2]};
-      };
-      Vec2 inside_menu(bar.more_rect.Min.x + 262, bar.more_rect.Max.y + 10);
-      Rgb menu_fill = at(inside_menu);
-      Rgb background{c.background.r, c.background.g, c.background.b};
-      EXPECT_FALSE(std::abs(menu_fill.r - background.r) <= 1 && std::abs(menu_fill.g - background.g) <= 1 &&
-                   std::abs(menu_fill.b - background.b) <= 1)
-          << file;
+      // The menu is open below the "More" button, and over the Latin names the pointer's
+      // row shows its hover shade, which the row two above it does not.
+      if (hover) {
+        float s = window->ui_scale();
+        auto at = [&](Vec2 p) {
+          const std::uint8_t* px =
+              shot.rgba.data() + (static_cast<std::size_t>(p.y * s) * shot.width + static_cast<std::size_t>(p.x * s)) * 4;
+          return Rgb{px[0], px[1], px[2]};
+        };
+        float y = bar.more_rect.Max.y + 4 + 6 + 26 + 4 * 34 + 9 + 2 * 34 + 17;
+        Rgb hovered = at(Vec2(bar.more_rect.Min.x + 220, y));
+        Rgb plain = at(Vec2(bar.more_rect.Min.x + 220, y - 68));
+        EXPECT_GT(std::abs(hovered.r - plain.r) + std::abs(hovered.g - plain.g) + std::abs(hovered.b - plain.b), 6) << file;
+      }
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "app/ui/menus/main_menu.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/ui/widgets/menus.h"
@@ -111,9 +112,40 @@ std::vector<MainMenuRow> main_menu_rows(const MainMenuFacts& f) {
   return r.take();
 }
 
-void main_menu(Ui& menu, MainMenuHost& host) {
+Vec2 main_menu_extent(const Ui& menu, const std::vector<MainMenuRow>& rows) {
+  using kit::FontFamily;
+  Vec2 extent(0, 0);
+  for (const MainMenuRow& row : rows) {
+    float width = 0;
+    switch (row.kind) {
+      case Kind::heading:
+        width = 10 + label_width(menu, FontFamily::semibold, 12, row.label) + 10;
+        extent.y += 26;
+        break;
+      case Kind::separator:
+        extent.y += 9;
+        break;
+      case Kind::item:
+      case Kind::send_submenu:
+      case Kind::upload_submenu:
+        width = menu_item_label_offset(row.check_column, row.icon != no_icon) +
+                label_width(menu, FontFamily::text, 14, row.label) + 10;
+        // The shortcut keeps a clear gap from the label; a submenu row keeps room for its arrow.
+        if (!row.shortcut.empty()) width += 24 + label_width(menu, FontFamily::text, 12.5f, row.shortcut);
+        if (row.kind != Kind::item) width += 28;
+        extent.y += 34;
+        break;
+    }
+    extent.x = std::max(extent.x, width);
+  }
+  return extent;
+}
+
+void main_menu(Ui& menu, MainMenuHost& host) { main_menu(menu, host, main_menu_rows(host.main_menu_facts())); }
+
+void main_menu(Ui& menu, MainMenuHost& host, const std::vector<MainMenuRow>& rows) {
   std::optional<MenuAction> clicked;
-  for (const MainMenuRow& row : main_menu_rows(host.main_menu_facts())) {
+  for (const MainMenuRow& row : rows) {
     switch (row.kind) {
       case Kind::heading:
         menu_heading(menu, row.label);

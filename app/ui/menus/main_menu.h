@@ -108,6 +108,10 @@ class MainMenuHost {
 // Draws the rows into the open popup and runs the action of the row clicked; the clicked
 // row closes the popup.
 void main_menu(Ui& menu, MainMenuHost& host);
+void main_menu(Ui& menu, MainMenuHost& host, const std::vector<MainMenuRow>& rows);
+// The room the rows take: the widest row with its label and shortcut text in full, and
+// the rows' heights summed.
+Vec2 main_menu_extent(const Ui& menu, const std::vector<MainMenuRow>& rows);
 // The body of the "Make Smaller to Send" submenu: at least 200 wide.
 void send_menu_body(Ui& submenu, MainMenuHost& host);
 inline constexpr float send_menu_width = 200;

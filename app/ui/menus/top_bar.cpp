@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/ui/widgets/chips.h"
 
@@ -80,10 +81,18 @@ void top_bar_toolbar(Ui& ui, TopBarHost& host, float search_width, bool compact)
 void main_menu_body(Ui& popup, float width, MainMenuHost& host) {
   kit::Layout& layout = popup.layout();
   layout.spacing(Vec2(layout.spacing().x, 0));
+  std::vector<MainMenuRow> rows = main_menu_rows(host.main_menu_facts());
+  Vec2 extent = main_menu_extent(popup, rows);
+  const kit::Style& style = popup.style();
+  float margin = style.menu_margin;
   Vec2 top = layout.cursor();
-  // The popup's own margins are outside this region.
-  layout.include(Rect(top, Vec2(top.x + width - 2 * popup.style().menu_margin, top.y)));
-  main_menu(popup, host);
+  // The menu is taller than most windows: below the button it scrolls within the window.
+  float room = std::max(120.0f, popup.ctx().screen_size().y - top.y - margin - 8);
+  bool scrolls = extent.y > room;
+  // The popup's own margins are outside this region; every row shows in full.
+  float inner = std::max(width - 2 * margin, extent.x + (scrolls ? style.imgui.ScrollbarSize : 0));
+  layout.include(Rect(top, Vec2(top.x + inner, top.y)));
+  popup.scroll_area("main-menu-rows", room, [&](Ui& area, Rect) { main_menu(area, host, rows); });
 }
 
 void main_menu_popup(Ui& ui, const Response& more_button, MainMenuHost& host) {
