@@ -235,12 +235,13 @@ class RecordingHost : public MainMenuHost {
   MainMenuFacts facts;
   std::vector<MenuAction> actions;
   int send_bodies = 0;
+  Rect send_row;
   std::vector<bool> upload_rows;
   MainMenuFacts main_menu_facts() override { return facts; }
   void run_menu_action(MenuAction action) override { actions.push_back(action); }
   void send_smaller_menu(Ui& submenu) override {
     ++send_bodies;
-    menu_item(submenu, no_icon, "For Email", "", false, true, false);
+    send_row = menu_item(submenu, no_icon, "For Email", "", false, true, false).rect;
   }
   void upload_menu_item(Ui& menu, bool enabled) override {
     upload_rows.push_back(enabled);
@@ -313,9 +314,11 @@ TEST_F(MainMenuPopup, TheMenuIsAtLeast270WideAndItsSubmenuOpensBesideIt) {
   for (int i = 0; i < 3; ++i) frame();
   EXPECT_GT(host.send_bodies, 0);
   int before = host.send_bodies;
-  // The submenu's row lies right of the main menu, which is at least 270 wide.
-  float submenu_left = 10 + 270;
-  h.move_to(Vec2(submenu_left + 40, row_top("Make Smaller to Send") + 17));
+  // The submenu's row lies right of the main menu, which is at least 270 wide, level
+  // with the row that opened it.
+  EXPECT_GT(host.send_row.Min.x, 10 + 270);
+  EXPECT_NEAR(host.send_row.Min.y, row_top("Make Smaller to Send"), 1);
+  h.move_to(host.send_row.GetCenter());
   for (int i = 0; i < 2; ++i) frame();
   EXPECT_GT(host.send_bodies, before);
   h.press();
