@@ -8,7 +8,7 @@
 
 #include "app/state/app_state.h"
 #include "app/ui/menus/main_menu.h"
-#include "app/ui/menus/menu_facts.h"
+#include "app/ui/menus/state_menu.h"
 #include "app/ui/menus/top_bar.h"
 #include "app/ui/tests/ui_harness.h"
 #include "app/ui/widgets/menus.h"
@@ -227,6 +227,51 @@ TEST(MainMenuFactsOfTheState, TheViewsFilesDecideTheConditions) {
   f = main_menu_facts(state);
   EXPECT_EQ(f.mode, ViewMode::Cull);
   EXPECT_TRUE(f.hide_service_signed_out);
+}
+
+TEST(MainMenuActionsOfTheState, CheckRowsGetInfoAndSelectAllChangeTheState) {
+  AppState state;
+  core::MediaProject project;
+  project.id = "p";
+  for (const char* id : {"a", "b", "not-shown"}) {
+    core::MediaFile file;
+    file.id = id;
+    project.files.push_back(file);
+  }
+  state.library.projects.push_back(project);
+  auto view = std::make_shared<ViewFiles>();
+  view->positions = {1, 0};
+  state.view_files = view;
+  state.current_project = "p";
+
+  // Get Info only shows the inspector; shown already, nothing changes.
+  EXPECT_TRUE(run_state_menu_action(state, MenuAction::get_info));
+  EXPECT_FALSE(state.settings_dirty_since);
+  EXPECT_TRUE(run_state_menu_action(state, MenuAction::toggle_inspector));
+  EXPECT_FALSE(state.settings.window.inspector_shown);
+  EXPECT_TRUE(state.settings_dirty_since);
+  EXPECT_TRUE(run_state_menu_action(state, MenuAction::get_info));
+  EXPECT_TRUE(state.settings.window.inspector_shown);
+  EXPECT_TRUE(run_state_menu_action(state, MenuAction::toggle_sidebar));
+  EXPECT_FALSE(state.settings.window.sidebar_shown);
+  std::uint64_t revision = state.view_revision;
+  EXPECT_TRUE(run_state_menu_action(state, MenuAction::toggle_stack_raw_pairs));
+  EXPECT_FALSE(state.settings.library.stack_raw_pairs);
+  EXPECT_GT(state.view_revision, revision);
+
+  std::uint64_t generation = state.selection_generation;
+  EXPECT_TRUE(run_state_menu_action(state, MenuAction::select_all));
+  EXPECT_EQ(state.selection, (std::unordered_set<std::string>{"a", "b"}));
+  EXPECT_EQ(state.focused_file, "b");  // the view's first file
+  EXPECT_NE(state.selection_generation, generation);
+
+  EXPECT_TRUE(run_state_menu_action(state, MenuAction::view_cull));
+  EXPECT_EQ(main_menu_facts(state).mode, ViewMode::Cull);
+  EXPECT_TRUE(run_state_menu_action(state, MenuAction::view_list));
+  EXPECT_EQ(main_menu_facts(state).mode, ViewMode::List);
+  // Sheets and other features are the caller's.
+  for (MenuAction other : {MenuAction::settings, MenuAction::make_reel, MenuAction::undo, MenuAction::sign_in})
+    EXPECT_FALSE(run_state_menu_action(state, other));
 }
 
 // A host that records what the menu asks for.
