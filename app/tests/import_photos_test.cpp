@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/state/app_state.h"
 #include "app/state/copy_or_move.h"
+#include "app/state/shown_folder.h"
 #include "core/tests/scoped_env.h"
 #include "core/tests/temp_folder.h"
 #include "platform/desktop/run_program.h"
@@ -71,6 +73,35 @@ TEST(StartCopyOrMove, OnlyFilesAreQueuedAndNothingLeftIsANotice) {
   EXPECT_EQ(board.notices[0].title, "Nothing to copy");
   EXPECT_EQ(board.notices[0].detail, "Only files can be copied or moved; folders are left as they are.");
   EXPECT_TRUE(board.notices[0].error);
+}
+
+TEST(ShownFolder, TheProjectsFolderOrTheDiskFolderTheViewShows) {
+  AppState state;
+  EXPECT_FALSE(current_project_path(state));
+  core::MediaProject project;
+  project.id = "p";
+  project.path = "/photos/Holiday";
+  state.library.projects.push_back(project);
+  state.current_project = "gone";
+  EXPECT_FALSE(current_project_path(state));
+  state.current_project = "p";
+  struct Case {
+    Collection collection;
+    fs::path want;
+  };
+  const Case cases[] = {
+      {{Collection::Kind::all, ""}, "/photos/Holiday"},
+      {{Collection::Kind::favorites, ""}, "/photos/Holiday"},
+      {{Collection::Kind::folder, "virtual-id"}, "/photos/Holiday"},
+      {{Collection::Kind::disk, ""}, "/photos/Holiday"},
+      {{Collection::Kind::disk, "2024/June"}, "/photos/Holiday/2024/June"},
+      {{Collection::Kind::disk, "../Other"}, "/photos/Holiday"},
+      {{Collection::Kind::disk, "/etc"}, "/photos/Holiday"},
+  };
+  for (const Case& c : cases) {
+    state.collection = c.collection;
+    EXPECT_EQ(current_project_path(state), c.want) << c.collection.text;
+  }
 }
 
 TEST(ImportFromPictures, TheDialogAsksForPhotosAndVideosInPicturesAndTheChoiceIsCopiedIntoTheShownFolder) {
