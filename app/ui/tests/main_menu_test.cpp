@@ -388,5 +388,22 @@ TEST_F(MainMenuPopup, TheMenuIsAtLeast270WideAndItsSubmenuOpensBesideIt) {
   EXPECT_GE(after_move, before);
 }
 
+TEST_F(MainMenuPopup, EscapeInTheSubmenuClosesOnlyTheSubmenu) {
+  host.facts = project_facts();
+  frame();
+  click_at(more.rect.GetCenter());
+  h.move_to(Vec2(60, row_top("Make Smaller to Send") + 17));
+  for (int i = 0; i < 3; ++i) frame();
+  h.move_to(host.send_row.GetCenter());
+  frame();
+  int before = host.send_bodies;
+  h.raw_frame([&](kit::Context& c) { draw(c); }, {UiHarness::key(SDLK_ESCAPE)});
+  frame();
+  frame();
+  EXPECT_EQ(host.send_bodies, before);  // the popup takes the Escape before its rows
+  EXPECT_TRUE(h.ctx.any_popup_open());
+  EXPECT_TRUE(host.actions.empty());
+}
+
 }  // namespace
 }  // namespace fotarium::app::ui

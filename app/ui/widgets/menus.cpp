@@ -85,11 +85,14 @@ void submenu_item(Ui& ui, Icon icon, std::string_view label, bool enabled, float
   // Near the screen's right edge it opens on the left side instead, clear of the menu.
   if (left + min_width > ctx.screen_size().x) left = std::max(0.0f, rect.Min.x - margin - 2 - min_width);
   float above = rect.Min.y - margin - 4;
-  bool escape = ctx.input().has_press(27);
-  ctx.popup(popup, Rect(left, above - 1, left, above), min_width, body);
-  // A choice made in the submenu closes the menu it came from too; Escape closes only the
-  // submenu.
-  if (!ctx.popup_open(popup) && !escape) ctx.close_current_popup();
+  // The popup takes an Escape before its rows are drawn: rows drawn means a closing came
+  // from a choice made in them, which closes the menu the submenu came from too.
+  bool rows_drawn = false;
+  ctx.popup(popup, Rect(left, above - 1, left, above), min_width, [&](Ui& submenu) {
+    rows_drawn = true;
+    body(submenu);
+  });
+  if (rows_drawn && !ctx.popup_open(popup)) ctx.close_current_popup();
 }
 
 void menu_separator(Ui& ui) {
