@@ -128,6 +128,7 @@ void gallery(ui::kit::Context& ctx, Drawn& d) {
       ui::menu_item(menu, 37, "Копировать", "Ctrl+C", true, true, true);
       ui::menu_separator(menu);
       ui::menu_item(menu, 25, "ลบโฟลเดอร์", "Delete", false, true, true);
+      ui::submenu_item(menu, ui::no_icon, "Отправить уменьшенную копию", true, 200, [](Ui&) {});
     });
     ui.child(ui::kit::Direction::top_down, Vec2(440, 0), [&](Ui& col) {
       bool on = true;
@@ -135,6 +136,7 @@ void gallery(ui::kit::Context& ctx, Drawn& d) {
       ui::show_tinted_note(col, c, c.success, 35, "12 個のファイルを移動しました › 写真 ★★★");
       col.child(ui::kit::Direction::top_down, Vec2(220, 0), [&](Ui& narrow) {
         ui::line_label(narrow, "Thành phố Hồ Chí Minh, Việt Nam — ảnh kỳ nghỉ 2024", 13, c.text_dim);
+        ui::strong_line_label(narrow, "東京の夏休み・家族旅行の写真とビデオ", 15, c.text);
       });
       ui::strong_label(col, "Αθήνα · Москва · 東京 · القاهرة", 17, c.text);
     });

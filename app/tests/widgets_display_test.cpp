@@ -16,6 +16,7 @@
 #include "app/ui/widgets/buttons.h"
 #include "app/ui/widgets/chips.h"
 #include "app/ui/widgets/fields.h"
+#include "app/ui/menus/top_bar.h"
 #include "app/ui/widgets/icons.h"
 #include "app/ui/widgets/menus.h"
 #include "app/ui/widgets/progress.h"
@@ -254,6 +255,127 @@ TEST_F(WidgetsOnScreen, ThePointerOverAButtonShowsItsHoverShade) {
   expect_near(pixel(shot, target), over(ui::kit::faded(ui::kit::rgb(10, 100, 216), 0.93f), ui::kit::rgb(255, 255, 255)),
               "hovered primary fill");
 }
+
+// The library's top bar with the main menu open, as the toolbar draws them: a project named
+// in another script each time, the full toolbar above and the compact one below.
+class TopBarGallery : public ui::TopBarHost {
+ public:
+  std::optional<ui::TopBarTitle> title;
+  bool open_menu = false;
+  ui::kit::Rect more_rect;
+  std::string search;
+  ui::MainMenuFacts main_menu_facts() override {
+    ui::MainMenuFacts f;
+    f.has_project = f.project_set = f.selection = f.target_photo = f.target_photo_or_video = true;
+    f.rejects = 3;
+    f.undo_label = "Unmark All";
+    return f;
+  }
+  void run_menu_action(ui::MenuAction) override {}
+  void send_smaller_menu(ui::kit::Ui& submenu) override {
+    for (const char* choice : {"For Discord", "For Email", "For WhatsApp", "Custom Size…"})
+      ui::menu_item(submenu, ui::no_icon, choice, "", false, true, false);
+  }
+  void upload_menu_item(ui::kit::Ui& menu, bool enabled) override {
+    ui::menu_item(menu, ui::no_icon, "Add to Existing", "", false, enabled, false);
+  }
+  std::optional<float> sidebar_width() override { return std::nullopt; }
+  void toggle_sidebar() override {}
+  std::optional<ui::TopBarTitle> top_bar_title() override { return title; }
+  void library_toolbar(ui::kit::Ui& row, float search_width, bool compact) override {
+    ui::search_field(row, 2001, search, search_width, "Search files");
+    ui::icon_button(row, 41, "Show or hide the inspector (Ctrl+I)", true);
+    auto more = ui::icon_button(row, 19, "More", false);
+    more_rect = more.rect;
+    if (open_menu && !row.ctx().popup_open(row.make_id("main-menu"))) {
+      open_menu = false;
+      row.ctx().open_popup(row.make_id("main-menu"));
+    }
+    ui::main_menu_popup(row, more, *this);
+    if (compact) {
+      ui::compact_send_button(row, title.has_value());
+      ui::compact_reel_button(row, title.has_value());
+    } else {
+      ui::action_button(row, 24, "Make Smaller ▾", ui::ButtonLook::secondary, title.has_value());
+      ui::action_button(row, 23, "Make a Reel…", ui::ButtonLook::secondary, title.has_value());
+      ui::action_button(row, ui::no_icon, "Video Editor", ui::ButtonLook::primary, true);
+    }
+  }
+};
+
+class MenusOnScreen : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MenusOnScreen, TheTopBarAndTheOpenMainMenuInBothLooks) {
+  std::unique_ptr<Window> window = testing::open_test_window(1100, 880, GetParam());
+  ASSERT_NE(window, nullptr);
+  const std::string scale = GetParam();
+  struct Named {
+    const char* script;
+    ui::TopBarTitle title;
+  };
+  const Named names[] = {
+      {"latin", {"All Files", "Holiday in the Lake District, spring and summer"}},
+      {"arabic", {"رحلة الصيف إلى الإسكندرية مع العائلة", "صور العائلة"}},
+      {"cjk", {"東京の夏休み・家族旅行の写真", "写真 2024"}},
+      {"cyrillic", {"Все файлы", "Отпуск на Байкале, лето 2024 года"}},
+  };
+  for (bool dark : {false, true}) {
+    window->context().use_dark(dark);
+    const ui::ThemeColors& c = ui::theme_colors(dark);
+    for (const Named& named : names) {
+      TopBarGallery bar;
+      bar.title = named.title;
+      bar.open_menu = true;
+      TopBarGallery compact_bar;
+      compact_bar.title = named.title;
+      auto draw = [&](ui::kit::Context& ctx) {
+        ctx.area("top-bars", ui::kit::Layer::background, ctx.screen_rect(), [&](Ui& ui) {
+          ui.painter().rect_filled(ctx.screen_rect(), 0, c.background);
+          ui.layout() = ui::kit::Layout(Rect(8, 8, ctx.screen_size().x - 8, ctx.screen_size().y), ui::kit::Direction::top_down,
+                                        Vec2(8, 16));
+          ui.child(ui::kit::Direction::top_down, Vec2(0, 0), [&](Ui& full) { ui::top_bar_panel(full, bar); });
+          ui.child(ui::kit::Direction::top_down, Vec2(720, 0), [&](Ui& narrow) { ui::top_bar_panel(narrow, compact_bar); });
+        });
+      };
+      std::string file = std::string("top-bar-") + named.script + "-" + (dark ? "dark" : "light") + "-" + scale + "x.png";
+      // Over the Latin names the pointer rests on "Make Smaller to Send", so that its
+      // submenu shows too: the row below the heading, four File rows, a separator and the
+      // two reel rows.
+      bool hover = std::string(named.script) == "latin";
+      auto pointer = [&](ImGuiIO& io) {
+        if (hover && bar.more_rect.GetWidth() > 0)
+          io.MousePos = Vec2(bar.more_rect.Min.x + 60, bar.more_rect.Max.y + 4 + 6 + 26 + 4 * 34 + 9 + 2 * 34 + 17);
+      };
+      for (int i = 0; i < 6; ++i) window->frame(draw, false, pointer);
+      window->capture_next_frame();
+      window->frame(draw, false, pointer);
+      Screenshot shot = window->last_frame_pixels();
+      ASSERT_GT(shot.width, 0);
+      std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
+      std::string path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + file;
+      EXPECT_TRUE(stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4));
+      // The menu is open below the "More" button, and over the Latin names the pointer's
+      // row shows its hover shade, which the row two above it does not.
+      if (hover) {
+        float s = window->ui_scale();
+        auto at = [&](Vec2 p) {
+          const std::uint8_t* px =
+              shot.rgba.data() + (static_cast<std::size_t>(p.y * s) * shot.width + static_cast<std::size_t>(p.x * s)) * 4;
+          return Rgb{px[0], px[1], px[2]};
+        };
+        float y = bar.more_rect.Max.y + 4 + 6 + 26 + 4 * 34 + 9 + 2 * 34 + 17;
+        Rgb hovered = at(Vec2(bar.more_rect.Min.x + 220, y));
+        Rgb plain = at(Vec2(bar.more_rect.Min.x + 220, y - 68));
+        EXPECT_GT(std::abs(hovered.r - plain.r) + std::abs(hovered.g - plain.g) + std::abs(hovered.b - plain.b), 6) << file;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, MenusOnScreen, ::testing::Values("1", "2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string("x") + info.param;
+                         });
 
 }  // namespace
 }  // namespace fotarium::app

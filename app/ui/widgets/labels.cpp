@@ -113,6 +113,10 @@ Response line_label(Ui& ui, std::string_view text, float size, Color color) {
   return eliding_label(ui, FontFamily::text, text, size, color);
 }
 
+Response strong_line_label(Ui& ui, std::string_view text, float size, Color color) {
+  return eliding_label(ui, FontFamily::semibold, text, size, color);
+}
+
 Response section_caption(Ui& ui, std::string_view text) {
   return eliding_label(ui, FontFamily::semibold, text, 12.5f, theme_colors(ui).text_dim);
 }

@@ -32,6 +32,8 @@ Rect badge_rect(float x, float y, std::uint8_t horizontal_anchor, std::uint8_t v
 Response text_label(Ui& ui, std::string_view text, float size, Color color);
 // One line; cut with "…" when it does not fit, the whole text then shown as its tooltip.
 Response line_label(Ui& ui, std::string_view text, float size, Color color);
+// The same in the semibold family.
+Response strong_line_label(Ui& ui, std::string_view text, float size, Color color);
 Response strong_label(Ui& ui, std::string_view text, float size, Color color);
 Response section_caption(Ui& ui, std::string_view text);
 

@@ -41,6 +41,60 @@ Response menu_item(Ui& ui, Icon icon, std::string_view label, std::string_view s
   return r;
 }
 
+void submenu_item(Ui& ui, Icon icon, std::string_view label, bool enabled, float min_width,
+                  const std::function<void(Ui&)>& body) {
+  const ThemeColors& c = theme_colors(ui);
+  kit::Context& ctx = ui.ctx();
+  kit::Id popup = ui.make_id(label);
+  float width = std::max(ui.available_width(), 180.0f);
+  Response r = ui.allocate_and_sense(Vec2(width, 34), enabled ? kit::Sense::click_and_focus() : kit::Sense::hover(), 0,
+                                     true);
+  const Rect& rect = r.rect;
+  bool open = ctx.popup_open(popup);
+  if (!enabled) {
+    if (open) ctx.close_popup(popup);
+    open = false;
+  } else if (r.hovered || r.clicked) {
+    if (!open) ctx.open_popup(popup);
+    open = true;
+  } else if (open && !ui.hidden()) {
+    // The pointer on another row of this menu closes the submenu; the way across to the
+    // submenu itself leaves the row sideways and keeps it.
+    const kit::PointerState& pointer = ctx.interaction().pointer();
+    if (pointer.known && pointer.pos.x >= rect.Min.x && pointer.pos.x < rect.Max.x &&
+        (pointer.pos.y < rect.Min.y || pointer.pos.y >= rect.Max.y) && ui.layout().bounds().Contains(pointer.pos)) {
+      ctx.close_popup(popup);
+      open = false;
+    }
+  }
+  kit::Painter p = ui.painter();
+  if (enabled && (r.hovered || r.focused || open)) p.rect_filled(rect, 5, r.pressed ? c.pressed : c.hover);
+  float cy = rect.GetCenter().y;
+  float x = rect.Min.x + 10;
+  if (icon != no_icon) {
+    paint_icon(p, kit::centered_rect(Vec2(x + 8, cy), Vec2(15, 15)), icon, enabled ? c.text_dim : c.text_faint);
+    x += 26;
+  }
+  paint_label(p, FontFamily::text, 14, x, cy, enabled ? c.text : c.text_faint, label);
+  paint_icon(p, kit::centered_rect(Vec2(rect.Max.x - 14, cy), Vec2(14, 14)), 15, enabled ? c.text_dim : c.text_faint);
+  if (!open) return;
+  // The submenu's top row lines up with this row: the popup opens below a point just
+  // above the row's top, right of the menu's edge.
+  float margin = ui.style().menu_margin;
+  float left = rect.Max.x + margin + 2;
+  // Near the screen's right edge it opens on the left side instead, clear of the menu.
+  if (left + min_width > ctx.screen_size().x) left = std::max(0.0f, rect.Min.x - margin - 2 - min_width);
+  float above = rect.Min.y - margin - 4;
+  // The popup takes an Escape before its rows are drawn: rows drawn means a closing came
+  // from a choice made in them, which closes the menu the submenu came from too.
+  bool rows_drawn = false;
+  ctx.popup(popup, Rect(left, above - 1, left, above), min_width, [&](Ui& submenu) {
+    rows_drawn = true;
+    body(submenu);
+  });
+  if (rows_drawn && !ctx.popup_open(popup)) ctx.close_current_popup();
+}
+
 void menu_separator(Ui& ui) {
   Response r = ui.allocate_and_sense(Vec2(ui.available_width(), 9), kit::Sense::hover());
   float y = r.rect.GetCenter().y;

@@ -1,6 +1,7 @@
 // The rows of every menu and popup, and the button that opens a menu showing its choice.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@ namespace fotarium::app::ui {
 
 Response menu_item(Ui& ui, Icon icon, std::string_view label, std::string_view shortcut, bool checked, bool enabled,
                    bool check_column);
+// A row that opens a submenu at its side while the pointer rests on it (or a click or Enter
+// reaches it); `body` draws the submenu's rows, at least `min_width` wide. The submenu
+// closes when the pointer goes to another row of the menu.
+void submenu_item(Ui& ui, Icon icon, std::string_view label, bool enabled, float min_width,
+                  const std::function<void(Ui&)>& body);
 void menu_separator(Ui& ui);
 void menu_heading(Ui& ui, std::string_view text);
 Response dropdown_button(Ui& ui, Icon icon, std::string_view caption, std::string_view value, bool active);
