@@ -31,7 +31,7 @@ void import_from_pictures(ActivityBoard& board, const PicturesImport& import) {
   }
   auto chosen = import.pick_files(import_request(import.start_folder));
   if (!chosen || chosen->empty()) return;
-  start_copy_or_move(board, import.queue, *chosen, *import.destination, false);
+  import.copy_into(*chosen, *import.destination);
 }
 
 void import_from_camera(ActivityBoard& board, const StartContentHandler& start) {

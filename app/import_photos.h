@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/state/activity.h"
-#include "app/state/copy_or_move.h"
 #include "platform/desktop/content_handler.h"
 #include "platform/desktop/file_pickers.h"
 
@@ -32,7 +31,8 @@ struct PicturesImport {
   std::optional<std::filesystem::path> destination;   // the folder the library shows
   std::optional<std::filesystem::path> start_folder;  // the Pictures folder, when there is one
   PickFiles pick_files = platform::desktop::pick_files;
-  QueueTransfer queue;
+  // Starts the copy of the chosen files into the destination (the state's copy job).
+  std::function<void(const std::vector<std::filesystem::path>& files, const std::filesystem::path& folder)> copy_into;
 };
 
 // Asks for the files (the dialog holds the frame) and starts their copy into the

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/state/app_state.h"
-#include "app/state/copy_or_move.h"
 #include "app/state/shown_folder.h"
 #include "core/tests/scoped_env.h"
 #include "core/tests/temp_folder.h"
@@ -32,48 +31,14 @@ void write_file(const fs::path& path, const std::string& text) {
 struct Queued {
   std::vector<fs::path> files;
   fs::path folder;
-  std::string label;
-  bool move = false;
 };
 
 struct Queue {
   std::vector<Queued> jobs;
-  QueueTransfer transfer() {
-    return [this](std::vector<fs::path> files, const fs::path& folder, std::string label, bool move) {
-      jobs.push_back({std::move(files), folder, std::move(label), move});
-    };
+  auto copy_into() {
+    return [this](const std::vector<fs::path>& files, const fs::path& folder) { jobs.push_back({files, folder}); };
   }
 };
-
-TEST(StartCopyOrMove, OnlyFilesAreQueuedAndNothingLeftIsANotice) {
-  core::TempFolder temp;
-  write_file(temp / "a.jpg", "a");
-  write_file(temp / "b.mov", "b");
-  fs::create_directories(temp / "folder");
-  fs::create_symlink(temp / "a.jpg", temp / "link.jpg");
-  fs::create_symlink(temp / "folder", temp / "folder-link");
-  ActivityBoard board;
-  Queue queue;
-  const fs::path into = temp / "Holiday";
-  start_copy_or_move(board, queue.transfer(),
-                     {temp / "folder", temp / "a.jpg", temp / "link.jpg", temp / "missing.jpg", temp / "folder-link",
-                      temp / "b.mov"},
-                     into, false);
-  ASSERT_EQ(queue.jobs.size(), 1u);
-  EXPECT_EQ(queue.jobs[0].files, (std::vector<fs::path>{temp / "a.jpg", temp / "b.mov"}));
-  EXPECT_EQ(queue.jobs[0].folder, into);
-  EXPECT_EQ(queue.jobs[0].label, "Holiday");
-  EXPECT_FALSE(queue.jobs[0].move);
-  EXPECT_TRUE(board.notices.empty());
-
-  start_copy_or_move(board, queue.transfer(), {temp / "folder", temp / "link.jpg"}, into, true);
-  EXPECT_EQ(queue.jobs.size(), 1u);
-  ASSERT_EQ(board.notices.size(), 1u);
-  EXPECT_EQ(board.notices[0].key, "transfer");
-  EXPECT_EQ(board.notices[0].title, "Nothing to copy");
-  EXPECT_EQ(board.notices[0].detail, "Only files can be copied or moved; folders are left as they are.");
-  EXPECT_TRUE(board.notices[0].error);
-}
 
 TEST(ShownFolder, TheProjectsFolderOrTheDiskFolderTheViewShows) {
   AppState state;
@@ -122,7 +87,7 @@ TEST(ImportFromPictures, TheDialogAsksForPhotosAndVideosInPicturesAndTheChoiceIs
     asked.push_back(request);
     return answer;
   };
-  import.queue = queue.transfer();
+  import.copy_into = queue.copy_into();
   import_from_pictures(board, import);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].title, "Import from Pictures");
@@ -136,7 +101,6 @@ TEST(ImportFromPictures, TheDialogAsksForPhotosAndVideosInPicturesAndTheChoiceIs
   ASSERT_EQ(queue.jobs.size(), 1u);
   EXPECT_EQ(queue.jobs[0].files, (std::vector<fs::path>{dashed, odd}));  // the dialog's order
   EXPECT_EQ(queue.jobs[0].folder, temp / "Project" / "2024");
-  EXPECT_FALSE(queue.jobs[0].move);
   EXPECT_TRUE(board.notices.empty());
 
   // A cancel or an empty choice: nothing, and no notice.
@@ -161,7 +125,7 @@ TEST(ImportFromPictures, WithoutAProjectTheDialogDoesNotOpen) {
     ++asked;
     return std::optional<std::vector<fs::path>>{};
   };
-  import.queue = queue.transfer();
+  import.copy_into = queue.copy_into();
   import_from_pictures(board, import);
   EXPECT_EQ(asked, 0);
   ASSERT_EQ(board.notices.size(), 1u);

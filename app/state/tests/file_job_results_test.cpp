@@ -190,8 +190,9 @@ TEST(FileJobResults, OnlyFilesAreCopiedOrMovedAndNothingLeftIsANotice) {
   write_file(f.storage / "Elsewhere/a.jpg");
   fs::create_directories(f.storage / "Elsewhere/folder");
   fs::create_symlink(f.storage / "Elsewhere/a.jpg", f.storage / "Elsewhere/link.jpg");
+  fs::create_symlink(f.storage / "Elsewhere/folder", f.storage / "Elsewhere/folder-link");
   std::vector<fs::path> chosen{f.storage / "Elsewhere/folder", f.storage / "Elsewhere/link.jpg",
-                               f.storage / "Elsewhere/missing.jpg"};
+                               f.storage / "Elsewhere/missing.jpg", f.storage / "Elsewhere/folder-link"};
   start_copy_or_move(f.state, chosen, f.folder(), false);
   const Notice* nothing = f.notice("transfer");
   ASSERT_NE(nothing, nullptr);
