@@ -19,11 +19,11 @@
 #include <fmt/format.h>
 
 #include "bench/bench_support.h"
-#include "core/atomic_write.h"
-#include "core/huge_pages.h"
-#include "core/model.h"
-#include "core/tests/temp_folder.h"
-#include "core/unicode.h"
+#include "core/persist/atomic_write.h"
+#include "core/persist/huge_pages.h"
+#include "core/catalogue/model.h"
+#include "testing/temp_folder.h"
+#include "core/text/unicode.h"
 
 #if FOTARIUM_HAVE_SIMDJSON
 #include <simdjson.h>

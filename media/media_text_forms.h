@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/text_form.h"
+#include "core/text/text_form.h"
 #include "media/image.h"
 #include "media/video_probe.h"
 

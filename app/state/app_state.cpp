@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/data_folders.h"
-#include "core/library.h"
+#include "core/persist/data_folders.h"
+#include "core/catalogue/library.h"
 
 namespace fotarium::app {
 

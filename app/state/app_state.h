@@ -31,7 +31,7 @@
 #include "app/state/thumbnails.h"
 #include "app/state/view_cache.h"
 #include "core/channel.h"
-#include "core/model.h"
+#include "core/catalogue/model.h"
 #include "core/settings.h"
 
 namespace fotarium::app {

@@ -1,7 +1,7 @@
 #include "app/state/folder_watch.h"
 
 #include "app/state/app_state.h"
-#include "core/paths.h"
+#include "core/scan/paths.h"
 
 namespace fotarium::app {
 

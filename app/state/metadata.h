@@ -19,7 +19,7 @@
 
 #include "app/state/repaint.h"
 #include "core/channel.h"
-#include "core/model.h"
+#include "core/catalogue/model.h"
 
 namespace fotarium::app {
 

@@ -19,7 +19,7 @@
 #include "app/state/saving.h"
 #include "app/state/view_cache.h"
 #include "core/channel.h"
-#include "core/model.h"
+#include "core/catalogue/model.h"
 
 namespace fotarium::app {
 

@@ -5,7 +5,7 @@
 
 #include "app/state/projects.h"
 #include "app/state/view_cache.h"
-#include "core/text_form.h"
+#include "core/text/text_form.h"
 
 namespace fotarium::app {
 

@@ -23,8 +23,8 @@
 
 #include "app/state/repaint.h"
 #include "core/channel.h"
-#include "core/json.h"
-#include "core/model.h"
+#include "core/persist/json.h"
+#include "core/catalogue/model.h"
 #include "media/image.h"
 
 namespace fotarium::app {

@@ -10,11 +10,11 @@
 
 #include <fmt/format.h>
 
-#include "core/json.h"
-#include "core/model.h"
+#include "core/persist/json.h"
+#include "core/catalogue/model.h"
 #include "core/settings.h"
-#include "core/unicode.h"
-#include "core/xmp.h"
+#include "core/text/unicode.h"
+#include "core/scan/xmp.h"
 
 namespace fotarium::core {
 

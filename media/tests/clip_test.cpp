@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/tests/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "media/tests/encoded_fixtures.h"
 
 namespace fotarium::media {

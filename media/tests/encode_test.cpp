@@ -4,10 +4,10 @@
 
 #include <thread>
 
-#include "core/tests/file_fixtures.h"
-#include "core/tests/temp_folder.h"
+#include "testing/file_fixtures.h"
+#include "testing/temp_folder.h"
 #include "media/runtime.h"
-#include "media/wic.h"
+#include "media/picture_decoding.h"
 #include "platform/imaging/tests/picture_fixtures.h"
 
 namespace fotarium::media {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/file_io.h"
-#include "core/tests/temp_folder.h"
+#include "core/persist/file_io.h"
+#include "testing/temp_folder.h"
 #include "media/tests/mp4_fixtures.h"
 
 namespace fotarium::media {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/tests/run_command.h"
+#include "testing/run_command.h"
 #include "media/mp4.h"
 
 namespace fotarium::media::fixtures {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/tests/run_command.h"
+#include "testing/run_command.h"
 #include "media/tests/mp4_fixtures.h"
 
 namespace fotarium::media::fixtures {

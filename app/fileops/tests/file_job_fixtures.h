@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "app/fileops/file_ops.h"
-#include "core/tests/run_command.h"
+#include "testing/run_command.h"
 #include "platform/shell/tests/copied_files.h"
 
 namespace fotarium::app {

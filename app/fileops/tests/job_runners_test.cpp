@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/fileops/tests/file_job_fixtures.h"
-#include "core/tests/file_fixtures.h"
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
+#include "testing/file_fixtures.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 #include "platform/shell/tests/mounted_folders.h"
 
 namespace fotarium::app {

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <fstream>
 
-#include "core/file_io.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
+#include "core/persist/file_io.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 #include "platform/http/tests/local_peers.h"
 
 namespace fotarium::app {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 #include "platform/av/codec_ids.h"
 
 namespace fotarium::platform::av {

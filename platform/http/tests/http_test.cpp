@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "core/tests/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "platform/http/tests/local_peers.h"
 
 namespace fotarium::platform::http {

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/tests/file_fixtures.h"
-#include "core/tests/temp_folder.h"
+#include "testing/file_fixtures.h"
+#include "testing/temp_folder.h"
 #include "platform/imaging/tests/picture_fixtures.h"
 
 namespace fotarium::platform::imaging {

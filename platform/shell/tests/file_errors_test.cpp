@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/file_fixtures.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
+#include "testing/file_fixtures.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 #include "platform/shell/tests/mounted_folders.h"
 
 namespace fotarium::platform::shell {

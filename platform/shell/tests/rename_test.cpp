@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/file_names.h"
-#include "core/tests/file_fixtures.h"
-#include "core/tests/temp_folder.h"
+#include "core/text/file_names.h"
+#include "testing/file_fixtures.h"
+#include "testing/temp_folder.h"
 #include "platform/shell/tests/mounted_folders.h"
 
 namespace fotarium::platform::shell {
