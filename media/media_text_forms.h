@@ -1,4 +1,4 @@
-// Text forms (core/text_form.h) of the media layer's records.
+// Text forms (core/text/text_form.h) of the media layer's records.
 #pragma once
 
 #include <string>

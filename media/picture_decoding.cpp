@@ -1,4 +1,4 @@
-// Picture decoding (see wic.h).
+// Picture decoding (see picture_decoding.h).
 #include "media/picture_decoding.h"
 
 #include <sys/stat.h>

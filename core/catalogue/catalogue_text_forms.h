@@ -1,4 +1,4 @@
-// Text forms (core/text_form.h) of the catalogue's own records and choices.
+// Text forms (core/text/text_form.h) of the catalogue's own records and choices.
 #pragma once
 
 #include <string>

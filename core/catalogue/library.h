@@ -4,7 +4,7 @@
 // Conventions shared by every operation here:
 // - A project is found by its id (byte for byte, the first in list order); an operation
 //   whose project is missing fails with "Project not found." and changes nothing.
-// - Paths compare through their keys (core/paths.h): exact, trailing "/" ignored.
+// - Paths compare through their keys (core/scan/paths.h): exact, trailing "/" ignored.
 // - Every change raises `revision`; changes of which projects, files, folders,
 //   memberships and exclusions exist (and of modified times) also raise
 //   `structure_revision`. Marks, favourites and recipes raise `revision` alone.

@@ -8,7 +8,7 @@
 //
 // The catalogue's `captured` is a local wall-clock reading, as every date shown, grouped
 // or filtered is: whatever stores a capture time stores `utc_to_local_ms` of the instant
-// (core/dates.h), never the instant itself, or every date would shift by the zone offset.
+// (core/text/dates.h), never the instant itself, or every date would shift by the zone offset.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,7 @@ namespace fotarium::core {
 // whose 20th byte lies inside a character is refused. The result is the reading as it
 // stands, with no zone (its nanoseconds are 0).
 //
-// Unlike `parse_date_time_text` of core/dates.h, which reads a whole text, fractions
+// Unlike `parse_date_time_text` of core/text/dates.h, which reads a whole text, fractions
 // included, into local milliseconds.
 std::optional<CalendarDateTime> parse_leading_date_time(std::string_view text);
 
