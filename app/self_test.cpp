@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/catalogue/library.h"
+#include "core/catalogue/library_json.h"
 #include "core/settings.h"
 
 namespace fotarium::app {

@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "bench/bench_support.h"
+#include "core/catalogue/library_json.h"
 #include "core/persist/atomic_write.h"
 #include "core/persist/huge_pages.h"
 #include "core/catalogue/model.h"

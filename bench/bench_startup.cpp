@@ -32,6 +32,7 @@
 
 #include "bench/bench_support.h"
 #include "core/catalogue/library.h"
+#include "core/catalogue/library_json.h"
 #include "core/scan/scan.h"
 #include "testing/temp_folder.h"
 

@@ -1,5 +1,7 @@
 // The library's operations on projects, their files, virtual folders, excluded folders
-// and marks. The window's thread owns the one `Library` and calls these without locks.
+// and marks (the operations on file records, folders and marks have headers of their
+// own, included here). The window's thread owns the one `Library` and calls these
+// without locks.
 //
 // Conventions shared by every operation here:
 // - A project is found by its id (byte for byte, the first in list order); an operation
@@ -25,8 +27,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/persist/json.h"
+#include "core/catalogue/library_folders.h"
+#include "core/catalogue/library_marks.h"
+#include "core/catalogue/library_records.h"
 #include "core/catalogue/model.h"
+#include "core/persist/json.h"
 
 namespace fotarium::core {
 
@@ -65,98 +70,9 @@ void put_project(Library& library, MediaProject project);
 const MediaFile* find_project_file(const Library& library, std::string_view project_id,
                                    std::string_view file_id);
 
-// --- Files ------------------------------------------------------------------
-
-// What the file system says of one path, links not followed.
-struct FileFacts {
-  std::uint64_t size = 0;
-  double modified = 0;  // UTC ms, 0 before 1970
-  bool is_file = false;
-  bool is_folder = false;
-  bool is_link = false;
-  bool hidden_or_system = false;
-};
-
-std::optional<FileFacts> file_facts(const std::filesystem::path& path);
-
-// Records the file at `destination` in every project whose folder holds it, carrying
-// marks over from the source (or the record that was at the destination). Returns the
-// record of the first such project, nothing when no project holds the destination, or
-// "This would exceed the file limit in {}.".
-std::expected<std::optional<MediaFile>, std::string> project_add_files(Library& library, std::string_view source,
-                                                                       std::string_view destination, bool replace,
-                                                                       const FileFacts& facts, bool fresh);
-// Project id to the records taken out of that project, in project order.
-using TakenFiles = std::map<std::string, std::vector<MediaFile>>;
-TakenFiles take_files_by_paths(Library& library, const std::vector<std::string>& paths);
-void put_files_back(Library& library, const TakenFiles& kept, const std::vector<std::string>& paths);
-bool set_modified_by_path(Library& library, std::string_view path, double modified);
-
-// --- Virtual folders and excluded folders -------------------------------------
-
-// File id to that file's previous folder ids.
-using MembershipMap = std::unordered_map<std::string, std::vector<std::string>>;
-
-struct FolderDeletion {
-  std::vector<VirtualFolder> folders;  // removed, in the project's folder order
-  MembershipMap memberships;
-};
-
-std::expected<void, std::string> project_create_folder(Library& library, std::string_view project_id,
-                                                       VirtualFolder folder);
-std::expected<FolderDeletion, std::string> project_delete_folder(Library& library, std::string_view project_id,
-                                                                 std::string_view folder_id);
-std::expected<void, std::string> project_put_back_folders(Library& library, std::string_view project_id,
-                                                          const std::vector<VirtualFolder>& folders);
-std::expected<MembershipMap, std::string> folder_change_members(Library& library, std::string_view project_id,
-                                                                const std::vector<std::string>& file_ids,
-                                                                std::string_view folder_id, bool add);
-std::expected<MembershipMap, std::string> project_restore_memberships(Library& library,
-                                                                      std::string_view project_id,
-                                                                      const MembershipMap& memberships);
-std::expected<void, std::string> project_set_folder_excluded(Library& library, std::string_view project_id,
-                                                             std::string_view folder_path, bool exclude);
-
-// --- Marks, favourites and edit recipes -----------------------------------------
-
-// A RAW file's new rating and flag, for its XMP sidecar.
-struct SidecarRequest {
-  std::string path;
-  std::optional<std::uint8_t> rating;
-  std::optional<Flag> flag;
-  friend bool operator==(const SidecarRequest&, const SidecarRequest&) = default;
-};
-
-struct MarkChangeResult {
-  std::vector<SidecarRequest> sidecars;                // in the project's file order
-  std::unordered_map<std::string, FileMark> previous;  // file id to its previous mark
-};
-
-using FlagStates = std::unordered_map<std::string, bool>;
-using RecipeChanges = std::unordered_map<std::string, std::optional<Json>>;
-
-// Rating mode: `value` is the new rating (0 clears). Flag mode: 0 pick, 1 reject, 2 none.
-std::expected<MarkChangeResult, std::string> project_apply_mark(Library& library, std::string_view project_id,
-                                                                const std::vector<std::string>& file_ids,
-                                                                bool rating_mode, std::uint8_t value);
-std::expected<MarkChangeResult, std::string> project_restore_marks(
-    Library& library, std::string_view project_id, const std::unordered_map<std::string, FileMark>& marks);
-std::expected<FlagStates, std::string> project_set_marked(Library& library, std::string_view project_id,
-                                                         const std::vector<std::string>& file_ids, bool marked);
-std::expected<FlagStates, std::string> project_clear_marks(Library& library, std::string_view project_id);
-std::expected<FlagStates, std::string> project_restore_marked(Library& library, std::string_view project_id,
-                                                             const FlagStates& states);
-std::expected<FlagStates, std::string> project_set_favorite(Library& library, std::string_view project_id,
-                                                           const std::vector<std::string>& file_ids,
-                                                           bool favorite);
-std::expected<FlagStates, std::string> project_restore_favorites(Library& library, std::string_view project_id,
-                                                                const FlagStates& states);
 // Copies of the marked files, in list order, whose ids are not in `ids` (every marked
 // file when the set is empty).
 std::vector<MediaFile> marked_files_outside(std::span<const MediaFile> files,
                                             const std::unordered_set<std::string>& ids);
-
-std::expected<RecipeChanges, std::string> project_set_edits(Library& library, std::string_view project_id,
-                                                           const RecipeChanges& recipes);
 
 }  // namespace fotarium::core

@@ -1,5 +1,7 @@
 // Virtual folders of a project, the files that belong to them, and the disk folders
 // that the project's scans leave out.
+#include "core/catalogue/library_folders.h"
+
 #include <algorithm>
 #include <unordered_set>
 

@@ -6,6 +6,8 @@
 // write the file records on several threads, over chunks of the records of all projects
 // taken together; the chunks are joined in list order, so the outcome is the same as
 // that of one thread.
+#include "core/catalogue/library_json.h"
+
 #include <algorithm>
 #include <array>
 #include <system_error>
@@ -14,7 +16,9 @@
 #include "core/persist/atomic_write.h"
 #include "core/persist/huge_pages.h"
 #include "core/persist/json_fields.h"
+#include "core/catalogue/media_file.h"
 #include "core/catalogue/model.h"
+#include "core/catalogue/virtual_folder.h"
 #include "core/scan/paths.h"
 
 namespace fotarium::core {

@@ -1,6 +1,8 @@
 // What the user says about files: ratings and flags (with the sidecar writes they call
 // for), marked and favourite states, and photo edit recipes. Each operation hands back
 // the previous values of the files it changed, for undo, and changes only `revision`.
+#include "core/catalogue/library_marks.h"
+
 #include <unordered_set>
 
 #include "core/scan/kinds.h"

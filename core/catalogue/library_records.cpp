@@ -1,7 +1,7 @@
 // The library's operations on the file records of projects outside a scan: recording a
 // file that the program wrote, copied, moved or renamed; taking records out when their
 // files left and putting them back on undo; and setting modified times by path.
-#include "core/catalogue/library.h"
+#include "core/catalogue/library_records.h"
 
 #include <sys/stat.h>
 
@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "core/catalogue/library.h"
 #include "core/persist/data_folders.h"
 #include "core/text/natural_order.h"
 #include "core/scan/paths.h"

@@ -4,6 +4,8 @@
 // The reader works on views into the parsed document, so the hundred thousand records
 // of a large library are read without building a tree; only the edit recipe, which is
 // kept whole, becomes an owning value.
+#include "core/catalogue/media_file.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>

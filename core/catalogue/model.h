@@ -1,5 +1,6 @@
 // The catalogue's records: the files of a project, its virtual folders and rules, the
-// projects and the library that holds them, as library.json stores them.
+// projects and the library that holds them, as library.json stores them (their JSON forms:
+// media_file.h, virtual_folder.h, library_json.h).
 //
 // Relative paths inside a project (`relative_path`, `disk_folders`) separate their
 // components with "/", never begin or end with "/", and the project folder itself is
@@ -135,39 +136,5 @@ struct Library {
   // not write over it.
   bool keep_source_file = false;
 };
-
-// --- library.json ---------------------------------------------------------
-
-// One file record from its object (or positional array) form; a rejection carries the
-// reason, which the library reader drops.
-std::expected<MediaFile, std::string> media_file_from_json(JsonView value);
-void write_media_file(JsonWriter& writer, const MediaFile& file);
-
-// The folders of a project's "folders" array that can be read, in order.
-std::vector<VirtualFolder> virtual_folders_from_json(JsonView folders);
-std::optional<VirtualFolder> virtual_folder_from_json(JsonView value);
-std::optional<FolderRule> folder_rule_from_json(JsonView value);
-std::optional<FolderType> folder_type_from_json(JsonView value);
-void write_virtual_folder(JsonWriter& writer, const VirtualFolder& folder);
-
-// The library in library.json's text (already decoded, byte-order marks allowed); only a
-// text that is not one JSON document fails, with "{fault} at line {l} column {c}".
-std::expected<Library, std::string> library_from_json(std::string text);
-
-// What `library_from_json` reads of a text, and why a JSON text gave an empty library
-// although it held something that may be the user's catalogue: its top value is no
-// object, its "projects" is no list, or not one of its projects could be read. Such a
-// file is set aside before anything is saved over it, as one that is not JSON is.
-struct LibraryReading {
-  Library library;
-  std::optional<std::string> unread;  // the reason, in the words of the parser's faults
-};
-std::expected<LibraryReading, std::string> read_library_json(std::string text);
-// The compact text of the library's version and non-temporary projects.
-std::string library_to_json_text(const Library& library);
-// Writes library.json atomically; refuses (file_exists) to write over the file the
-// library came from while `keep_source_file` is set.
-std::expected<void, std::error_code> library_write_json(const std::filesystem::path& path,
-                                                        const Library& library);
 
 }  // namespace fotarium::core

@@ -1,6 +1,8 @@
 // A project's virtual folders and their rules as library.json holds them: a strict
 // reader per folder (a malformed value drops that folder alone), the forgiving reader of
 // the whole list, and the writer.
+#include "core/catalogue/virtual_folder.h"
+
 #include <array>
 
 #include "core/persist/json_fields.h"

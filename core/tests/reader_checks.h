@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "core/persist/json.h"
+#include "core/catalogue/library_json.h"
 #include "core/catalogue/model.h"
 #include "core/settings.h"
 #include "core/text/unicode.h"

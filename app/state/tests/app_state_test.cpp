@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/state/tests/state_fixtures.h"
+#include "core/catalogue/library_json.h"
 #include "core/persist/data_folders.h"
 #include "core/catalogue/library.h"
 

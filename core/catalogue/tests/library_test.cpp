@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/persist/data_folders.h"
+#include "core/catalogue/library_json.h"
 #include "core/catalogue/model.h"
 #include "testing/file_fixtures.h"
 #include "testing/scoped_env.h"

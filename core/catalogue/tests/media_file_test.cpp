@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/catalogue/model.h"
+#include "core/catalogue/media_file.h"
 
 namespace fotarium::core {
 namespace {

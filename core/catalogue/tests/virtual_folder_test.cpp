@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/catalogue/model.h"
+#include "core/catalogue/virtual_folder.h"
 
 namespace fotarium::core {
 namespace {
