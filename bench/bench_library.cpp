@@ -20,11 +20,11 @@
 
 #include "bench/bench_support.h"
 #include "core/catalogue/library_json.h"
+#include "core/catalogue/model.h"
 #include "core/persist/atomic_write.h"
 #include "core/persist/huge_pages.h"
-#include "core/catalogue/model.h"
-#include "testing/temp_folder.h"
 #include "core/text/unicode.h"
+#include "testing/temp_folder.h"
 
 #if FOTARIUM_HAVE_SIMDJSON
 #include <simdjson.h>

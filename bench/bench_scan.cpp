@@ -18,8 +18,8 @@
 #include <fmt/format.h>
 
 #include "bench/bench_support.h"
-#include "core/persist/file_io.h"
 #include "core/catalogue/model.h"
+#include "core/persist/file_io.h"
 #include "core/scan/scan.h"
 #include "testing/temp_folder.h"
 

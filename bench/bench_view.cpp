@@ -20,8 +20,8 @@
 #include <fmt/format.h>
 
 #include "bench/bench_support.h"
-#include "core/text/calendar.h"
 #include "core/persist/huge_pages.h"
+#include "core/text/calendar.h"
 #include "core/view/view.h"
 
 using namespace fotarium::core;

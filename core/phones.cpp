@@ -6,8 +6,8 @@
 #include <array>
 #include <functional>
 
-#include "core/text/file_names.h"
 #include "core/scan/kinds.h"
+#include "core/text/file_names.h"
 #include "core/text/text.h"
 #include "core/text/unicode.h"
 

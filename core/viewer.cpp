@@ -13,9 +13,9 @@
 #include "core/persist/data_folders.h"
 #include "core/persist/digest.h"
 #include "core/scan/kinds.h"
-#include "core/text/natural_order.h"
 #include "core/scan/paths.h"
 #include "core/scan/scan.h"
+#include "core/text/natural_order.h"
 
 namespace fotarium::core {
 

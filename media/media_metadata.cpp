@@ -15,8 +15,8 @@
 #include "core/scan/kinds.h"
 #include "core/text/unicode.h"
 #include "media/metadata_query.h"
-#include "media/runtime.h"
 #include "media/picture_decoding.h"
+#include "media/runtime.h"
 #include "platform/imaging/metadata.h"
 
 namespace fotarium::media {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/scan/kinds.h"
+#include "media/picture_decoding.h"
 #include "media/video_frame.h"
 #include "media/video_probe.h"
-#include "media/picture_decoding.h"
 
 namespace fotarium::media {
 

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "core/text/unicode.h"
+#include "media/picture_decoding.h"
 #include "media/quicktime.h"
 #include "media/runtime.h"
-#include "media/picture_decoding.h"
 
 namespace fotarium::media {
 

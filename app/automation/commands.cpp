@@ -8,8 +8,8 @@
 #include "core/text/text.h"
 #include "core/text/unicode.h"
 #include "media/encode.h"
-#include "media/runtime.h"
 #include "media/picture_decoding.h"
+#include "media/runtime.h"
 
 namespace fotarium::app {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/scan/kinds.h"
 #include "core/catalogue/model.h"
+#include "core/scan/kinds.h"
 
 namespace fotarium::app {
 

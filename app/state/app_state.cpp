@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/persist/data_folders.h"
 #include "core/catalogue/library.h"
+#include "core/persist/data_folders.h"
 
 namespace fotarium::app {
 

@@ -30,8 +30,8 @@
 #include "app/state/threads.h"
 #include "app/state/thumbnails.h"
 #include "app/state/view_cache.h"
-#include "core/channel.h"
 #include "core/catalogue/model.h"
+#include "core/channel.h"
 #include "core/settings.h"
 
 namespace fotarium::app {

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 
 #include "core/scan/capture_dates.h"
-#include "core/text/dates.h"
 #include "core/scan/kinds.h"
 #include "core/scan/paths.h"
+#include "core/text/dates.h"
 #include "core/text/picture_facts.h"
 #include "core/text/text.h"
 #include "core/text/unicode.h"

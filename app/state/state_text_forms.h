@@ -1,4 +1,4 @@
-// Text forms (core/text_form.h) of the application state's records.
+// Text forms (core/text/text_form.h) of the application state's records.
 #pragma once
 
 #include <string>

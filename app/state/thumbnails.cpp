@@ -11,14 +11,14 @@
 
 #include "core/persist/file_io.h"
 #include "core/persist/json.h"
-#include "core/recipe.h"
 #include "core/persist/siphash.h"
+#include "core/recipe.h"
 #include "core/text/text.h"
 #include "media/encode.h"
-#include "platform/imaging/factory.h"
+#include "media/picture_decoding.h"
 #include "media/runtime.h"
 #include "media/thumbnail.h"
-#include "media/picture_decoding.h"
+#include "platform/imaging/factory.h"
 
 namespace fotarium::app {
 

@@ -5,10 +5,10 @@
 
 #include "app/state/app_state.h"
 #include "app/state/state_text_forms.h"
-#include "core/text/dates.h"
-#include "core/scan/kinds.h"
 #include "core/catalogue/library.h"
+#include "core/scan/kinds.h"
 #include "core/scan/scan.h"
+#include "core/text/dates.h"
 
 namespace fotarium::app {
 

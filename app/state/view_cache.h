@@ -12,12 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/view/filters.h"
+#include "core/catalogue/folder_tree.h"
 #include "core/catalogue/model.h"
 #include "core/catalogue/rules.h"
 #include "core/settings.h"
+#include "core/view/filters.h"
 #include "core/view/view.h"
-#include "core/catalogue/folder_tree.h"
 
 namespace fotarium::app {
 

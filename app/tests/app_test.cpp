@@ -7,8 +7,8 @@
 
 #include "app/state/locked_folders.h"
 #include "app/updater.h"
-#include "core/persist/data_folders.h"
 #include "core/catalogue/library.h"
+#include "core/persist/data_folders.h"
 #include "testing/run_command.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_folder.h"

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "core/view/date_range.h"
-#include "core/view/filters.h"
 #include "core/catalogue/model.h"
 #include "core/settings.h"
 #include "core/text/text_form.h"
+#include "core/view/date_range.h"
+#include "core/view/filters.h"
 
 namespace fotarium::core {
 

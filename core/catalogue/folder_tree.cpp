@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/text/natural_order.h"
 #include "core/scan/paths.h"
+#include "core/text/natural_order.h"
 
 namespace fotarium::core {
 

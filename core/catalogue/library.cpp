@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
-#include "core/persist/atomic_write.h"
 #include "core/catalogue/library_json.h"
+#include "core/persist/atomic_write.h"
 #include "core/persist/data_folders.h"
 #include "core/persist/file_io.h"
 #include "core/scan/paths.h"

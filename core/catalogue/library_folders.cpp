@@ -7,8 +7,8 @@
 
 #include "core/catalogue/folder_membership.h"
 #include "core/catalogue/library.h"
-#include "core/text/natural_order.h"
 #include "core/scan/paths.h"
+#include "core/text/natural_order.h"
 
 namespace fotarium::core {
 

@@ -13,12 +13,12 @@
 #include <system_error>
 #include <thread>
 
-#include "core/persist/atomic_write.h"
-#include "core/persist/huge_pages.h"
-#include "core/persist/json_fields.h"
 #include "core/catalogue/media_file.h"
 #include "core/catalogue/model.h"
 #include "core/catalogue/virtual_folder.h"
+#include "core/persist/atomic_write.h"
+#include "core/persist/huge_pages.h"
+#include "core/persist/json_fields.h"
 #include "core/scan/paths.h"
 
 namespace fotarium::core {

@@ -5,9 +5,9 @@
 
 #include <unordered_set>
 
-#include "core/scan/kinds.h"
 #include "core/catalogue/library.h"
 #include "core/recipe.h"
+#include "core/scan/kinds.h"
 
 namespace fotarium::core {
 

@@ -13,9 +13,9 @@
 
 #include "core/catalogue/library.h"
 #include "core/persist/data_folders.h"
-#include "core/text/natural_order.h"
 #include "core/scan/paths.h"
 #include "core/scan/scan.h"
+#include "core/text/natural_order.h"
 #include "core/text/unicode.h"
 
 namespace fotarium::core {

@@ -12,8 +12,8 @@
 
 #include <fmt/format.h>
 
-#include "core/persist/json_fields.h"
 #include "core/catalogue/model.h"
+#include "core/persist/json_fields.h"
 
 namespace fotarium::core {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "core/scan/kinds.h"
 #include "core/text/calendar.h"
 #include "core/text/dates.h"
-#include "core/scan/kinds.h"
 #include "core/text/unicode.h"
 
 namespace fotarium::core {

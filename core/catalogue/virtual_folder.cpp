@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "core/persist/json_fields.h"
 #include "core/catalogue/model.h"
+#include "core/persist/json_fields.h"
 
 namespace fotarium::core {
 

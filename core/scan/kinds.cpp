@@ -12,8 +12,8 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
-#include "core/phones.h"
 #include "core/catalogue/rules.h"
+#include "core/phones.h"
 #include "core/text/unicode.h"
 
 namespace fotarium::core {

@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/view/filters.h"
 #include "core/catalogue/model.h"
+#include "core/view/filters.h"
 
 namespace fotarium::core {
 

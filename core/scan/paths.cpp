@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "core/persist/data_folders.h"
 #include "core/catalogue/model.h"
+#include "core/persist/data_folders.h"
 #include "core/text/unicode.h"
 
 namespace fotarium::core {

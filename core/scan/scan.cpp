@@ -17,14 +17,14 @@
 
 #include <fmt/format.h>
 
+#include "core/catalogue/library.h"
 #include "core/persist/data_folders.h"
 #include "core/scan/kinds.h"
-#include "core/catalogue/library.h"
-#include "core/text/natural_order.h"
 #include "core/scan/paths.h"
+#include "core/scan/xmp.h"
+#include "core/text/natural_order.h"
 #include "core/text/text.h"
 #include "core/text/unicode.h"
-#include "core/scan/xmp.h"
 
 namespace fotarium::core {
 

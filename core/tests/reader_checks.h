@@ -10,12 +10,12 @@
 
 #include <fmt/format.h>
 
-#include "core/persist/json.h"
 #include "core/catalogue/library_json.h"
 #include "core/catalogue/model.h"
+#include "core/persist/json.h"
+#include "core/scan/xmp.h"
 #include "core/settings.h"
 #include "core/text/unicode.h"
-#include "core/scan/xmp.h"
 
 namespace fotarium::core {
 

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/file_fixtures.h"
 #include "core/tests/json_fixtures.h"
 #include "core/tests/kept_inputs.h"
 #include "core/tests/reader_checks.h"
+#include "testing/file_fixtures.h"
 #include "testing/run_command.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_folder.h"

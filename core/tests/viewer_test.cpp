@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/persist/json.h"
 #include "core/catalogue/model.h"
+#include "core/persist/json.h"
 #include "core/scan/scan.h"
 #include "testing/file_fixtures.h"
 #include "testing/run_command.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/text/natural_order.h"
 #include "core/scan/paths.h"
+#include "core/text/natural_order.h"
 
 namespace fotarium::core {
 

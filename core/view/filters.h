@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/view/date_range.h"
 #include "core/persist/json.h"
+#include "core/view/date_range.h"
 
 namespace fotarium::core {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/view/filters.h"
 #include "core/catalogue/model.h"
 #include "core/text/text.h"
+#include "core/view/filters.h"
 
 namespace fotarium::core {
 

@@ -11,14 +11,14 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 
-#include "core/view/date_range.h"
 #include "core/catalogue/folder_membership.h"
-#include "core/view/location.h"
-#include "core/view/mark_labels.h"
-#include "core/text/natural_order.h"
 #include "core/scan/paths.h"
+#include "core/text/natural_order.h"
 #include "core/text/text.h"
 #include "core/text/unicode.h"
+#include "core/view/date_range.h"
+#include "core/view/location.h"
+#include "core/view/mark_labels.h"
 #include "core/view/view_groups.h"
 #include "core/view/view_order.h"
 

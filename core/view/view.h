@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/view/filters.h"
-#include "core/scan/kinds.h"
 #include "core/catalogue/model.h"
 #include "core/catalogue/rules.h"
+#include "core/scan/kinds.h"
 #include "core/settings.h"
+#include "core/view/filters.h"
 
 namespace fotarium::core {
 

@@ -12,10 +12,10 @@
 
 #include "core/text/calendar.h"
 #include "core/text/dates.h"
-#include "core/view/location.h"
-#include "core/view/mark_labels.h"
 #include "core/text/natural_order.h"
 #include "core/text/text.h"
+#include "core/view/location.h"
+#include "core/view/mark_labels.h"
 #include "core/view/view_order.h"
 
 namespace fotarium::core {

@@ -4,11 +4,11 @@
 
 #include <thread>
 
+#include "media/picture_decoding.h"
+#include "media/runtime.h"
+#include "platform/imaging/tests/picture_fixtures.h"
 #include "testing/file_fixtures.h"
 #include "testing/temp_folder.h"
-#include "media/runtime.h"
-#include "media/picture_decoding.h"
-#include "platform/imaging/tests/picture_fixtures.h"
 
 namespace fotarium::media {
 namespace {

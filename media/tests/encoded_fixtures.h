@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/persist/json.h"
-#include "testing/run_command.h"
 #include "media/tests/quicktime_fixtures.h"
+#include "testing/run_command.h"
 
 namespace fotarium::media::fixtures {
 

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "core/persist/json.h"
+#include "platform/imaging/tests/picture_fixtures.h"
 #include "testing/run_command.h"
 #include "testing/temp_folder.h"
-#include "platform/imaging/tests/picture_fixtures.h"
 
 namespace fotarium::media {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/persist/file_io.h"
-#include "testing/temp_folder.h"
 #include "media/tests/mp4_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

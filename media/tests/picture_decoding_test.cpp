@@ -10,14 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "testing/file_fixtures.h"
-#include "testing/temp_folder.h"
 #include "media/runtime.h"
 #include "platform/imaging/codec_support.h"
 #include "platform/imaging/encoder.h"
 #include "platform/imaging/pixel_budget.h"
 #include "platform/imaging/tests/dng_fixture.h"
 #include "platform/imaging/tests/picture_fixtures.h"
+#include "testing/file_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

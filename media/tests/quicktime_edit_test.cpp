@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "core/persist/file_io.h"
-#include "testing/temp_folder.h"
 #include "media/quicktime.h"
-#include "media/text_tracks.h"
 #include "media/tests/mp4_fixtures.h"
 #include "media/tests/quicktime_fixtures.h"
+#include "media/text_tracks.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

@@ -9,11 +9,11 @@
 #include <random>
 
 #include "core/persist/file_io.h"
-#include "testing/temp_folder.h"
 #include "media/quicktime_camera.h"
 #include "media/quicktime_edit.h"
 #include "media/tests/mp4_fixtures.h"
 #include "media/tests/quicktime_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "app/filedates/apply_dates.h"
 #include "app/filedates/dates_jobs.h"
+#include "platform/files/file_times.h"
 #include "testing/run_command.h"
 #include "testing/temp_folder.h"
 #include "testing/time_zone.h"
-#include "platform/files/file_times.h"
 
 namespace fotarium::app {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/fileops/tests/file_job_fixtures.h"
+#include "platform/shell/tests/mounted_folders.h"
 #include "testing/file_fixtures.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_folder.h"
-#include "platform/shell/tests/mounted_folders.h"
 
 namespace fotarium::app {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "core/persist/file_io.h"
+#include "platform/http/tests/local_peers.h"
 #include "testing/run_command.h"
 #include "testing/temp_folder.h"
-#include "platform/http/tests/local_peers.h"
 
 namespace fotarium::app {
 namespace {

@@ -4,8 +4,8 @@
 #include "app/state/tests/state_fixtures.h"
 #include "core/catalogue/library.h"
 #include "core/scan/scan.h"
-#include "testing/time_zone.h"
 #include "media/runtime.h"
+#include "testing/time_zone.h"
 
 namespace fotarium::app {
 namespace {

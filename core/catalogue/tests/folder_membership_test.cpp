@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/scan/paths.h"
 #include "core/catalogue/tests/library_fixtures.h"
+#include "core/scan/paths.h"
 #include "testing/time_zone.h"
 
 namespace fotarium::core {

@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/catalogue/model.h"
 #include "core/catalogue/library_json.h"
-#include "testing/file_fixtures.h"
+#include "core/catalogue/model.h"
 #include "core/tests/kept_inputs.h"
 #include "core/tests/reader_checks.h"
+#include "testing/file_fixtures.h"
 #include "testing/sanitizers.h"
 #include "testing/temp_folder.h"
 

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/persist/json.h"
 #include "core/catalogue/library.h"
 #include "core/catalogue/model.h"
+#include "core/catalogue/tests/library_fixtures.h"
+#include "core/persist/json.h"
 #include "core/recipe.h"
 #include "core/tests/json_fixtures.h"
-#include "core/catalogue/tests/library_fixtures.h"
 
 namespace fotarium::core {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "core/persist/json.h"
 #include "core/catalogue/library.h"
 #include "core/catalogue/model.h"
+#include "core/catalogue/tests/library_fixtures.h"
+#include "core/persist/json.h"
 #include "core/scan/scan.h"
 #include "testing/file_fixtures.h"
-#include "core/catalogue/tests/library_fixtures.h"
 #include "testing/temp_folder.h"
 
 namespace fotarium::core {

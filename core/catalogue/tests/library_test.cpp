@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/persist/data_folders.h"
 #include "core/catalogue/library_json.h"
 #include "core/catalogue/model.h"
+#include "core/persist/data_folders.h"
 #include "testing/file_fixtures.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_folder.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/catalogue/model.h"
 #include "core/catalogue/media_file.h"
+#include "core/catalogue/model.h"
 
 namespace fotarium::core {
 namespace {

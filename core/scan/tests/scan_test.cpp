@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/persist/json.h"
 #include "core/catalogue/model.h"
-#include "core/text/natural_order.h"
-#include "core/scan/xmp.h"
-#include "testing/file_fixtures.h"
 #include "core/catalogue/tests/library_fixtures.h"
+#include "core/persist/json.h"
+#include "core/scan/xmp.h"
+#include "core/text/natural_order.h"
+#include "testing/file_fixtures.h"
 #include "testing/temp_folder.h"
 
 namespace fotarium::core {

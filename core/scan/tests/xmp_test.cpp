@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "core/persist/json.h"
-#include "testing/file_fixtures.h"
 #include "core/tests/kept_inputs.h"
 #include "core/tests/reader_checks.h"
+#include "testing/file_fixtures.h"
 #include "testing/run_command.h"
 #include "testing/temp_folder.h"
 

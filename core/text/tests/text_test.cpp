@@ -1,7 +1,7 @@
 #include "core/text/text.h"
 
-#include "testing/run_command.h"
 #include "core/text/unicode.h"
+#include "testing/run_command.h"
 
 #include <cmath>
 #include <limits>

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/av/codec_ids.h"
 #include "testing/run_command.h"
 #include "testing/temp_folder.h"
-#include "platform/av/codec_ids.h"
 
 namespace fotarium::platform::av {
 namespace {

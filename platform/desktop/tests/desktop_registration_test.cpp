@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/tests/stand_in_bus.h"
 #include "testing/run_command.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_folder.h"
-#include "platform/desktop/tests/stand_in_bus.h"
 
 namespace fotarium::platform::desktop {
 namespace {

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/ipc/tests/python_listener.h"
 #include "testing/run_command.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_folder.h"
-#include "platform/ipc/tests/python_listener.h"
 
 namespace fotarium::platform::ipc {
 namespace {

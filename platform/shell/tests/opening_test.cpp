@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "testing/run_command.h"
 #include "core/text/unicode.h"
-#include "testing/scoped_env.h"
-#include "testing/temp_folder.h"
 #include "platform/desktop/tests/stand_in_bus.h"
 #include "platform/shell/show_in_explorer.h"
+#include "testing/run_command.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::shell {
 namespace {

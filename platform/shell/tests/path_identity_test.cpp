@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/shell/raw_sidecar.h"
 #include "testing/file_fixtures.h"
 #include "testing/temp_folder.h"
-#include "platform/shell/raw_sidecar.h"
 
 namespace fotarium::platform::shell {
 namespace {

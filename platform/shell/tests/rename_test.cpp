@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/text/file_names.h"
+#include "platform/shell/tests/mounted_folders.h"
 #include "testing/file_fixtures.h"
 #include "testing/temp_folder.h"
-#include "platform/shell/tests/mounted_folders.h"
 
 namespace fotarium::platform::shell {
 namespace {

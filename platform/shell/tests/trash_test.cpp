@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/shell/tests/mounted_folders.h"
+#include "platform/shell/trash_info.h"
 #include "testing/file_fixtures.h"
 #include "testing/run_command.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_folder.h"
-#include "platform/shell/tests/mounted_folders.h"
-#include "platform/shell/trash_info.h"
 
 namespace fotarium::platform::shell {
 namespace {
