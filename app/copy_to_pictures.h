@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model.h"
+#include "core/catalogue/model.h"
 
 namespace fotarium::app {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 #include "platform/desktop/pictures_dir.h"
 
 namespace fotarium::app {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/copy_to_pictures.h"
-#include "core/model.h"
+#include "core/catalogue/model.h"
 
 namespace fotarium::app {
 

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::app {
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/library.h"
+#include "core/catalogue/library.h"
+#include "core/catalogue/library_json.h"
 #include "core/settings.h"
 
 namespace fotarium::app {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/version.h"
-#include "core/data_folders.h"
+#include "core/persist/data_folders.h"
 #include "platform/system/program_version.h"
 
 namespace fotarium::app {

@@ -29,9 +29,9 @@
 
 #include "app/fileops/file_ops.h"
 #include "bench/bench_support.h"
-#include "core/file_io.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
+#include "core/persist/file_io.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace fotarium;

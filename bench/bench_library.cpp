@@ -19,11 +19,12 @@
 #include <fmt/format.h>
 
 #include "bench/bench_support.h"
-#include "core/atomic_write.h"
-#include "core/huge_pages.h"
-#include "core/model.h"
-#include "core/tests/temp_folder.h"
-#include "core/unicode.h"
+#include "core/catalogue/library_json.h"
+#include "core/catalogue/model.h"
+#include "core/persist/atomic_write.h"
+#include "core/persist/huge_pages.h"
+#include "core/text/unicode.h"
+#include "testing/temp_folder.h"
 
 #if FOTARIUM_HAVE_SIMDJSON
 #include <simdjson.h>

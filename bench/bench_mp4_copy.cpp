@@ -16,10 +16,10 @@
 #include <fmt/format.h>
 
 #include "bench/bench_support.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
 #include "media/mp4.h"
 #include "media/mp4_copy.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace fotarium;

@@ -22,9 +22,9 @@
 #include "app/state/app_state.h"
 #include "app/state/metadata_results.h"
 #include "bench/bench_support.h"
-#include "core/library.h"
-#include "core/scan.h"
-#include "core/tests/temp_folder.h"
+#include "core/catalogue/library.h"
+#include "core/scan/scan.h"
+#include "testing/temp_folder.h"
 
 using namespace fotarium;
 using Clock = std::chrono::steady_clock;

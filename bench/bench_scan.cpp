@@ -18,10 +18,10 @@
 #include <fmt/format.h>
 
 #include "bench/bench_support.h"
-#include "core/file_io.h"
-#include "core/model.h"
-#include "core/scan.h"
-#include "core/tests/temp_folder.h"
+#include "core/catalogue/model.h"
+#include "core/persist/file_io.h"
+#include "core/scan/scan.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace fotarium::core;

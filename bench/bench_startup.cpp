@@ -31,9 +31,10 @@
 #include <fmt/format.h>
 
 #include "bench/bench_support.h"
-#include "core/library.h"
-#include "core/scan.h"
-#include "core/tests/temp_folder.h"
+#include "core/catalogue/library.h"
+#include "core/catalogue/library_json.h"
+#include "core/scan/scan.h"
+#include "testing/temp_folder.h"
 
 using namespace fotarium;
 using Clock = std::chrono::steady_clock;

@@ -1,5 +1,5 @@
 // What the benchmarks share: the BENCH_SCALE factor, the best of a few timed runs and
-// the way a time is printed. Their files go into a TempFolder (core/tests/temp_folder.h).
+// the way a time is printed. Their files go into a TempFolder (testing/temp_folder.h).
 #pragma once
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "core/tests/run_command.h"
+#include "testing/run_command.h"
 
 namespace fotarium::core {
 

@@ -64,15 +64,15 @@
 #include <fmt/format.h>
 
 #include "bench/bench_support.h"
-#include "core/tests/file_fixtures.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
 #include "media/encode.h"
+#include "media/picture_decoding.h"
 #include "media/runtime.h"
-#include "media/wic.h"
 #include "platform/imaging/encoder.h"
 #include "platform/imaging/pixel_budget.h"
 #include "platform/imaging/tests/large_picture_fixtures.h"
+#include "testing/file_fixtures.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace fotarium;

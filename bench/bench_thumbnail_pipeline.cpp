@@ -19,10 +19,10 @@
 
 #include "app/state/thumbnails.h"
 #include "bench/bench_support.h"
-#include "core/tests/temp_folder.h"
 #include "media/encode.h"
+#include "media/picture_decoding.h"
 #include "media/runtime.h"
-#include "media/wic.h"
+#include "testing/temp_folder.h"
 
 using namespace fotarium;
 using Clock = std::chrono::steady_clock;

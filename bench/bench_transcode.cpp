@@ -16,10 +16,10 @@
 #include <fmt/format.h>
 
 #include "bench/bench_support.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
 #include "media/transcode.h"
 #include "platform/av/sink_writer.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace fotarium;

@@ -14,10 +14,10 @@
 #include <fmt/format.h>
 
 #include "bench/bench_support.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
 #include "media/runtime.h"
 #include "media/thumbnail.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace fotarium;

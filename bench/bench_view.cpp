@@ -20,9 +20,9 @@
 #include <fmt/format.h>
 
 #include "bench/bench_support.h"
-#include "core/calendar.h"
-#include "core/huge_pages.h"
-#include "core/view.h"
+#include "core/persist/huge_pages.h"
+#include "core/text/calendar.h"
+#include "core/view/view.h"
 
 using namespace fotarium::core;
 

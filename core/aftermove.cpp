@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/paths.h"
-#include "core/text.h"
+#include "core/scan/paths.h"
+#include "core/text/text.h"
 
 namespace fotarium::core {
 

@@ -19,8 +19,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/folder_tree.h"
-#include "core/model.h"
+#include "core/catalogue/folder_tree.h"
+#include "core/catalogue/model.h"
 
 namespace fotarium::core {
 

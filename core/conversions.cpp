@@ -1,6 +1,6 @@
 #include "core/conversions.h"
 
-#include "core/atomic_write.h"
+#include "core/persist/atomic_write.h"
 
 namespace fotarium::core {
 

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "core/hex.h"
-#include "core/unicode.h"
+#include "core/persist/hex.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::core {
 namespace {

@@ -6,10 +6,10 @@
 #include <array>
 #include <functional>
 
-#include "core/file_names.h"
-#include "core/kinds.h"
-#include "core/text.h"
-#include "core/unicode.h"
+#include "core/scan/kinds.h"
+#include "core/text/file_names.h"
+#include "core/text/text.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::core {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 
 namespace fotarium::core {
 

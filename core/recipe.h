@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 
 namespace fotarium::core {
 

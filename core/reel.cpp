@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/dates.h"
+#include "core/text/dates.h"
 
 namespace fotarium::core {
 

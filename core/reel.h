@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/model.h"
+#include "core/catalogue/model.h"
 
 namespace fotarium::core {
 

@@ -10,10 +10,10 @@
 
 #include <fmt/format.h>
 
-#include "core/atomic_write.h"
-#include "core/data_folders.h"
-#include "core/file_io.h"
-#include "core/unicode.h"
+#include "core/persist/atomic_write.h"
+#include "core/persist/data_folders.h"
+#include "core/persist/file_io.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::core {
 

@@ -22,8 +22,8 @@
 #include <system_error>
 #include <vector>
 
-#include "core/filters.h"
-#include "core/json.h"
+#include "core/persist/json.h"
+#include "core/view/filters.h"
 
 namespace fotarium::core {
 

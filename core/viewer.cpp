@@ -9,13 +9,13 @@
 
 #include <fmt/format.h>
 
-#include "core/atomic_write.h"
-#include "core/data_folders.h"
-#include "core/digest.h"
-#include "core/kinds.h"
-#include "core/natural_order.h"
-#include "core/paths.h"
-#include "core/scan.h"
+#include "core/persist/atomic_write.h"
+#include "core/persist/data_folders.h"
+#include "core/persist/digest.h"
+#include "core/scan/kinds.h"
+#include "core/scan/paths.h"
+#include "core/scan/scan.h"
+#include "core/text/natural_order.h"
 
 namespace fotarium::core {
 

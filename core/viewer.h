@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/json.h"
-#include "core/model.h"
+#include "core/catalogue/model.h"
+#include "core/persist/json.h"
 
 namespace fotarium::core {
 

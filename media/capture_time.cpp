@@ -1,6 +1,6 @@
 #include "media/capture_time.h"
 
-#include "core/capture_dates.h"
+#include "core/scan/capture_dates.h"
 #include "media/media_metadata.h"
 #include "media/quicktime.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/model.h"
+#include "core/catalogue/model.h"
 
 namespace fotarium::media {
 

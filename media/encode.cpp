@@ -9,9 +9,9 @@
 #include <cmath>
 #include <span>
 
-#include "core/atomic_write.h"
+#include "core/persist/atomic_write.h"
+#include "media/picture_decoding.h"
 #include "media/runtime.h"
-#include "media/wic.h"
 
 namespace fotarium::media {
 

@@ -11,12 +11,12 @@
 #include <cmath>
 #include <limits>
 
-#include "core/file_io.h"
-#include "core/kinds.h"
-#include "core/unicode.h"
+#include "core/persist/file_io.h"
+#include "core/scan/kinds.h"
+#include "core/text/unicode.h"
 #include "media/metadata_query.h"
+#include "media/picture_decoding.h"
 #include "media/runtime.h"
-#include "media/wic.h"
 #include "platform/imaging/metadata.h"
 
 namespace fotarium::media {

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/model.h"
+#include "core/catalogue/model.h"
 #include "media/mp4.h"
 
 namespace fotarium::media {

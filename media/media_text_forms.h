@@ -1,9 +1,9 @@
-// Text forms (core/text_form.h) of the media layer's records.
+// Text forms (core/text/text_form.h) of the media layer's records.
 #pragma once
 
 #include <string>
 
-#include "core/text_form.h"
+#include "core/text/text_form.h"
 #include "media/image.h"
 #include "media/video_probe.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::media {
 

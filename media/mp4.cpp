@@ -12,7 +12,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "core/file_io.h"
+#include "core/persist/file_io.h"
 #include "media/mp4_fragments.h"
 
 namespace fotarium::media {

@@ -12,8 +12,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/atomic_write.h"
-#include "core/file_io.h"
+#include "core/persist/atomic_write.h"
+#include "core/persist/file_io.h"
 #include "media/runtime.h"
 
 namespace fotarium::media {

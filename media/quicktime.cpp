@@ -13,8 +13,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/file_io.h"
-#include "core/unicode.h"
+#include "core/persist/file_io.h"
+#include "core/text/unicode.h"
 #include "media/runtime.h"
 
 namespace fotarium::media {

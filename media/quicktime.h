@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model.h"
+#include "core/catalogue/model.h"
 #include "media/mp4.h"
 
 namespace fotarium::media {

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <string_view>
 
-#include "core/file_io.h"
-#include "core/unicode.h"
+#include "core/persist/file_io.h"
+#include "core/text/unicode.h"
 #include "media/quicktime_edit.h"
 #include "media/runtime.h"
 

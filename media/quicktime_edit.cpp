@@ -11,9 +11,9 @@
 #include <new>
 #include <vector>
 
-#include "core/atomic_write.h"
-#include "core/file_io.h"
-#include "core/unicode.h"
+#include "core/persist/atomic_write.h"
+#include "core/persist/file_io.h"
+#include "core/text/unicode.h"
 #include "media/mp4_fragments.h"
 #include "media/quicktime.h"
 #include "media/runtime.h"

@@ -13,8 +13,8 @@
 #include <optional>
 #include <tuple>
 
-#include "core/file_io.h"
-#include "core/unicode.h"
+#include "core/persist/file_io.h"
+#include "core/text/unicode.h"
 #include "media/mp4_copy.h"
 #include "media/quicktime_edit.h"
 

@@ -13,10 +13,10 @@
 #include <optional>
 #include <vector>
 
-#include "core/kinds.h"
+#include "core/scan/kinds.h"
+#include "media/picture_decoding.h"
 #include "media/video_frame.h"
 #include "media/video_probe.h"
-#include "media/wic.h"
 
 namespace fotarium::media {
 

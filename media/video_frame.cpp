@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "media/media_types.h"
+#include "media/picture_decoding.h"
 #include "media/runtime.h"
 #include "media/video_probe.h"
-#include "media/wic.h"
 
 namespace fotarium::media {
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <thread>
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
+#include "media/picture_decoding.h"
 #include "media/quicktime.h"
 #include "media/runtime.h"
-#include "media/wic.h"
 
 namespace fotarium::media {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/file_io.h"
+#include "core/persist/file_io.h"
 
 namespace fotarium::app {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "app/state/app_state.h"
-#include "core/library.h"
-#include "core/text.h"
-#include "core/unicode.h"
+#include "core/catalogue/library.h"
+#include "core/text/text.h"
+#include "core/text/unicode.h"
 #include "media/encode.h"
+#include "media/picture_decoding.h"
 #include "media/runtime.h"
-#include "media/wic.h"
 
 namespace fotarium::app {
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "app/automation/commands.h"
-#include "app/state/app_state.h"
 #include "app/fileops/file_ops.h"
+#include "app/state/app_state.h"
 #include "app/state/metadata_results.h"
-#include "core/file_io.h"
-#include "core/unicode.h"
+#include "core/persist/file_io.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::app {
 

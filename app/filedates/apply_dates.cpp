@@ -1,6 +1,6 @@
 #include "app/filedates/apply_dates.h"
 
-#include "core/capture_dates.h"
+#include "core/scan/capture_dates.h"
 #include "platform/files/file_times.h"
 
 namespace fotarium::app {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/capture_dates.h"
-#include "core/unicode.h"
+#include "core/scan/capture_dates.h"
+#include "core/text/unicode.h"
 #include "media/capture_time.h"
 #include "media/quicktime.h"
 #include "media/runtime.h"

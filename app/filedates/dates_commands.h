@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "app/filedates/apply_dates.h"
-#include "core/model.h"
+#include "core/catalogue/model.h"
 #include "platform/files/file_times.h"
 
 namespace fotarium::app {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/kinds.h"
-#include "core/model.h"
+#include "core/catalogue/model.h"
+#include "core/scan/kinds.h"
 
 namespace fotarium::app {
 

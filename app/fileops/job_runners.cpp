@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
-#include "core/kinds.h"
-#include "core/naming.h"
+#include "core/scan/kinds.h"
+#include "core/text/naming.h"
 #include "platform/shell/copy_or_move.h"
 #include "platform/shell/file_errors.h"
 #include "platform/shell/path_identity.h"

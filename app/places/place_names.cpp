@@ -13,9 +13,9 @@
 #include <unordered_set>
 
 #include "app/automation/automation_enabled.h"
-#include "core/atomic_write.h"
-#include "core/data_folders.h"
-#include "core/file_io.h"
+#include "core/persist/atomic_write.h"
+#include "core/persist/data_folders.h"
+#include "core/persist/file_io.h"
 #include "core/place_names.h"
 #include "platform/system/program_version.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/places/place_names.h"
-#include "core/data_folders.h"
-#include "core/library.h"
+#include "core/catalogue/library.h"
+#include "core/persist/data_folders.h"
 
 namespace fotarium::app {
 

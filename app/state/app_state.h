@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/state/activity.h"
 #include "app/fileops/file_ops.h"
+#include "app/state/activity.h"
 #include "app/state/folder_watch.h"
 #include "app/state/locked_folders.h"
 #include "app/state/metadata.h"
@@ -30,8 +30,8 @@
 #include "app/state/thumbnails.h"
 #include "app/state/undo.h"
 #include "app/state/view_cache.h"
+#include "core/catalogue/model.h"
 #include "core/channel.h"
-#include "core/model.h"
 #include "core/settings.h"
 #include "platform/watch/folder_watcher.h"
 

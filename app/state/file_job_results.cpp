@@ -7,8 +7,8 @@
 
 #include "app/state/app_state.h"
 #include "app/state/selection.h"
-#include "core/library.h"
-#include "core/paths.h"
+#include "core/catalogue/library.h"
+#include "core/scan/paths.h"
 
 namespace fotarium::app {
 

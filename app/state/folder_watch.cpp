@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/state/app_state.h"
-#include "core/paths.h"
+#include "core/scan/paths.h"
 #include "platform/watch/xmp_sidecar_candidates.h"
 
 namespace fotarium::app {

@@ -4,10 +4,10 @@
 #include <mutex>
 
 #include "app/state/thumbnails.h"
-#include "core/file_io.h"
-#include "core/hex.h"
-#include "core/json.h"
-#include "core/paths.h"
+#include "core/persist/file_io.h"
+#include "core/persist/hex.h"
+#include "core/persist/json.h"
+#include "core/scan/paths.h"
 #include "platform/secrets/secret_text.h"
 
 namespace fotarium::app {

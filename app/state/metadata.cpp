@@ -5,13 +5,13 @@
 #include <fmt/ranges.h>
 #include <sys/stat.h>
 
-#include "core/capture_dates.h"
-#include "core/dates.h"
-#include "core/kinds.h"
-#include "core/paths.h"
-#include "core/picture_facts.h"
-#include "core/text.h"
-#include "core/unicode.h"
+#include "core/scan/capture_dates.h"
+#include "core/scan/kinds.h"
+#include "core/scan/paths.h"
+#include "core/text/dates.h"
+#include "core/text/picture_facts.h"
+#include "core/text/text.h"
+#include "core/text/unicode.h"
 #include "media/media_metadata.h"
 #include "media/quicktime.h"
 #include "media/runtime.h"

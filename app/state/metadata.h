@@ -18,8 +18,8 @@
 #include <variant>
 
 #include "app/state/repaint.h"
+#include "core/catalogue/model.h"
 #include "core/channel.h"
-#include "core/model.h"
 
 namespace fotarium::app {
 

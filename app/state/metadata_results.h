@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/state/metadata.h"
-#include "core/model.h"
+#include "core/catalogue/model.h"
 
 namespace fotarium::app {
 

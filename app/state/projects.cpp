@@ -6,10 +6,10 @@
 #include "app/state/app_state.h"
 #include "app/state/selection.h"
 #include "app/state/view_cache.h"
-#include "core/library.h"
-#include "core/paths.h"
-#include "core/scan.h"
-#include "core/unicode.h"
+#include "core/catalogue/library.h"
+#include "core/scan/paths.h"
+#include "core/scan/scan.h"
+#include "core/text/unicode.h"
 #include "core/viewer.h"
 
 namespace fotarium::app {

@@ -8,8 +8,9 @@
 
 #include "app/state/app_state.h"
 #include "app/state/threads.h"
-#include "core/data_folders.h"
-#include "core/library.h"
+#include "core/catalogue/library.h"
+#include "core/catalogue/library_json.h"
+#include "core/persist/data_folders.h"
 #include "platform/failure_code.h"
 
 namespace fotarium::app {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model.h"
+#include "core/catalogue/model.h"
 
 namespace fotarium::app {
 

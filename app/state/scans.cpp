@@ -3,8 +3,8 @@
 #include "app/state/app_state.h"
 #include "app/state/metadata_results.h"
 #include "app/state/selection.h"
-#include "core/library.h"
-#include "core/scan.h"
+#include "core/catalogue/library.h"
+#include "core/scan/scan.h"
 
 namespace fotarium::app {
 

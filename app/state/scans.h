@@ -18,8 +18,8 @@
 #include "app/state/repaint.h"
 #include "app/state/saving.h"
 #include "app/state/view_cache.h"
+#include "core/catalogue/model.h"
 #include "core/channel.h"
-#include "core/model.h"
 
 namespace fotarium::app {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/state/app_state.h"
-#include "core/library.h"
+#include "core/catalogue/library.h"
 
 namespace fotarium::app {
 

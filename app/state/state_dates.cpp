@@ -2,7 +2,7 @@
 
 #include "app/filedates/dates_jobs.h"
 #include "app/state/app_state.h"
-#include "core/library.h"
+#include "core/catalogue/library.h"
 
 namespace fotarium::app {
 

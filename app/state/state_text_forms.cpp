@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/catalogue_text_forms.h"
+#include "core/catalogue/catalogue_text_forms.h"
 
 namespace fotarium::app {
 

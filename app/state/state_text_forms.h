@@ -1,11 +1,11 @@
-// Text forms (core/text_form.h) of the application state's records.
+// Text forms (core/text/text_form.h) of the application state's records.
 #pragma once
 
 #include <string>
 
 #include "app/state/projects.h"
 #include "app/state/view_cache.h"
-#include "core/text_form.h"
+#include "core/text/text_form.h"
 
 namespace fotarium::app {
 

@@ -9,16 +9,16 @@
 #include <cerrno>
 #include <system_error>
 
-#include "core/file_io.h"
-#include "core/json.h"
+#include "core/persist/file_io.h"
+#include "core/persist/json.h"
+#include "core/persist/siphash.h"
 #include "core/recipe.h"
-#include "core/siphash.h"
-#include "core/text.h"
+#include "core/text/text.h"
 #include "media/encode.h"
-#include "platform/imaging/factory.h"
+#include "media/picture_decoding.h"
 #include "media/runtime.h"
 #include "media/thumbnail.h"
-#include "media/wic.h"
+#include "platform/imaging/factory.h"
 
 namespace fotarium::app {
 

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "app/state/repaint.h"
+#include "core/catalogue/model.h"
 #include "core/channel.h"
-#include "core/json.h"
-#include "core/model.h"
+#include "core/persist/json.h"
 #include "media/image.h"
 
 namespace fotarium::app {

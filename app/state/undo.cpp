@@ -8,7 +8,7 @@
 
 #include "app/state/app_state.h"
 #include "app/state/state_dates.h"
-#include "core/paths.h"
+#include "core/scan/paths.h"
 #include "platform/shell/copy_or_move.h"
 #include "platform/shell/system_error_text.h"
 

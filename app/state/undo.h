@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/filedates/apply_dates.h"
-#include "core/library.h"
+#include "core/catalogue/library.h"
 
 namespace fotarium::app {
 

@@ -5,10 +5,10 @@
 
 #include "app/state/app_state.h"
 #include "app/state/state_text_forms.h"
-#include "core/dates.h"
-#include "core/kinds.h"
-#include "core/library.h"
-#include "core/scan.h"
+#include "core/catalogue/library.h"
+#include "core/scan/kinds.h"
+#include "core/scan/scan.h"
+#include "core/text/dates.h"
 
 namespace fotarium::app {
 

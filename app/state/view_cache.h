@@ -12,12 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/filters.h"
-#include "core/model.h"
-#include "core/rules.h"
+#include "core/catalogue/folder_tree.h"
+#include "core/catalogue/model.h"
+#include "core/catalogue/rules.h"
 #include "core/settings.h"
-#include "core/view.h"
-#include "core/folder_tree.h"
+#include "core/view/filters.h"
+#include "core/view/view.h"
 
 namespace fotarium::app {
 

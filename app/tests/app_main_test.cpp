@@ -12,11 +12,11 @@
 
 #include "app/program_links.h"
 #include "app/version.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
 #include "platform/ipc/link_socket.h"
-#include "platform/system/program_version.h"
 #include "platform/ipc/tests/python_listener.h"
+#include "platform/system/program_version.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::app {
 namespace {

@@ -7,11 +7,11 @@
 
 #include "app/state/locked_folders.h"
 #include "app/updater.h"
-#include "core/data_folders.h"
-#include "core/library.h"
-#include "core/tests/run_command.h"
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
+#include "core/catalogue/library.h"
+#include "core/persist/data_folders.h"
+#include "testing/run_command.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::app {
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "core/tests/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::app {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "app/state/app_state.h"
 #include "app/state/shown_folder.h"
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
 #include "platform/desktop/run_program.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::app {
 namespace {

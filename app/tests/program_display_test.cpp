@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/library.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
+#include "core/catalogue/library.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::app {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::core {
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 
 namespace fotarium::core {
 

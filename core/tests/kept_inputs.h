@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tests/file_fixtures.h"
+#include "testing/file_fixtures.h"
 
 namespace fotarium::core {
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/file_names.h"
-#include "core/unicode.h"
+#include "core/text/file_names.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::core {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::core {
 namespace {

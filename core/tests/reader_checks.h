@@ -10,11 +10,12 @@
 
 #include <fmt/format.h>
 
-#include "core/json.h"
-#include "core/model.h"
+#include "core/catalogue/library_json.h"
+#include "core/catalogue/model.h"
+#include "core/persist/json.h"
+#include "core/scan/xmp.h"
 #include "core/settings.h"
-#include "core/unicode.h"
-#include "core/xmp.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::core {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 #include "core/tests/json_fixtures.h"
 
 namespace fotarium::core {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tests/time_zone.h"
+#include "testing/time_zone.h"
 
 namespace fotarium::core {
 namespace {

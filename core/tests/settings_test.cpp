@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tests/file_fixtures.h"
 #include "core/tests/json_fixtures.h"
 #include "core/tests/kept_inputs.h"
 #include "core/tests/reader_checks.h"
-#include "core/tests/run_command.h"
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
+#include "testing/file_fixtures.h"
+#include "testing/run_command.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::core {
 namespace {

@@ -14,13 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/json.h"
-#include "core/model.h"
-#include "core/scan.h"
-#include "core/tests/file_fixtures.h"
-#include "core/tests/run_command.h"
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
+#include "core/catalogue/model.h"
+#include "core/persist/json.h"
+#include "core/scan/scan.h"
+#include "testing/file_fixtures.h"
+#include "testing/run_command.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::core {
 namespace {

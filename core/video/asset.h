@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 #include "core/video/json_ref.h"
 
 namespace fotarium::core::video {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/data_folders.h"
+#include "core/persist/data_folders.h"
 #include "core/video/edit.h"
 #include "core/video/json_forms.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 
 namespace fotarium::core::video {
 

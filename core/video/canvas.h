@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 #include "core/video/keyframes.h"
 #include "core/video/mask_shape.h"
 

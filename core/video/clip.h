@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 #include "core/video/json_forms.h"
 #include "core/video/keyframes.h"
 

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 #include "core/video/clip.h"
 #include "core/video/item.h"
 #include "core/video/marker_placement.h"

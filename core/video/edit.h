@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 #include "core/video/asset.h"
 #include "core/video/clip.h"
 #include "core/video/compound.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 
 namespace fotarium::core::video {
 

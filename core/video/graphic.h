@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 
 namespace fotarium::core::video {
 

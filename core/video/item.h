@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 #include "core/video/graphic.h"
 #include "core/video/json_forms.h"
 #include "core/video/keyframes.h"

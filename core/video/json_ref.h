@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/json.h"
-#include "core/json_fields.h"
+#include "core/persist/json.h"
+#include "core/persist/json_fields.h"
 
 namespace fotarium::core::video {
 

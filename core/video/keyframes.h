@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 #include "core/video/json_ref.h"
 
 namespace fotarium::core::video {

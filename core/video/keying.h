@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 #include "core/video/keyframes.h"
 #include "core/video/params.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 #include "core/video/mask_shape.h"
 
 namespace fotarium::core::video {

@@ -1,6 +1,6 @@
 #include "core/video/markers.h"
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 #include "core/video/json_forms.h"
 #include "core/video/uuid.h"
 

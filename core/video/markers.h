@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 #include "core/video/json_ref.h"
 
 namespace fotarium::core::video {

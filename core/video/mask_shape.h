@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 
 namespace fotarium::core::video {
 

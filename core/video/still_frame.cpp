@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "core/file_io.h"
-#include "core/unicode.h"
+#include "core/persist/file_io.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::core::video {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 #include "core/video/clip.h"
 #include "core/video/layer_options.h"
 

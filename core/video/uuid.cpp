@@ -9,7 +9,7 @@
 #include <cstring>
 #include <random>
 
-#include "core/siphash.h"
+#include "core/persist/siphash.h"
 
 namespace fotarium::core::video {
 

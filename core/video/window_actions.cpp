@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/recipe.h"
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 #include "core/video/recipe_groups.h"
 
 namespace fotarium::core::video {

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 #include "core/video/grade_window.h"
 
 namespace fotarium::core::video {

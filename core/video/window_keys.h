@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 #include "core/video/grade_window.h"
 #include "core/video/keyframes.h"
 

@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "core/tests/temp_folder.h"
 #include "media/tests/encoded_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <thread>
 
-#include "core/tests/file_fixtures.h"
-#include "core/tests/temp_folder.h"
+#include "media/picture_decoding.h"
 #include "media/runtime.h"
-#include "media/wic.h"
 #include "platform/imaging/tests/picture_fixtures.h"
+#include "testing/file_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/json.h"
-#include "core/tests/run_command.h"
+#include "core/persist/json.h"
 #include "media/tests/quicktime_fixtures.h"
+#include "testing/run_command.h"
 
 namespace fotarium::media::fixtures {
 

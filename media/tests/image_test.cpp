@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "core/tests/file_fixtures.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
+#include "testing/file_fixtures.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/temp_folder.h"
 #include "media/quicktime.h"
 #include "media/quicktime_camera.h"
 #include "media/quicktime_edit.h"
 #include "media/tests/mp4_fixtures.h"
 #include "media/tests/quicktime_fixtures.h"
 #include "media/text_tracks.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/json.h"
-#include "core/tests/file_fixtures.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
-#include "core/unicode.h"
+#include "core/persist/json.h"
+#include "core/text/unicode.h"
 #include "media/quicktime.h"
 #include "media/quicktime_camera.h"
 #include "media/runtime.h"
@@ -21,6 +18,9 @@
 #include "media/tests/quicktime_fixtures.h"
 #include "platform/imaging/tests/address_space.h"
 #include "platform/imaging/tests/picture_fixtures.h"
+#include "testing/file_fixtures.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

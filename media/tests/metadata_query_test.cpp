@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "core/json.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
+#include "core/persist/json.h"
 #include "platform/imaging/tests/picture_fixtures.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/tests/run_command.h"
 #include "media/mp4.h"
+#include "testing/run_command.h"
 
 namespace fotarium::media::fixtures {
 

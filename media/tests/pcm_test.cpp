@@ -9,9 +9,9 @@
 #include <fstream>
 #include <numbers>
 
-#include "core/tests/temp_folder.h"
 #include "media/runtime.h"
 #include "media/tests/video_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

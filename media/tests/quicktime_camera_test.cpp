@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "core/tests/temp_folder.h"
 #include "media/quicktime.h"
 #include "media/tests/mp4_fixtures.h"
 #include "media/tests/quicktime_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

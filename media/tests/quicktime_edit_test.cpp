@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/file_io.h"
-#include "core/tests/temp_folder.h"
+#include "core/persist/file_io.h"
 #include "media/quicktime.h"
-#include "media/text_tracks.h"
 #include "media/tests/mp4_fixtures.h"
 #include "media/tests/quicktime_fixtures.h"
+#include "media/text_tracks.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

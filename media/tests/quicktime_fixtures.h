@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/tests/run_command.h"
 #include "media/tests/mp4_fixtures.h"
+#include "testing/run_command.h"
 
 namespace fotarium::media::fixtures {
 

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <random>
 
-#include "core/file_io.h"
-#include "core/tests/temp_folder.h"
+#include "core/persist/file_io.h"
 #include "media/quicktime_camera.h"
 #include "media/quicktime_edit.h"
 #include "media/tests/mp4_fixtures.h"
 #include "media/tests/quicktime_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/file_io.h"
-#include "core/tests/temp_folder.h"
+#include "core/persist/file_io.h"
 #include "media/tests/mp4_fixtures.h"
 #include "media/tests/quicktime_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
+#include "media/picture_decoding.h"
 #include "media/runtime.h"
 #include "media/tests/video_fixtures.h"
 #include "media/video_frame.h"
-#include "media/wic.h"
 #include "platform/imaging/pixel_budget.h"
 #include "platform/imaging/tests/address_space.h"
 #include "platform/imaging/tests/large_picture_fixtures.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
 #include "media/tests/encoded_fixtures.h"
 #include "media/tests/video_fixtures.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

@@ -8,11 +8,11 @@
 #include <functional>
 #include <string_view>
 
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
 #include "media/runtime.h"
 #include "media/tests/video_fixtures.h"
 #include "platform/av/transforms.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

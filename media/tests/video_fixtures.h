@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/json.h"
-#include "core/tests/run_command.h"
+#include "core/persist/json.h"
+#include "testing/run_command.h"
 
 namespace fotarium::media {
 

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <cmath>
 
-#include "core/tests/temp_folder.h"
 #include "media/runtime.h"
 #include "media/tests/video_fixtures.h"
 #include "media/thumbnail.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

@@ -7,11 +7,11 @@
 #include <numbers>
 #include <vector>
 
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
 #include "media/media_types.h"
 #include "media/quicktime_edit.h"
 #include "media/tests/encoded_fixtures.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::media {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "core/atomic_write.h"
-#include "core/unicode.h"
+#include "core/persist/atomic_write.h"
+#include "core/text/unicode.h"
 #include "platform/desktop/run_program.h"
 
 namespace fotarium::platform::desktop {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/automation_mode.h"
-#include "core/paths.h"
+#include "core/scan/paths.h"
 #include "platform/desktop/run_program.h"
 
 namespace fotarium::platform::desktop {

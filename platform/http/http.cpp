@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 #include "platform/http/http_address.h"
 #include "platform/http/http_errors.h"
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 #include "platform/http/http_errors.h"
 
 namespace fotarium::platform::http {

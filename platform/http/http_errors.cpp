@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::platform::http {
 

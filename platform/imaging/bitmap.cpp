@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "core/huge_pages.h"
+#include "core/persist/huge_pages.h"
 
 namespace fotarium::platform::imaging {
 

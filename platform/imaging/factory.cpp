@@ -5,7 +5,7 @@
 #include <exception>
 #include <new>
 
-#include "core/kinds.h"
+#include "core/scan/kinds.h"
 #include "platform/imaging/codecs.h"
 
 namespace fotarium::platform::imaging {

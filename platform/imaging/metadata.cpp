@@ -11,7 +11,7 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::platform::imaging {
 

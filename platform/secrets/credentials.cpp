@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::platform::secrets {
 

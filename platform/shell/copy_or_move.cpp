@@ -12,8 +12,8 @@
 
 #include <fmt/format.h>
 
-#include "core/atomic_write.h"
-#include "core/naming.h"
+#include "core/persist/atomic_write.h"
+#include "core/text/naming.h"
 #include "platform/shell/file_copy.h"
 #include "platform/shell/file_errors.h"
 #include "platform/shell/path_identity.h"

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "core/file_io.h"
+#include "core/persist/file_io.h"
 
 namespace fotarium::platform::shell {
 

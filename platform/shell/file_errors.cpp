@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "core/atomic_write.h"
+#include "core/persist/atomic_write.h"
 #include "platform/shell/path_identity.h"
 #include "platform/shell/system_error_text.h"
 

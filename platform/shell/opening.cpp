@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 #include "platform/shell/absolute_path.h"
 #include "platform/shell/shell_thread.h"
 

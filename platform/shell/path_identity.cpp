@@ -5,9 +5,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/kinds.h"
-#include "core/paths.h"
-#include "core/unicode.h"
+#include "core/scan/kinds.h"
+#include "core/scan/paths.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::platform::shell {
 

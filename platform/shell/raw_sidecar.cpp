@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/kinds.h"
-#include "core/unicode.h"
+#include "core/scan/kinds.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::platform::shell {
 

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "core/file_names.h"
+#include "core/text/file_names.h"
 #include "platform/shell/copy_or_move.h"
 #include "platform/shell/file_errors.h"
 #include "platform/shell/path_identity.h"

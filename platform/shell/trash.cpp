@@ -11,11 +11,11 @@
 
 #include <fmt/format.h>
 
-#include "core/file_io.h"
-#include "core/kinds.h"
-#include "core/paths.h"
-#include "core/naming.h"
-#include "core/unicode.h"
+#include "core/persist/file_io.h"
+#include "core/scan/kinds.h"
+#include "core/scan/paths.h"
+#include "core/text/naming.h"
+#include "core/text/unicode.h"
 #include "platform/shell/copy_or_move.h"
 #include "platform/shell/path_identity.h"
 #include "platform/shell/system_error_text.h"

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "core/file_io.h"
+#include "core/persist/file_io.h"
 #include "platform/watch/watch_keys.h"
 
 namespace fotarium::platform::watch {

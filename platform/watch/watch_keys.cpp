@@ -1,7 +1,7 @@
 #include "platform/watch/watch_keys.h"
 
-#include "core/paths.h"
-#include "core/unicode.h"
+#include "core/scan/paths.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::platform::watch {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "core/kinds.h"
-#include "core/xmp.h"
+#include "core/scan/kinds.h"
+#include "core/scan/xmp.h"
 
 namespace fotarium::platform::watch {
 

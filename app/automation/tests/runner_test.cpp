@@ -7,9 +7,9 @@
 
 #include "app/automation/commands.h"
 #include "app/state/app_state.h"
-#include "core/tests/run_command.h"
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
+#include "testing/run_command.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::app {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
-#include "core/tests/time_zone.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
+#include "testing/time_zone.h"
 
 namespace fotarium::app {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "app/filedates/apply_dates.h"
 #include "app/filedates/dates_jobs.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
-#include "core/tests/time_zone.h"
 #include "platform/files/file_times.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
+#include "testing/time_zone.h"
 
 namespace fotarium::app {
 namespace {

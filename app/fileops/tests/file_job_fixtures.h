@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "app/fileops/file_ops.h"
-#include "core/tests/run_command.h"
 #include "platform/shell/tests/copied_files.h"
+#include "testing/run_command.h"
 
 namespace fotarium::app {
 

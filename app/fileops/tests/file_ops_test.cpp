@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/fileops/tests/file_job_fixtures.h"
-#include "core/tests/file_fixtures.h"
-#include "core/tests/temp_folder.h"
+#include "testing/file_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::app {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/fileops/tests/file_job_fixtures.h"
-#include "core/tests/file_fixtures.h"
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
 #include "platform/shell/tests/mounted_folders.h"
+#include "testing/file_fixtures.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::app {
 namespace {

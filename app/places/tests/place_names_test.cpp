@@ -5,10 +5,10 @@
 #include <atomic>
 #include <fstream>
 
-#include "core/file_io.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
+#include "core/persist/file_io.h"
 #include "platform/http/tests/local_peers.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::app {
 namespace {

@@ -6,8 +6,9 @@
 #include <set>
 
 #include "app/state/tests/state_fixtures.h"
-#include "core/data_folders.h"
-#include "core/library.h"
+#include "core/catalogue/library.h"
+#include "core/catalogue/library_json.h"
+#include "core/persist/data_folders.h"
 
 namespace fotarium::app {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "app/state/poll.h"
 #include "app/state/tests/state_fixtures.h"
-#include "core/library.h"
-#include "core/tests/scoped_env.h"
+#include "core/catalogue/library.h"
+#include "testing/scoped_env.h"
 
 namespace fotarium::app {
 namespace {

@@ -5,7 +5,7 @@
 #include "app/places/place_names.h"
 #include "app/state/locked_folders.h"
 #include "app/state/tests/state_fixtures.h"
-#include "core/library.h"
+#include "core/catalogue/library.h"
 
 namespace fotarium::app {
 namespace {

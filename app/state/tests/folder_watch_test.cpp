@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "app/state/tests/state_fixtures.h"
-#include "core/library.h"
+#include "core/catalogue/library.h"
 
 namespace fotarium::app {
 namespace {

@@ -2,10 +2,10 @@
 
 #include "app/state/metadata_results.h"
 #include "app/state/tests/state_fixtures.h"
-#include "core/library.h"
-#include "core/scan.h"
-#include "core/tests/time_zone.h"
+#include "core/catalogue/library.h"
+#include "core/scan/scan.h"
 #include "media/runtime.h"
+#include "testing/time_zone.h"
 
 namespace fotarium::app {
 namespace {

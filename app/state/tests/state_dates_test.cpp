@@ -2,9 +2,9 @@
 
 #include "app/filedates/dates_jobs.h"
 #include "app/state/tests/state_fixtures.h"
-#include "core/library.h"
-#include "core/tests/time_zone.h"
+#include "core/catalogue/library.h"
 #include "platform/files/file_times.h"
+#include "testing/time_zone.h"
 
 namespace fotarium::app {
 namespace {

@@ -21,9 +21,9 @@
 #include "app/state/app_state.h"
 #include "app/state/poll.h"
 #include "app/state/thumbnail_textures.h"
-#include "core/tests/run_command.h"
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
+#include "testing/run_command.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::app::testing {
 

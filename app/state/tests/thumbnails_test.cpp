@@ -5,7 +5,7 @@
 
 #include "app/state/tests/state_fixtures.h"
 #include "app/state/thumbnail_textures.h"
-#include "core/scan.h"
+#include "core/scan/scan.h"
 #include "media/runtime.h"
 
 namespace fotarium::app {

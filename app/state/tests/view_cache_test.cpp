@@ -2,8 +2,8 @@
 
 #include "app/state/state_text_forms.h"
 #include "app/state/tests/state_fixtures.h"
-#include "core/library.h"
-#include "core/scan.h"
+#include "core/catalogue/library.h"
+#include "core/scan/scan.h"
 
 namespace fotarium::app {
 namespace {

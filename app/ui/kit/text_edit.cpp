@@ -6,7 +6,7 @@
 #include <SDL_keycode.h>
 
 #include "app/ui/kit/text/editing.h"
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::app::ui::kit {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/ui/widgets/menus.h"
-#include "core/mark_labels.h"
+#include "core/view/mark_labels.h"
 
 namespace fotarium::app::ui {
 

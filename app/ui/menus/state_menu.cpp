@@ -8,7 +8,7 @@
 #include "app/state/app_state.h"
 #include "app/state/saving.h"
 #include "app/state/selection.h"
-#include "core/library.h"
+#include "core/catalogue/library.h"
 
 namespace fotarium::app::ui {
 

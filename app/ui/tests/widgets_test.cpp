@@ -13,7 +13,7 @@
 #include "app/ui/widgets/menus.h"
 #include "app/ui/widgets/option_row.h"
 #include "app/ui/widgets/progress.h"
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::app::ui {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::app::ui {
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
 #include "core/video/json_forms.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::core::video {
 namespace {

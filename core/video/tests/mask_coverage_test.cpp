@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "core/tests/run_command.h"
+#include "testing/run_command.h"
 
 namespace fotarium::core::video {
 namespace {

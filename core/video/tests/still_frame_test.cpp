@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/file_io.h"
-#include "core/tests/temp_folder.h"
+#include "core/persist/file_io.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::core::video {
 namespace {

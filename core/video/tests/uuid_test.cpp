@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "core/tests/run_command.h"
+#include "testing/run_command.h"
 
 namespace fotarium::core::video {
 namespace {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "core/tests/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::av {
 namespace {

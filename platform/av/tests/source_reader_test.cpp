@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
 #include "platform/av/codec_ids.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::av {
 namespace {

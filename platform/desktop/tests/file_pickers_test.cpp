@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/run_command.h"
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
 #include "platform/desktop/tests/stand_in_bus.h"
 #include "platform/desktop/zenity_file_chooser.h"
 #include "platform/window/tests/private_display.h"
 #include "platform/window/tests/test_windows.h"
+#include "testing/run_command.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::desktop {
 namespace {

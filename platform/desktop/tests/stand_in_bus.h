@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/tests/scoped_env.h"
+#include "testing/scoped_env.h"
 
 extern char** environ;
 

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "core/tests/temp_folder.h"
 #include "platform/http/tests/local_peers.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::http {
 namespace {

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/tests/child_process.h"
-#include "core/tests/run_command.h"
+#include "testing/child_process.h"
+#include "testing/run_command.h"
 
 namespace fotarium::platform::http::testing {
 

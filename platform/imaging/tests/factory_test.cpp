@@ -17,10 +17,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tests/temp_folder.h"
 #include "platform/imaging/tests/dng_fixture.h"
 #include "platform/imaging/tests/large_picture_fixtures.h"
 #include "platform/imaging/tests/picture_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::imaging {
 namespace {

@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/tests/file_fixtures.h"
-#include "core/tests/temp_folder.h"
 #include "platform/imaging/tests/picture_fixtures.h"
+#include "testing/file_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::imaging {
 namespace {

@@ -18,10 +18,10 @@
 
 #include <fmt/format.h>
 
-#include "core/json.h"
+#include "core/persist/json.h"
 
-#include "core/tests/file_fixtures.h"
-#include "core/tests/run_command.h"
+#include "testing/file_fixtures.h"
+#include "testing/run_command.h"
 
 namespace fotarium::platform::imaging {
 

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <thread>
 
-#include "core/tests/run_command.h"
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
 #include "platform/ipc/tests/python_listener.h"
+#include "testing/run_command.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::ipc {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <thread>
 
-#include "core/tests/run_command.h"
+#include "testing/run_command.h"
 
 namespace fotarium::platform::ipc::testing {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
 #include "platform/secrets/tests/private_keyring.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::secrets {
 namespace {

@@ -15,10 +15,10 @@
 #include <string>
 #include <thread>
 
-#include "core/tests/child_process.h"
-#include "core/tests/run_command.h"
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
+#include "testing/child_process.h"
+#include "testing/run_command.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::secrets::testing {
 

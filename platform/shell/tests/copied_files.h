@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/tests/run_command.h"
+#include "testing/run_command.h"
 
 namespace fotarium::platform::shell {
 

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/tests/file_fixtures.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
 #include "platform/shell/file_copy.h"
 #include "platform/shell/tests/copied_files.h"
 #include "platform/shell/tests/mounted_folders.h"
+#include "testing/file_fixtures.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::shell {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/file_fixtures.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
 #include "platform/shell/tests/mounted_folders.h"
+#include "testing/file_fixtures.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::shell {
 namespace {

@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/tests/run_command.h"
-#include "core/unicode.h"
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
+#include "core/text/unicode.h"
 #include "platform/desktop/tests/stand_in_bus.h"
 #include "platform/shell/show_in_explorer.h"
+#include "testing/run_command.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::shell {
 namespace {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "core/tests/file_fixtures.h"
-#include "core/tests/temp_folder.h"
 #include "platform/shell/raw_sidecar.h"
+#include "testing/file_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::shell {
 namespace {

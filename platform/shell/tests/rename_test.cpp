@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/file_names.h"
-#include "core/tests/file_fixtures.h"
-#include "core/tests/temp_folder.h"
+#include "core/text/file_names.h"
 #include "platform/shell/tests/mounted_folders.h"
+#include "testing/file_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::shell {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/run_command.h"
+#include "testing/run_command.h"
 
 namespace fotarium::platform::shell {
 namespace {

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/tests/file_fixtures.h"
-#include "core/tests/run_command.h"
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
 #include "platform/shell/tests/mounted_folders.h"
 #include "platform/shell/trash_info.h"
+#include "testing/file_fixtures.h"
+#include "testing/run_command.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::shell {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::system {
 namespace {

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/tests/file_fixtures.h"
-#include "core/tests/temp_folder.h"
 #include "platform/watch/xmp_sidecar_candidates.h"
+#include "testing/file_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::watch {
 namespace {

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/tests/scoped_env.h"
-#include "core/tests/temp_folder.h"
 #include "platform/desktop/tests/stand_in_bus.h"
 #include "platform/window/tests/drop_target.h"
 #include "platform/window/tests/private_display.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::platform::window {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/scoped_env.h"
+#include "testing/scoped_env.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 
 #include "app/ui/kit/fonts.h"
 #include "app/ui/kit/tests/loaded_fonts.h"
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::app::ui::kit {
 namespace {

@@ -13,9 +13,9 @@
 #include "app/ui/kit/fonts.h"
 #include "app/ui/kit/tests/loaded_fonts.h"
 #include "app/ui/kit/tests/script_samples.h"
-#include "core/json.h"
-#include "core/tests/run_command.h"
-#include "core/tests/temp_folder.h"
+#include "core/persist/json.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::app::ui::kit {
 namespace {

@@ -3,7 +3,7 @@
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::app::ui::kit::text {
 

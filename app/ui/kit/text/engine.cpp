@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::app::ui::kit::text {
 

@@ -1,6 +1,6 @@
 #include "app/ui/kit/text/shaper.h"
 
-#include "core/unicode.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::app::ui::kit::text {
 

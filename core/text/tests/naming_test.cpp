@@ -1,0 +1,222 @@
+#include "core/text/naming.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "testing/temp_folder.h"
+
+namespace fotarium::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(NumberedFileName, PutsTheNumberBeforeTheExtension) {
+  struct Case {
+    std::string name;
+    std::uint32_t n;
+    std::string numbered;
+  };
+  const Case cases[] = {
+      {"photo.jpg", 0, "photo.jpg"},
+      {"photo.jpg", 1, "photo (2).jpg"},
+      {"photo.jpg", 9'999, "photo (10000).jpg"},
+      {"archive.tar.gz", 1, "archive.tar (2).gz"},
+      {"notes", 2, "notes (3)"},
+      {".hidden", 1, ".hidden (2)"},  // a leading "." is no extension
+      {".config.json", 1, ".config (2).json"},
+      {"name.", 1, "name (2)."},
+      {"", 1, " (2)"},
+      {"a.b", std::numeric_limits<std::uint32_t>::max(), "a (4294967296).b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(numbered_file_name(c.name, c.n), c.numbered) << c.name << " " << c.n;
+}
+
+class FirstFreeName : public ::testing::Test {
+ protected:
+  void touch(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ::close(fd);
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(FirstFreeName, TakesTheFirstNumberWithNoEntry) {
+  EXPECT_EQ(first_free_numbered_name(folder_.path(), "photo.jpg"), "photo.jpg");
+
+  touch(folder_ / "photo.jpg");
+  touch(folder_ / "photo (2).jpg");
+  touch(folder_ / "photo (4).jpg");
+  EXPECT_EQ(first_free_numbered_name(folder_.path(), "photo.jpg"), "photo (3).jpg");
+  // Another letter case is another name.
+  EXPECT_EQ(first_free_numbered_name(folder_.path(), "PHOTO.jpg"), "PHOTO.jpg");
+}
+
+TEST_F(FirstFreeName, FoldersAndDanglingLinksHoldTheirNames) {
+  fs::create_directory(folder_ / "clip.mp4");
+  fs::create_symlink(folder_ / "nowhere", folder_ / "clip (2).mp4");
+  EXPECT_EQ(first_free_numbered_name(folder_.path(), "clip.mp4"), "clip (3).mp4");
+}
+
+TEST_F(FirstFreeName, NoneWhenEveryCandidateIsTaken) {
+  for (std::uint32_t n = 0; n < 9'999; ++n) touch(folder_ / numbered_file_name("a.jpg", n));
+  EXPECT_EQ(first_free_numbered_name(folder_.path(), "a.jpg"), "a (10000).jpg");
+  touch(folder_ / "a (10000).jpg");
+  EXPECT_EQ(first_free_numbered_name(folder_.path(), "a.jpg"), std::nullopt);
+}
+
+// A name the file system cannot tell about is not free: a file that exists there could
+// be replaced.
+TEST_F(FirstFreeName, AFailedLookIsNotAFreeName) {
+  // A regular file in place of the folder: every look fails with "not a directory".
+  touch(folder_ / "plain");
+  EXPECT_EQ(first_free_numbered_name(folder_ / "plain", "photo.jpg"), std::nullopt);
+  EXPECT_EQ(first_free_numbered_name(folder_ / "plain" / "sub", "photo.jpg"), std::nullopt);
+
+  // The name itself exists; every numbered one is too long for the file system.
+  std::string longest(255, 'x');  // the longest name the file system takes
+  longest.replace(251, 4, ".jpg");
+  touch(folder_ / longest);
+  EXPECT_EQ(first_free_numbered_name(folder_.path(), longest), std::nullopt);
+}
+
+TEST_F(FirstFreeName, AFolderThatCannotBeSearchedHasNoFreeName) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  fs::create_directory(folder_ / "locked");
+  fs::permissions(folder_ / "locked", fs::perms::none);
+  EXPECT_EQ(first_free_numbered_name(folder_ / "locked", "photo.jpg"), std::nullopt);
+}
+
+TEST(NumberedLabel, AddsTheNumberInsideAClosingBracket) {
+  struct Case {
+    std::string label;
+    std::uint32_t n;
+    std::string numbered;
+  };
+  const Case cases[] = {
+      {"Trip", 0, "Trip"},
+      {"Trip", 1, "Trip"},
+      {"Trip", 2, "Trip 2"},
+      {"Trip", 9'999, "Trip 9999"},
+      {"Trip (9:16)", 2, "Trip (9:16 2)"},
+      {" (Square Reel)", 2, " (Square Reel 2)"},
+      {"Trip (1) x", 3, "Trip (1) x 3"},
+      {"", 3, " 3"},
+      {")", 2, " 2)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(numbered_label(c.label, c.n), c.numbered) << c.label << " " << c.n;
+}
+
+TEST(FileFolderPath, IsTheTextBeforeTheLastSeparator) {
+  struct Case {
+    std::string path;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"/home/ann/Pictures/a.jpg", "/home/ann/Pictures"},
+      {"/home/ann/Pictures/2024/b c.jpg", "/home/ann/Pictures/2024"},
+      {"relative/a.jpg", "relative"},
+      {"/a.jpg", "/"},
+      {"a.jpg", ""},
+      {"dir\\a.jpg", ""},  // "\" is part of the name
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    MediaFile file;
+    file.path = c.path;
+    std::string_view folder = file_folder_path(file);
+    EXPECT_EQ(folder, c.folder) << c.path;
+    if (!folder.empty()) {
+      EXPECT_EQ(folder.data(), file.path.data()) << "a view into the path";
+    }
+  }
+}
+
+TEST(FolderPathLabel, NamesTheProjectAndItsFolders) {
+  std::vector<MediaProject> projects(3);
+  projects[0].id = "trips";
+  projects[0].name = "Trips";
+  projects[1].id = "trips";
+  projects[1].name = "Second";
+  projects[2].id = "work";
+  projects[2].name = "Work";
+  struct Case {
+    MoveAfterTarget target;
+    std::string label;
+  };
+  const Case cases[] = {
+      {MoveAfterDisk{"/mnt/card/DCIM/"}, "/mnt/card/DCIM/"},
+      {MoveAfterFolder{"trips", ""}, "Trips"},
+      {MoveAfterFolder{"trips", "2024/Rome"}, "Trips \u203A 2024 \u203A Rome"},
+      {MoveAfterFolder{"work", "a\\b"}, "Work \u203A a\\b"},
+      {MoveAfterFolder{"removed", "2024"}, "the project"},
+      {MoveAfterFolder{"Trips", ""}, "the project"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(folder_path_label(c.target, projects), c.label);
+}
+
+TEST(MoveAfterDestination, MovesUnlessOnlyNewPagesMoveAndThisPageExists) {
+  const MoveAfterTarget target = MoveAfterFolder{"p", "done"};
+  struct Case {
+    bool has_target;
+    bool only_when_creating;
+    bool creating;
+    bool moves;
+  };
+  const Case cases[] = {
+      {false, false, false, false}, {false, false, true, false}, {false, true, true, false},
+      {true, false, false, true},   {true, false, true, true},   {true, true, true, true},
+      {true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    TypeOptions options;
+    if (c.has_target) options.move_after = target;
+    options.only_when_creating = c.only_when_creating;
+    std::optional<MoveAfterTarget> destination = move_after_destination(options, c.creating);
+    EXPECT_EQ(destination, c.moves ? std::optional(target) : std::nullopt)
+        << c.has_target << c.only_when_creating << c.creating;
+  }
+}
+
+TEST(ChildFolders, ListsDirectSubfoldersInFolderOrder) {
+  MediaProject project;
+  project.disk_folders = {"", "B", "a", "A", "A10", "A/y", "A2", "A/x", "A/x/deep", "a/z", "Ab/q", "A/Y"};
+  struct Case {
+    std::string folder;
+    std::vector<std::string> children;
+  };
+  const Case cases[] = {
+      // "a" and "A" are two folders; equal in folder order, they keep the listed order.
+      {"", {"a", "A", "A2", "A10", "B"}},
+      {"A", {"A/x", "A/y", "A/Y"}},
+      {"a", {"a/z"}},
+      {"A/x", {"A/x/deep"}},
+      {"A/y", {}},
+      {"Ab", {"Ab/q"}},  // not listed itself, yet its subfolder is
+      {"missing", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(child_folders(project, c.folder), c.children) << c.folder;
+}
+
+TEST(PathsInLowercaseSet, KeepsPathsOfTheSetInListOrder) {
+  const std::vector<std::string> paths = {"/p/b.jpg", "/p/A.jpg", "/p/a.jpg", "/p/c.jpg", "/p/b.jpg"};
+  const std::unordered_set<std::string> set = {"/p/a.jpg", "/p/b.jpg", "/p/zzz.jpg"};
+  // Exact: the upper-case name is another file.
+  EXPECT_EQ(paths_in_lowercase_set(paths, set), (std::vector<std::string>{"/p/b.jpg", "/p/a.jpg", "/p/b.jpg"}));
+  EXPECT_TRUE(paths_in_lowercase_set(paths, {}).empty());
+}
+
+}  // namespace
+}  // namespace fotarium::core

@@ -1,0 +1,322 @@
+#include "core/text/text.h"
+
+#include "core/text/unicode.h"
+#include "testing/run_command.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fotarium::core {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+TEST(NumberTexts, GroupsDigitsInThrees) {
+  const std::pair<std::int64_t, std::string> cases[] = {
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {1234567, "1,234,567"},
+      {-1234, "-1,234"},
+      {-999, "-999"},
+      {kMax, "9,223,372,036,854,775,807"},
+      {kMin, "-9,223,372,036,854,775,808"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(format_integer_grouped(value), text) << value;
+}
+
+TEST(NumberTexts, SaturatesFloatsMadeIntegers) {
+  const std::pair<double, std::int64_t> cases[] = {
+      {kNaN, 0},     {2.9, 2},         {-2.9, -2},       {9.3e18, kMax},
+      {-9.3e18, kMin}, {kInfinity, kMax}, {-kInfinity, kMin}, {-9223372036854775808.0, kMin},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(saturating_i64(value), expected) << value;
+}
+
+TEST(CountTexts, PluralsFollowTheYRuleOnly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"copy", "copies"},  {"entry", "entries"}, {"day", "days"},   {"key", "keys"},
+      {"Guy", "Guys"},     {"TOY", "TOYs"},      {"y", "ys"},       {"box", "boxs"},
+      {"photo", "photos"}, {"file", "files"},    {"Ay", "Aies"},    {"\u00e9y", "\u00e9ies"},
+      {"", "s"},
+  };
+  for (const auto& [singular, plural] : cases) EXPECT_EQ(plural_noun(singular), plural) << singular;
+}
+
+TEST(CountTexts, CountsTakeTheNounInTheRightNumber) {
+  struct Case {
+    std::uint64_t count;
+    std::string noun;
+    std::string text;
+  };
+  const Case cases[] = {
+      {1, "file", "1 file"},
+      {0, "file", "0 files"},
+      {12345, "file", "12,345 files"},
+      {2, "copy", "2 copies"},
+      {1, "copy", "1 copy"},
+      {1000000, "photo", "1,000,000 photos"},
+      // Beyond the signed range the count still reads as itself.
+      {std::numeric_limits<std::uint64_t>::max(), "file", "18,446,744,073,709,551,615 files"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_count(c.count, c.noun), c.text) << c.count;
+}
+
+TEST(SizeTexts, ShowsBytesThenPowersOfThousand) {
+  const std::pair<std::int64_t, std::string> cases[] = {
+      {kMin, "0 bytes"},
+      {-5, "0 bytes"},
+      {0, "0 bytes"},
+      {1, "1 byte"},
+      {2, "2 bytes"},
+      {999, "999 bytes"},
+      {1000, "1 KB"},
+      {1499, "1 KB"},
+      {1500, "2 KB"},
+      {2500, "3 KB"},  // an exact half goes away from zero
+      {999499, "999 KB"},
+      {999500, "1.0 MB"},
+      {1000000, "1.0 MB"},
+      {1050000, "1.1 MB"},
+      {1250000, "1.3 MB"},
+      {999999999, "1.00 GB"},
+      {12345678901, "12.35 GB"},
+      {1000000000000, "1.00 TB"},
+      {999999999999999, "1.00 PB"},
+      {1000000000000000, "1.00 PB"},
+      {1000000000000000000, "1,000.00 PB"},
+      {kMax, "9,223.37 PB"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(format_size(bytes), text) << bytes;
+}
+
+TEST(DecimalTexts, TrimsZerosAndRoundsHalfAwayFromZero) {
+  struct Case {
+    double value;
+    unsigned digits;
+    std::string text;
+  };
+  const Case cases[] = {
+      {1.50, 2, "1.5"},
+      {2.0, 1, "2"},
+      {9.96, 1, "10"},
+      {-0.04, 1, "0"},
+      {0.0, 2, "0"},
+      {-0.001, 2, "0"},
+      {-1.25, 3, "-1.25"},
+      {2.5, 0, "3"},
+      {-2.5, 0, "-3"},
+      {0.5, 0, "1"},
+      {9.5, 0, "10"},
+      // Exact binary halves: the formatter alone would round these to even.
+      {0.25, 1, "0.3"},
+      {-0.25, 1, "-0.3"},
+      {0.125, 2, "0.13"},
+      {19.875, 2, "19.88"},
+      {0.96875, 4, "0.9688"},
+      // Not exact halves in binary: 0.35 is a little below, 1.005 too.
+      {0.35, 1, "0.3"},
+      {1.005, 2, "1"},
+      {kNaN, 0, "0"},
+      {1e300, 0, "9223372036854775807"},
+      {-1e300, 0, "-9223372036854775808"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_decimal_trimmed(c.value, c.digits), c.text) << c.value << " " << c.digits;
+}
+
+TEST(DurationTexts, ShowsMinutesAndSecondsOrHours) {
+  const std::pair<double, std::string> cases[] = {
+      {0, "00:00"},
+      {5, "00:05"},
+      {59.999, "00:59"},
+      {125, "02:05"},
+      {3599, "59:59"},
+      {3600, "1:00:00"},
+      {3725, "1:02:05"},
+      {36000, "10:00:00"},
+      {-1, "00:00"},
+      {kNaN, "00:00"},
+      {kInfinity, "00:00"},
+      {-kInfinity, "00:00"},
+      {1e300, "2562047788015215:30:07"},  // saturated at the largest 64-bit count
+  };
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(format_clock_duration(seconds), text) << seconds;
+}
+
+TEST(TypedNumbers, ReadsDecimalsWithCommaAndMinusSign) {
+  const std::pair<std::string, std::optional<double>> cases[] = {
+      {"1,5", 1.5},
+      {"\u22122", -2.0},
+      {" 3.25 ", 3.25},
+      {"\u00a07\u2003", 7.0},  // no-break space and em space are white space too
+      {"+4", 4.0},
+      {"-0,75", -0.75},
+      {"1e3", 1000.0},
+      {"2.5E-1", 0.25},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"1e-400", 0.0},  // below the smallest float: zero, as the C library reads it
+      {"1.234,5", std::nullopt},
+      {"", std::nullopt},
+      {" \t ", std::nullopt},
+      {"1 000", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"inf", std::nullopt},
+      {"NaN", std::nullopt},
+      {"infinity", std::nullopt},
+      {"1e400", std::nullopt},
+      {"--1", std::nullopt},
+      {"+-1", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1e", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"\u0661", std::nullopt},  // an Arabic-Indic digit
+      {"5 kg", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(parse_decimal_text(text), value) << text;
+}
+
+TEST(TypedNumbers, ReadsDistancesInWholeClampedMetres) {
+  const std::pair<std::string, std::optional<double>> cases[] = {
+      {"2 km", 2000.0},
+      {"2km", 2000.0},
+      {"1,5KM", 1500.0},
+      {"  3 Km  ", 3000.0},
+      {"500", 500.0},
+      {"500 m", 500.0},
+      {"12.4 m", 12.0},
+      {"12.5 m", 13.0},
+      {"5 m", 10.0},
+      {"0.004 km", 10.0},
+      {"250 km", 100000.0},
+      {"1e300 km", 100000.0},
+      {"km", std::nullopt},
+      {"m", std::nullopt},
+      {"-3", std::nullopt},
+      {"0", std::nullopt},
+      {"0 km", std::nullopt},
+      {"1e-400 km", std::nullopt},
+      {"1 mm", std::nullopt},  // one "m" is dropped and "1 m" is not a number
+      {"inf km", std::nullopt},
+      {"nan", std::nullopt},
+      {"5 miles", std::nullopt},
+      {"\u22125 km", std::nullopt},  // U+2212 is not taken as a minus sign here
+  };
+  for (const auto& [text, metres] : cases) EXPECT_EQ(parse_distance_metres(text), metres) << text;
+}
+
+TEST(Labels, ExportEntryCountsImages) {
+  const std::pair<std::uint64_t, std::string> cases[] = {
+      {1, "Export Image\u2026"},
+      {0, "Export 0 Images\u2026"},
+      {2, "Export 2 Images\u2026"},
+      {1200, "Export 1,200 Images\u2026"},
+  };
+  for (const auto& [count, text] : cases) EXPECT_EQ(export_images_label(count), text) << count;
+}
+
+TEST(Labels, MarkActionsNameRatingsAndFlags) {
+  const std::pair<MarkChoice, std::string> cases[] = {
+      {MarkChoice::rating(0), "Clear Rating"},    {MarkChoice::rating(1), "Rate 1 Star"},
+      {MarkChoice::rating(2), "Rate 2 Stars"},    {MarkChoice::rating(5), "Rate 5 Stars"},
+      {MarkChoice::flag(FlagChoice::Pick), "Pick"}, {MarkChoice::flag(FlagChoice::Reject), "Reject"},
+      {MarkChoice::flag(FlagChoice::Clear), "Clear Flag"},
+  };
+  for (const auto& [choice, text] : cases) EXPECT_EQ(mark_action_label(choice), text) << text;
+}
+
+TEST(UppercaseKeepingWidth, KeepsCharactersWhoseCapitalIsLonger) {
+  const std::pair<char32_t, std::string> cases[] = {
+      {U'a', "A"},
+      {U'A', "A"},
+      {U'1', "1"},
+      {U'\u00e9', "\u00c9"},
+      {U'\u00df', "\u00df"},  // sharp s: "SS" is two characters
+      {U'\u0149', "\u0149"},  // n preceded by apostrophe: two characters
+      {U'\ufb01', "\ufb01"},  // the fi ligature: "FI"
+      {U'\u01c6', "\u01c4"},  // dz with caron
+      {U'\u03c3', "\u03a3"},
+      {U'\U00010428', "\U00010400"},  // Deseret: two UTF-16 units on both sides
+  };
+  for (const auto& [character, text] : cases) {
+    EXPECT_EQ(uppercase_char_keeping_width(character), text) << static_cast<std::uint32_t>(character);
+  }
+}
+
+// Python's str.upper() is the full Unicode mapping too: both must agree on every character
+// of the first two planes that Python's Unicode version knows.
+TEST(UppercaseKeepingWidth, AgreesWithPythonOnTwoPlanes) {
+  // One line per known character that changes ("code upper-code..."), then "unknown" and
+  // the ranges of characters Python's Unicode version has not assigned.
+  auto listing = command_output(
+      "python3 -c \"\n"
+      "import unicodedata\n"
+      "unknown = []\n"
+      "for c in range(0x20000):\n"
+      "    if 0xD800 <= c < 0xE000: continue\n"
+      "    s = chr(c)\n"
+      "    if unicodedata.category(s) == 'Cn':\n"
+      "        if unknown and unknown[-1][1] == c - 1: unknown[-1][1] = c\n"
+      "        else: unknown.append([c, c])\n"
+      "        continue\n"
+      "    u = s.upper()\n"
+      "    if u != s and len(u.encode('utf-16-le')) == len(s.encode('utf-16-le')):\n"
+      "        print(c, *(ord(x) for x in u))\n"
+      "print('unknown', *(f'{a}-{b}' for a, b in unknown))\n"
+      "\"");
+  if (!listing) GTEST_SKIP() << "python3 is not available";
+
+  std::map<char32_t, std::string> changed;
+  std::vector<std::pair<char32_t, char32_t>> unknown;
+  std::istringstream lines(*listing);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    if (line.starts_with("unknown")) {
+      std::string word;
+      fields >> word;
+      for (std::uint32_t first, last; fields >> first && fields.get() == '-' && fields >> last;) {
+        unknown.emplace_back(first, last);
+      }
+      continue;
+    }
+    std::uint32_t code = 0;
+    fields >> code;
+    std::string upper;
+    for (std::uint32_t point; fields >> point;) append_code_point(upper, point);
+    changed[code] = upper;
+  }
+  ASSERT_GT(changed.size(), 1000u) << "python's listing looks cut short";
+  ASSERT_FALSE(unknown.empty());
+
+  std::vector<bool> is_unknown(0x20000, false);
+  for (const auto& [first, last] : unknown) {
+    for (char32_t c = first; c <= last && c < 0x20000; ++c) is_unknown[c] = true;
+  }
+  std::vector<std::uint32_t> disagreements;
+  for (char32_t c = 0; c < 0x20000; ++c) {
+    if ((c >= 0xD800 && c < 0xE000) || is_unknown[c]) continue;
+    std::string expected;
+    if (auto found = changed.find(c); found != changed.end()) {
+      expected = found->second;
+    } else {
+      append_code_point(expected, c);
+    }
+    if (uppercase_char_keeping_width(c) != expected) disagreements.push_back(c);
+  }
+  EXPECT_TRUE(disagreements.empty()) << disagreements.size() << " characters differ, the first U+" << std::hex
+                                     << (disagreements.empty() ? 0 : disagreements.front());
+}
+
+}  // namespace
+}  // namespace fotarium::core

@@ -1,1 +1,0 @@
-// The media library's modules live beside this file (media/*.cpp).

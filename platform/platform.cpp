@@ -1,1 +1,0 @@
-// The platform library's areas live in their own folders (platform/imaging, ...).
