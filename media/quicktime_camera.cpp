@@ -13,11 +13,13 @@
 #include "core/unicode.h"
 #include "media/quicktime_edit.h"
 #include "media/runtime.h"
+#include "platform/byte_reader.h"
 
 namespace fotarium::media {
 
 namespace {
 
+using platform::text_of;
 using ByteView = std::span<const std::uint8_t>;
 
 // Keys are read only up to this many entries.
@@ -30,10 +32,6 @@ constexpr std::string_view make_key = "com.apple.quicktime.make";
 constexpr std::string_view model_key = "com.apple.quicktime.model";
 constexpr std::string_view software_key = "com.apple.quicktime.software";
 constexpr std::string_view comment_key = "com.apple.quicktime.comment";
-
-std::string_view text_of(ByteView bytes, std::size_t from, std::size_t to) {
-  return std::string_view(reinterpret_cast<const char*>(bytes.data()) + from, to - from);
-}
 
 std::string trimmed_text(std::string_view bytes) {
   return std::string(core::trim_white_space(core::decode_utf8_lossy(bytes)));

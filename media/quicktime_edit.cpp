@@ -17,6 +17,7 @@
 #include "media/mp4_fragments.h"
 #include "media/quicktime.h"
 #include "media/runtime.h"
+#include "platform/byte_reader.h"
 
 namespace fotarium::media {
 
@@ -571,7 +572,7 @@ std::expected<bool, std::string> blank_metadata_boxes(const std::filesystem::pat
         if (inner.type != FourCC("mdia") || handler) continue;
         for (const BoxSpan& hdlr : child_boxes(bytes, inner.body, inner.end)) {
           if (hdlr.type == FourCC("hdlr") && hdlr.end - hdlr.body >= 12) {
-            handler = std::string_view(reinterpret_cast<const char*>(bytes.data()) + hdlr.body + 8, 4);
+            handler = platform::text_of(bytes, hdlr.body + 8, hdlr.body + 12);
             break;
           }
         }
@@ -780,7 +781,7 @@ std::expected<void, std::string> append_index(int fd, std::uint64_t at, std::spa
   // Retyping the index in force would put another old one in force instead of the new.
   auto is_moov = [](const TopBox& box) { return box.type == FourCC("moov"); };
   const auto moovs = std::count_if(top->begin(), top->end(), is_moov);
-  if (moovs == 0) return std::unexpected(std::string("This file has no index (moov)."));
+  if (moovs == 0) return std::unexpected(no_index_error());
   if (moovs > 1) return std::unexpected(std::string("The file has more than one index (moov)."));
   // Players read fragments as they meet them; behind them, an index comes too late to
   // say whose they are.
