@@ -19,16 +19,9 @@ namespace fotarium::media {
 
 namespace {
 
-constexpr std::string_view kNotFound = "This file can’t be found.";
-constexpr std::string_view kNotVideo = "This file can’t be read as a video.";
-
 bool names_regular_file(const std::filesystem::path& path) {
   struct stat facts {};
   return ::stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
-}
-
-std::string open_failure(const std::filesystem::path& path) {
-  return std::string(names_regular_file(path) ? kNotVideo : kNotFound);
 }
 
 std::uint64_t file_size_or_zero(const std::filesystem::path& path) {
@@ -68,12 +61,16 @@ std::vector<PictureDecoder> picture_decoders() {
 
 }  // namespace
 
+std::string video_open_failure_message(const std::filesystem::path& path) {
+  return names_regular_file(path) ? "This file can’t be read as a video." : file_not_found_error();
+}
+
 std::expected<std::unique_ptr<av::SourceReader>, std::string> open_source_reader(const std::filesystem::path& path) {
-  if (!names_regular_file(path)) return std::unexpected(std::string(kNotFound));
+  if (!names_regular_file(path)) return std::unexpected(file_not_found_error());
   auto attributes = av::AttributeStore(2);
   (void)attributes.set_uint32(av::AttributeKey::enable_advanced_video_processing, 1);
   auto reader = av::create_source_reader_from_path(path, &attributes);
-  if (!reader) return std::unexpected(open_failure(path));
+  if (!reader) return std::unexpected(video_open_failure_message(path));
   return std::move(*reader);
 }
 
@@ -184,7 +181,7 @@ std::expected<VideoInfo, std::string> probe_video(const std::filesystem::path& p
     if (video == nullptr && stream.major_type == av::kMajorTypeVideo) video = &stream;
     if (audio == nullptr && stream.major_type == av::kMajorTypeAudio) audio = &stream;
   }
-  if (video == nullptr && audio == nullptr) return std::unexpected(open_failure(path));
+  if (video == nullptr && audio == nullptr) return std::unexpected(video_open_failure_message(path));
 
   VideoInfo info;
   info.duration = reader_duration(**reader);
