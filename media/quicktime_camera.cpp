@@ -137,7 +137,7 @@ std::vector<std::pair<std::string, std::string>> metadata_key_values(std::span<c
     const Mp4Box* ilst = first_of(children, "ilst");
     if (ilst == nullptr) continue;
     for (const Mp4Box& item : parse_boxes(ilst->payload)) {
-      const std::uint32_t key_index = load_u32(ByteView(reinterpret_cast<const std::uint8_t*>(item.type.code.data()), 4), 0);  // the type as a big-endian number
+      const std::uint32_t key_index = load_u32(platform::byte_span(item.type.view()), 0);  // the type as a big-endian number
       if (key_index < 1 || key_index > keys.size()) continue;
       std::string value = item_value(item);
       if (!value.empty()) pairs.emplace_back(keys[key_index - 1], std::move(value));

@@ -521,7 +521,7 @@ std::expected<void, std::string> write_location_by_rewrite(const std::filesystem
     auto read = core::read_file(path);
     if (!read) return std::unexpected(os_error_text(read.error().value()));
     std::string& file = *read;
-    const ByteView bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    const ByteView bytes = platform::byte_span(file);
     std::optional<BoxSpan> moov = first_of(child_boxes(bytes, 0, bytes.size()), "moov");
     if (!moov) return std::unexpected(std::string("no index"));
     if (moov->end - moov->start > max_loaded_index_bytes) return std::unexpected(std::string("the index is too large"));

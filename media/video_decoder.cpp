@@ -38,8 +38,7 @@ void stamp_hardware_use() {
 
 // A side fitted by the scale: rounded half away from zero, clamped, made even, at least 2.
 std::uint32_t fitted_side(double side, double scale) {
-  double r = std::round(side * scale);
-  std::uint32_t value = !(r > 0) ? 0 : r >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(r);
+  std::uint32_t value = round_clamped_u32(side * scale);
   value &= ~1u;
   return value < 3 ? 2 : value;
 }

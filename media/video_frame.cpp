@@ -19,13 +19,6 @@ std::string frame_reader_setup_error(platform::FailureCode code) {
   return error_with_code("The frame reader couldn’t be set up", code);
 }
 
-std::uint32_t round_clamped_u32(double x) {
-  double r = std::round(x);
-  if (!(r > 0)) return 0;
-  if (r >= 4294967295.0) return 4294967295u;
-  return static_cast<std::uint32_t>(r);
-}
-
 // What the reader delivers at the moment: its size and row pitch.
 struct OutputShape {
   std::uint32_t width = 0;

@@ -30,13 +30,6 @@ std::uint64_t file_size_or_zero(const std::filesystem::path& path) {
   return static_cast<std::uint64_t>(facts.st_size);
 }
 
-std::uint32_t round_clamped_u32(double x) {
-  double r = std::round(x);
-  if (!(r > 0)) return 0;
-  if (r >= 4294967295.0) return 4294967295u;
-  return static_cast<std::uint32_t>(r);
-}
-
 // The decoders of pictures on this machine, as the imaging layer has them: each one's
 // extensions, and whether it is the camera RAW decoder.
 struct PictureDecoder {
