@@ -275,11 +275,8 @@ constexpr std::array<std::string_view, 30> received_reserved_names = {
     "LPT6", "LPT7", "LPT8", "LPT9", "COM¹", "COM²", "COM³", "LPT¹", "LPT²", "LPT³"};
 
 bool is_received_reserved_name(std::string_view name) {
-  std::string stem(name.substr(0, name.find('.')));
+  std::string stem = to_upper_ascii(name.substr(0, name.find('.')));
   while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  for (char& c : stem) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
   return std::find(received_reserved_names.begin(), received_reserved_names.end(), stem) !=
          received_reserved_names.end();
 }

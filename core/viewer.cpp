@@ -124,22 +124,10 @@ std::filesystem::path viewer_marks_folder() { return data_dir() / "viewer-marks"
 
 void write_entry(JsonWriter& writer, const Entry& entry) {
   writer.begin_object();
-  if (entry.flag) {
-    writer.key("flag");
-    writer.string(to_string(*entry.flag));
-  }
-  if (entry.rating) {
-    writer.key("rating");
-    writer.uint(*entry.rating);
-  }
-  if (entry.size) {
-    writer.key("size");
-    writer.uint(*entry.size);
-  }
-  if (entry.modified) {
-    writer.key("modified");
-    writer.f64(*entry.modified);
-  }
+  writer.optional_member("flag", entry.flag, [](JsonWriter& out, Flag flag) { out.string(to_string(flag)); });
+  writer.optional_member("rating", entry.rating);
+  writer.optional_member("size", entry.size);
+  writer.optional_member("modified", entry.modified);
   writer.end_object();
 }
 

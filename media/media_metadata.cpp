@@ -37,13 +37,6 @@ constexpr std::size_t xmp_packet_limit = 256 * 1024;
 // final slash, so that http and https spellings both count.
 constexpr std::string_view panorama_namespace = "ns.google.com/photos/1.0/panorama";
 
-std::string ascii_upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // The file name's extension without its dot, lower case; empty for names whose only
 // dot is the first character, for "..", and for paths without a file name.
 std::string extension_of(const std::filesystem::path& path) {
@@ -57,7 +50,7 @@ bool is_codec_raw_extension(std::string_view extension) {
 }
 
 std::string extension_or(const std::string& extension, std::string_view fallback) {
-  return extension.empty() ? std::string(fallback) : ascii_upper(extension);
+  return extension.empty() ? std::string(fallback) : core::to_upper_ascii(extension);
 }
 
 // The format label by the decoder's container and the file's extension: many camera
@@ -70,7 +63,7 @@ std::string format_label(ContainerFormat container, const std::filesystem::path&
     case ContainerFormat::png:
       return "PNG";
     case ContainerFormat::tiff:
-      return is_codec_raw_extension(extension) ? ascii_upper(extension) : "TIFF";
+      return is_codec_raw_extension(extension) ? core::to_upper_ascii(extension) : "TIFF";
     case ContainerFormat::gif:
       return "GIF";
     case ContainerFormat::bmp:

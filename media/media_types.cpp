@@ -13,14 +13,6 @@ namespace {
 
 using platform::FailureCode;
 
-// round() with halves away from zero, clamped to the unsigned 32-bit range first.
-std::uint32_t round_clamped_u32(double x) {
-  double r = std::round(x);
-  if (!(r > 0)) return 0;
-  if (r >= 4294967295.0) return 4294967295u;
-  return static_cast<std::uint32_t>(r);
-}
-
 std::optional<std::uint32_t> optional_uint32(const av::MediaType& type, av::AttributeKey key) {
   auto value = type.get_uint32(key);
   if (!value) return std::nullopt;
@@ -28,6 +20,13 @@ std::optional<std::uint32_t> optional_uint32(const av::MediaType& type, av::Attr
 }
 
 }  // namespace
+
+std::uint32_t round_clamped_u32(double x) {
+  double r = std::round(x);
+  if (!(r > 0)) return 0;
+  if (r >= 4294967295.0) return 4294967295u;
+  return static_cast<std::uint32_t>(r);
+}
 
 std::int64_t seconds_to_units(double seconds) {
   if (std::isnan(seconds)) return 0;

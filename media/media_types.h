@@ -29,6 +29,8 @@ inline constexpr std::int64_t kUnitsPerSecond = 10000000;
 // signed 64-bit value; not-a-number gives 0.
 std::int64_t seconds_to_units(double seconds);
 double units_to_seconds(std::int64_t units);
+// round() with halves away from zero, clamped to the unsigned 32-bit range first.
+std::uint32_t round_clamped_u32(double x);
 
 // One stream of a reader: its major type (all zero when it can't be asked), its index and
 // its first native media type.

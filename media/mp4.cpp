@@ -14,6 +14,7 @@
 
 #include "core/persist/file_io.h"
 #include "media/mp4_fragments.h"
+#include "platform/byte_reader.h"
 
 namespace fotarium::media {
 
@@ -413,7 +414,7 @@ std::expected<Mp4Index, std::string> read_index(const std::filesystem::path& pat
     return found != top_boxes->end() ? &*found : nullptr;
   };
   const TopBox* moov_box = first_top("moov");
-  if (moov_box == nullptr) return std::unexpected("This file has no index (moov).");
+  if (moov_box == nullptr) return std::unexpected(no_index_error());
 
   Mp4Index index;
   index.path = path;
@@ -431,7 +432,7 @@ std::expected<Mp4Index, std::string> read_index(const std::filesystem::path& pat
     if (!parsed.empty()) index.ftyp = std::move(parsed.back());
   }
   const Mp4Box* mvhd = first_child(index.moov, "mvhd");
-  if (mvhd == nullptr) return std::unexpected("No movie header.");
+  if (mvhd == nullptr) return std::unexpected(no_movie_header_error());
   index.movie_timescale = versioned_u32(*mvhd, 12, 20);
 
   SampleBudget budget = SampleBudget::for_file(*file_length);
@@ -567,19 +568,15 @@ std::vector<double> track_sync_times(const Mp4Track& track) {
 }
 
 std::uint16_t load_u16(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (offset > bytes.size() || bytes.size() - offset < 2) return 0;
-  return static_cast<std::uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
+  return platform::read_be16(bytes, offset).value_or(0);
 }
 
 std::uint32_t load_u32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (offset > bytes.size() || bytes.size() - offset < 4) return 0;
-  return std::uint32_t{bytes[offset]} << 24 | std::uint32_t{bytes[offset + 1]} << 16 |
-         std::uint32_t{bytes[offset + 2]} << 8 | std::uint32_t{bytes[offset + 3]};
+  return platform::read_be32(bytes, offset).value_or(0);
 }
 
 std::uint64_t load_u64(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (offset > bytes.size() || bytes.size() - offset < 8) return 0;
-  return std::uint64_t{load_u32(bytes, offset)} << 32 | load_u32(bytes, offset + 4);
+  return platform::read_be64(bytes, offset).value_or(0);
 }
 
 void append_u16(Bytes& bytes, std::uint16_t value) {
@@ -635,6 +632,10 @@ std::expected<void, std::string> write_exactly(int fd, std::uint64_t offset, std
   }
   return {};
 }
+
+std::string no_index_error() { return "This file has no index (moov)."; }
+
+std::string no_movie_header_error() { return "No movie header."; }
 
 std::string os_error_text(int error_number) {
   return fmt::format("{} (os error {})", std::strerror(error_number), error_number);

@@ -209,6 +209,11 @@ void append_fourcc(Bytes& bytes, FourCC type);
 void store_u32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value);
 void store_u64(std::span<std::uint8_t> bytes, std::size_t offset, std::uint64_t value);
 
+// "This file has no index (moov)."
+std::string no_index_error();
+// "No movie header."
+std::string no_movie_header_error();
+
 // A system error as the MP4 operations report it: "{message} (os error {n})".
 std::string os_error_text(int error_number);
 

@@ -20,6 +20,8 @@ namespace fotarium::media {
 
 namespace {
 
+constexpr const char* kNothingToCopy = "Nothing to copy.";
+
 constexpr std::size_t output_buffer_bytes = 4 * 1024 * 1024;
 constexpr double chunk_seconds = 0.5;
 
@@ -367,7 +369,7 @@ std::expected<void, std::string> write_copy(const std::filesystem::path& output,
   if (!tracks) return std::unexpected(tracks.error());
   // A file without a single sample would play as nothing at all.
   if (std::all_of(tracks->begin(), tracks->end(), [](const OutputTrack& track) { return track.gathered.empty(); })) {
-    return std::unexpected("Nothing to copy.");
+    return std::unexpected(kNothingToCopy);
   }
 
   auto out = create_output(output);
@@ -422,7 +424,7 @@ std::expected<void, std::string> mp4_copy_write(const std::filesystem::path& out
                                                 std::span<const std::vector<CopySegment>> plan,
                                                 const std::atomic<bool>& cancel,
                                                 const std::function<void(double)>& progress) {
-  if (sources.empty()) return std::unexpected("Nothing to copy.");
+  if (sources.empty()) return std::unexpected(kNothingToCopy);
   // The tables of a long copy take memory in proportion to its samples; memory that
   // cannot be had ends the copy like any other failure, and its output goes with it.
   return with_memory_failure_as_error([&] { return write_copy(output, sources, plan, cancel, progress); });
@@ -534,7 +536,7 @@ void set_box_duration(Mp4Box& box, std::uint64_t duration) {
     return;
   }
   if (p.size() < 20 + shift) return;
-  Bytes wide = full_box_header(1, std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]);
+  Bytes wide = full_box_header(1, load_u32(p, 0) & 0x00FF'FFFF);
   append_u64(wide, load_u32(p, 4));  // creation time
   append_u64(wide, load_u32(p, 8));  // modification time
   wide.insert(wide.end(), p.begin() + 12, p.begin() + 12 + 4 + static_cast<std::ptrdiff_t>(shift));

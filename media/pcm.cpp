@@ -15,6 +15,8 @@ namespace fotarium::media {
 
 namespace {
 
+constexpr const char* kUndecodableSound = "This file’s sound format can’t be decoded on this PC.";
+
 std::int16_t to_sample(float value) {
   float rounded = std::round(value);  // halves away from zero
   return static_cast<std::int16_t>(std::clamp(rounded, -32768.0f, 32767.0f));
@@ -29,7 +31,7 @@ double step_of(const PcmConverter& c) { return static_cast<double>(c.source_rate
 // "This file can’t be found." when the path names no file, else the sound can't be read.
 std::string file_test_error(const std::filesystem::path& path) {
   struct stat facts {};
-  if (::stat(path.c_str(), &facts) != 0 || S_ISDIR(facts.st_mode)) return "This file can’t be found.";
+  if (::stat(path.c_str(), &facts) != 0 || S_ISDIR(facts.st_mode)) return file_not_found_error();
   return "This file’s sound can’t be read.";
 }
 
@@ -144,25 +146,25 @@ std::expected<SoundBuffer, std::string> decode_sound(const std::filesystem::path
     // The decoder keeps its own rate and channels; the converter below changes them.
     auto own = pcm_media_type(0, 0);
     if (!own) return std::unexpected(file_test_error(path));
-    if (!set_stream_type(reader, stream, *own)) return std::unexpected("This file’s sound format can’t be decoded on this PC.");
+    if (!set_stream_type(reader, stream, *own)) return std::unexpected(kUndecodableSound);
   }
   auto current = reader.current_media_type(stream);
   if (!current) return std::unexpected(file_test_error(path));
   std::uint32_t source_rate = std::max<std::uint32_t>(sound_sample_rate(*current).value_or(rate), 1);
   std::uint32_t source_channels = std::max<std::uint32_t>(sound_channel_count(*current).value_or(channels), 1);
   auto bits = sound_bits_per_sample(*current);
-  if (bits && *bits != 16) return std::unexpected("This file’s sound format can’t be decoded on this PC.");
+  if (bits && *bits != 16) return std::unexpected(kUndecodableSound);
 
   PcmConverter converter = make_pcm_converter(source_rate, source_channels, rate, channels);
   SoundBuffer sound;
   std::vector<std::int16_t> samples;
   while (true) {
     auto read = reader.read_sample(stream, 0);
-    if (!read) return std::unexpected(error_with_code("Reading the sound stopped", read.error()));
+    if (!read) return std::unexpected(sound_read_error(read.error()));
     if ((read->flags & av::kReadError) != 0) return std::unexpected("Reading the sound stopped: the decoder failed.");
     if (read->sample) {
       auto bytes = sample_bytes(*read->sample);
-      if (!bytes) return std::unexpected(error_with_code("Reading the sound stopped", bytes.error()));
+      if (!bytes) return std::unexpected(sound_read_error(bytes.error()));
       // Whole samples of whole frames; the rest of a buffer is dropped, not carried over.
       std::size_t count = bytes->size() / 2;
       count -= count % source_channels;

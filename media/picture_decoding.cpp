@@ -12,6 +12,7 @@
 
 #include "core/persist/huge_pages.h"
 #include "core/scan/kinds.h"
+#include "core/text/unicode.h"
 #include "media/band_threads.h"
 #include "media/metadata_query.h"
 #include "media/runtime.h"
@@ -45,13 +46,6 @@ bool is_codec_raw_extension(std::string_view extension) {
          CODEC_RAW_EXTENSIONS.end();
 }
 
-std::string ascii_upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // Whether the path names an existing file that is not a folder, links followed.
 bool names_existing_file(const std::filesystem::path& path) {
   struct stat status {};
@@ -82,7 +76,7 @@ std::optional<std::string> missing_codec_advice(const std::string& extension) {
   }
   if (is_codec_raw_extension(extension)) {
     if (picture_codec_installed(PictureCodec::camera_raw)) return std::nullopt;
-    return "This " + ascii_upper(extension) +
+    return "This " + core::to_upper_ascii(extension) +
            " raw photo can’t be read on this computer. To read it, install the Debian package libraw20.";
   }
   return std::nullopt;
@@ -294,7 +288,7 @@ std::string picture_open_failure_message(const std::filesystem::path& path) {
   // and is told apart like any other file.
   if (auto advice = missing_codec_advice(extension)) return *advice;
   if (names_existing_file(path)) return "This file can’t be read as a picture.";
-  return "This file can’t be found.";
+  return file_not_found_error();
 }
 
 std::expected<WicPicture, std::string> wic_open_picture(const std::filesystem::path& path) {

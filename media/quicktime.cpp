@@ -16,11 +16,13 @@
 #include "core/persist/file_io.h"
 #include "core/text/unicode.h"
 #include "media/runtime.h"
+#include "platform/byte_reader.h"
 
 namespace fotarium::media {
 
 namespace {
 
+using platform::text_of;
 using ByteView = std::span<const std::uint8_t>;
 
 std::optional<BoxSpan> first_of(const std::vector<BoxSpan>& boxes, FourCC type) {
@@ -39,10 +41,6 @@ std::optional<BoxSpan> moov_of(ByteView index) {
   std::vector<BoxSpan> top = child_boxes(index, 0, index.size());
   if (top.empty() || top.front().type != FourCC("moov")) return std::nullopt;
   return top.front();
-}
-
-std::string_view text_of(ByteView buffer, std::size_t from, std::size_t to) {
-  return std::string_view(reinterpret_cast<const char*>(buffer.data()) + from, to - from);
 }
 
 // Stored text as the readers show it: lossy UTF-8 without NULs or white space at the ends.

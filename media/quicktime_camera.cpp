@@ -13,11 +13,13 @@
 #include "core/text/unicode.h"
 #include "media/quicktime_edit.h"
 #include "media/runtime.h"
+#include "platform/byte_reader.h"
 
 namespace fotarium::media {
 
 namespace {
 
+using platform::text_of;
 using ByteView = std::span<const std::uint8_t>;
 
 // Keys are read only up to this many entries.
@@ -30,10 +32,6 @@ constexpr std::string_view make_key = "com.apple.quicktime.make";
 constexpr std::string_view model_key = "com.apple.quicktime.model";
 constexpr std::string_view software_key = "com.apple.quicktime.software";
 constexpr std::string_view comment_key = "com.apple.quicktime.comment";
-
-std::string_view text_of(ByteView bytes, std::size_t from, std::size_t to) {
-  return std::string_view(reinterpret_cast<const char*>(bytes.data()) + from, to - from);
-}
 
 std::string trimmed_text(std::string_view bytes) {
   return std::string(core::trim_white_space(core::decode_utf8_lossy(bytes)));
@@ -139,7 +137,7 @@ std::vector<std::pair<std::string, std::string>> metadata_key_values(std::span<c
     const Mp4Box* ilst = first_of(children, "ilst");
     if (ilst == nullptr) continue;
     for (const Mp4Box& item : parse_boxes(ilst->payload)) {
-      const std::uint32_t key_index = load_u32(ByteView(reinterpret_cast<const std::uint8_t*>(item.type.code.data()), 4), 0);  // the type as a big-endian number
+      const std::uint32_t key_index = load_u32(platform::byte_span(item.type.view()), 0);  // the type as a big-endian number
       if (key_index < 1 || key_index > keys.size()) continue;
       std::string value = item_value(item);
       if (!value.empty()) pairs.emplace_back(keys[key_index - 1], std::move(value));

@@ -17,6 +17,7 @@
 #include "media/mp4_fragments.h"
 #include "media/quicktime.h"
 #include "media/runtime.h"
+#include "platform/byte_reader.h"
 
 namespace fotarium::media {
 
@@ -520,7 +521,7 @@ std::expected<void, std::string> write_location_by_rewrite(const std::filesystem
     auto read = core::read_file(path);
     if (!read) return std::unexpected(os_error_text(read.error().value()));
     std::string& file = *read;
-    const ByteView bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    const ByteView bytes = platform::byte_span(file);
     std::optional<BoxSpan> moov = first_of(child_boxes(bytes, 0, bytes.size()), "moov");
     if (!moov) return std::unexpected(std::string("no index"));
     if (moov->end - moov->start > max_loaded_index_bytes) return std::unexpected(std::string("the index is too large"));
@@ -571,7 +572,7 @@ std::expected<bool, std::string> blank_metadata_boxes(const std::filesystem::pat
         if (inner.type != FourCC("mdia") || handler) continue;
         for (const BoxSpan& hdlr : child_boxes(bytes, inner.body, inner.end)) {
           if (hdlr.type == FourCC("hdlr") && hdlr.end - hdlr.body >= 12) {
-            handler = std::string_view(reinterpret_cast<const char*>(bytes.data()) + hdlr.body + 8, 4);
+            handler = platform::text_of(bytes, hdlr.body + 8, hdlr.body + 12);
             break;
           }
         }
@@ -780,7 +781,7 @@ std::expected<void, std::string> append_index(int fd, std::uint64_t at, std::spa
   // Retyping the index in force would put another old one in force instead of the new.
   auto is_moov = [](const TopBox& box) { return box.type == FourCC("moov"); };
   const auto moovs = std::count_if(top->begin(), top->end(), is_moov);
-  if (moovs == 0) return std::unexpected(std::string("This file has no index (moov)."));
+  if (moovs == 0) return std::unexpected(no_index_error());
   if (moovs > 1) return std::unexpected(std::string("The file has more than one index (moov)."));
   // Players read fragments as they meet them; behind them, an index comes too late to
   // say whose they are.

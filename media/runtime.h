@@ -61,8 +61,23 @@ std::string picture_save_error(platform::FailureCode code);
 // thread's picture codecs were asked for without a started runtime.
 std::string imaging_start_error(platform::FailureCode code);
 
+// "The video couldn’t be set up ({code})": a stream's type was refused.
+std::string video_setup_error(platform::FailureCode code);
+// "The video couldn’t be read ({code})"
+std::string video_read_error(platform::FailureCode code);
+// "Reading the sound stopped ({code})"
+std::string sound_read_error(platform::FailureCode code);
+// "The video encoder refused these settings ({code})"
+std::string video_encoder_error(platform::FailureCode code);
+// "The sound encoder refused these settings ({code})"
+std::string sound_encoder_error(platform::FailureCode code);
+
 // "Cancelled"
 std::string cancelled_error();
+// "This file can’t be found."
+std::string file_not_found_error();
+// "This file has no video in it."
+std::string no_video_error();
 // "No frames could be read from this video."
 std::string no_frames_error();
 // "The picture couldn’t be saved."

@@ -17,6 +17,8 @@ namespace fotarium::media {
 
 namespace {
 
+constexpr const char* kSoundNotStarted = "Sound couldn’t be started.";
+
 using platform::audio::CaptureStream;
 using platform::audio::DeviceFailure;
 using platform::audio::DeviceFailureKind;
@@ -222,11 +224,11 @@ std::expected<SoundOutputHandle, std::string> start_sound_output(FillCallback fi
       [report, stop, fill = std::move(fill), written, devices]() mutable {
         sound_output_thread(report, stop, std::move(fill), written, std::move(devices));
       });
-  if (!thread) return std::unexpected("Sound couldn’t be started.");
+  if (!thread) return std::unexpected(kSoundNotStarted);
   std::optional<std::string> answer = report->wait();
   if (!answer) {
     thread->detach();
-    return std::unexpected("Sound couldn’t be started.");
+    return std::unexpected(kSoundNotStarted);
   }
   if (!answer->empty()) {
     thread->join();

@@ -17,6 +17,7 @@
 #include "core/text/unicode.h"
 #include "media/mp4_copy.h"
 #include "media/quicktime_edit.h"
+#include "platform/byte_reader.h"
 
 namespace fotarium::media {
 
@@ -185,7 +186,7 @@ std::expected<std::vector<TextCue>, std::string> read_text_samples(const Mp4Inde
       std::size_t count = bytes.size() >= 2 ? load_u16(bytes, 0) : 0;
       std::string text;
       if (bytes.size() >= count + 2) {
-        text = core::decode_utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()) + 2, count));
+        text = core::decode_utf8_lossy(platform::text_of(bytes, 2, 2 + count));
       }
       std::int64_t ticks = static_cast<std::int64_t>(
           decode_time + static_cast<std::uint64_t>(static_cast<std::int64_t>(sample.composition_offset)) -
@@ -242,7 +243,7 @@ std::expected<void, std::string> add_text_tracks(const std::filesystem::path& pa
     if (!moov.children) moov.children.emplace();
 
     const Mp4Box* mvhd = first_child(moov, "mvhd");
-    if (mvhd == nullptr) return std::unexpected("No movie header.");
+    if (mvhd == nullptr) return std::unexpected(no_movie_header_error());
     TextTrackContext context;
     context.movie_timescale = index->movie_timescale;
     double movie_timescale = index->movie_timescale == 0 ? 1.0 : index->movie_timescale;

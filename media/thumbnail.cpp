@@ -17,6 +17,7 @@
 #include "media/picture_decoding.h"
 #include "media/video_frame.h"
 #include "media/video_probe.h"
+#include "platform/byte_reader.h"
 
 namespace fotarium::media {
 
@@ -63,20 +64,13 @@ std::filesystem::path thumbnail_cache_root() {
   return {};
 }
 
-std::uint32_t big_endian32(const std::string& bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
-}
-
 // The value of a PNG text chunk (tEXt) with the given keyword.
 std::optional<std::string> png_text(const std::string& png, std::string_view keyword) {
   static constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
   if (png.size() < 8 || std::string_view(png).substr(0, 8) != kSignature) return std::nullopt;
   std::size_t at = 8;
   while (at + 8 <= png.size()) {
-    std::uint32_t length = big_endian32(png, at);
+    std::uint32_t length = platform::read_be32(platform::byte_span(png), at).value_or(0);
     std::string_view type = std::string_view(png).substr(at + 4, 4);
     if (length > png.size() - at - 8) return std::nullopt;
     if (type == "tEXt") {

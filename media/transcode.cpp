@@ -35,6 +35,8 @@ struct AttemptFailure {
   bool retryable = false;
 };
 
+std::string copy_write_error(FailureCode code) { return error_with_code("Writing the copy stopped", code); }
+
 std::unexpected<AttemptFailure> final_failure(std::string text) {
   return std::unexpected(AttemptFailure{std::move(text), false});
 }
@@ -45,10 +47,6 @@ std::unexpected<AttemptFailure> retryable_failure(std::string text) {
 bool is_existing_file(const fs::path& path) {
   std::error_code error;
   return fs::is_regular_file(path, error);
-}
-
-std::string open_failure_text(const fs::path& source) {
-  return is_existing_file(source) ? "This file can’t be read as a video." : "This file can’t be found.";
 }
 
 // The same file: equal as paths component by component, or one file (device and inode
@@ -105,9 +103,9 @@ std::expected<void, std::string> write_video_sample(Attempt& a, av::Sample& samp
   a.first_frame = false;
   if (a.settings->frame_filter && *a.settings->frame_filter) {
     auto buffer = sample.contiguous_buffer();
-    if (!buffer) return std::unexpected(hresult_error_text("Writing the copy stopped", buffer.error()));
+    if (!buffer) return std::unexpected(copy_write_error(buffer.error()));
     auto lock = (*buffer)->lock();
-    if (!lock) return std::unexpected(hresult_error_text("Writing the copy stopped", lock.error()));
+    if (!lock) return std::unexpected(copy_write_error(lock.error()));
     const std::size_t size = std::size_t{a.width} * a.height * 3 / 2;
     if (lock->current_length >= size) (*a.settings->frame_filter)(std::span(lock->data, size), a.width, a.height);
     (void)(*buffer)->unlock();
@@ -115,7 +113,7 @@ std::expected<void, std::string> write_video_sample(Attempt& a, av::Sample& samp
   }
   sample.duration = round_units(a.interval);
   if (auto written = a.writer->write_sample(a.writer_video, sample); !written) {
-    return std::unexpected(hresult_error_text("Writing the copy stopped", written.error()));
+    return std::unexpected(copy_write_error(written.error()));
   }
   ++a.frames_written;
   if (*a.progress) (*a.progress)(std::clamp((t - a.start) / a.length, 0.0, 1.0));
@@ -124,7 +122,7 @@ std::expected<void, std::string> write_video_sample(Attempt& a, av::Sample& samp
 
 std::expected<void, std::string> write_sound_sample(Attempt& a, const av::Sample& sample, double t) {
   auto bytes = sample_bytes(sample);
-  if (!bytes) return std::unexpected(hresult_error_text("Reading the sound stopped", bytes.error()));
+  if (!bytes) return std::unexpected(sound_read_error(bytes.error()));
   const std::size_t count = bytes->size() / 2;
   std::vector<std::int16_t> samples(count);
   std::memcpy(samples.data(), bytes->data(), count * 2);
@@ -155,13 +153,13 @@ std::expected<void, std::string> write_sound_sample(Attempt& a, const av::Sample
       a.sound_frames_written += out_frames;
       std::shared_ptr<av::MediaBuffer> buffer = av::create_memory_buffer(out.size() * 2);
       auto lock = buffer->lock();
-      if (!lock) return std::unexpected(hresult_error_text("Writing the copy stopped", lock.error()));
+      if (!lock) return std::unexpected(copy_write_error(lock.error()));
       std::memcpy(lock->data, out.data(), out.size() * 2);
       (void)buffer->unlock();
       (void)buffer->set_current_length(out.size() * 2);
       chunk.add_buffer(std::move(buffer));
       if (auto written = a.writer->write_sample(a.writer_sound, chunk); !written) {
-        return std::unexpected(hresult_error_text("Writing the copy stopped", written.error()));
+        return std::unexpected(copy_write_error(written.error()));
       }
     }
   }
@@ -176,7 +174,7 @@ std::expected<void, std::string> transcode_loop(Attempt& a) {
     auto read = a.reader->read_sample(av::kAnyStream, 0);
     if (!read) {
       if (a.video_done && a.frames_written > 0) return {};
-      return std::unexpected(hresult_error_text("Reading the video stopped", read.error()));
+      return std::unexpected(error_with_code("Reading the video stopped", read.error()));
     }
     if ((read->flags & av::kReadError) != 0) {
       return std::unexpected("Reading the video stopped: the decoder failed.");
@@ -244,12 +242,12 @@ std::expected<void, AttemptFailure> run_attempt(const fs::path& source, const fs
                                                 const std::atomic<bool>& cancel,
                                                 const std::function<void(double)>& progress) {
   auto attributes = create_attribute_store();
-  if (!attributes) return retryable_failure(open_failure_text(source));
+  if (!attributes) return retryable_failure(video_open_failure_message(source));
   (void)attributes->set_uint32(av::AttributeKey::enable_hardware_transforms, hardware ? 1 : 0);
   (void)attributes->set_uint32(av::AttributeKey::enable_advanced_video_processing, 1);
-  if (!is_existing_file(source)) return final_failure("This file can’t be found.");
+  if (!is_existing_file(source)) return final_failure(file_not_found_error());
   auto opened = av::create_source_reader_from_path(source, &*attributes);
-  if (!opened) return final_failure(open_failure_text(source));
+  if (!opened) return final_failure(video_open_failure_message(source));
   std::unique_ptr<av::SourceReader> reader = std::move(*opened);
 
   Attempt a;
@@ -264,7 +262,7 @@ std::expected<void, AttemptFailure> run_attempt(const fs::path& source, const fs
     if (video == nullptr && stream.major_type == av::kMajorTypeVideo) video = &stream;
     if (sound == nullptr && stream.major_type == av::kMajorTypeAudio) sound = &stream;
   }
-  if (video == nullptr) return final_failure("This file has no video in it.");
+  if (video == nullptr) return final_failure(no_video_error());
   const VideoStreamFormat format = read_video_format(source, video->media_type);
   const double duration = reader_duration(*reader);
   a.video_stream = video->stream_index;
@@ -279,15 +277,15 @@ std::expected<void, AttemptFailure> run_attempt(const fs::path& source, const fs
   a.height = turned ? settings.width : settings.height;
 
   auto nv12 = video_media_type(av::kVideoNv12, a.width, a.height);
-  if (!nv12) return retryable_failure(hresult_error_text("The video couldn’t be set up", nv12.error()));
+  if (!nv12) return retryable_failure(video_setup_error(nv12.error()));
   set_bt709_colour(*nv12);
   if (!set_stream_type(*reader, a.video_stream, *nv12)) {
     auto plain = video_media_type(av::kVideoNv12, a.width, a.height);
-    if (!plain) return retryable_failure(hresult_error_text("The video couldn’t be set up", plain.error()));
+    if (!plain) return retryable_failure(video_setup_error(plain.error()));
     if (!set_stream_type(*reader, a.video_stream, *plain)) return final_failure(unplayable_video_message(format));
   }
   auto current = reader->current_media_type(a.video_stream);
-  if (!current) return retryable_failure(hresult_error_text("The video couldn’t be set up", current.error()));
+  if (!current) return retryable_failure(video_setup_error(current.error()));
   auto delivered = frame_size_of(*current).value_or(std::pair<std::uint32_t, std::uint32_t>{0, 0});
   if (delivered.first != a.width || delivered.second != a.height) {
     return retryable_failure(fmt::format("The video processor made {} × {} instead of {} × {}.", delivered.first,
@@ -302,7 +300,7 @@ std::expected<void, AttemptFailure> run_attempt(const fs::path& source, const fs
   writer_input.erase(av::AttributeKey::video_rotation);
   auto [rate_numerator, rate_denominator] = frame_rate_ratio(f);
   if (auto set = writer_input.set_ratio(av::AttributeKey::frame_rate, rate_numerator, rate_denominator); !set) {
-    return retryable_failure(hresult_error_text("The video couldn’t be set up", set.error()));
+    return retryable_failure(video_setup_error(set.error()));
   }
   if (a.sound_stream) {
     a.sound_done = false;
@@ -315,29 +313,29 @@ std::expected<void, AttemptFailure> run_attempt(const fs::path& source, const fs
 
   remove_destination(destination);
   auto sink = create_sink_writer(destination, hardware);
-  if (!sink) return final_failure(hresult_error_text("The copy couldn’t be created", sink.error()));
+  if (!sink) return final_failure(error_with_code("The copy couldn’t be created", sink.error()));
   set_file_hidden(destination, true);
   a.writer = sink->get();
   auto video_out = add_video_stream(**sink, writer_input, a.width, a.height, f, settings.video_bitrate, settings.hevc);
   if (!video_out) {
-    return retryable_failure(hresult_error_text("The video encoder refused these settings", video_out.error()));
+    return retryable_failure(video_encoder_error(video_out.error()));
   }
   a.writer_video = *video_out;
   if (a.sound_stream) {
     auto sound_out = add_sound_stream(**sink, a.target_rate, a.target_channels, *settings.sound_bitrate);
     if (!sound_out) {
-      return retryable_failure(hresult_error_text("The sound encoder refused these settings", sound_out.error()));
+      return retryable_failure(sound_encoder_error(sound_out.error()));
     }
     a.writer_sound = *sound_out;
   }
   if (auto begun = (*sink)->begin_writing(); !begun) {
-    return retryable_failure(hresult_error_text("The copy couldn’t be started", begun.error()));
+    return retryable_failure(error_with_code("The copy couldn’t be started", begun.error()));
   }
   a.start = settings.start.value_or(0.0);
   a.end = settings.end.value_or(kInfinity);
   if (a.start > 0) {
     if (auto sought = seek_reader(*reader, a.start); !sought) {
-      return final_failure(hresult_error_text("The video couldn’t be read", sought.error()));
+      return final_failure(video_read_error(sought.error()));
     }
   }
   a.length = std::max(a.end != kInfinity ? a.end - a.start : std::max(duration - a.start, 0.0), 0.1);
@@ -352,7 +350,7 @@ std::expected<void, AttemptFailure> run_attempt(const fs::path& source, const fs
   if (a.frames_written == 0) return final_failure(no_frames_error());
   if (cancel.load()) return final_failure(cancelled_error());
   if (auto finalized = (*sink)->finalize(); !finalized) {
-    return final_failure(hresult_error_text("The copy couldn’t be finished", finalized.error()));
+    return final_failure(error_with_code("The copy couldn’t be finished", finalized.error()));
   }
   sink->reset();
   reader.reset();

@@ -17,6 +17,8 @@ namespace fotarium::media {
 
 namespace {
 
+std::string video_open_error(platform::FailureCode code) { return error_with_code("The video couldn’t be opened", code); }
+
 constexpr std::string_view kSoftwareName = "FFmpeg";
 constexpr std::string_view kHardwareName = "FFmpeg hardware decoder";
 const std::vector<std::string> kHardwareDevices = {"cuda", "vaapi"};
@@ -36,8 +38,7 @@ void stamp_hardware_use() {
 
 // A side fitted by the scale: rounded half away from zero, clamped, made even, at least 2.
 std::uint32_t fitted_side(double side, double scale) {
-  double r = std::round(side * scale);
-  std::uint32_t value = !(r > 0) ? 0 : r >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(r);
+  std::uint32_t value = round_clamped_u32(side * scale);
   value &= ~1u;
   return value < 3 ? 2 : value;
 }
@@ -60,7 +61,7 @@ class ReaderVideoDecoder final : public VideoDecoder {
     if (hardware_) stamp_hardware_use();
     while (true) {
       auto read = reader_->read_sample(stream_, 0);
-      if (!read) return std::unexpected(error_with_code("The video couldn’t be read", read.error()));
+      if (!read) return std::unexpected(video_read_error(read.error()));
       if ((read->flags & av::kReadError) != 0) return std::unexpected("The video couldn’t be read.");
       if ((read->flags & av::kReadCurrentMediaTypeChanged) != 0) {
         if (auto type = reader_->current_media_type(stream_)) {
@@ -83,7 +84,7 @@ class ReaderVideoDecoder final : public VideoDecoder {
 
   std::expected<void, std::string> seek(double seconds) override {
     if (auto moved = seek_reader(*reader_, seconds); !moved) {
-      return std::unexpected(error_with_code("The video couldn’t be read", moved.error()));
+      return std::unexpected(video_read_error(moved.error()));
     }
     skip_before_ = seconds - 0.25 / std::max(facts_.frame_rate, 1.0);
     return {};
@@ -94,7 +95,7 @@ class ReaderVideoDecoder final : public VideoDecoder {
     std::uint32_t w = width_ & ~1u;
     std::uint32_t h = height_ & ~1u;
     auto locked = lock_frame_buffer(sample, pitch_);
-    if (!locked) return std::unexpected(error_with_code("The video couldn’t be read", locked.error()));
+    if (!locked) return std::unexpected(video_read_error(locked.error()));
     Nv12Frame frame;
     frame.luma.assign(static_cast<std::size_t>(w) * h, 0);
     frame.chroma.assign(static_cast<std::size_t>(w) * h / 2, 0);
@@ -128,15 +129,15 @@ std::expected<std::unique_ptr<VideoDecoder>, std::string> open_reader_decoder(co
                                                                               std::uint32_t max_height,
                                                                               bool hardware) {
   auto attributes = create_attribute_store();
-  if (!attributes) return std::unexpected(error_with_code("The video couldn’t be opened", attributes.error()));
+  if (!attributes) return std::unexpected(video_open_error(attributes.error()));
   (void)attributes->set_uint32(av::AttributeKey::enable_advanced_video_processing, 1);
   if (hardware) (void)attributes->set_uint32(av::AttributeKey::enable_hardware_transforms, 1);
   auto reader = av::create_source_reader_from_path(path, &*attributes);
-  if (!reader) return std::unexpected(error_with_code("The video couldn’t be opened", reader.error()));
+  if (!reader) return std::unexpected(video_open_error(reader.error()));
   std::vector<NativeStream> streams = list_native_streams(**reader);
   auto video = std::find_if(streams.begin(), streams.end(),
                             [](const NativeStream& s) { return s.major_type == av::kMajorTypeVideo; });
-  if (video == streams.end()) return std::unexpected("This file has no video in it.");
+  if (video == streams.end()) return std::unexpected(no_video_error());
   std::uint32_t stream = video->stream_index;
   auto size = frame_size_of(video->media_type).value_or(std::pair{0u, 0u});
   auto rate = video->media_type.get_ratio(av::AttributeKey::frame_rate).value_or(std::pair{30u, 1u});
@@ -156,7 +157,7 @@ std::expected<std::unique_ptr<VideoDecoder>, std::string> open_reader_decoder(co
   bool accepted = false;
   for (auto [cw, ch] : {std::pair{target_width, target_height}, std::pair{size.first & ~1u, size.second & ~1u}}) {
     auto type = video_media_type(av::kVideoNv12, cw, ch);
-    if (!type) return std::unexpected(error_with_code("The video couldn’t be set up", type.error()));
+    if (!type) return std::unexpected(video_setup_error(type.error()));
     if (set_stream_type(**reader, stream, *type)) {
       accepted = true;
       break;
@@ -164,7 +165,7 @@ std::expected<std::unique_ptr<VideoDecoder>, std::string> open_reader_decoder(co
   }
   if (!accepted) return std::unexpected("This system has no decoder for this video.");
   auto current = (*reader)->current_media_type(stream);
-  if (!current) return std::unexpected(error_with_code("The video couldn’t be set up", current.error()));
+  if (!current) return std::unexpected(video_setup_error(current.error()));
   if (hardware && !current->contains(av::AttributeKey::hardware_url)) {
     return std::unexpected("The hardware decoder can’t read this video.");
   }

@@ -15,11 +15,8 @@ namespace fotarium::media {
 
 namespace {
 
-std::uint32_t round_clamped_u32(double x) {
-  double r = std::round(x);
-  if (!(r > 0)) return 0;
-  if (r >= 4294967295.0) return 4294967295u;
-  return static_cast<std::uint32_t>(r);
+std::string frame_reader_setup_error(platform::FailureCode code) {
+  return error_with_code("The frame reader couldn’t be set up", code);
 }
 
 // What the reader delivers at the moment: its size and row pitch.
@@ -75,7 +72,7 @@ std::expected<RgbaImage, std::string> read_video_frame(const std::filesystem::pa
   std::vector<NativeStream> streams = list_native_streams(reader);
   auto video = std::find_if(streams.begin(), streams.end(),
                             [](const NativeStream& s) { return s.major_type == av::kMajorTypeVideo; });
-  if (video == streams.end()) return std::unexpected("This file has no video in it.");
+  if (video == streams.end()) return std::unexpected(no_video_error());
   std::uint32_t stream = video->stream_index;
   VideoStreamFormat format = read_video_format(path, video->media_type);
   double duration = reader_duration(reader);
@@ -101,7 +98,7 @@ std::expected<RgbaImage, std::string> read_video_frame(const std::filesystem::pa
   bool accepted = false;
   for (auto [cw, ch] : {std::pair{request_width, request_height}, std::pair{0u, 0u}}) {
     auto type = video_media_type(av::kVideoRgb32, cw, ch);
-    if (!type) return std::unexpected(error_with_code("The frame reader couldn’t be set up", type.error()));
+    if (!type) return std::unexpected(frame_reader_setup_error(type.error()));
     if (set_stream_type(reader, stream, *type)) {
       accepted = true;
       break;
@@ -110,7 +107,7 @@ std::expected<RgbaImage, std::string> read_video_frame(const std::filesystem::pa
   if (!accepted) return std::unexpected(unplayable_video_message(format));
 
   auto current = reader.current_media_type(stream);
-  if (!current) return std::unexpected(error_with_code("The frame reader couldn’t be set up", current.error()));
+  if (!current) return std::unexpected(frame_reader_setup_error(current.error()));
   OutputShape shape;
   auto size = frame_size_of(*current);
   shape.width = size ? size->first : w;

@@ -19,29 +19,15 @@ namespace fotarium::media {
 
 namespace {
 
-constexpr std::string_view kNotFound = "This file can’t be found.";
-constexpr std::string_view kNotVideo = "This file can’t be read as a video.";
-
 bool names_regular_file(const std::filesystem::path& path) {
   struct stat facts {};
   return ::stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
-}
-
-std::string open_failure(const std::filesystem::path& path) {
-  return std::string(names_regular_file(path) ? kNotVideo : kNotFound);
 }
 
 std::uint64_t file_size_or_zero(const std::filesystem::path& path) {
   struct stat facts {};
   if (::stat(path.c_str(), &facts) != 0) return 0;
   return static_cast<std::uint64_t>(facts.st_size);
-}
-
-std::uint32_t round_clamped_u32(double x) {
-  double r = std::round(x);
-  if (!(r > 0)) return 0;
-  if (r >= 4294967295.0) return 4294967295u;
-  return static_cast<std::uint32_t>(r);
 }
 
 // The decoders of pictures on this machine, as the imaging layer has them: each one's
@@ -68,12 +54,16 @@ std::vector<PictureDecoder> picture_decoders() {
 
 }  // namespace
 
+std::string video_open_failure_message(const std::filesystem::path& path) {
+  return names_regular_file(path) ? "This file can’t be read as a video." : file_not_found_error();
+}
+
 std::expected<std::unique_ptr<av::SourceReader>, std::string> open_source_reader(const std::filesystem::path& path) {
-  if (!names_regular_file(path)) return std::unexpected(std::string(kNotFound));
+  if (!names_regular_file(path)) return std::unexpected(file_not_found_error());
   auto attributes = av::AttributeStore(2);
   (void)attributes.set_uint32(av::AttributeKey::enable_advanced_video_processing, 1);
   auto reader = av::create_source_reader_from_path(path, &attributes);
-  if (!reader) return std::unexpected(open_failure(path));
+  if (!reader) return std::unexpected(video_open_failure_message(path));
   return std::move(*reader);
 }
 
@@ -184,7 +174,7 @@ std::expected<VideoInfo, std::string> probe_video(const std::filesystem::path& p
     if (video == nullptr && stream.major_type == av::kMajorTypeVideo) video = &stream;
     if (audio == nullptr && stream.major_type == av::kMajorTypeAudio) audio = &stream;
   }
-  if (video == nullptr && audio == nullptr) return std::unexpected(open_failure(path));
+  if (video == nullptr && audio == nullptr) return std::unexpected(video_open_failure_message(path));
 
   VideoInfo info;
   info.duration = reader_duration(**reader);

@@ -76,6 +76,11 @@ std::expected<VideoInfo, std::string> probe_video(const std::filesystem::path& p
 // for the probe (a failed start is ignored; the probe then reports its own failure).
 std::expected<VideoInfo, std::string> probe_video_guarded(const std::filesystem::path& path);
 
+// The sentence for a video file that cannot be opened: "This file can’t be read as a
+// video." for a regular file (damaged files included), "This file can’t be found." for
+// anything else.
+std::string video_open_failure_message(const std::filesystem::path& path);
+
 // A reader on a regular file, with scaling and colour conversion allowed.
 std::expected<std::unique_ptr<av::SourceReader>, std::string> open_source_reader(const std::filesystem::path& path);
 

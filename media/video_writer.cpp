@@ -21,6 +21,8 @@ namespace fotarium::media {
 
 namespace {
 
+constexpr const char* kAlreadyFinished = "The video is already finished.";
+
 using platform::FailureCode;
 
 constexpr std::uint32_t kSoundChunkFrames = 4096;
@@ -57,25 +59,25 @@ std::expected<VideoWriter, std::string> open_attempt(const std::filesystem::path
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
   auto sink = create_sink_writer(path, hardware);
-  if (!sink) return std::unexpected(hresult_error_text("The video file couldn’t be created", sink.error()));
+  if (!sink) return std::unexpected(error_with_code("The video file couldn’t be created", sink.error()));
   auto input = video_media_type(av::kVideoNv12, settings.width, settings.height);
-  if (!input) return std::unexpected(hresult_error_text("The video couldn’t be set up", input.error()));
+  if (!input) return std::unexpected(video_setup_error(input.error()));
   if (auto rate = input->set_ratio(av::AttributeKey::frame_rate, settings.fps, 1); !rate) {
-    return std::unexpected(hresult_error_text("The video couldn’t be set up", rate.error()));
+    return std::unexpected(video_setup_error(rate.error()));
   }
   (void)input->set_uint32(av::AttributeKey::default_stride, settings.width);
   set_bt709_colour(*input);
   auto video = add_video_stream(**sink, *input, settings.width, settings.height, static_cast<double>(settings.fps),
                                 std::max<std::uint32_t>(settings.bitrate, 100000), settings.hevc);
-  if (!video) return std::unexpected(hresult_error_text("The video encoder refused these settings", video.error()));
+  if (!video) return std::unexpected(video_encoder_error(video.error()));
   std::uint32_t sound = 0;
   if (settings.with_sound) {
     auto added = add_sound_stream(**sink, settings.sample_rate, settings.channels, settings.sound_bitrate);
-    if (!added) return std::unexpected(hresult_error_text("The sound encoder refused these settings", added.error()));
+    if (!added) return std::unexpected(sound_encoder_error(added.error()));
     sound = *added;
   }
   if (auto begun = (*sink)->begin_writing(); !begun) {
-    return std::unexpected(hresult_error_text("The video couldn’t be started", begun.error()));
+    return std::unexpected(error_with_code("The video couldn’t be started", begun.error()));
   }
   VideoWriter writer;
   writer.path = path;
@@ -130,8 +132,6 @@ void VideoWriter::abandon() {
   remove_output(path);
   frames_written = kFinishedMark;
 }
-
-std::string hresult_error_text(std::string_view sentence, FailureCode code) { return error_with_code(sentence, code); }
 
 std::string sound_write_error_text(FailureCode code) {
   return error_with_code("The sound couldn’t be written", code);
@@ -302,10 +302,10 @@ std::expected<void, std::string> video_writer_write_frames(VideoWriter& writer, 
   if (rgba.size() != expected) {
     return std::unexpected(fmt::format("A frame must be {} × {} RGBA ({} bytes).", s.width, s.height, expected));
   }
-  if (!writer.sink_writer) return std::unexpected("The video is already finished.");
+  if (!writer.sink_writer) return std::unexpected(kAlreadyFinished);
   const UnitSpan span = unit_span(writer.frames_written, 1, s.fps);
   const std::size_t size = std::size_t{s.width} * s.height * 3 / 2;
-  auto fail = [](FailureCode code) { return std::unexpected(hresult_error_text("A frame couldn’t be written", code)); };
+  auto fail = [](FailureCode code) { return std::unexpected(error_with_code("A frame couldn’t be written", code)); };
   std::shared_ptr<av::MediaBuffer> buffer = av::create_memory_buffer(size);
   auto lock = buffer->lock();
   if (!lock) return fail(lock.error());
@@ -376,15 +376,15 @@ std::expected<void, std::string> video_writer_finish(VideoWriter writer) {
     return std::unexpected(std::move(error));
   };
   if (writer.frames_written == 0) return failed("The video has no frames.");
-  if (writer.frames_written == VideoWriter::kFinishedMark) return std::unexpected("The video is already finished.");
+  if (writer.frames_written == VideoWriter::kFinishedMark) return std::unexpected(kAlreadyFinished);
   if (writer.settings.with_sound && writer.settings.channels > 0) {
     writer.pending_sound.resize(writer.pending_sound.size() / writer.settings.channels * writer.settings.channels);
     if (auto sound = video_writer_write_sound(writer, false, 0.0); !sound) return failed(sound.error());
   }
   std::unique_ptr<av::SinkWriter> sink = std::move(writer.sink_writer);
-  if (!sink) return failed("The video is already finished.");
+  if (!sink) return failed(kAlreadyFinished);
   if (auto finalized = sink->finalize(); !finalized) {
-    return failed(hresult_error_text("The video couldn’t be finished", finalized.error()));
+    return failed(error_with_code("The video couldn’t be finished", finalized.error()));
   }
   sink.reset();
   if (auto moved = move_index_to_front(writer.path); !moved) {

@@ -112,8 +112,6 @@ MediaSupport encoder_info();
 // inventory's first hardware or software H.264 encoder.
 std::string encoder_display_name(platform::av::SinkWriter& writer, std::uint32_t stream);
 
-// "{sentence} ({code})"
-std::string hresult_error_text(std::string_view sentence, platform::FailureCode code);
 // "The sound couldn’t be written ({code})"
 std::string sound_write_error_text(platform::FailureCode code);
 

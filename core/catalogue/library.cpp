@@ -22,6 +22,8 @@ namespace fotarium::core {
 
 namespace {
 
+std::string choose_existing_folder() { return "Choose an existing folder."; }
+
 constexpr std::size_t project_limit = 200;
 
 std::filesystem::path backup_path(const std::filesystem::path& library_file) {
@@ -149,9 +151,9 @@ std::expected<std::string, std::string> add_project(Library& library, std::strin
   // The catalogue keeps the path as text: a folder whose path is not UTF-8 cannot be
   // found again under that text (which may even name another folder), so it is refused
   // like any other non-folder.
-  if (!is_valid_utf8(canonical.native())) return std::unexpected("Choose an existing folder.");
+  if (!is_valid_utf8(canonical.native())) return std::unexpected(choose_existing_folder());
   std::string path = strip_verbatim_prefix(canonical);
-  if (!is_folder(path)) return std::unexpected("Choose an existing folder.");
+  if (!is_folder(path)) return std::unexpected(choose_existing_folder());
   if (path_in_app_folders(path)) {
     return std::unexpected("Choose a source folder outside the application's library storage.");
   }

@@ -329,49 +329,24 @@ void write_media_file(JsonWriter& writer, const MediaFile& file) {
   write_json_time(writer, file.modified);
   writer.key("favorite");
   writer.boolean(file.favorite);
-  if (file.flag) {
-    writer.key("flag");
-    writer.string(to_string(*file.flag));
-  }
-  if (file.rating) {
-    writer.key("rating");
-    writer.uint(*file.rating);
-  }
+  writer.optional_member("flag", file.flag, [](JsonWriter& out, Flag flag) { out.string(to_string(flag)); });
+  writer.optional_member("rating", file.rating);
   if (file.marked) {
     writer.key("marked");
     writer.boolean(true);
   }
-  if (file.captured) {
-    writer.key("captured");
-    writer.f64(*file.captured);
-  }
-  if (file.width) {
-    writer.key("width");
-    writer.uint(*file.width);
-  }
-  if (file.height) {
-    writer.key("height");
-    writer.uint(*file.height);
-  }
-  if (file.duration) {
-    writer.key("duration");
-    writer.f64(*file.duration);
-  }
-  if (file.gps) {
-    writer.key("gps");
-    writer.begin_array();
-    writer.f64(file.gps->latitude);
-    writer.f64(file.gps->longitude);
-    writer.end_array();
-  }
-  if (file.panorama) {
-    writer.key("panorama");
-    writer.boolean(*file.panorama);
-  }
-  if (file.image_edit) {
-    writer.key("imageEdit");
-    writer.value(*file.image_edit);
-  }
+  writer.optional_member("captured", file.captured);
+  writer.optional_member("width", file.width);
+  writer.optional_member("height", file.height);
+  writer.optional_member("duration", file.duration);
+  writer.optional_member("gps", file.gps, [](JsonWriter& out, const GpsPosition& gps) {
+    out.begin_array();
+    out.f64(gps.latitude);
+    out.f64(gps.longitude);
+    out.end_array();
+  });
+  writer.optional_member("panorama", file.panorama);
+  writer.optional_member("imageEdit", file.image_edit);
   if (!file.folder_ids.empty()) {
     writer.key("folderIds");
     write_json_string_list(writer, file.folder_ids);

@@ -98,26 +98,11 @@ bool read_folder_field(VirtualFolder& folder, FolderKey key, JsonView value) {
 
 void write_folder_rule(JsonWriter& writer, const FolderRule& rule) {
   writer.begin_object();
-  if (rule.kind) {
-    writer.key("kind");
-    writer.string(to_string(*rule.kind));
-  }
-  if (rule.extensions) {
-    writer.key("extensions");
-    write_json_string_list(writer, *rule.extensions);
-  }
-  if (rule.status) {
-    writer.key("status");
-    writer.value(*rule.status);
-  }
-  if (rule.date_from) {
-    writer.key("dateFrom");
-    writer.string(*rule.date_from);
-  }
-  if (rule.date_to) {
-    writer.key("dateTo");
-    writer.string(*rule.date_to);
-  }
+  writer.optional_member("kind", rule.kind, [](JsonWriter& out, MediaKind kind) { out.string(to_string(kind)); });
+  writer.optional_member("extensions", rule.extensions, write_json_string_list);
+  writer.optional_member("status", rule.status);
+  writer.optional_member("dateFrom", rule.date_from);
+  writer.optional_member("dateTo", rule.date_to);
   writer.end_object();
 }
 

@@ -258,6 +258,33 @@ class JsonWriter {
   void string(std::string_view value);
   void value(const Json& value);
 
+  // The member `name` only when it has a value: a boolean, an unsigned or signed integer,
+  // a 64-bit float, a text or a tree; with `write`, what `write(*this, value)` writes.
+  template <typename T>
+  void optional_member(std::string_view name, const std::optional<T>& member) {
+    if (!member) return;
+    key(name);
+    if constexpr (std::is_same_v<T, bool>) {
+      boolean(*member);
+    } else if constexpr (std::is_same_v<T, double>) {
+      f64(*member);
+    } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
+      uint(*member);
+    } else if constexpr (std::is_integral_v<T>) {
+      integer(*member);
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+      string(*member);
+    } else {
+      value(*member);
+    }
+  }
+  template <typename T, typename Write>
+  void optional_member(std::string_view name, const std::optional<T>& member, Write write) {
+    if (!member) return;
+    key(name);
+    write(*this, *member);
+  }
+
  private:
   void before_value();
 

@@ -82,12 +82,6 @@ std::string_view folder_of_path(std::string_view path) {
   return path.substr(0, slash);
 }
 
-constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool is_ascii(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 std::string raw_pair_key_text(std::string_view folder, std::string_view stem) {
   // Folders whose names differ in case are different folders here; only the stem,
   // which cameras and card readers spell as they please, is lower-cased.

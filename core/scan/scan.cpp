@@ -51,10 +51,6 @@ bool is_existing_folder(const std::string& folder) {
   return ::stat(listable(folder), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && equals_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
 }

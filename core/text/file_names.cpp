@@ -29,18 +29,10 @@ std::string forbidden_character_message(char found) {
   return message;
 }
 
-std::string upper_ascii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // Windows opens the device, not a file, for these names whatever follows the first ".",
 // so "aux.tar.gz" and "Nul .jpg" are devices too.
 std::optional<std::string> reserved_device_name(std::string_view name) {
-  std::string stem = upper_ascii(trim_white_space_end(name.substr(0, name.find('.'))));
+  std::string stem = to_upper_ascii(trim_white_space_end(name.substr(0, name.find('.'))));
   if (std::find(reserved_device_names.begin(), reserved_device_names.end(), stem) == reserved_device_names.end()) {
     return std::nullopt;
   }

@@ -14,8 +14,15 @@ std::string to_lower_full(std::string_view text);
 std::string to_upper_full(std::string_view text);
 // The simple (one character to one character) lower-case mapping of one code point.
 char32_t simple_lower(char32_t code_point);
-// ASCII letters lower-cased; every other byte unchanged.
+// Whether every byte is below 0x80.
+bool is_ascii(std::string_view text);
+// One byte with an ASCII capital lower-cased (or a small letter upper-cased); every other
+// byte unchanged.
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// ASCII letters lower-cased (upper-cased); every other byte unchanged.
 std::string to_lower_ascii(std::string_view text);
+std::string to_upper_ascii(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 // Whether a code point has the Unicode White_Space property.

@@ -11,10 +11,6 @@ constexpr std::array<std::string_view, 14> clip_keys = {"id",     "assetId",    
                                                         "curve",  "pattern",      "params", "audio",  "transitionIn",
                                                         "grade",  "effects",      "layer", "angle"};
 
-void write_kept_part(JsonObjectOut& object, std::string_view key, const std::optional<Json>& part) {
-  if (json_is_meaningful(part)) object[key].value(*part);
-}
-
 }  // namespace
 
 bool clip_writes_params(const ParamMap& params) { return keyframe_tracks_to_write(params); }

@@ -30,10 +30,6 @@ constexpr std::array<std::string_view, 21> item_keys = {
     "id",    "kind",  "lane",   "anchor", "at",    "assetId", "in",      "out",   "params", "speed", "curve",
     "pattern", "audio", "text", "style",  "grade", "effects", "layer", "graphic", "words", "beats"};
 
-void write_kept_part(JsonObjectOut& object, std::string_view key, const std::optional<Json>& part) {
-  if (json_is_meaningful(part)) object[key].value(*part);
-}
-
 void write_numbers(JsonWriter& writer, const std::vector<double>& numbers) {
   writer.begin_array();
   for (double number : numbers) write_json_number(writer, number);

@@ -103,6 +103,10 @@ JsonWriter& JsonObjectOut::operator[](std::string_view key) {
   return writer_;
 }
 
+void write_kept_part(JsonObjectOut& object, std::string_view key, const std::optional<Json>& part) {
+  if (json_is_meaningful(part)) object[key].value(*part);
+}
+
 Json json_from_written_text(std::string_view text) {
   std::expected<Json, std::string> json = parse_json(text);
   return json ? std::move(*json) : Json(nullptr);

@@ -74,6 +74,9 @@ class JsonObjectOut {
   JsonObject::const_iterator end_kept_;
 };
 
+// Starts the member `key` with a kept part when that part is worth writing.
+void write_kept_part(JsonObjectOut& object, std::string_view key, const std::optional<Json>& part);
+
 // The tree of text a record writer made (null should it nest deeper than the parser reads).
 Json json_from_written_text(std::string_view text);
 // The tree of what a record writer writes.

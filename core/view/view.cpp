@@ -44,16 +44,10 @@ bool is_photo_or_video(const MediaFile& file) {
   return file.kind == MediaKind::Image || file.kind == MediaKind::Video;
 }
 
-bool is_ascii(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 bool has_no_upper_or_non_ascii(std::string_view text) {
   return std::ranges::all_of(
       text, [](char c) { return static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z'); });
 }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // Whether the lower-cased text contains `needle`, which is lower-cased already. ASCII
 // text is lowered letter by letter on the fly; only other text goes through the full

@@ -17,27 +17,13 @@ extern "C" {
 #include <vector>
 
 #include "platform/av/ffmpeg_log.h"
+#include "platform/av/ffmpeg_ptr.h"
 
 namespace fotarium::platform::av {
 
 namespace {
 
 constexpr std::int64_t kUnitsPerSecond = 10'000'000;
-
-struct CodecContextFree {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
-
-struct FrameFree {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-
-struct PacketFree {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 
 std::unexpected<FailureCode> failure(int averror) { return std::unexpected(failure_code_from_averror(averror)); }
 

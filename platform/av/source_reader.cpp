@@ -27,6 +27,7 @@ extern "C" {
 
 #include "platform/av/codec_ids.h"
 #include "platform/av/ffmpeg_log.h"
+#include "platform/av/ffmpeg_ptr.h"
 
 namespace fotarium::platform::av {
 
@@ -36,16 +37,6 @@ constexpr std::int64_t kUnitsPerSecond = 10000000;
 // More damaged pictures than any decoder holds back at once.
 constexpr int kDamagedInARow = 64;
 constexpr AVRational kUnitBase{1, kUnitsPerSecond};
-
-struct PacketFree {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
-
-struct FrameFree {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
 enum class Output : std::uint8_t { native, nv12, rgb32, pcm };
 
@@ -494,24 +485,21 @@ class FfmpegSourceReader final : public SourceReader {
     if (state.decoder != nullptr) return {};
     const AVCodec* codec = avcodec_find_decoder(state.stream->codecpar->codec_id);
     if (codec == nullptr) return std::unexpected(kCodecNotFound);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    if (context == nullptr) return std::unexpected(kOutOfMemory);
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context) return std::unexpected(kOutOfMemory);
     state.hardware_format = -1;
     state.hardware_device.clear();
-    int result = avcodec_parameters_to_context(context, state.stream->codecpar);
+    int result = avcodec_parameters_to_context(context.get(), state.stream->codecpar);
     if (result >= 0) {
       context->pkt_timebase = state.stream->time_base;
       if (codec->type == AVMEDIA_TYPE_VIDEO) {
         context->thread_count = 0;
         if (hardware_) attach_hardware(state, *codec, *context);
       }
-      result = avcodec_open2(context, codec, nullptr);
+      result = avcodec_open2(context.get(), codec, nullptr);
     }
-    if (result < 0) {
-      avcodec_free_context(&context);
-      return std::unexpected(kCodecNotFound);
-    }
-    state.decoder = context;
+    if (result < 0) return std::unexpected(kCodecNotFound);
+    state.decoder = context.release();
     return {};
   }
 

@@ -1,5 +1,7 @@
 #include "platform/desktop/open_dialog.h"
 
+#include "core/text/unicode.h"
+
 namespace fotarium::platform::desktop {
 
 std::vector<std::string> chooser_globs(std::string_view pattern) {
@@ -17,11 +19,11 @@ std::vector<std::string> chooser_globs(std::string_view pattern) {
     }
     std::string glob;
     for (char c : term) {
-      char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      char lower = core::ascii_lower(c);
       if (lower >= 'a' && lower <= 'z') {
         glob += '[';
         glob += lower;
-        glob += static_cast<char>(lower - 'a' + 'A');
+        glob += core::ascii_upper(lower);
         glob += ']';
       } else {
         glob += c;

@@ -2,6 +2,7 @@
 // file a row (or a run) at a time.
 #include <algorithm>
 
+#include "platform/byte_reader.h"
 #include "platform/imaging/codecs.h"
 #include "platform/imaging/row_reducer.h"
 #include "platform/imaging/dib.h"
@@ -12,10 +13,6 @@ namespace {
 
 constexpr std::size_t file_header_size = 14;
 constexpr std::size_t largest_info_header = 124;
-
-std::uint32_t le32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
 
 class BmpDecoder final : public Decoder {
  public:
@@ -52,7 +49,7 @@ DecoderResult open_bmp(std::shared_ptr<PictureFile> file) {
   if (!info) return std::unexpected(kLibraryFailureCode);
   // The pixels start where the file header says; writers that leave that 0 put them
   // right after the colour tables.
-  std::uint64_t declared = le32(head + 10);
+  std::uint64_t declared = read_le32(std::span<const std::uint8_t>(head, *got), 10).value_or(0);
   std::uint64_t pixels = declared >= file_header_size + info->end_of_tables ? declared - file_header_size
                                                                            : info->end_of_tables;
   return std::make_shared<BmpDecoder>(std::move(file), *info, pixels);

@@ -8,14 +8,16 @@
 #include <new>
 #include <vector>
 
+#include "platform/byte_reader.h"
+
 namespace fotarium::platform::imaging {
 
 namespace {
 
-std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8; }
-std::uint32_t le32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
+// Header fields past the end of the bytes read as 0; the callers check the sizes that
+// decide first.
+std::uint32_t le16(std::span<const std::uint8_t> bytes, std::size_t at) { return read_le16(bytes, at).value_or(0); }
+std::uint32_t le32(std::span<const std::uint8_t> bytes, std::size_t at) { return read_le32(bytes, at).value_or(0); }
 
 // One field of a pixel under a bit mask, scaled to 0 … 255.
 std::uint8_t masked_channel(std::uint32_t value, std::uint32_t mask) {
@@ -66,7 +68,7 @@ void put(std::uint8_t* p, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::u
 }
 
 // One uncompressed row of 1 to 32 bits a pixel into RGBA.
-void convert_row(const std::uint8_t* in, const DibInfo& info, const Palette& palette,
+void convert_row(std::span<const std::uint8_t> in, const DibInfo& info, const Palette& palette,
                  const std::array<std::uint32_t, 4>& masks, bool bit_fields, bool icon, std::uint8_t* out) {
   for (std::uint32_t x = 0; x < info.size.width; ++x, out += 4) {
     switch (info.bit_count) {
@@ -83,7 +85,7 @@ void convert_row(const std::uint8_t* in, const DibInfo& info, const Palette& pal
       }
       case 16:
       case 32: {
-        std::uint32_t value = info.bit_count == 16 ? le16(in + x * 2) : le32(in + x * 4);
+        std::uint32_t value = info.bit_count == 16 ? le16(in, x * 2) : le32(in, x * 4);
         std::uint8_t alpha = 255;
         if (masks[3] != 0) {
           alpha = masked_channel(value, masks[3]);
@@ -118,7 +120,7 @@ bool decode_rows(const DibBytes& dib, std::uint64_t pixels, const DibInfo& info,
   std::vector<std::uint8_t> out(std::size_t{info.size.width} * 4);
   for (std::uint32_t row = 0; row < info.size.height; ++row) {
     if (!dib.read(pixels + row * stride, in.data(), in.size())) return false;
-    convert_row(in.data(), info, palette, masks, bit_fields, icon, out.data());
+    convert_row(in, info, palette, masks, bit_fields, icon, out.data());
     sink.put_row(output_row(info, row), out.data(), info.size.width);
   }
   return true;
@@ -233,24 +235,24 @@ bool all_alpha_zero(const Bitmap& bitmap) {
 std::optional<DibInfo> read_dib_info(std::span<const std::uint8_t> dib, bool icon) {
   if (dib.size() < 12) return std::nullopt;
   DibInfo info;
-  std::uint32_t header_size = le32(dib.data());
+  std::uint32_t header_size = le32(dib, 0);
   std::int64_t width = 0, height = 0;
   if (header_size == 12) {
-    width = le16(dib.data() + 4);
-    height = le16(dib.data() + 6);
-    info.bit_count = le16(dib.data() + 10);
+    width = le16(dib, 4);
+    height = le16(dib, 6);
+    info.bit_count = le16(dib, 10);
     info.palette_entry_size = 3;
   } else if (header_size == 40 || header_size == 52 || header_size == 56 || header_size == 64 ||
              header_size == 108 || header_size == 124) {
     if (dib.size() < header_size) return std::nullopt;
-    width = static_cast<std::int32_t>(le32(dib.data() + 4));
-    height = static_cast<std::int32_t>(le32(dib.data() + 8));
-    info.bit_count = le16(dib.data() + 14);
-    info.compression = le32(dib.data() + 16);
-    info.palette_entries = le32(dib.data() + 32);
+    width = static_cast<std::int32_t>(le32(dib, 4));
+    height = static_cast<std::int32_t>(le32(dib, 8));
+    info.bit_count = le16(dib, 14);
+    info.compression = le32(dib, 16);
+    info.palette_entries = le32(dib, 32);
     if (header_size == 64 && info.compression >= 3) return std::nullopt;  // OS/2 Huffman and RLE24
-    if (header_size >= 52) info.masks = {le32(dib.data() + 40), le32(dib.data() + 44), le32(dib.data() + 48), 0};
-    if (header_size >= 56) info.masks[3] = le32(dib.data() + 52);
+    if (header_size >= 52) info.masks = {le32(dib, 40), le32(dib, 44), le32(dib, 48), 0};
+    if (header_size >= 56) info.masks[3] = le32(dib, 52);
   } else {
     return std::nullopt;
   }
@@ -286,8 +288,8 @@ std::optional<DibInfo> read_dib_info(std::span<const std::uint8_t> dib, bool ico
   if (header_size == 40 && (c == 3 || c == 6)) {
     std::uint64_t mask_bytes = c == 6 ? 16 : 12;
     if (dib.size() < tables + mask_bytes) return std::nullopt;
-    info.masks = {le32(dib.data() + 40), le32(dib.data() + 44), le32(dib.data() + 48),
-                  c == 6 ? le32(dib.data() + 52) : 0};
+    info.masks = {le32(dib, 40), le32(dib, 44), le32(dib, 48),
+                  c == 6 ? le32(dib, 52) : 0};
     tables += mask_bytes;
   }
   if (info.bit_count <= 8) {

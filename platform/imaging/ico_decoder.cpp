@@ -4,17 +4,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/byte_reader.h"
 #include "platform/imaging/codecs.h"
 #include "platform/imaging/dib.h"
 
 namespace fotarium::platform::imaging {
 
 namespace {
-
-std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8; }
-std::uint32_t le32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
 
 // Where the first image lies in the file.
 struct IconEntry {
@@ -34,10 +30,14 @@ struct FirstImage {
 std::optional<FirstImage> read_first_image(const PictureFile& file) {
   std::uint8_t directory[22];
   auto got = file.read_at(0, directory, sizeof directory);
-  if (!got || *got < sizeof directory) return std::nullopt;
-  if (le16(directory) != 0 || le16(directory + 2) != 1 || le16(directory + 4) == 0) return std::nullopt;
+  if (!got) return std::nullopt;
+  // Reserved 0, type 1 (an icon), at least one image; the first one's length and offset.
+  const std::span<const std::uint8_t> fields(directory, *got);
+  auto reserved = read_le16(fields, 0), type = read_le16(fields, 2), count = read_le16(fields, 4);
+  auto length = read_le32(fields, 14), offset = read_le32(fields, 18);
+  if (!offset || reserved != 0 || type != 1 || count == 0) return std::nullopt;
   FirstImage image;
-  image.entry = IconEntry{le32(directory + 18), le32(directory + 14)};
+  image.entry = IconEntry{*offset, *length};
   if (image.entry.length < 12 || image.entry.offset + image.entry.length > file.size()) return std::nullopt;
   std::uint8_t head[128];
   std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, image.entry.length));

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/byte_reader.h"
 #include "platform/imaging/codecs.h"
 
 namespace fotarium::platform::imaging {
@@ -62,8 +63,6 @@ struct JpegHeader {
   std::uint64_t coefficient_bytes = 0;
 };
 
-std::uint32_t be16(const std::uint8_t* p) { return std::uint32_t{p[0]} << 8 | p[1]; }
-
 // More bytes of coefficients than a picture of the whole budget takes in RGBA are
 // refused: decoding at a reduced size needs them all the same.
 bool coefficients_within_budget(std::uint64_t bytes) { return bytes <= max_picture_pixels * 4; }
@@ -93,14 +92,14 @@ std::optional<JpegHeader> read_jpeg_header(ReadExact read) {
     }
     if (marker == 0xD9) return std::nullopt;  // the image ends before any scan
     if (!read(offset + 2, head, 2)) return std::nullopt;
-    std::uint32_t length = be16(head);
+    std::uint32_t length = read_be16(head, 0).value_or(0);
     if (length < 2) return std::nullopt;
     std::uint64_t payload = offset + 4;
     std::uint32_t payload_length = length - 2;
     bool start_of_frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (start_of_frame && !have_frame) {
       if (payload_length < 6 || !read(payload, head, 6)) return std::nullopt;
-      header.size = PictureSize{be16(head + 3), be16(head + 1)};
+      header.size = PictureSize{read_be16(head, 3).value_or(0), read_be16(head, 1).value_or(0)};
       header.lossless = marker == 0xC3 || marker == 0xC7 || marker == 0xCB || marker == 0xCF;
       progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
       std::uint32_t count = head[5];
@@ -295,16 +294,9 @@ std::optional<std::span<const std::uint8_t>> exif_thumbnail_bytes(std::span<cons
   bool little = tiff[0] == 'I' && tiff[1] == 'I';
   bool big = tiff[0] == 'M' && tiff[1] == 'M';
   if (!little && !big) return std::nullopt;
-  auto u16 = [&](std::uint64_t at) -> std::optional<std::uint32_t> {
-    if (at + 2 > tiff.size()) return std::nullopt;
-    const std::uint8_t* p = tiff.data() + at;
-    return little ? (std::uint32_t{p[1]} << 8 | p[0]) : (std::uint32_t{p[0]} << 8 | p[1]);
-  };
-  auto u32 = [&](std::uint64_t at) -> std::optional<std::uint32_t> {
-    auto first = u16(at), second = u16(at + 2);
-    if (!first || !second) return std::nullopt;
-    return little ? (*second << 16 | *first) : (*first << 16 | *second);
-  };
+  const ByteOrder order = little ? ByteOrder::little : ByteOrder::big;
+  auto u16 = [&](std::uint64_t at) -> std::optional<std::uint32_t> { return read_uint<std::uint16_t>(tiff, at, order); };
+  auto u32 = [&](std::uint64_t at) { return read_uint<std::uint32_t>(tiff, at, order); };
   if (u16(2) != 42u) return std::nullopt;
   auto ifd0 = u32(4);
   if (!ifd0) return std::nullopt;

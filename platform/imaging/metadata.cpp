@@ -12,6 +12,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include "core/text/unicode.h"
+#include "platform/byte_reader.h"
 
 namespace fotarium::platform::imaging {
 
@@ -160,13 +161,12 @@ struct HeifHandleDeleter {
 // The EXIF block of a HEIF file begins with the 32-bit big-endian distance from the end
 // of those four bytes to the TIFF header; some writers put "Exif\0\0" before the header.
 void decode_heif_exif(const std::vector<std::uint8_t>& block, Exiv2::ExifData& exif) {
-  if (block.size() < 4) return;
-  const std::uint64_t skip = (std::uint64_t{block[0]} << 24) | (block[1] << 16) | (block[2] << 8) | block[3];
-  if (skip > block.size() - 4) return;
-  std::size_t start = 4 + static_cast<std::size_t>(skip);
+  const std::optional<std::uint32_t> skip = read_be32(block, 0);
+  if (!skip || *skip > block.size() - 4) return;
+  std::size_t start = 4 + static_cast<std::size_t>(*skip);
   constexpr std::string_view exif_marker{"Exif\0\0", 6};
   if (block.size() - start >= exif_marker.size() &&
-      std::string_view(reinterpret_cast<const char*>(block.data() + start), exif_marker.size()) == exif_marker) {
+      text_of(block, start, start + exif_marker.size()) == exif_marker) {
     start += exif_marker.size();
   }
   if (block.size() - start < 8) return;

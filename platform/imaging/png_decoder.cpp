@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/byte_reader.h"
 #include "platform/imaging/codecs.h"
 #include "platform/imaging/row_reducer.h"
 
@@ -183,18 +184,14 @@ class PngDecoder final : public Decoder {
   PictureSize size_;
 };
 
-std::uint32_t be32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
 }  // namespace
 
 std::optional<PictureSize> png_stream_size(std::span<const std::uint8_t> png) {
   // Signature, then the IHDR chunk: length 13, type, width, height.
   static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (png.size() < 24 || std::memcmp(png.data(), signature, 8) != 0) return std::nullopt;
-  if (be32(png.data() + 8) != 13 || std::memcmp(png.data() + 12, "IHDR", 4) != 0) return std::nullopt;
-  PictureSize size{be32(png.data() + 16), be32(png.data() + 20)};
+  if (read_be32(png, 8) != 13u || std::memcmp(png.data() + 12, "IHDR", 4) != 0) return std::nullopt;
+  PictureSize size{read_be32(png, 16).value_or(0), read_be32(png, 20).value_or(0)};
   if (size.width == 0 || size.height == 0 || size.width > 0x7FFFFFFFu || size.height > 0x7FFFFFFFu) {
     return std::nullopt;
   }

@@ -86,7 +86,7 @@ std::expected<fs::path, std::string> copy_or_move_one(const fs::path& source, co
                                                       const std::atomic<bool>* stop,
                                                       std::atomic<std::uint64_t>* file_bytes) {
   struct stat source_info {};
-  if (::lstat(source.c_str(), &source_info) != 0) return std::unexpected("It is no longer there.");
+  if (::lstat(source.c_str(), &source_info) != 0) return std::unexpected(gone_sentence());
   // Only regular files: a pipe or a device would hold the copy or copy without end.
   if (!S_ISREG(source_info.st_mode)) {
     return std::unexpected("Only files can be copied or moved; folders are left as they are.");

@@ -79,4 +79,10 @@ std::optional<std::string> unwritable_folder_sentence(int code,
 
 std::string move_failed_sentence(int code) { return fmt::format("It couldn't be moved: {}.", file_error_reason(code)); }
 
+std::string rename_failed_sentence(int code) {
+  return fmt::format("It couldn't be renamed: {}.", file_error_reason(code));
+}
+
+std::string gone_sentence() { return "It is no longer there."; }
+
 }  // namespace fotarium::platform::shell

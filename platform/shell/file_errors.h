@@ -33,5 +33,9 @@ std::optional<std::string> unwritable_folder_sentence(
 
 // "It couldn't be moved: {reason}."
 std::string move_failed_sentence(int code);
+// "It couldn't be renamed: {reason}."
+std::string rename_failed_sentence(int code);
+// "It is no longer there.": the file to work on went away before the work began.
+std::string gone_sentence();
 
 }  // namespace fotarium::platform::shell

@@ -35,14 +35,14 @@ std::expected<std::string, std::string> rename_check(const fs::path& path, std::
 std::expected<fs::path, std::string> rename_path(const fs::path& path, std::string_view new_name) {
   if (auto checked = rename_check(path, new_name); !checked) return std::unexpected(checked.error());
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return std::unexpected("It is no longer there.");
+  if (::lstat(path.c_str(), &info) != 0) return std::unexpected(gone_sentence());
   fs::path new_path = path;
   new_path.replace_filename(new_name);
   if (path.filename().native() == new_name) return new_path;
   std::expected<void, int> moved = move_file(path, new_path);
   if (moved) return new_path;
   if (moved.error() == EEXIST) return std::unexpected(name_taken_sentence(new_name));
-  return std::unexpected(fmt::format("It couldn't be renamed: {}.", file_error_reason(moved.error())));
+  return std::unexpected(rename_failed_sentence(moved.error()));
 }
 
 }  // namespace fotarium::platform::shell

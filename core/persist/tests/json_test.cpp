@@ -249,6 +249,37 @@ TEST(JsonPrint, FloatsReadBackToTheSameValue) {
   }
 }
 
+// An absent member leaves no key (and no comma) behind; a present one is written in the
+// form of its type, whatever its value (false, 0 and "" included), and commas fall
+// between the members that are there.
+TEST(JsonWriter, WritesAnOptionalMemberOnlyWhenItHasAValue) {
+  auto write = [](auto first, auto second, auto third) {
+    std::string out;
+    JsonWriter writer(out);
+    writer.begin_object();
+    writer.optional_member("a", first);
+    writer.optional_member("b", second);
+    writer.optional_member("c", third, [](JsonWriter& w, int n) {
+      w.begin_array();
+      for (int i = 0; i < n; ++i) w.uint(static_cast<std::uint64_t>(i));
+      w.end_array();
+    });
+    writer.end_object();
+    return out;
+  };
+  using Text = std::optional<std::string>;
+  using Flag = std::optional<bool>;
+  using Count = std::optional<int>;
+  EXPECT_EQ(write(Text{}, Flag{}, Count{}), "{}");
+  EXPECT_EQ(write(Text{""}, Flag{false}, Count{0}), R"({"a":"","b":false,"c":[]})");
+  EXPECT_EQ(write(Text{}, Flag{true}, Count{}), R"({"b":true})");
+  EXPECT_EQ(write(Text{"x\"y"}, Flag{}, Count{2}), R"({"a":"x\"y","c":[0,1]})");
+  EXPECT_EQ(write(std::optional<std::uint8_t>{5}, std::optional<std::int64_t>{-3}, Count{}), R"({"a":5,"b":-3})");
+  EXPECT_EQ(write(std::optional<double>{0.5}, std::optional<Json>{Json(nullptr)}, Count{}), R"({"a":0.5,"b":null})");
+  EXPECT_EQ(write(std::optional<std::uint64_t>{UINT64_MAX}, std::optional<double>{}, Count{1}),
+            R"({"a":18446744073709551615,"c":[0]})");
+}
+
 // The fuzz target's seeds and every input that once made it fail.
 TEST(JsonParse, EveryKeptFuzzInputHolds) { expect_kept_inputs_hold("json_fuzzer", json_text_fault); }
 
