@@ -9,7 +9,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include <fmt/format.h>
 
 #include "core/scan/kinds.h"
 #include "core/text/naming.h"
@@ -202,8 +201,7 @@ void run_rename_job(JobRecord& job, const RenameRequest& request) {
       if (moved) {
         item.sidecar_to = target;
       } else {
-        sidecar_failure = FileJobFailure{shell::file_name_text(*sidecar),
-                                         fmt::format("It couldn't be renamed: {}.", shell::file_error_reason(moved.error()))};
+        sidecar_failure = FileJobFailure{shell::file_name_text(*sidecar), shell::rename_failed_sentence(moved.error())};
       }
     } else {
       sidecar_failure = FileJobFailure{shell::file_name_text(*sidecar), shell::name_taken_sentence(target_name)};
