@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,10 +46,16 @@ struct VideoEditor {
 // A metadata file result waiting to be applied.
 using MetadataUpdate = FileFacts;
 
+// The online service's record of what was uploaded from where, kept by the service's
+// uploads: a file that a job moved or renamed takes its entry along. Until the uploads
+// exist nothing is recorded and nothing needs to follow.
+using UploadHistoryMove = std::function<void(const std::string& old_path, const std::string& new_path)>;
+
 struct AppState {
   core::Settings settings;
   VideoEditor video_editor;
   core::Library library;
+  UploadHistoryMove upload_history_move_path;
   std::optional<std::string> current_project;
   Collection collection;
   std::string search;

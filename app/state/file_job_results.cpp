@@ -39,6 +39,7 @@ void apply_transfer_item(AppState& state, const FileJobView& job, const std::fil
   // The record followed the file: none is left behind at a path that is now empty.
   (void)core::take_files_by_paths(state.library, {from.native()});
   thumbnails_forget_path(state.thumbnails, from.native());
+  if (state.upload_history_move_path) state.upload_history_move_path(from.native(), to.native());
 }
 
 void post_job_notice(AppState& state, const FileJobView& job) {

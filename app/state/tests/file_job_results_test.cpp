@@ -64,12 +64,15 @@ TEST(FileJobResults, ACopyIntoAProjectAddsItsRecordsPostsOneNoticeAndIsTakenOnce
   write_file(f.storage / "Elsewhere/a.jpg");
   write_file(f.storage / "Elsewhere/b.jpg");
   f.state.selection = {"gone"};
+  bool history_moved = false;
+  f.state.upload_history_move_path = [&](const std::string&, const std::string&) { history_moved = true; };
   std::uint64_t id = fileops_queue_copy(*f.state.file_jobs, {f.storage / "Elsewhere/a.jpg", f.storage / "Elsewhere/b.jpg"},
                                         f.folder(), "Project");
   f.wait_for_jobs();
   collect_file_job_results(f.state);
 
   EXPECT_EQ(f.record_names(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+  EXPECT_FALSE(history_moved) << "a copy leaves the upload history where it was";
   const Notice* done = f.notice("files-" + std::to_string(id));
   ASSERT_NE(done, nullptr);
   EXPECT_FALSE(done->error);
@@ -95,9 +98,16 @@ TEST(FileJobResults, AMoveFollowsItsRecordsAndItsFailuresShowTheFirstThree) {
   fs::create_directories(f.folder() / "Sub");
   std::vector<fs::path> sources{f.folder() / "keep.jpg"};
   for (const char* name : {"m1.jpg", "m2.jpg", "m3.jpg", "m4.jpg", "m5.jpg"}) sources.push_back(f.folder() / name);
+  std::vector<std::pair<std::string, std::string>> history_moves;
+  f.state.upload_history_move_path = [&](const std::string& from, const std::string& to) {
+    history_moves.emplace_back(from, to);
+  };
   std::uint64_t id = fileops_queue_move(*f.state.file_jobs, sources, f.folder() / "Sub", "Sub");
   f.wait_for_jobs();
   collect_file_job_results(f.state);
+  EXPECT_EQ(history_moves, (std::vector<std::pair<std::string, std::string>>{
+                               {(f.folder() / "keep.jpg").string(), (f.folder() / "Sub/keep.jpg").string()}}))
+      << "the upload history follows the moved file, and only it";
 
   EXPECT_EQ(f.record_names(), (std::vector<std::string>{"keep.jpg"})) << "the record followed the file";
   EXPECT_EQ(f.project().files[0].path, (f.folder() / "Sub/keep.jpg").string());
