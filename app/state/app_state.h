@@ -23,6 +23,7 @@
 #include "app/state/folder_watch.h"
 #include "app/state/locked_folders.h"
 #include "app/state/metadata.h"
+#include "app/state/poll.h"
 #include "app/state/projects.h"
 #include "app/state/repaint.h"
 #include "app/state/saving.h"
@@ -56,6 +57,7 @@ struct AppState {
   VideoEditor video_editor;
   core::Library library;
   UploadHistoryMove upload_history_move_path;
+  PollHooks poll_hooks;
   std::optional<std::string> current_project;
   Collection collection;
   std::string search;

@@ -17,10 +17,20 @@ void poll_state(AppState& state) {
   apply_metadata_updates(state);
   request_metadata(state);
   activities_collect_finished(state.activities);
+  service_poll(state);
+  cull_hints_poll(state);
   collect_file_date_results(state);
   first_poll_checks(state);
   sync_folder_watch(state);
   save_state(state, false);
+}
+
+void service_poll(AppState& state) {
+  if (state.poll_hooks.service) state.poll_hooks.service(state);
+}
+
+void cull_hints_poll(AppState& state) {
+  if (state.poll_hooks.cull_hints) state.poll_hooks.cull_hints(state);
 }
 
 }  // namespace fotarium::app

@@ -222,5 +222,23 @@ TEST(FileJobResults, OnlyFilesAreCopiedOrMovedAndNothingLeftIsANotice) {
   EXPECT_EQ(moved->title, "1 file moved to " + f.project().name);
 }
 
+TEST(PollHooks, TheServiceAndTheCullHintsWorkOncePerPollInThatOrderAfterTheFinishedJobs) {
+  JobsFixture f;
+  write_file(f.storage / "Elsewhere/a.jpg");
+  fileops_queue_copy(*f.state.file_jobs, {f.storage / "Elsewhere/a.jpg"}, f.folder(), "Project");
+  f.wait_for_jobs();
+  std::vector<std::string> calls;
+  f.state.poll_hooks.service = [&](AppState& state) {
+    calls.push_back("service with " + std::to_string(f.record_names().size()) + " record");
+    EXPECT_EQ(&state, &f.state);
+  };
+  f.state.poll_hooks.cull_hints = [&](AppState&) { calls.push_back("cull hints"); };
+  poll_state(f.state);
+  EXPECT_EQ(calls, (std::vector<std::string>{"service with 1 record", "cull hints"}));
+  f.state.poll_hooks = {};
+  poll_state(f.state);  // features that have not started are skipped
+  EXPECT_EQ(calls.size(), 2u);
+}
+
 }  // namespace
 }  // namespace fotarium::app
