@@ -91,4 +91,10 @@ std::vector<MoveDestination> move_destination_choices(std::span<const MediaProje
 // stayed because they did not upload.
 std::string after_move_summary(std::uint64_t moved, std::uint64_t not_uploaded, std::string_view destination);
 
+// The text that names an after-upload folder after "Move to ": a disk folder's path as
+// stored; a project folder as the project's name, then " › " and the relative path
+// with each "/" shown as " › " ("Trips › 2024 › Rome"); the project's name alone for the
+// project folder; "the project" when no project has the target's id any more.
+std::string folder_path_label(const MoveAfterTarget& target, std::span<const MediaProject> projects);
+
 }  // namespace fotarium::core

@@ -24,4 +24,8 @@ struct TypeOptions {
   friend bool operator==(const TypeOptions&, const TypeOptions&) = default;
 };
 
+// Where the files of an upload move afterwards: the options' target, unless the options
+// move only for a new page and this upload goes to an existing one. None without a target.
+std::optional<MoveAfterTarget> move_after_destination(const TypeOptions& options, bool creating);
+
 }  // namespace fotarium::core

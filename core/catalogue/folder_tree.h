@@ -82,4 +82,10 @@ void walk_folder_tree(const std::vector<VirtualFolder>& folders, const TextSet& 
                       std::optional<std::string_view> parent_id, std::uint32_t depth,
                       std::vector<FolderTreeEntry>& out);
 
+// The relative paths of the direct subfolders of a project folder ("" for the project
+// folder itself) among the project's disk folders, in folder order (equal ones in the
+// order the project lists them). Folder names that differ only in letter case are two
+// folders.
+std::vector<std::string> child_folders(const MediaProject& project, std::string_view folder);
+
 }  // namespace fotarium::core
