@@ -1,6 +1,6 @@
 // Where uploaded files go afterwards: the projects and folders offered for moving them
 // once the online service has them, the folder chosen ("Other Folder…" in the upload
-// form), and the sentence that reports the move.
+// form), the label that names such a folder, and the sentence that reports the move.
 //
 // A folder inside one of the library's projects is remembered as that project's id and
 // the folder's path relative to the project folder, and is found under the project's

@@ -1,4 +1,5 @@
-// Records of the online service's uploads that the catalogue layer fills in or reads.
+// Records of the online service's uploads that the catalogue layer fills in or reads, and
+// where the uploaded files move afterwards.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,7 @@
 // The folder lists that the library draws from a project: the tree of its folders on
 // disk with the number of files below each, the flat list of every folder offered as a
-// destination, and the depth-first order of its virtual folders.
+// destination, the direct subfolders of a folder, and the depth-first order of its
+// virtual folders.
 //
 // Folder paths here are relative to the project folder, "/" between components, the
 // project folder itself the empty path. They compare exactly, as the file system does;

@@ -1,5 +1,5 @@
-// How the catalogue compares and names paths, and the path rules that scans and views
-// share for a project's relative paths and excluded folders.
+// How the catalogue compares and names paths, the path rules that scans and views share
+// for a project's relative paths and excluded folders, and picking paths out of a set.
 //
 // Paths compare exactly, as the file system does: "/" is the only separator, letter
 // case matters, and "\" is an ordinary file-name character. A stored path keeps its
