@@ -1,4 +1,4 @@
-// Whether a file being written is hidden from the user.
+// Marking a file that is still being written as hidden from the user.
 #pragma once
 
 #include <filesystem>
