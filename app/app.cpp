@@ -11,6 +11,7 @@
 #include "app/state/metadata_results.h"
 #include "app/state/poll.h"
 #include "app/state/thumbnail_textures.h"
+#include "app/ui/update_timer.h"
 #include "app/updater.h"
 #include "app/window.h"
 
@@ -131,11 +132,7 @@ std::unique_ptr<App> app_new(Window& window, std::optional<core::Library> librar
   }
   // Makes sure a frame runs when a check is due, also while the window sleeps.
   std::thread([first_check, waker = app->state->repaint] {
-    std::this_thread::sleep_until(first_check);
-    for (;;) {
-      request_repaint(waker);
-      std::this_thread::sleep_for(std::chrono::hours(1));
-    }
+    ui::run_update_timer(first_check, [&waker] { request_repaint(waker); });
   }).detach();
   app->frame_started = Clock::now();
   return app;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/scan/paths.h"
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 
 namespace fotarium::core {
 
@@ -14,6 +14,18 @@ const MediaProject* project_with_id(std::span<const MediaProject> projects, std:
     if (project.id == id) return &project;
   }
   return nullptr;
+}
+
+std::string replace_separators(std::string_view relative_path, std::string_view shown) {
+  std::string text;
+  for (char c : relative_path) {
+    if (c == '/') {
+      text += shown;
+    } else {
+      text += c;
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -103,6 +115,17 @@ std::vector<MoveDestination> move_destination_choices(std::span<const MediaProje
                             folder_choices(*offered.project, list_subfolders), offered.current});
   }
   return destinations;
+}
+
+std::string folder_path_label(const MoveAfterTarget& target, std::span<const MediaProject> projects) {
+  if (const auto* disk = std::get_if<MoveAfterDisk>(&target)) return disk->path;
+  const auto& folder = std::get<MoveAfterFolder>(target);
+  auto project = std::find_if(projects.begin(), projects.end(),
+                              [&](const MediaProject& p) { return p.id == folder.project_id; });
+  if (project == projects.end()) return "the project";
+  if (folder.path.empty()) return project->name;
+  static constexpr std::string_view shown_separator = " \u203A ";
+  return project->name + std::string(shown_separator) + replace_separators(folder.path, shown_separator);
 }
 
 }  // namespace fotarium::core

@@ -1,6 +1,6 @@
 // Where uploaded files go afterwards: the projects and folders offered for moving them
 // once the online service has them, the folder chosen ("Other Folder…" in the upload
-// form), and the sentence that reports the move.
+// form), the label that names such a folder, and the sentence that reports the move.
 //
 // A folder inside one of the library's projects is remembered as that project's id and
 // the folder's path relative to the project folder, and is found under the project's
@@ -90,5 +90,11 @@ std::vector<MoveDestination> move_destination_choices(std::span<const MediaProje
 // The report of a finished move: how many files went to the destination, and how many
 // stayed because they did not upload.
 std::string after_move_summary(std::uint64_t moved, std::uint64_t not_uploaded, std::string_view destination);
+
+// The text that names an after-upload folder after "Move to ": a disk folder's path as
+// stored; a project folder as the project's name, then " › " and the relative path
+// with each "/" shown as " › " ("Trips › 2024 › Rome"); the project's name alone for the
+// project folder; "the project" when no project has the target's id any more.
+std::string folder_path_label(const MoveAfterTarget& target, std::span<const MediaProject> projects);
 
 }  // namespace fotarium::core

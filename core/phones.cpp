@@ -8,7 +8,7 @@
 
 #include "core/scan/kinds.h"
 #include "core/text/file_names.h"
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 #include "core/text/unicode.h"
 
 namespace fotarium::core {

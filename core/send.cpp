@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 
 namespace fotarium::core {
 

@@ -1,4 +1,5 @@
-// Records of the online service's uploads that the catalogue layer fills in or reads.
+// Records of the online service's uploads that the catalogue layer fills in or reads, and
+// where the uploaded files move afterwards.
 #pragma once
 
 #include <optional>
@@ -23,5 +24,9 @@ struct TypeOptions {
   bool only_when_creating = false;            // "onlyWhenCreating"
   friend bool operator==(const TypeOptions&, const TypeOptions&) = default;
 };
+
+// Where the files of an upload move afterwards: the options' target, unless the options
+// move only for a new page and this upload goes to an existing one. None without a target.
+std::optional<MoveAfterTarget> move_after_destination(const TypeOptions& options, bool creating);
 
 }  // namespace fotarium::core

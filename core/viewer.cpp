@@ -12,6 +12,7 @@
 #include "core/persist/atomic_write.h"
 #include "core/persist/data_folders.h"
 #include "core/persist/digest.h"
+#include "core/scan/folder_listing.h"
 #include "core/scan/kinds.h"
 #include "core/scan/paths.h"
 #include "core/scan/scan.h"

@@ -10,8 +10,8 @@
 #include <span>
 
 #include "core/persist/atomic_write.h"
+#include "media/media_errors.h"
 #include "media/picture_decoding.h"
-#include "media/runtime.h"
 
 namespace fotarium::media {
 

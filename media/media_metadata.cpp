@@ -16,7 +16,7 @@
 #include "core/text/unicode.h"
 #include "media/metadata_query.h"
 #include "media/picture_decoding.h"
-#include "media/runtime.h"
+#include "media/text_trims.h"
 #include "platform/imaging/metadata.h"
 
 namespace fotarium::media {

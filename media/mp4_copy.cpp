@@ -14,7 +14,7 @@
 
 #include "core/persist/atomic_write.h"
 #include "core/persist/file_io.h"
-#include "media/runtime.h"
+#include "media/media_errors.h"
 
 namespace fotarium::media {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "media/media_errors.h"
 #include "media/media_types.h"
-#include "media/runtime.h"
 #include "platform/av/source_reader.h"
 
 namespace fotarium::media {

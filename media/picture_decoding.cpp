@@ -14,6 +14,7 @@
 #include "core/scan/kinds.h"
 #include "core/text/unicode.h"
 #include "media/band_threads.h"
+#include "media/media_errors.h"
 #include "media/metadata_query.h"
 #include "media/runtime.h"
 #include "platform/imaging/codec_support.h"

@@ -12,7 +12,7 @@
 #include "core/persist/file_io.h"
 #include "core/text/unicode.h"
 #include "media/quicktime_edit.h"
-#include "media/runtime.h"
+#include "media/text_trims.h"
 #include "platform/byte_reader.h"
 
 namespace fotarium::media {

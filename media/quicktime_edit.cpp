@@ -14,9 +14,10 @@
 #include "core/persist/atomic_write.h"
 #include "core/persist/file_io.h"
 #include "core/text/unicode.h"
+#include "media/hidden_files.h"
 #include "media/mp4_fragments.h"
 #include "media/quicktime.h"
-#include "media/runtime.h"
+#include "media/text_trims.h"
 #include "platform/byte_reader.h"
 
 namespace fotarium::media {

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "media/media_errors.h"
 #include "media/runtime.h"
 
 namespace fotarium::media {

@@ -11,11 +11,12 @@
 #include <system_error>
 #include <vector>
 
+#include "media/hidden_files.h"
+#include "media/media_errors.h"
 #include "media/media_types.h"
 #include "media/pcm.h"
 #include "media/quicktime.h"
 #include "media/quicktime_edit.h"
-#include "media/runtime.h"
 #include "media/video_probe.h"
 #include "media/video_writer.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "media/media_errors.h"
 #include "media/media_types.h"
-#include "media/runtime.h"
 #include "platform/av/source_reader.h"
 #include "platform/av/transforms.h"
 

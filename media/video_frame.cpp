@@ -6,9 +6,9 @@
 #include <cmath>
 #include <optional>
 
+#include "media/media_errors.h"
 #include "media/media_types.h"
 #include "media/picture_decoding.h"
-#include "media/runtime.h"
 #include "media/video_probe.h"
 
 namespace fotarium::media {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/text/unicode.h"
+#include "media/media_errors.h"
 #include "media/picture_decoding.h"
 #include "media/quicktime.h"
 #include "media/runtime.h"

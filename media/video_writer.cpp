@@ -12,9 +12,10 @@
 #include <utility>
 
 #include "media/band_threads.h"
+#include "media/hidden_files.h"
+#include "media/media_errors.h"
 #include "media/media_types.h"
 #include "media/quicktime_edit.h"
-#include "media/runtime.h"
 #include "media/video_probe.h"
 
 namespace fotarium::media {

@@ -5,7 +5,7 @@
 
 #include "app/state/app_state.h"
 #include "core/catalogue/library.h"
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 #include "core/text/unicode.h"
 #include "media/encode.h"
 #include "media/picture_decoding.h"

@@ -11,7 +11,7 @@
 
 
 #include "core/scan/kinds.h"
-#include "core/text/naming.h"
+#include "core/text/numbered_names.h"
 #include "platform/shell/copy_or_move.h"
 #include "platform/shell/file_errors.h"
 #include "platform/shell/path_identity.h"

@@ -10,7 +10,7 @@
 #include "core/scan/paths.h"
 #include "core/text/dates.h"
 #include "core/text/picture_facts.h"
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 #include "core/text/unicode.h"
 #include "media/media_metadata.h"
 #include "media/quicktime.h"

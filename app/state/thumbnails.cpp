@@ -13,7 +13,7 @@
 #include "core/persist/json.h"
 #include "core/persist/siphash.h"
 #include "core/recipe.h"
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 #include "media/encode.h"
 #include "media/picture_decoding.h"
 #include "media/runtime.h"

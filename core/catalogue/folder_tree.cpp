@@ -103,6 +103,10 @@ std::vector<std::string> listed_disk_folders(const MediaProject& project) {
   return folders;
 }
 
+std::size_t part_count(std::string_view relative_path) {
+  return static_cast<std::size_t>(std::count(relative_path.begin(), relative_path.end(), '/')) + 1;
+}
+
 }  // namespace
 
 FolderCounts folder_file_counts(const MediaProject& project) {
@@ -274,6 +278,21 @@ void walk_folder_tree(const std::vector<VirtualFolder>& folders, const TextSet& 
                       std::optional<std::string_view> parent_id, std::uint32_t depth,
                       std::vector<FolderTreeEntry>& out) {
   TreeWalk(folders, ids, out).walk(parent_id, depth);
+}
+
+std::vector<std::string> child_folders(const MediaProject& project, std::string_view folder) {
+  bool root = folder.empty();
+  std::size_t depth = root ? 1 : part_count(folder) + 1;
+  std::vector<std::string> children;
+  for (const std::string& candidate : project.disk_folders) {
+    if (candidate.empty() || part_count(candidate) != depth) continue;
+    if (!root && !path_is_within(candidate, folder)) continue;
+    children.push_back(candidate);
+  }
+  std::stable_sort(children.begin(), children.end(), [](const std::string& a, const std::string& b) {
+    return compare_folder_paths(a, b) < 0;
+  });
+  return children;
 }
 
 }  // namespace fotarium::core

@@ -1,6 +1,7 @@
 // The folder lists that the library draws from a project: the tree of its folders on
 // disk with the number of files below each, the flat list of every folder offered as a
-// destination, and the depth-first order of its virtual folders.
+// destination, the direct subfolders of a folder, and the depth-first order of its
+// virtual folders.
 //
 // Folder paths here are relative to the project folder, "/" between components, the
 // project folder itself the empty path. They compare exactly, as the file system does;
@@ -81,5 +82,11 @@ struct FolderTreeEntry {
 void walk_folder_tree(const std::vector<VirtualFolder>& folders, const TextSet& ids,
                       std::optional<std::string_view> parent_id, std::uint32_t depth,
                       std::vector<FolderTreeEntry>& out);
+
+// The relative paths of the direct subfolders of a project folder ("" for the project
+// folder itself) among the project's disk folders, in folder order (equal ones in the
+// order the project lists them). Folder names that differ only in letter case are two
+// folders.
+std::vector<std::string> child_folders(const MediaProject& project, std::string_view folder);
 
 }  // namespace fotarium::core

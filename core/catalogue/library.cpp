@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "core/catalogue/library_json.h"
+#include "core/catalogue/project_name.h"
 #include "core/persist/atomic_write.h"
 #include "core/persist/data_folders.h"
 #include "core/persist/file_io.h"

@@ -354,4 +354,13 @@ void write_media_file(JsonWriter& writer, const MediaFile& file) {
   writer.end_object();
 }
 
+std::string_view file_folder_path(const MediaFile& file) {
+  std::string_view path = file.path;
+  std::size_t cut = path.rfind('/');
+  if (cut == std::string_view::npos) return {};
+  // A file directly in the root: its folder is the root itself.
+  if (cut == 0) return path.substr(0, 1);
+  return path.substr(0, cut);
+}
+
 }  // namespace fotarium::core

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/text/calendar.h"
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 #include "core/text/unicode.h"
 
 namespace fotarium::core {

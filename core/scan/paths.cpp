@@ -1,12 +1,5 @@
 #include "core/scan/paths.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <system_error>
-
 #include "core/catalogue/model.h"
 #include "core/persist/data_folders.h"
 #include "core/text/unicode.h"
@@ -27,11 +20,6 @@ bool key_is_inside(std::string_view folder_key, std::string_view path_key) {
   std::string_view base = without_trailing_separators(folder_key);
   return path_key.size() > base.size() && path_key.starts_with(base) && path_key[base.size()] == '/';
 }
-
-struct DirCloser {
-  DIR* dir;
-  ~DirCloser() { closedir(dir); }
-};
 
 }  // namespace
 
@@ -83,52 +71,6 @@ std::string folder_name_of_path(std::string_view path) {
   return std::string(trimmed.substr(cut + 1));
 }
 
-std::expected<std::string, std::string> validate_project_name(std::string_view name) {
-  std::string_view trimmed = trim_white_space(name);
-  bool has_control = false;
-  for (char c : trimmed) {
-    if (static_cast<unsigned char>(c) < 0x20) has_control = true;
-  }
-  if (trimmed.empty() || code_point_count(trimmed) > 120 || has_control) {
-    return std::unexpected("Enter a name between 1 and 120 characters.");
-  }
-  return std::string(trimmed);
-}
-
-std::expected<std::vector<DirEntryInfo>, std::string> list_directory_entries(const std::filesystem::path& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return std::unexpected(std::generic_category().message(errno));
-  DirCloser closer{dir};
-  int dir_fd = dirfd(dir);
-
-  std::vector<DirEntryInfo> entries;
-  // readdir gives nothing more either at the end or on a read error; an error there
-  // ends the listing with what was read, since only opening the folder may fail.
-  while (const dirent* item = readdir(dir)) {
-    std::string_view raw_name = item->d_name;
-    if (raw_name == "." || raw_name == "..") continue;
-    struct stat info {};
-    // The entry may have gone since it was listed; it is then simply not there.
-    if (fstatat(dir_fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    DirEntryInfo entry;
-    entry.name_is_text = is_valid_utf8(raw_name);
-    entry.name = entry.name_is_text ? std::string(raw_name) : decode_utf8_lossy(raw_name);
-    entry.size = static_cast<std::uint64_t>(info.st_size);
-    entry.modified = timespec_to_ms(info.st_mtim);
-    entry.is_reparse_point = S_ISLNK(info.st_mode);
-    entry.is_dir = S_ISDIR(info.st_mode);
-    // Pipes, sockets and devices are neither: reading one could block the scan.
-    entry.is_file = S_ISREG(info.st_mode);
-    entry.hidden_or_system = raw_name.front() == '.';
-    entries.push_back(std::move(entry));
-  }
-  return entries;
-}
-
-std::vector<std::string> folder_set_to_list(const std::set<std::string>& folders) {
-  return std::vector<std::string>(folders.begin(), folders.end());
-}
-
 bool path_is_within(std::string_view path, std::string_view folder) {
   if (folder.empty()) return false;
   if (path == folder) return true;
@@ -166,6 +108,15 @@ std::unordered_set<std::string> project_excluded_set(const MediaProject& project
     }
   }
   return hidden;
+}
+
+std::vector<std::string> paths_in_lowercase_set(std::span<const std::string> paths,
+                                                const std::unordered_set<std::string>& set) {
+  std::vector<std::string> kept;
+  for (const std::string& path : paths) {
+    if (set.contains(path)) kept.push_back(path);
+  }
+  return kept;
 }
 
 }  // namespace fotarium::core

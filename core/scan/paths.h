@@ -1,19 +1,14 @@
-// How the catalogue compares and names paths, lists a folder for the scan, and checks
-// project names; and the path rules that scans and views share for a project's
-// relative paths and excluded folders.
+// How the catalogue compares and names paths, the path rules that scans and views share
+// for a project's relative paths and excluded folders, and picking paths out of a set.
 //
 // Paths compare exactly, as the file system does: "/" is the only separator, letter
 // case matters, and "\" is an ordinary file-name character. A stored path keeps its
 // own spelling; comparisons go through a key that only drops trailing separators.
 #pragma once
 
-#include <cstdint>
-#include <expected>
 #include <filesystem>
-#include <future>
-#include <iterator>
 #include <optional>
-#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -53,54 +48,6 @@ std::string strip_verbatim_prefix(const std::filesystem::path& path);
 // "Pictures"; a text without "/" is returned whole; "" and "/" give "".
 std::string folder_name_of_path(std::string_view path);
 
-// The name trimmed of white space, or "Enter a name between 1 and 120 characters."
-// when it is empty, longer than 120 characters or holds a control character below
-// U+0020.
-std::expected<std::string, std::string> validate_project_name(std::string_view name);
-
-// --- Folder listing for the scan ---------------------------------------------
-
-// One entry of a folder, described without opening it or following it when it is a
-// symbolic link.
-struct DirEntryInfo {
-  std::string name;        // invalid UTF-8 replaced by U+FFFD
-  // The system's name is valid UTF-8, so `name` spells it exactly. A name that is not
-  // names no file once it is text, and two such names may read alike.
-  bool name_is_text = true;
-  std::uint64_t size = 0;
-  double modified = 0;     // last write, whole UTC ms since 1970; 0 before 1970
-  bool is_file = false;    // a regular file, not a link
-  bool is_dir = false;     // a directory, not a link
-  bool is_reparse_point = false;  // a symbolic link, whatever it points at
-  bool hidden_or_system = false;  // the name begins with "."
-};
-
-// The entries of `folder` ("." and ".." left out) in the order the system lists them.
-// An entry that vanishes or cannot be described while the folder is read is skipped;
-// only opening the folder fails, with the system's description of the error.
-std::expected<std::vector<DirEntryInfo>, std::string> list_directory_entries(const std::filesystem::path& folder);
-
-// Waits for the scan's workers in the order they were started and joins their result
-// lists in that order. A worker that ended on an error contributes nothing; the error
-// stays here and the scan goes on with the others.
-template <class Result>
-std::vector<Result> collect_scan_worker_results(std::vector<std::future<std::vector<Result>>> workers) {
-  std::vector<Result> joined;
-  for (auto& worker : workers) {
-    if (!worker.valid()) continue;
-    try {
-      std::vector<Result> results = worker.get();
-      joined.insert(joined.end(), std::make_move_iterator(results.begin()),
-                    std::make_move_iterator(results.end()));
-    } catch (...) {
-    }
-  }
-  return joined;
-}
-
-// The scan's set of folders (byte order) as a list in that order.
-std::vector<std::string> folder_set_to_list(const std::set<std::string>& folders);
-
 // --- Paths relative to a project ---------------------------------------------
 
 // Whether the relative `path` is `folder` or lies below it ("/" separates). Nothing
@@ -115,5 +62,11 @@ std::optional<std::string> relative_path_under(std::string_view root, std::strin
 std::vector<std::string> project_excluded_paths(const MediaProject& project);
 // The ids of the project's files that lie within one of its excluded folders.
 std::unordered_set<std::string> project_excluded_set(const MediaProject& project);
+
+// The paths, in order, that are elements of the set. Paths compare exactly: the set is
+// matched as it stands and no path is lower-cased, as two names differing in case are
+// two files here.
+std::vector<std::string> paths_in_lowercase_set(std::span<const std::string> paths,
+                                                const std::unordered_set<std::string>& set);
 
 }  // namespace fotarium::core

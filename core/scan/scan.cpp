@@ -19,11 +19,13 @@
 
 #include "core/catalogue/library.h"
 #include "core/persist/data_folders.h"
+#include "core/scan/folder_listing.h"
 #include "core/scan/kinds.h"
 #include "core/scan/paths.h"
+#include "core/scan/scan_workers.h"
 #include "core/scan/xmp.h"
 #include "core/text/natural_order.h"
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 #include "core/text/unicode.h"
 
 namespace fotarium::core {

@@ -215,5 +215,28 @@ TEST(AfterMoveSummary, WordsTheMovedAndTheStayingFiles) {
   }
 }
 
+TEST(FolderPathLabel, NamesTheProjectAndItsFolders) {
+  std::vector<MediaProject> projects(3);
+  projects[0].id = "trips";
+  projects[0].name = "Trips";
+  projects[1].id = "trips";
+  projects[1].name = "Second";
+  projects[2].id = "work";
+  projects[2].name = "Work";
+  struct Case {
+    MoveAfterTarget target;
+    std::string label;
+  };
+  const Case cases[] = {
+      {MoveAfterDisk{"/mnt/card/DCIM/"}, "/mnt/card/DCIM/"},
+      {MoveAfterFolder{"trips", ""}, "Trips"},
+      {MoveAfterFolder{"trips", "2024/Rome"}, "Trips \u203A 2024 \u203A Rome"},
+      {MoveAfterFolder{"work", "a\\b"}, "Work \u203A a\\b"},
+      {MoveAfterFolder{"removed", "2024"}, "the project"},
+      {MoveAfterFolder{"Trips", ""}, "the project"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(folder_path_label(c.target, projects), c.label);
+}
+
 }  // namespace
 }  // namespace fotarium::core

@@ -1,7 +1,7 @@
 #include "core/text/dates.h"
 
 #include "core/persist/data_folders.h"
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 #include "core/text/unicode.h"
 
 #include <fmt/format.h>

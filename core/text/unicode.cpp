@@ -240,4 +240,12 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
   return out;
 }
 
+std::string uppercase_char_keeping_width(char32_t character) {
+  std::string original;
+  append_code_point(original, character);
+  std::string upper = to_upper_full(original);
+  if (utf16_unit_count(upper) == utf16_unit_count(original)) return upper;
+  return original;
+}
+
 }  // namespace fotarium::core

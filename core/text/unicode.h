@@ -57,4 +57,8 @@ std::size_t utf16_unit_count(std::string_view text);
 // found from left to right without overlapping.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
+// The character's full upper-case mapping when it keeps the same UTF-16 length, else the
+// character itself (the sharp s stays as it is). Video titles upper-case letter by letter.
+std::string uppercase_char_keeping_width(char32_t character);
+
 }  // namespace fotarium::core

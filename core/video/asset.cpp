@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 #include "core/video/json_forms.h"
 
 namespace fotarium::core::video {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 
 namespace fotarium::core {
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text/numbers.h"
 #include "core/text/unicode.h"
 
 namespace fotarium::core {
@@ -144,6 +145,22 @@ RatingGroup rating_group(std::optional<std::uint8_t> rating, std::optional<Flag>
   // The library holds 0 to 5 stars; anything above sorts with the 5-star group.
   const auto order = static_cast<std::uint8_t>(5 - std::min<std::uint8_t>(*rating, 5));
   return {fmt::format("stars{}", *rating), stars_text(*rating), order};
+}
+
+std::string mark_action_label(MarkChoice choice) {
+  if (choice.kind == MarkChoiceKind::Rating) {
+    if (choice.value == 0) return "Clear Rating";
+    if (choice.value == 1) return "Rate 1 Star";
+    return fmt::format("Rate {} Stars", choice.value);
+  }
+  switch (static_cast<FlagChoice>(choice.value)) {
+    case FlagChoice::Pick:
+      return "Pick";
+    case FlagChoice::Reject:
+      return "Reject";
+    default:
+      return "Clear Flag";
+  }
 }
 
 }  // namespace fotarium::core

@@ -1,6 +1,7 @@
 // The words of culling: what a rating or flag just applied says, a file's short summary
 // of its marks, the view's flag and rating filters in its status line and menus, the
-// groups of a view grouped by rating, and the one-key mark commands.
+// groups of a view grouped by rating, the one-key mark commands and the names of the
+// rating and flag actions.
 //
 // A rating is 0 to 5 stars and a flag is pick or reject; no value means unrated or
 // unflagged. All of these are pure and English-only.
@@ -12,10 +13,23 @@
 #include <string_view>
 
 #include "core/catalogue/model.h"
-#include "core/text/text.h"
 #include "core/view/filters.h"
 
 namespace fotarium::core {
+
+// What a rating or flag command applies to files.
+enum class MarkChoiceKind : std::uint8_t { Rating, Flag };
+enum class FlagChoice : std::uint8_t { Pick = 0, Reject = 1, Clear = 2 };
+
+struct MarkChoice {
+  MarkChoiceKind kind = MarkChoiceKind::Rating;
+  // A rating 0 to 5 (0 clears the rating), or a FlagChoice value.
+  std::uint8_t value = 0;
+
+  static MarkChoice rating(std::uint8_t stars) { return {MarkChoiceKind::Rating, stars}; }
+  static MarkChoice flag(FlagChoice choice) { return {MarkChoiceKind::Flag, static_cast<std::uint8_t>(choice)}; }
+  friend bool operator==(const MarkChoice&, const MarkChoice&) = default;
+};
 
 // The meaning of one mark key: a rating 0 to 5 or a flag choice; none for any other key.
 using MarkKey = std::optional<MarkChoice>;
@@ -63,5 +77,8 @@ struct RatingGroup {
 
 // Rejects form one group whatever their rating; the others group by their rating.
 RatingGroup rating_group(std::optional<std::uint8_t> rating, std::optional<Flag> flag);
+
+// The action's name in menus and undo labels: "Rate 3 Stars", "Pick", "Clear Flag".
+std::string mark_action_label(MarkChoice choice);
 
 }  // namespace fotarium::core

@@ -15,7 +15,7 @@
 #include "core/catalogue/folder_membership.h"
 #include "core/scan/paths.h"
 #include "core/text/natural_order.h"
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 #include "core/text/unicode.h"
 #include "core/view/date_range.h"
 #include "core/view/location.h"

@@ -13,7 +13,7 @@
 #include "core/text/calendar.h"
 #include "core/text/dates.h"
 #include "core/text/natural_order.h"
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 #include "core/view/location.h"
 #include "core/view/mark_labels.h"
 #include "core/view/view_order.h"

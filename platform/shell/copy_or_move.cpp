@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 
 #include "core/persist/atomic_write.h"
-#include "core/text/naming.h"
+#include "core/text/numbered_names.h"
 #include "platform/shell/file_copy.h"
 #include "platform/shell/file_errors.h"
 #include "platform/shell/path_identity.h"

@@ -14,7 +14,7 @@
 #include "core/persist/file_io.h"
 #include "core/scan/kinds.h"
 #include "core/scan/paths.h"
-#include "core/text/naming.h"
+#include "core/text/numbered_names.h"
 #include "core/text/unicode.h"
 #include "platform/shell/copy_or_move.h"
 #include "platform/shell/path_identity.h"

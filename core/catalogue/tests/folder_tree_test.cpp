@@ -313,5 +313,25 @@ TEST(WalkFolderTree, RepeatedIdsEndAtDepth32WithoutMultiplying) {
   EXPECT_EQ(distinct.size(), rows.size());
 }
 
+TEST(ChildFolders, ListsDirectSubfoldersInFolderOrder) {
+  MediaProject project;
+  project.disk_folders = {"", "B", "a", "A", "A10", "A/y", "A2", "A/x", "A/x/deep", "a/z", "Ab/q", "A/Y"};
+  struct Case {
+    std::string folder;
+    std::vector<std::string> children;
+  };
+  const Case cases[] = {
+      // "a" and "A" are two folders; equal in folder order, they keep the listed order.
+      {"", {"a", "A", "A2", "A10", "B"}},
+      {"A", {"A/x", "A/y", "A/Y"}},
+      {"a", {"a/z"}},
+      {"A/x", {"A/x/deep"}},
+      {"A/y", {}},
+      {"Ab", {"Ab/q"}},  // not listed itself, yet its subfolder is
+      {"missing", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(child_folders(project, c.folder), c.children) << c.folder;
+}
+
 }  // namespace
 }  // namespace fotarium::core

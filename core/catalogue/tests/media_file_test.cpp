@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,31 @@ TEST(MediaChoices, SpellingsAndTheOwningValueForms) {
   EXPECT_EQ(flag_from_json(Json(JsonObject{{"reject", Json()}})), Flag::Reject);
   EXPECT_FALSE(flag_from_json(Json("PICK")));
   EXPECT_FALSE(flag_from_json(Json()));
+}
+
+TEST(FileFolderPath, IsTheTextBeforeTheLastSeparator) {
+  struct Case {
+    std::string path;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"/home/ann/Pictures/a.jpg", "/home/ann/Pictures"},
+      {"/home/ann/Pictures/2024/b c.jpg", "/home/ann/Pictures/2024"},
+      {"relative/a.jpg", "relative"},
+      {"/a.jpg", "/"},
+      {"a.jpg", ""},
+      {"dir\\a.jpg", ""},  // "\" is part of the name
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    MediaFile file;
+    file.path = c.path;
+    std::string_view folder = file_folder_path(file);
+    EXPECT_EQ(folder, c.folder) << c.path;
+    if (!folder.empty()) {
+      EXPECT_EQ(folder.data(), file.path.data()) << "a view into the path";
+    }
+  }
 }
 
 }  // namespace

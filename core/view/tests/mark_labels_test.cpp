@@ -129,5 +129,15 @@ TEST(RatingGroups, FiveStarsFirstThenUnratedThenRejects) {
   EXPECT_EQ(rating_group(9, kUnflagged).order, 0);
 }
 
+TEST(MarkLabels, ActionsNameRatingsAndFlags) {
+  const std::pair<MarkChoice, std::string> cases[] = {
+      {MarkChoice::rating(0), "Clear Rating"},    {MarkChoice::rating(1), "Rate 1 Star"},
+      {MarkChoice::rating(2), "Rate 2 Stars"},    {MarkChoice::rating(5), "Rate 5 Stars"},
+      {MarkChoice::flag(FlagChoice::Pick), "Pick"}, {MarkChoice::flag(FlagChoice::Reject), "Reject"},
+      {MarkChoice::flag(FlagChoice::Clear), "Clear Flag"},
+  };
+  for (const auto& [choice, text] : cases) EXPECT_EQ(mark_action_label(choice), text) << text;
+}
+
 }  // namespace
 }  // namespace fotarium::core

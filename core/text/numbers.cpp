@@ -1,4 +1,4 @@
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 
 #include "core/text/unicode.h"
 
@@ -223,30 +223,6 @@ std::optional<double> parse_distance_metres(std::string_view text) {
 std::string export_images_label(std::uint64_t count) {
   if (count == 1) return fmt::format("Export Image{}", kEllipsis);
   return fmt::format("Export {} Images{}", group_digits(count, false), kEllipsis);
-}
-
-std::string mark_action_label(MarkChoice choice) {
-  if (choice.kind == MarkChoiceKind::Rating) {
-    if (choice.value == 0) return "Clear Rating";
-    if (choice.value == 1) return "Rate 1 Star";
-    return fmt::format("Rate {} Stars", choice.value);
-  }
-  switch (static_cast<FlagChoice>(choice.value)) {
-    case FlagChoice::Pick:
-      return "Pick";
-    case FlagChoice::Reject:
-      return "Reject";
-    default:
-      return "Clear Flag";
-  }
-}
-
-std::string uppercase_char_keeping_width(char32_t character) {
-  std::string original;
-  append_code_point(original, character);
-  std::string upper = to_upper_full(original);
-  if (utf16_unit_count(upper) == utf16_unit_count(original)) return upper;
-  return original;
 }
 
 }  // namespace fotarium::core

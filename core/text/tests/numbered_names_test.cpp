@@ -1,4 +1,4 @@
-#include "core/text/naming.h"
+#include "core/text/numbered_names.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <unordered_set>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -117,105 +115,6 @@ TEST(NumberedLabel, AddsTheNumberInsideAClosingBracket) {
       {")", 2, " 2)"},
   };
   for (const Case& c : cases) EXPECT_EQ(numbered_label(c.label, c.n), c.numbered) << c.label << " " << c.n;
-}
-
-TEST(FileFolderPath, IsTheTextBeforeTheLastSeparator) {
-  struct Case {
-    std::string path;
-    std::string folder;
-  };
-  const Case cases[] = {
-      {"/home/ann/Pictures/a.jpg", "/home/ann/Pictures"},
-      {"/home/ann/Pictures/2024/b c.jpg", "/home/ann/Pictures/2024"},
-      {"relative/a.jpg", "relative"},
-      {"/a.jpg", "/"},
-      {"a.jpg", ""},
-      {"dir\\a.jpg", ""},  // "\" is part of the name
-      {"", ""},
-  };
-  for (const Case& c : cases) {
-    MediaFile file;
-    file.path = c.path;
-    std::string_view folder = file_folder_path(file);
-    EXPECT_EQ(folder, c.folder) << c.path;
-    if (!folder.empty()) {
-      EXPECT_EQ(folder.data(), file.path.data()) << "a view into the path";
-    }
-  }
-}
-
-TEST(FolderPathLabel, NamesTheProjectAndItsFolders) {
-  std::vector<MediaProject> projects(3);
-  projects[0].id = "trips";
-  projects[0].name = "Trips";
-  projects[1].id = "trips";
-  projects[1].name = "Second";
-  projects[2].id = "work";
-  projects[2].name = "Work";
-  struct Case {
-    MoveAfterTarget target;
-    std::string label;
-  };
-  const Case cases[] = {
-      {MoveAfterDisk{"/mnt/card/DCIM/"}, "/mnt/card/DCIM/"},
-      {MoveAfterFolder{"trips", ""}, "Trips"},
-      {MoveAfterFolder{"trips", "2024/Rome"}, "Trips \u203A 2024 \u203A Rome"},
-      {MoveAfterFolder{"work", "a\\b"}, "Work \u203A a\\b"},
-      {MoveAfterFolder{"removed", "2024"}, "the project"},
-      {MoveAfterFolder{"Trips", ""}, "the project"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(folder_path_label(c.target, projects), c.label);
-}
-
-TEST(MoveAfterDestination, MovesUnlessOnlyNewPagesMoveAndThisPageExists) {
-  const MoveAfterTarget target = MoveAfterFolder{"p", "done"};
-  struct Case {
-    bool has_target;
-    bool only_when_creating;
-    bool creating;
-    bool moves;
-  };
-  const Case cases[] = {
-      {false, false, false, false}, {false, false, true, false}, {false, true, true, false},
-      {true, false, false, true},   {true, false, true, true},   {true, true, true, true},
-      {true, true, false, false},
-  };
-  for (const Case& c : cases) {
-    TypeOptions options;
-    if (c.has_target) options.move_after = target;
-    options.only_when_creating = c.only_when_creating;
-    std::optional<MoveAfterTarget> destination = move_after_destination(options, c.creating);
-    EXPECT_EQ(destination, c.moves ? std::optional(target) : std::nullopt)
-        << c.has_target << c.only_when_creating << c.creating;
-  }
-}
-
-TEST(ChildFolders, ListsDirectSubfoldersInFolderOrder) {
-  MediaProject project;
-  project.disk_folders = {"", "B", "a", "A", "A10", "A/y", "A2", "A/x", "A/x/deep", "a/z", "Ab/q", "A/Y"};
-  struct Case {
-    std::string folder;
-    std::vector<std::string> children;
-  };
-  const Case cases[] = {
-      // "a" and "A" are two folders; equal in folder order, they keep the listed order.
-      {"", {"a", "A", "A2", "A10", "B"}},
-      {"A", {"A/x", "A/y", "A/Y"}},
-      {"a", {"a/z"}},
-      {"A/x", {"A/x/deep"}},
-      {"A/y", {}},
-      {"Ab", {"Ab/q"}},  // not listed itself, yet its subfolder is
-      {"missing", {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(child_folders(project, c.folder), c.children) << c.folder;
-}
-
-TEST(PathsInLowercaseSet, KeepsPathsOfTheSetInListOrder) {
-  const std::vector<std::string> paths = {"/p/b.jpg", "/p/A.jpg", "/p/a.jpg", "/p/c.jpg", "/p/b.jpg"};
-  const std::unordered_set<std::string> set = {"/p/a.jpg", "/p/b.jpg", "/p/zzz.jpg"};
-  // Exact: the upper-case name is another file.
-  EXPECT_EQ(paths_in_lowercase_set(paths, set), (std::vector<std::string>{"/p/b.jpg", "/p/a.jpg", "/p/b.jpg"}));
-  EXPECT_TRUE(paths_in_lowercase_set(paths, {}).empty());
 }
 
 }  // namespace

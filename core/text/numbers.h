@@ -12,20 +12,6 @@
 
 namespace fotarium::core {
 
-// What a rating or flag command applies to files.
-enum class MarkChoiceKind : std::uint8_t { Rating, Flag };
-enum class FlagChoice : std::uint8_t { Pick = 0, Reject = 1, Clear = 2 };
-
-struct MarkChoice {
-  MarkChoiceKind kind = MarkChoiceKind::Rating;
-  // A rating 0 to 5 (0 clears the rating), or a FlagChoice value.
-  std::uint8_t value = 0;
-
-  static MarkChoice rating(std::uint8_t stars) { return {MarkChoiceKind::Rating, stars}; }
-  static MarkChoice flag(FlagChoice choice) { return {MarkChoiceKind::Flag, static_cast<std::uint8_t>(choice)}; }
-  friend bool operator==(const MarkChoice&, const MarkChoice&) = default;
-};
-
 // The value truncated toward zero, saturated at the 64-bit limits; not-a-number gives 0.
 std::int64_t saturating_i64(double value);
 
@@ -55,12 +41,5 @@ std::optional<double> parse_distance_metres(std::string_view text);
 
 // The export menu entry: "Export Image…" or "Export 1,200 Images…".
 std::string export_images_label(std::uint64_t count);
-
-// The action's name in menus and undo labels: "Rate 3 Stars", "Pick", "Clear Flag".
-std::string mark_action_label(MarkChoice choice);
-
-// The character's full upper-case mapping when it keeps the same UTF-16 length, else the
-// character itself (the sharp s stays as it is). Video titles upper-case letter by letter.
-std::string uppercase_char_keeping_width(char32_t character);
 
 }  // namespace fotarium::core
