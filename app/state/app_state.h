@@ -101,7 +101,7 @@ struct AppState {
   std::optional<ScopeQuestion> scope_question;
   std::optional<ScopeAnswer> scope_answer;  // answers every question at once while set
   std::vector<ToolRequest> tool_requests;   // taken by the window's root frame
-  std::optional<SendRequest> send_request; // what the open Make Smaller to Send sheet holds
+  std::optional<SendRequest> send_request;  // what the open Make Smaller to Send sheet holds
   SelectedFilesCache selected_files_cache;
   std::optional<ProjectSummaryCache> project_summary_cache;
 
