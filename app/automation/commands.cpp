@@ -76,6 +76,17 @@ AutomationOutcome favorite(AutomationRunner&, AppState& state, std::string_view 
   return std::nullopt;
 }
 
+// The answer every later question which files a tool works on gets at once.
+AutomationOutcome marked_answer(AutomationRunner&, AppState& state, std::string_view argument) {
+  std::string_view word = core::trim_white_space(argument);
+  if (word == "marked") state.scope_answer = ScopeAnswer::marked;
+  else if (word == "selected") state.scope_answer = ScopeAnswer::selected;
+  else if (word == "cancel") state.scope_answer = ScopeAnswer::cancel;
+  else if (word == "off") state.scope_answer.reset();
+  else return std::unexpected("usage: marked-answer marked|selected|cancel|off");
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<AutomationCommand> automation_registry() {
@@ -122,6 +133,7 @@ std::vector<AutomationCommand> automation_registry() {
        }},
       {"rate", "rate FILE STARS", rate},
       {"favorite", "favorite FILE", favorite},
+      {"marked-answer", "marked-answer marked|selected|cancel|off", marked_answer},
       {"quit", "quit",
        [](AutomationRunner&, AppState& s, std::string_view) -> AutomationOutcome {
          s.quit_requested = true;

@@ -20,6 +20,7 @@
 
 #include "app/fileops/file_ops.h"
 #include "app/state/activity.h"
+#include "app/state/file_targets.h"
 #include "app/state/folder_watch.h"
 #include "app/state/locked_folders.h"
 #include "app/state/metadata.h"
@@ -28,6 +29,7 @@
 #include "app/state/repaint.h"
 #include "app/state/saving.h"
 #include "app/state/scans.h"
+#include "app/state/selection.h"
 #include "app/state/threads.h"
 #include "app/state/thumbnails.h"
 #include "app/state/undo.h"
@@ -96,6 +98,12 @@ struct AppState {
   std::optional<std::string> focused_file;
   bool scroll_to_focused = false;
   std::optional<std::string> viewer_file;
+  std::optional<ScopeQuestion> scope_question;
+  std::optional<ScopeAnswer> scope_answer;  // answers every question at once while set
+  std::vector<ToolRequest> tool_requests;   // taken by the window's root frame
+  std::optional<SendRequest> send_request;  // what the open Make Smaller to Send sheet holds
+  SelectedFilesCache selected_files_cache;
+  std::optional<ProjectSummaryCache> project_summary_cache;
 
   // The file-job queue; `state_start` gives it its "file-jobs" worker. Until then jobs
   // only wait.

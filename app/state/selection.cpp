@@ -1,33 +1,313 @@
 #include "app/state/selection.h"
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/state/app_state.h"
+#include "core/scan/paths.h"
+#include "core/text/natural_order.h"
 
 namespace fotarium::app {
+
+namespace {
+
+// Freeing this many ids or records costs a frame a few milliseconds: a drop thread takes
+// them instead.
+constexpr std::size_t large_drop = 10'000;
+
+// The current view over the current project's records, walked without copying them.
+struct ViewWalk {
+  const core::MediaProject* project = nullptr;
+  std::shared_ptr<const ViewFiles> view;
+
+  explicit ViewWalk(AppState& state) : view(current_view_files(state)) { project = current_project(state); }
+
+  // Display positions whose record exists; the view of a project that changed under
+  // it holds none that do not.
+  template <class Each>
+  void for_each(Each each) const {
+    if (project == nullptr) return;
+    std::size_t shown = 0;
+    for (std::uint64_t position : view->positions) {
+      if (position >= project->files.size()) continue;
+      each(shown++, position, project->files[position]);
+    }
+  }
+};
+
+// Record positions of the view in display order.
+std::vector<std::uint64_t> shown_positions(const ViewWalk& walk) {
+  std::vector<std::uint64_t> positions;
+  if (walk.project == nullptr) return positions;
+  positions.reserve(walk.view->positions.size());
+  walk.for_each([&](std::size_t, std::uint64_t position, const core::MediaFile&) { positions.push_back(position); });
+  return positions;
+}
+
+// Where the id stands in the shown positions; none when the view does not show it.
+std::optional<std::size_t> shown_index(const AppState& state, const ViewWalk& walk,
+                                       const std::vector<std::uint64_t>& shown, const std::string& id) {
+  if (walk.project == nullptr) return std::nullopt;
+  auto indexed = state.file_index.find(id);
+  if (indexed == state.file_index.end()) return std::nullopt;
+  auto found = std::ranges::find(shown, static_cast<std::uint64_t>(indexed->second));
+  if (found == shown.end() || walk.project->files[*found].id != id) return std::nullopt;
+  return static_cast<std::size_t>(found - shown.begin());
+}
+
+void insert_selected(AppState& state, const std::string& id) {
+  state.selection_generation = next_selection_generation();
+  state.selection.insert(id);
+}
+
+void empty_selection(AppState& state) {
+  state.selection_generation = next_selection_generation();
+  state.selection.clear();
+}
+
+void shift_select(AppState& state, const std::string& file_id, bool ctrl) {
+  ViewWalk walk(state);
+  std::vector<std::uint64_t> shown = shown_positions(walk);
+  const std::string& start = state.selection_anchor ? *state.selection_anchor : file_id;
+  auto from = shown_index(state, walk, shown, start);
+  auto to = shown_index(state, walk, shown, file_id);
+  if (from && to) {
+    if (!ctrl) empty_selection(state);
+    for (std::size_t i = std::min(*from, *to); i <= std::max(*from, *to); ++i)
+      insert_selected(state, walk.project->files[shown[i]].id);
+  }
+  state.focused_file = file_id;
+}
+
+}  // namespace
 
 std::uint64_t next_selection_generation() {
   static std::atomic<std::uint64_t> counter{0};
   return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-void clear_selection(AppState& state) {
-  state.selection.clear();
-  state.focused_file.reset();
-  state.selection_anchor.reset();
-  state.selection_generation = next_selection_generation();
+void click_select(AppState& state, const std::string& file_id, bool ctrl, bool shift) {
+  if (shift) {
+    shift_select(state, file_id, ctrl);
+  } else if (ctrl) {
+    std::string id = file_id;  // the caller's text may be the very entry erased
+    state.selection_generation = next_selection_generation();
+    if (state.selection.erase(id) == 0) insert_selected(state, id);
+    state.selection_anchor = id;
+    state.focused_file = id;
+  } else {
+    select_only(state, file_id);
+    // A click leaves the view where it is: the file is under the pointer.
+    state.scroll_to_focused = false;
+  }
+}
+
+void move_focus(AppState& state, std::int64_t step, bool shift) {
+  ViewWalk walk(state);
+  std::vector<std::uint64_t> shown = shown_positions(walk);
+  if (shown.empty()) return;
+  const auto last = static_cast<std::int64_t>(shown.size()) - 1;
+  std::optional<std::size_t> focused;
+  if (state.focused_file) focused = shown_index(state, walk, shown, *state.focused_file);
+  std::int64_t target = 0;
+  if (focused) {
+    // Clamped without overflow, whatever the step.
+    auto at = static_cast<std::int64_t>(*focused);
+    if (step > 0) target = step > last - at ? last : at + step;
+    else target = step < -at ? 0 : at + step;
+  } else {
+    target = step > last ? last : 0;
+  }
+  std::string id = walk.project->files[shown[static_cast<std::size_t>(target)]].id;
+  if (shift) click_select(state, id, false, true);
+  else select_only(state, id);
+  state.scroll_to_focused = true;
 }
 
 void select_only(AppState& state, const std::string& file_id) {
-  state.selection = {file_id};
-  state.focused_file = file_id;
+  empty_selection(state);
+  insert_selected(state, file_id);
   state.selection_anchor = file_id;
+  state.focused_file = file_id;
+  state.scroll_to_focused = true;
+}
+
+void select_all(AppState& state) {
+  ViewWalk walk(state);
+  std::unordered_set<std::string> all;
+  all.reserve(walk.view->positions.size());
+  std::optional<std::string> first;
+  walk.for_each([&](std::size_t shown, std::uint64_t, const core::MediaFile& file) {
+    if (shown == 0) first = file.id;
+    all.insert(file.id);
+  });
+  std::unordered_set<std::string> old = std::exchange(state.selection, std::move(all));
+  if (old.size() > large_drop) drop_later(state, std::move(old));
   state.selection_generation = next_selection_generation();
+  if (!state.focused_file) {
+    state.focused_file = first;
+    state.selection_anchor = first;
+  }
+}
+
+void clear_selection(AppState& state) {
+  empty_selection(state);
+  state.focused_file.reset();
+  state.selection_anchor.reset();
+}
+
+std::size_t select_by_names(AppState& state, const std::vector<std::string>& names) {
+  ViewWalk walk(state);
+  std::unordered_map<std::string_view, const std::string*> first_of;
+  for (const std::string& name : names) first_of.emplace(name, nullptr);
+  walk.for_each([&](std::size_t, std::uint64_t, const core::MediaFile& file) {
+    auto wanted = first_of.find(file.name);
+    if (wanted != first_of.end() && wanted->second == nullptr) wanted->second = &file.id;
+  });
+  empty_selection(state);
+  std::optional<std::string> last;
+  for (const std::string& name : names) {
+    const std::string* id = first_of.at(name);
+    if (id == nullptr) continue;
+    insert_selected(state, *id);
+    last = *id;
+  }
+  state.focused_file = last;
+  state.selection_anchor = last;
+  state.scroll_to_focused = true;
+  return state.selection.size();
+}
+
+void open_in_viewer(AppState& state, const std::string& file_id) {
+  select_only(state, file_id);
+  state.viewer_file = file_id;
+}
+
+void close_viewer(AppState& state) {
+  if (!state.viewer_file) return;
+  state.focused_file = std::exchange(state.viewer_file, std::nullopt);
+  state.scroll_to_focused = true;
 }
 
 void prune_selection(AppState& state, const std::function<bool(const std::string&)>& keep) {
   state.selection_generation = next_selection_generation();
   std::erase_if(state.selection, [&](const std::string& id) { return !keep(id); });
+}
+
+std::vector<std::string> view_file_ids(AppState& state) {
+  ViewWalk walk(state);
+  std::vector<std::string> ids;
+  ids.reserve(walk.view->positions.size());
+  walk.for_each([&](std::size_t, std::uint64_t, const core::MediaFile& file) { ids.push_back(file.id); });
+  return ids;
+}
+
+std::vector<core::MediaFile> view_file_records(AppState& state) {
+  ViewWalk walk(state);
+  std::vector<core::MediaFile> records;
+  records.reserve(walk.view->positions.size());
+  walk.for_each([&](std::size_t, std::uint64_t, const core::MediaFile& file) { records.push_back(file); });
+  return records;
+}
+
+std::vector<std::string> selected_files(AppState& state) {
+  std::vector<std::string> ids;
+  if (state.selection.empty()) return ids;
+  ViewWalk walk(state);
+  walk.for_each([&](std::size_t, std::uint64_t, const core::MediaFile& file) {
+    if (state.selection.contains(file.id)) ids.push_back(file.id);
+  });
+  return ids;
+}
+
+std::vector<core::MediaFile> selected_files_in_view(AppState& state) {
+  std::vector<core::MediaFile> records;
+  if (state.selection.empty()) return records;
+  ViewWalk walk(state);
+  walk.for_each([&](std::size_t, std::uint64_t, const core::MediaFile& file) {
+    if (state.selection.contains(file.id)) records.push_back(file);
+  });
+  return records;
+}
+
+SharedFiles selected_files_cached(AppState& state) {
+  SelectedFilesKey key{state.library.revision,
+                       state.metadata_revision,
+                       state.view_revision,
+                       state.selection.size(),
+                       state.selection_generation,
+                       state.current_project,
+                       state.settings.library.stack_raw_pairs,
+                       state.uploads_generation};
+  SelectedFilesCache& cache = state.selected_files_cache;
+  if (cache.key == key) return cache.files;
+  auto fresh = std::make_shared<const std::vector<core::MediaFile>>(selected_files_in_view(state));
+  SharedFiles old = std::exchange(cache.files, std::move(fresh));
+  if (old->size() > large_drop) drop_later(state, std::move(old));
+  cache.key = std::move(key);
+  return cache.files;
+}
+
+std::vector<std::string> marked_files(AppState& state) {
+  std::vector<std::string> ids;
+  const core::MediaProject* project = current_project(state);
+  if (project == nullptr) return ids;
+  std::vector<std::string> excluded = core::project_excluded_paths(*project);
+  std::vector<std::size_t> marked;
+  for (std::size_t i = 0; i < project->files.size(); ++i) {
+    const core::MediaFile& file = project->files[i];
+    if (!file.marked) continue;
+    if (std::ranges::any_of(excluded, [&](const std::string& folder) {
+          return core::path_is_within(file.relative_path, folder);
+        }))
+      continue;
+    marked.push_back(i);
+  }
+  if (marked.empty()) return ids;
+  constexpr std::size_t unshown = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> rank(project->files.size(), unshown);
+  ViewWalk walk(state);
+  if (walk.project == project) {
+    walk.for_each([&](std::size_t shown, std::uint64_t position, const core::MediaFile&) {
+      if (rank[position] == unshown) rank[position] = shown;
+    });
+  }
+  std::ranges::stable_sort(marked, [&](std::size_t a, std::size_t b) {
+    if (rank[a] != rank[b]) return rank[a] < rank[b];
+    if (rank[a] != unshown) return false;
+    return core::natural_compare(project->files[a].relative_path, project->files[b].relative_path) < 0;
+  });
+  ids.reserve(marked.size());
+  for (std::size_t i : marked) ids.push_back(project->files[i].id);
+  return ids;
+}
+
+ProjectSummary project_summary(AppState& state) {
+  std::optional<ProjectSummaryCache>& cache = state.project_summary_cache;
+  if (cache && cache->edit_revision == state.library.revision && cache->project == state.current_project)
+    return cache->summary;
+  ProjectSummary summary;
+  if (const core::MediaProject* project = current_project(state)) {
+    summary.files = project->files.size();
+    for (const core::MediaFile& file : project->files) {
+      summary.favorites += file.favorite ? 1 : 0;
+      summary.marked += file.marked ? 1 : 0;
+    }
+  }
+  cache = ProjectSummaryCache{state.library.revision, state.current_project, summary};
+  return summary;
+}
+
+std::optional<std::string> current_folder_path(const AppState& state) {
+  const core::MediaProject* project = current_project(state);
+  if (project == nullptr) return std::nullopt;
+  if (state.collection.kind != Collection::Kind::disk || state.collection.text.empty()) return project->path;
+  std::string path(core::without_trailing_separators(project->path));
+  return path.append("/").append(state.collection.text);
 }
 
 }  // namespace fotarium::app

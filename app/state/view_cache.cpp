@@ -58,15 +58,15 @@ core::ViewQuery core_query(const ViewQuery& q) {
   return c;
 }
 
-const core::MediaProject* current_project(const AppState& state) {
-  return state.current_project ? core::find_project(state.library, *state.current_project) : nullptr;
-}
-
 std::pair<std::uint64_t, std::string> file_index_key_now(const AppState& state) {
   return {state.library.structure_revision, state.current_project.value_or(std::string())};
 }
 
 }  // namespace
+
+const core::MediaProject* current_project(const AppState& state) {
+  return state.current_project ? core::find_project(state.library, *state.current_project) : nullptr;
+}
 
 FolderRules evaluate_folder_rules(const core::MediaProject& project, const core::TextSet& collapsed) {
   FolderRules rules;

@@ -114,6 +114,8 @@ struct ScanViewPrecompute {
 ViewKey view_key(const AppState& state);
 ViewQuery view_query(const AppState& state);
 ViewFiles build_view_files(const core::MediaProject& project, const ViewQuery& query);
+// The current project's record; none without one or when it is gone.
+const core::MediaProject* current_project(const AppState& state);
 std::shared_ptr<const ViewFiles> current_view_files(AppState& state);
 const core::MediaFile* current_project_file(AppState& state, std::string_view file_id);
 std::optional<ViewRequest> view_precompute_request(const AppState& state);

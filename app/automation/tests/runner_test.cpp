@@ -175,5 +175,28 @@ TEST(AutomationRunner, RatingCommandsChangeTheCurrentProjectAndMarkItChanged) {
   EXPECT_TRUE(f.state.quit_requested);
 }
 
+TEST(AutomationRunner, TheMarkedAnswerIsRememberedUntilTurnedOff) {
+  AppState state;
+  AutomationRunner runner = automation_from_text("");
+  struct Case {
+    std::string argument;
+    std::optional<ScopeAnswer> remembered;
+    bool accepted;
+  } cases[] = {
+      {"selected", ScopeAnswer::selected, true}, {"cancel", ScopeAnswer::cancel, true},
+      {"Marked", ScopeAnswer::cancel, false},    {"marked", ScopeAnswer::marked, true},
+      {"", ScopeAnswer::marked, false},          {"marked selected", ScopeAnswer::marked, false},
+      {"off", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    auto outcome = run_automation_command(runner, state, "marked-answer", c.argument);
+    EXPECT_EQ(outcome.has_value(), c.accepted) << c.argument;
+    if (!c.accepted) {
+      EXPECT_EQ(outcome.error(), "usage: marked-answer marked|selected|cancel|off") << c.argument;
+    }
+    EXPECT_EQ(state.scope_answer, c.remembered) << c.argument;
+  }
+}
+
 }  // namespace
 }  // namespace fotarium::app

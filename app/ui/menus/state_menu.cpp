@@ -66,23 +66,6 @@ MainMenuFacts main_menu_facts(const AppState& state) {
   return f;
 }
 
-namespace {
-
-void select_all_files(AppState& state) {
-  const core::MediaProject* project =
-      state.current_project ? core::find_project(state.library, *state.current_project) : nullptr;
-  if (project == nullptr || !state.view_files) return;
-  state.selection.clear();
-  for (std::uint64_t position : state.view_files->positions)
-    if (position < project->files.size()) state.selection.insert(project->files[position].id);
-  state.selection_generation = next_selection_generation();
-  if (!state.focused_file && !state.view_files->positions.empty() &&
-      state.view_files->positions.front() < project->files.size())
-    state.focused_file = project->files[state.view_files->positions.front()].id;
-}
-
-}  // namespace
-
 bool run_state_menu_action(AppState& state, MenuAction action) {
   core::WindowSettings& window = state.settings.window;
   switch (action) {
@@ -118,7 +101,7 @@ bool run_state_menu_action(AppState& state, MenuAction action) {
       ++state.view_revision;
       return true;
     case MenuAction::select_all:
-      select_all_files(state);
+      select_all(state);
       return true;
     case MenuAction::import_from_camera:
       import_from_camera(state.activities);

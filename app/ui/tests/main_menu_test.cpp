@@ -260,6 +260,7 @@ TEST(MainMenuActionsOfTheState, CheckRowsGetInfoAndSelectAllChangeTheState) {
   EXPECT_GT(state.view_revision, revision);
 
   std::uint64_t generation = state.selection_generation;
+  state.view_key = view_key(state);  // the view stays as set above
   EXPECT_TRUE(run_state_menu_action(state, MenuAction::select_all));
   EXPECT_EQ(state.selection, (std::unordered_set<std::string>{"a", "b"}));
   EXPECT_EQ(state.focused_file, "b");  // the view's first file
