@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
+#include <fstream>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -45,6 +48,33 @@ std::string folder_name(const fs::path& folder) {
   return core::decode_utf8_lossy(name.native());
 }
 
+// The process's file-creation mask, read without changing it (umask() would, for every
+// thread at once); the usual 022 when the system does not tell.
+mode_t creation_mask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (!line.starts_with("Umask:")) continue;
+    unsigned mask = 0;
+    std::string_view digits = core::trim_white_space(std::string_view(line).substr(6));
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), mask, 8);
+    if (ec == std::errc() && end == digits.data() + digits.size()) return static_cast<mode_t>(mask & 0777);
+  }
+  return 022;
+}
+
+// The finished output gets the permissions of any new file of the user's before it shows
+// under its visible name; only the temporary file's own private mode is widened.
+void give_usual_permissions(const fs::path& temporary) {
+  int fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 07777) == 0600) {
+    ::fchmod(fd, 0666 & ~creation_mask());
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 std::expected<fs::path, std::string> temp_path_for(const fs::path& folder, std::string_view tag,
@@ -67,6 +97,7 @@ std::expected<fs::path, std::string> unique_output_path(const fs::path& temporar
                                                         std::string_view base, std::string_view tag,
                                                         std::string_view extension,
                                                         const std::function<void(const fs::path&)>& before_rename) {
+  give_usual_permissions(temporary);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::optional<fs::path> candidate;
     for (std::uint32_t j = 1; j <= kNumberedNames && !candidate; ++j) {

@@ -28,7 +28,8 @@ std::expected<std::filesystem::path, std::string> temp_path_for(const std::files
 // in `folder`, the middle being the tag numbered j = 1 to 9999 as `numbered_label` numbers
 // it (" (Reel)", " (Reel 2)", …; an empty tag gives "", " 2", …); anything under a name, a dangling link or a folder
 // included, makes it taken) and returns that path. When all 9999 are taken the middle is
-// the tag, a blank and 32 random hexadecimal digits. The rename never replaces: a name
+// the tag, a blank and 32 random hexadecimal digits. The output first gets the permissions
+// of any new file (0666 less the process's umask) in place of its private temporary mode. The rename never replaces: a name
 // taken in between starts a new attempt from j = 1, at most 50 attempts, then "No free
 // file name was found in {folder's name}.". Another failure of the rename gives "The file
 // couldn’t be saved: {reason (os error N)}.". On failure the temporary file stays where it

@@ -115,6 +115,17 @@ TEST_F(JobOutputNames, PlantedLinksAndFoldersAreTakenNames) {
   EXPECT_TRUE(fs::is_directory(folder() / "Trip (Reel 3).mp4"));
 }
 
+TEST_F(JobOutputNames, TheOutputHasTheUsualPermissionsOfANewFile) {
+  const mode_t saved = ::umask(027);
+  fs::path temporary = finished_output();
+  auto output = unique_output_path(temporary, folder(), "Walk", " (edited)", ".jpg");
+  ::umask(saved);
+  ASSERT_TRUE(output) << output.error();
+  struct stat info {};
+  ASSERT_EQ(::lstat(output->c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
 TEST_F(JobOutputNames, AllNumberedNamesTakenGivesARandomName) {
   for (int j = 1; j <= 9999; ++j) {
     core::write_bytes(folder() / (j == 1 ? std::string("Dog (clean).jpg") : fmt::format("Dog (clean {}).jpg", j)), "");
