@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/automation/job_commands.h"
 #include "app/state/app_state.h"
 #include "core/catalogue/library.h"
 #include "core/text/numbers.h"
@@ -129,6 +130,12 @@ std::vector<AutomationCommand> automation_registry() {
       {"rescan", "rescan",
        [](AutomationRunner&, AppState& s, std::string_view) -> AutomationOutcome {
          request_scan_all(s);
+         return std::nullopt;
+       }},
+      {"test-clip", std::string(kTestClipUsage) + ": a generated clip for tests",
+       [](AutomationRunner&, AppState& s, std::string_view a) -> AutomationOutcome {
+         auto written = test_clip_command(s, a);
+         if (!written) return std::unexpected(written.error());
          return std::nullopt;
        }},
       {"rate", "rate FILE STARS", rate},

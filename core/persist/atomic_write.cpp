@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "core/persist/file_io.h"
+#include "core/persist/splitmix64.h"
 #include "core/text/unicode.h"
 
 namespace fotarium::core {
@@ -29,14 +30,6 @@ std::uint64_t clock_ns() {
 }
 
 std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
-
-constexpr std::uint64_t golden_gamma = 0x9E3779B97F4A7C15ull;
-
-std::uint64_t splitmix64_mix(std::uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
 
 // Makes the rename itself durable.
 void sync_folder(const std::filesystem::path& folder) {
@@ -73,10 +66,8 @@ std::string unique_name_suffix() {
 std::string random_hex_id() {
   std::uint64_t counter = id_counter.fetch_add(1);
   std::uint64_t seed = clock_ns() ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(::getpid())) << 32) ^
-                       (counter * golden_gamma);
-  std::uint64_t first = splitmix64_mix(seed + golden_gamma);
-  std::uint64_t second = splitmix64_mix(seed + 2 * golden_gamma);
-  return fmt::format("{:016x}{:016x}", first, second);
+                       (counter * kSplitMix64Gamma);
+  return splitmix64_hex_pair(seed);
 }
 
 std::expected<void, std::error_code> write_file_atomically(const std::filesystem::path& target,

@@ -12,9 +12,16 @@ namespace fotarium::core {
 
 namespace {
 
-void append_hex_escape(std::string& out, char prefix, std::uint32_t code) {
+void append_code_point_escape(std::string& out, std::uint32_t code) {
   char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "\\%c{%x}", prefix, code);
+  std::snprintf(buffer, sizeof buffer, "\\u{%x}", code);
+  out += buffer;
+}
+
+// A byte that is not part of valid UTF-8, as two lower-case hexadecimal digits.
+void append_byte_escape(std::string& out, unsigned char byte) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "\\x%02x", byte);
   out += buffer;
 }
 
@@ -112,7 +119,7 @@ void write_text_form(std::string& out, std::string_view text) {
   while (i < text.size()) {
     std::size_t length = utf8_sequence_length(text, i);
     if (length == 0) {
-      append_hex_escape(out, 'x', static_cast<unsigned char>(text[i]));
+      append_byte_escape(out, static_cast<unsigned char>(text[i]));
       ++i;
       continue;
     }
@@ -141,7 +148,7 @@ void write_text_form(std::string& out, std::string_view text) {
         if (c == ' ' || (c > 0x20 && c < 0x7F) || (c >= 0x80 && u_isprint(static_cast<UChar32>(c)))) {
           out.append(text, i, length);
         } else {
-          append_hex_escape(out, 'u', static_cast<std::uint32_t>(c));
+          append_code_point_escape(out, static_cast<std::uint32_t>(c));
         }
     }
     i += length;

@@ -7,7 +7,8 @@
 //   tuple:       Name(value, value)
 //   variant:     Name, Name(value), or Name { field: value }
 //   text, path:  "quoted" with \\ \" \t \n \r \0 escaped, other characters that are not
-//                printable as \u{hex}, and each byte that is not UTF-8 as \x{hex}
+//                printable as \u{hex}, and each byte that is not UTF-8 as \xNN (two
+//                lower-case hex digits), so every form is one line of valid UTF-8
 //   optional:    None or Some(value);  outcome: Ok(value) or Err(error)
 //   list, set:   [a, b];  map: {key: value, key: value};  flags: true, false
 //   numbers:     whole numbers in decimal; fractions in the fewest digits that read back

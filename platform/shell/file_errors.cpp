@@ -59,7 +59,7 @@ std::string file_error_reason(int code) {
     case ECANCELED:
       return "Stopped.";
     default:
-      return fmt::format("{} (os error {})", system_error_text(failure_code_from_errno(code)), code);
+      return os_error_text(code);
   }
 }
 

@@ -36,6 +36,10 @@ std::string system_error_display(FailureCode code, std::string_view description)
   return fmt::format("{} (0x{:08X})", text, code);
 }
 
+std::string os_error_text(int error_number) {
+  return fmt::format("{} (os error {})", system_error_text(failure_code_from_errno(error_number)), error_number);
+}
+
 std::string error_reason(FailureCode code, std::string_view description) {
   std::string text = system_error_text(code, description);
   std::size_t start = text.find_first_not_of(kTrailingWhiteSpace);

@@ -19,6 +19,10 @@ std::string system_error_text(FailureCode code, std::string_view description = {
 // digits ("Permission denied (0x8007000D)"); only the code when there is no text.
 std::string system_error_display(FailureCode code, std::string_view description = {});
 
+// The system's message for an error number, a blank and "(os error N)" ("No such file or
+// directory (os error 2)").
+std::string os_error_text(int error_number);
+
 // The text as it stands inside a sentence of ours: white space removed at both ends and
 // then every trailing full stop, so that the sentence closes the parenthesis and ends with
 // its own full stop.

@@ -79,8 +79,9 @@ TEST(TextForm, TextsArePrintedQuotedOnOneLine) {
       {"bell\x07 del\x7f", "\"bell\\u{7} del\\u{7f}\""},
       {"Fotos für Zoë ✓", "\"Fotos für Zoë ✓\""},
       {"zero\u200bwidth", "\"zero\\u{200b}width\""},
-      {"/home/ann/Bilder/\xff\xfe.jpg", "\"/home/ann/Bilder/\\x{ff}\\x{fe}.jpg\""},
-      {"cut \xe2\x82", "\"cut \\x{e2}\\x{82}\""},
+      {"/home/ann/Bilder/\xff\xfe.jpg", "\"/home/ann/Bilder/\\xff\\xfe.jpg\""},
+      {"cut \xe2\x82", "\"cut \\xe2\\x82\""},
+      {"\x01\x80\x0a", "\"\\u{1}\\x80\\n\""},
   };
   for (const Case& c : cases) EXPECT_EQ(text_form(c.text), c.form) << c.form;
   EXPECT_EQ(text_form(std::filesystem::path("/a\\b")), "\"/a\\\\b\"");
