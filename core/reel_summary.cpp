@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "core/text/text.h"
+#include "core/text/numbers.h"
 
 namespace fotarium::core {
 

@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 
 #include "core/persist/atomic_write.h"
-#include "core/text/naming.h"
+#include "core/text/numbered_names.h"
 #include "core/text/unicode.h"
 #include "platform/shell/copy_or_move.h"
 #include "platform/shell/system_error_text.h"
