@@ -186,6 +186,20 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
   }
 }
 
+// The line and column of the byte before `end`.
+JsonTextPlace json_text_place(std::string_view text, std::size_t end) {
+  JsonTextPlace place;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++place.line;
+      line_start = i + 1;
+    }
+  }
+  place.column = end - line_start;
+  return place;
+}
+
 }  // namespace
 
 // Recursive descent over the text into the document's flat node list. Positions of
@@ -197,6 +211,11 @@ class JsonParser {
       : document_(document),
         text_(document.text_.data()),
         size_(document.text_.size()) {}
+  // Parses `text` into `scratch` only to learn where node `watch` ends.
+  JsonParser(JsonDocument& scratch, std::string_view text, std::uint32_t watch)
+      : document_(scratch), text_(text.data()), size_(text.size()), watch_(watch) {}
+
+  std::size_t watched_end() const { return watched_end_; }
 
   std::expected<void, std::string> parse() {
     reserve_with_huge_pages(document_.nodes_, size_ / 8 + 16);
@@ -236,15 +255,8 @@ class JsonParser {
   }
 
   std::string error_text() const {
-    std::size_t line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < fault_index_; ++i) {
-      if (text_[i] == '\n') {
-        ++line;
-        line_start = i + 1;
-      }
-    }
-    return fmt::format("{} at line {} column {}", fault_text(fault_), line, fault_index_ - line_start);
+    const JsonTextPlace place = json_text_place(std::string_view(text_, size_), fault_index_);
+    return fmt::format("{} at line {} column {}", fault_text(fault_), place.line, place.column);
   }
 
   std::uint32_t push(JsonType type) {
@@ -255,6 +267,13 @@ class JsonParser {
   }
 
   bool parse_value() {
+    const std::size_t first = document_.nodes_.size();
+    if (!parse_any_value()) return false;
+    if (first == watch_) watched_end_ = index_;
+    return true;
+  }
+
+  bool parse_any_value() {
     if (!skip_white_space()) return fail_peek_false(JsonFault::EofWhileParsingValue);
     switch (text_[index_]) {
       case 'n':
@@ -598,6 +617,7 @@ class JsonParser {
       ++index_;
       auto key = push(JsonType::String);
       if (!parse_string(key)) return false;
+      if (key == watch_) watched_end_ = index_;
       if (!skip_white_space()) return fail_peek_false(JsonFault::EofWhileParsingObject);
       if (text_[index_] != ':') return fail_peek_false(JsonFault::ExpectedColon);
       ++index_;
@@ -621,6 +641,8 @@ class JsonParser {
   std::size_t size_;
   std::size_t index_ = 0;
   int remaining_depth_ = 128;
+  std::size_t watch_ = SIZE_MAX;
+  std::size_t watched_end_ = 0;
   JsonFault fault_ = JsonFault::ExpectedSomeValue;
   std::size_t fault_index_ = 0;
 };
@@ -631,6 +653,14 @@ std::expected<JsonDocument, std::string> JsonDocument::parse(std::string text) {
   JsonParser parser(document);
   if (auto parsed = parser.parse(); !parsed) return std::unexpected(parsed.error());
   return document;
+}
+
+std::size_t JsonDocument::end_offset(std::uint32_t index) const {
+  JsonDocument scratch;
+  JsonParser parser(scratch, text_, index);
+  // The text parsed once already, so it parses again.
+  (void)parser.parse();
+  return parser.watched_end();
 }
 
 std::string_view JsonDocument::string_at(std::uint32_t index) const {
@@ -725,6 +755,14 @@ Json JsonView::to_json() const {
     }
   }
   return Json();
+}
+
+JsonTextPlace JsonView::end_in_text() const {
+  return json_text_place(document_->text_, document_->end_offset(index_));
+}
+
+JsonTextPlace JsonView::key_end_in_text() const {
+  return json_text_place(document_->text_, document_->end_offset(index_ == 0 ? 0 : index_ - 1));
 }
 
 std::optional<std::string_view> json_choice_name(JsonView value) {
