@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/persist/file_io.h"
+#include "core/persist/json_fields.h"
 #include "core/persist/json_record_names.h"
 
 namespace fotarium::core {
@@ -28,11 +29,10 @@ JsonRead<LookTable> read_look_table(const Value& value) {
       });
 }
 
-// The string member `key`; nothing when it is absent or of another kind.
+// The string member `key` as a text of its own.
 std::optional<std::string> string_member(const Json& object, std::string_view key) {
-  const Json* member = object.find(key);
-  if (!member || !member->is_string()) return std::nullopt;
-  return member->as_string();
+  const std::string* text = json_string_member(object, key);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 std::optional<EditTemplate> edit_template_from_file(const std::filesystem::path& path) {

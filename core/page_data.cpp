@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/persist/json_fields.h"
 #include "core/persist/json_lenient.h"
 #include "core/text/unicode.h"
 
@@ -11,18 +12,13 @@ namespace {
 
 bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
 
-const std::string* string_member(const Json& object, std::string_view key) {
-  const Json* member = object.find(key);
-  return member && member->is_string() ? &member->as_string() : nullptr;
-}
-
 const std::string* non_empty_string(const Json& object, std::string_view key) {
-  const std::string* text = string_member(object, key);
+  const std::string* text = json_string_member(object, key);
   return text && !text->empty() ? text : nullptr;
 }
 
 const std::string* non_blank_string(const Json& object, std::string_view key) {
-  const std::string* text = string_member(object, key);
+  const std::string* text = json_string_member(object, key);
   return text && !is_blank(*text) ? text : nullptr;
 }
 
@@ -74,7 +70,9 @@ std::optional<PageSummary> page_summary(const Json& page, PageKind kind) {
   summary.kind = kind;
   summary.id = *id;
   summary.points = page_points(page);
-  if (const std::string* title = string_member(page, "title")) summary.title = std::string(trim_white_space(*title));
+  if (const std::string* title = json_string_member(page, "title")) {
+    summary.title = std::string(trim_white_space(*title));
+  }
   summary.created_at = optional_copy(non_empty_string(page, "createdAt"));
   summary.media_count = first_whole_number(page, "mediaCount", "itemCount").value_or(0);
   summary.media_limit = first_whole_number(page, "mediaLimit", "itemLimit");
@@ -82,7 +80,7 @@ std::optional<PageSummary> page_summary(const Json& page, PageKind kind) {
   summary.cover_url = optional_copy(non_empty_string(page, "coverUrl"));
   summary.hobby_slug = optional_copy(non_empty_string(page, "hobbySlug"));
   summary.status = optional_copy(non_empty_string(page, "status"));
-  const std::string* visibility = string_member(page, "visibility");
+  const std::string* visibility = json_string_member(page, "visibility");
   const Json* is_private = page.find("isPrivate");
   summary.is_private = (visibility && *visibility == "private") ||
                        (is_private && is_private->is_bool() && is_private->as_bool());
@@ -115,7 +113,7 @@ std::string humanize_slug(std::string_view slug) {
 }
 
 std::string gallery_project_title(const Json& project) {
-  if (const std::string* title = string_member(project, "title")) {
+  if (const std::string* title = json_string_member(project, "title")) {
     std::string_view trimmed = trim_white_space(*title);
     if (!trimmed.empty()) return std::string(trimmed);
   }
@@ -128,9 +126,9 @@ LazySequence<PageSummary> page_summary_from_json(std::span<const Json> pages, Pa
 
 LazySequence<HobbyOption> hobby_options(std::span<const Json> hobbies) {
   return json_list_sequence<HobbyOption>(hobbies, [](const Json& hobby) -> std::optional<HobbyOption> {
-    const std::string* slug = string_member(hobby, "slug");
+    const std::string* slug = json_string_member(hobby, "slug");
     if (!slug) return std::nullopt;
-    const std::string* label = string_member(hobby, "label");
+    const std::string* label = json_string_member(hobby, "label");
     return HobbyOption{*slug, label ? *label : humanize_slug(*slug)};
   });
 }

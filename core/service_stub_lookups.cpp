@@ -2,16 +2,18 @@
 
 #include <algorithm>
 
+#include "core/persist/json_fields.h"
+
 namespace fotarium::core {
 
 namespace {
 
 std::string gallery_title(std::string_view id, std::span<const Json> galleries) {
   for (const Json& gallery : galleries) {
-    const Json* gallery_id = gallery.find("id");
-    if (!gallery_id || !gallery_id->is_string() || gallery_id->as_string() != id) continue;
-    const Json* title = gallery.find("title");
-    return title && title->is_string() ? title->as_string() : "Gallery";
+    const std::string* gallery_id = json_string_member(gallery, "id");
+    if (!gallery_id || *gallery_id != id) continue;
+    const std::string* title = json_string_member(gallery, "title");
+    return title ? *title : "Gallery";
   }
   return "Gallery";
 }

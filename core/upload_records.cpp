@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/persist/json_fields.h"
 #include "core/persist/json_lenient.h"
 #include "core/persist/json_record_names.h"
 
@@ -44,22 +45,21 @@ std::optional<double> json_number(const Json* value) {
 }
 
 std::optional<QueuedFile> queued_file_from_json(const Json& value) {
-  const Json* path = value.find("path");
-  if (!path || !path->is_string()) return std::nullopt;
+  const std::string* path = json_string_member(value, "path");
+  if (!path) return std::nullopt;
   QueuedFile file;
-  file.path = path->as_string();
+  file.path = *path;
   const Json* convert = value.find("convert");
   if (convert && convert->is_bool() && convert->as_bool()) {
     file.mime = ConversionMark{};
   } else {
-    const Json* mime = value.find("mime");
-    file.mime = mime && mime->is_string() ? mime->as_string() : std::string();
+    const std::string* mime = json_string_member(value, "mime");
+    file.mime = mime ? *mime : std::string();
   }
   std::optional<double> latitude = json_number(value.find("lat"));
   std::optional<double> longitude = json_number(value.find("lng"));
   if (latitude && longitude) file.location = std::pair(*latitude, *longitude);
-  const Json* name = value.find("name");
-  if (name && name->is_string()) file.name = name->as_string();
+  if (const std::string* name = json_string_member(value, "name")) file.name = *name;
   const Json* done = value.find("done");
   file.done = done && done->is_bool() && done->as_bool();
   return file;

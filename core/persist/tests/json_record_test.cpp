@@ -86,7 +86,8 @@ const std::vector<MessageCase>& message_cases() {
        "invalid value: integer `-1`, expected u64 at line 1 column 30"},
       {Record::Look, R"({"id":"a","name":"b","size":2.5})",
        "invalid type: floating point `2.5`, expected u64 at line 1 column 31"},
-      {Record::Look, "{\n  \"id\": \"a\",\n  \"name\": 7\n}", "invalid type: integer `7`, expected a string at line 3 column 11"},
+      {Record::Look, "{\n  \"id\": \"a\",\n  \"name\": 7\n}",
+       "invalid type: integer `7`, expected a string at line 3 column 11"},
       {Record::Look, R"({"id":"a","name":"b","createdAt":"5"})",
        R"(invalid type: string "5", expected f64 at line 1 column 36)"},
       {Record::Template, R"({"id":"t","name":"n","recipe":{},"createdAt":null})",
@@ -112,7 +113,10 @@ const std::vector<MessageCase>& message_cases() {
 std::vector<bool> python_json_valid(const std::vector<MessageCase>& cases) {
   std::string hex_lines;
   for (const MessageCase& entry : cases) {
-    for (unsigned char c : entry.text) hex_lines += "0123456789abcdef"[c >> 4], hex_lines += "0123456789abcdef"[c & 15];
+    for (unsigned char c : entry.text) {
+      hex_lines += "0123456789abcdef"[c >> 4];
+      hex_lines += "0123456789abcdef"[c & 15];
+    }
     hex_lines += '\n';
   }
   const std::string program =
