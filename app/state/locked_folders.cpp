@@ -7,6 +7,8 @@
 #include "core/persist/file_io.h"
 #include "core/persist/hex.h"
 #include "core/persist/json.h"
+#include "core/persist/json_record.h"
+#include "core/persist/json_record_names.h"
 #include "core/scan/paths.h"
 #include "platform/secrets/secret_text.h"
 
@@ -54,10 +56,15 @@ std::expected<LockFileState, std::string> lock_file_read(std::string_view folder
   };
   auto text = core::read_file(vault_store_path(folder) + "/lock.json");
   if (!text) return failure(text.error().message());
-  auto json = core::parse_json(core::skip_byte_order_marks(*text));
-  if (!json) return failure(json.error());
-  if (!json->is_object()) return failure("invalid type: expected struct LockFile");
-  const core::Json* open = json->find("open");
+  auto document = core::JsonDocument::parse(std::string(core::skip_byte_order_marks(*text)));
+  if (!document) return failure(document.error());
+  const core::JsonView root = document->root();
+  if (!root.is_object()) {
+    return failure(core::json_invalid_type(root, core::record_expecting_text(core::record_names::lock_file))
+                       .error()
+                       .message);
+  }
+  const std::optional<core::JsonView> open = root.find("open");
   return LockFileState{open && open->is_bool() && open->as_bool()};
 }
 

@@ -106,6 +106,15 @@ std::expected<Json, std::string> parse_json(std::string_view text);
 
 class JsonDocument;
 
+// A place in a document's text: the line counted from 1, and the bytes of that line up
+// to and including the place's byte (0 before the line's first byte), as parse errors
+// count them.
+struct JsonTextPlace {
+  std::size_t line = 1;
+  std::size_t column = 0;
+  friend bool operator==(const JsonTextPlace&, const JsonTextPlace&) = default;
+};
+
 // A value inside a `JsonDocument`; cheap to copy, valid while the document lives.
 class JsonView {
  public:
@@ -142,6 +151,12 @@ class JsonView {
 
   // An owning copy of the value.
   Json to_json() const;
+
+  // Where the value ends in its document's text; for a member's value, where its key
+  // ends. Reading messages name these places. The text is read again to find them, so
+  // they are for faults, not for every value.
+  JsonTextPlace end_in_text() const;
+  JsonTextPlace key_end_in_text() const;
 
  private:
   friend class JsonDocument;
@@ -228,6 +243,8 @@ class JsonDocument {
   friend class JsonView;
   friend class JsonParser;
   std::string_view string_at(std::uint32_t index) const;
+  // The text offset just past node `index`, found by parsing the text again.
+  std::size_t end_offset(std::uint32_t index) const;
 
   std::string text_;
   std::string unescaped_;

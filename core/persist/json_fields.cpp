@@ -4,6 +4,11 @@
 
 namespace fotarium::core {
 
+const std::string* json_string_member(const Json& object, std::string_view key) {
+  const Json* member = object.find(key);
+  return member && member->is_string() ? &member->as_string() : nullptr;
+}
+
 std::optional<std::vector<std::string>> json_string_list(JsonView value) {
   if (!value.is_array()) return std::nullopt;
   std::vector<std::string> list;

@@ -35,6 +35,10 @@ std::array<std::optional<JsonView>, N> json_last_values(JsonView object,
   return values;
 }
 
+// The string member `key` of an object; null when it is absent, of another kind, or
+// the value is no object.
+const std::string* json_string_member(const Json& object, std::string_view key);
+
 // An array whose elements are all strings, as a list; nothing for any other value.
 std::optional<std::vector<std::string>> json_string_list(JsonView value);
 

@@ -41,6 +41,33 @@ void leave_open(const std::filesystem::path& folder, bool open = true) {
   std::ofstream(vault_store_path(folder.string()) + "/lock.json") << "{\"open\": " << (open ? "true" : "false") << "}";
 }
 
+TEST(FirstPoll, AKeyFileOfAnotherShapeIsNamedInItsReadingMessage) {
+  TempStorage storage;
+  const std::filesystem::path folder = storage / "Vault";
+  leave_open(folder);
+  const std::string lock_json = vault_store_path(folder.string()) + "/lock.json";
+  const std::string prefix = "The locked folder’s key file couldn’t be read (";
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"\"open\"", "invalid type: string \"open\", expected struct LockFile at line 1 column 6"},
+      {"\n[true]", "invalid type: sequence, expected struct LockFile at line 2 column 6"},
+      {"{\"open\": tru}", "expected ident at line 1 column 13"},
+  };
+  for (const Case& entry : cases) {
+    std::ofstream(lock_json, std::ios::trunc) << entry.text;
+    auto read = lock_file_read(folder.string());
+    ASSERT_FALSE(read) << entry.text;
+    EXPECT_EQ(read.error(), prefix + entry.message + ")");
+  }
+  std::ofstream(lock_json, std::ios::trunc) << "{\"open\": true, \"unknown\": [1]}";
+  auto read = lock_file_read(folder.string());
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_TRUE(read->open);
+}
+
 TEST(FirstPoll, FoldersLeftOpenAreLockedAgainWithTheirParkedKeysOnce) {
   TempStorage storage;
   AppState state;
