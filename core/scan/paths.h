@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <future>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -79,24 +77,6 @@ struct DirEntryInfo {
 // An entry that vanishes or cannot be described while the folder is read is skipped;
 // only opening the folder fails, with the system's description of the error.
 std::expected<std::vector<DirEntryInfo>, std::string> list_directory_entries(const std::filesystem::path& folder);
-
-// Waits for the scan's workers in the order they were started and joins their result
-// lists in that order. A worker that ended on an error contributes nothing; the error
-// stays here and the scan goes on with the others.
-template <class Result>
-std::vector<Result> collect_scan_worker_results(std::vector<std::future<std::vector<Result>>> workers) {
-  std::vector<Result> joined;
-  for (auto& worker : workers) {
-    if (!worker.valid()) continue;
-    try {
-      std::vector<Result> results = worker.get();
-      joined.insert(joined.end(), std::make_move_iterator(results.begin()),
-                    std::make_move_iterator(results.end()));
-    } catch (...) {
-    }
-  }
-  return joined;
-}
 
 // The scan's set of folders (byte order) as a list in that order.
 std::vector<std::string> folder_set_to_list(const std::set<std::string>& folders);

@@ -4,15 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <future>
 #include <map>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -277,25 +273,6 @@ TEST_F(FolderListing, FailsOnlyWhenTheFolderCannotBeOpened) {
   ASSERT_TRUE(through_link.has_value());
   ASSERT_EQ(through_link->size(), 1u);
   EXPECT_EQ(through_link->front().name, "b.jpg");
-}
-
-TEST(ScanWorkers, JoinResultsInStartOrderAndDropFailedWorkers) {
-  std::vector<std::future<std::vector<int>>> workers;
-  workers.push_back(std::async(std::launch::async, [] {
-    // Finishes last, yet its results come first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return std::vector<int>{1, 2};
-  }));
-  workers.push_back(std::async(std::launch::async, []() -> std::vector<int> { throw std::runtime_error("unreadable"); }));
-  workers.push_back(std::async(std::launch::async, [] { return std::vector<int>{}; }));
-  {
-    std::promise<std::vector<int>> abandoned;
-    workers.push_back(abandoned.get_future());
-  }
-  workers.push_back(std::async(std::launch::async, [] { return std::vector<int>{3, 4}; }));
-  workers.emplace_back();  // never started
-
-  EXPECT_EQ(collect_scan_worker_results(std::move(workers)), (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST(FolderSetToList, KeepsTheSetsByteOrder) {
