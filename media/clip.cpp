@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/parallel.h"
 #include "media/band_threads.h"
 #include "media/video_writer.h"
 
@@ -108,7 +109,7 @@ std::expected<void, std::string> render_clip_file(const std::filesystem::path& p
         if (!sound) return sound;
       }
     }
-    run_row_bands(h, band_thread_count(8), [&](std::uint32_t first, std::uint32_t end) {
+    run_row_bands(h, core::processor_threads(8), [&](std::uint32_t first, std::uint32_t end) {
       paint_clip_rows(rgba, w, h, f, i, first, end);
     });
     if (auto written = video_writer_write_frames(writer, rgba); !written) return written;

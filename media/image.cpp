@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/parallel.h"
 #include "media/band_threads.h"
 
 namespace fotarium::media {
@@ -134,7 +135,7 @@ RgbaImage resize_image(const RgbaImage& image, std::uint32_t width, std::uint32_
   const bool opaque = fully_opaque(image.pixels);
   const std::vector<ResampleTaps> columns = resize_weights(source_width, w);
   const std::vector<ResampleTaps> rows = resize_weights(source_height, h);
-  const unsigned threads = band_thread_count(kResizeThreadLimit);
+  const unsigned threads = core::processor_threads(kResizeThreadLimit);
 
   // Horizontal pass first, into w × H pixels of four floats, so the vertical pass works
   // on the narrower rows whatever the change of size.

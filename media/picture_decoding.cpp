@@ -13,6 +13,7 @@
 #include "core/persist/huge_pages.h"
 #include "core/scan/kinds.h"
 #include "core/text/unicode.h"
+#include "core/parallel.h"
 #include "media/band_threads.h"
 #include "media/media_errors.h"
 #include "media/metadata_query.h"
@@ -383,7 +384,7 @@ RgbaImage apply_orientation(const RgbaImage& image, std::uint32_t orientation) {
   // Turned pictures read the source down its columns; square tiles keep those reads
   // within the cache.
   constexpr std::uint32_t tile = 64;
-  run_row_bands(out.height, band_thread_count(kOrientationThreadLimit), [&](std::uint32_t first, std::uint32_t end) {
+  run_row_bands(out.height, core::processor_threads(kOrientationThreadLimit), [&](std::uint32_t first, std::uint32_t end) {
     for (std::uint32_t top = first; top < end; top += tile) {
       for (std::uint32_t left = 0; left < out.width; left += tile) {
         for (std::uint32_t y = top; y < std::min(end, top + tile); ++y) {

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/parallel.h"
 #include "media/band_threads.h"
 #include "media/hidden_files.h"
 #include "media/media_errors.h"
@@ -312,7 +313,7 @@ std::expected<void, std::string> video_writer_write_frames(VideoWriter& writer, 
   if (!lock) return fail(lock.error());
   std::uint8_t* nv12 = lock->data;
   // Bands of whole chroma rows, so that each thread owns whole 2 × 2 blocks.
-  run_row_bands(s.height / 2, band_thread_count(8), [&](std::uint32_t first, std::uint32_t end) {
+  run_row_bands(s.height / 2, core::processor_threads(8), [&](std::uint32_t first, std::uint32_t end) {
     rgba_to_nv12_band(rgba.data(), s.width, s.height, 2 * first, 2 * end, nv12);
   });
   if (auto unlocked = buffer->unlock(); !unlocked) return fail(unlocked.error());

@@ -1,5 +1,7 @@
 #include "app/state/scans.h"
 
+#include <exception>
+
 #include "app/state/app_state.h"
 #include "app/state/metadata_results.h"
 #include "app/state/selection.h"
@@ -36,9 +38,7 @@ void start_scan_thread(AppState& state, ScanRequest request, core::MediaProject 
   }
 }
 
-}  // namespace
-
-void scan_thread_body(ScanJob job) {
+void scan_and_send(ScanJob& job) {
   core::MediaProject walk;
   if (job.kept_walk) {
     walk = std::move(*job.kept_walk);
@@ -65,6 +65,20 @@ void scan_thread_body(ScanJob job) {
   success.snapshot_metadata_revision = job.snapshot_metadata_revision;
   job.results.send(ScanResult{job.project_id, std::move(success)});
   request_repaint(job.repaint);
+}
+
+}  // namespace
+
+void scan_thread_body(ScanJob job) {
+  try {
+    scan_and_send(job);
+  } catch (const std::exception&) {
+    // Short of memory, most likely. Without a result the project would stay among those
+    // being scanned, and could never be scanned again in this run.
+    job.results.send(ScanResult{job.project_id, std::unexpected(std::string(
+                                                    "The scan couldn’t finish. The previous scan was kept."))});
+    request_repaint(job.repaint);
+  }
 }
 
 void start_queued_scans(AppState& state) {

@@ -3,19 +3,21 @@
 // atomically.
 //
 // A large library holds a hundred thousand file records, so both directions read and
-// write the file records on several threads, over chunks of the records of all projects
-// taken together; the chunks are joined in list order, so the outcome is the same as
-// that of one thread.
+// write the file records on several threads of the data-parallel pool, over chunks of
+// the records of all projects taken together; the chunks are joined in list order, so
+// the outcome is the same as that of one thread.
 #include "core/catalogue/library_json.h"
 
 #include <algorithm>
 #include <array>
+#include <new>
+#include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include "core/catalogue/media_file.h"
 #include "core/catalogue/model.h"
 #include "core/catalogue/virtual_folder.h"
+#include "core/parallel.h"
 #include "core/persist/atomic_write.h"
 #include "core/persist/huge_pages.h"
 #include "core/persist/json_fields.h"
@@ -31,28 +33,18 @@ constexpr unsigned most_threads = 8;
 
 // How many chunks `for_each_chunk` cuts a list of `count` records into.
 std::size_t chunk_count(std::size_t count) {
-  unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), most_threads));
-  return std::clamp<std::size_t>(count / records_per_thread, 1, threads);
+  return std::clamp<std::size_t>(count / records_per_thread, 1, processor_threads(most_threads, 1));
 }
 
 // Calls `work(chunk, begin, end)` for each of the `chunk_count(count)` consecutive
-// chunks of [0, count), on several threads when there is more than one chunk.
+// chunks of [0, count), on as many threads as there are chunks. An exception thrown by
+// one chunk is thrown again here.
 template <typename Work>
 void for_each_chunk(std::size_t count, Work work) {
   std::size_t chunks = chunk_count(count);
   auto chunk_begin = [&](std::size_t chunk) { return count * chunk / chunks; };
-  std::vector<std::thread> workers;
-  workers.reserve(chunks - 1);
-  for (std::size_t chunk = 1; chunk < chunks; ++chunk) {
-    try {
-      workers.emplace_back(work, chunk, chunk_begin(chunk), chunk_begin(chunk + 1));
-    } catch (const std::system_error&) {
-      // No thread to be had: this one does the chunk itself.
-      work(chunk, chunk_begin(chunk), chunk_begin(chunk + 1));
-    }
-  }
-  work(std::size_t{0}, std::size_t{0}, chunk_begin(1));
-  for (auto& worker : workers) worker.join();
+  parallel_indices(chunks, static_cast<unsigned>(chunks),
+                   [&](std::size_t chunk) { work(chunk, chunk_begin(chunk), chunk_begin(chunk + 1)); });
 }
 
 // The last project whose first record (`first`, one entry per project and the total
@@ -61,18 +53,10 @@ std::size_t project_of(const std::vector<std::size_t>& first, std::size_t record
   return static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), record) - first.begin()) - 1;
 }
 
-// Runs `side` on a thread of its own while this one runs `main`; both have finished on
-// return.
+// Runs `side` and `main` side by side; both have finished on return.
 template <typename Side, typename Main>
 void run_side_by_side(Side side, Main main) {
-  std::thread thread;
-  try {
-    thread = std::thread(side);
-  } catch (const std::system_error&) {
-    side();
-  }
-  main();
-  if (thread.joinable()) thread.join();
+  parallel_indices(2, 2, [&](std::size_t which) { which == 0 ? side() : main(); });
 }
 
 // --- reading -----------------------------------------------------------------
@@ -375,7 +359,15 @@ std::expected<LibraryReading, std::string> read_library_json(std::string text) {
       if (auto draft = project_from_json(element)) drafts.push_back(std::move(*draft));
     }
     if (drafts.empty() && projects->size() > 0) reading.unread = "no project could be read";
-    read_project_files(drafts);
+    // The records are read on several threads; one that runs out of memory fails the
+    // reading as a whole rather than leave a library with records missing.
+    try {
+      read_project_files(drafts);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(std::string("not enough memory for its file records"));
+    } catch (const std::length_error&) {
+      return std::unexpected(std::string("not enough memory for its file records"));
+    }
     library.projects.reserve(drafts.size());
     for (auto& draft : drafts) library.projects.push_back(std::move(draft.project));
   }
@@ -433,7 +425,17 @@ std::expected<void, std::error_code> library_write_json(const std::filesystem::p
   if (library.keep_source_file && names_kept_file(path, library.source_path)) {
     return std::unexpected(std::make_error_code(std::errc::file_exists));
   }
-  return write_file_atomically(path, library_to_json_text(library));
+  // The text is made on several threads; when one of them runs out of memory, nothing is
+  // written and the previous file stays.
+  std::string text;
+  try {
+    text = library_to_json_text(library);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
+  } catch (const std::length_error&) {
+    return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
+  }
+  return write_file_atomically(path, text);
 }
 
 }  // namespace fotarium::core

@@ -1,6 +1,5 @@
 #include "core/scan/scan.h"
 
-#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -10,19 +9,17 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <future>
 #include <span>
-#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "core/catalogue/library.h"
+#include "core/parallel.h"
 #include "core/persist/data_folders.h"
 #include "core/scan/folder_listing.h"
 #include "core/scan/kinds.h"
 #include "core/scan/paths.h"
-#include "core/scan/scan_workers.h"
 #include "core/scan/xmp.h"
 #include "core/text/natural_order.h"
 #include "core/text/numbers.h"
@@ -110,53 +107,47 @@ bool wants_xmp_job(std::string_view name, bool folder_has_xmp) {
 }
 
 unsigned xmp_thread_count(std::size_t jobs) {
-  std::size_t threads = std::thread::hardware_concurrency();
-  threads = threads == 0 ? 4 : std::min<std::size_t>(threads, 8);
+  std::size_t threads = processor_threads(8);
   threads = std::min(threads, (jobs + 15) / 16);
   return static_cast<unsigned>(std::max<std::size_t>(threads, 1));
 }
 
-std::vector<XmpReadResult> read_xmp_jobs(const std::vector<XmpReadJob>& jobs, const std::atomic<bool>& stop,
-                                         std::atomic<std::size_t>& next) {
+// Appends `text` to the scan's warnings within their cap.
+void push_warning(std::vector<std::string>& warnings, std::string text) {
+  if (warnings.size() < max_scan_warnings) {
+    warnings.push_back(std::move(text));
+  } else if (warnings.size() == max_scan_warnings) {
+    warnings.emplace_back(warnings_omitted_notice);
+  }
+}
+
+// Reads the marks of the queued pictures on a few threads, the results in job order. A
+// picture whose reading fails (even for want of memory) keeps empty marks and gives a
+// warning; the others are read all the same.
+std::vector<XmpReadResult> run_xmp_stage(const std::vector<XmpReadJob>& jobs, const std::deque<ScanRecord>& records,
+                                         const std::atomic<bool>& stop, std::vector<std::string>& warnings) {
   static const std::vector<std::string> no_names;
-  std::vector<XmpReadResult> results;
-  while (!stop.load(std::memory_order_relaxed)) {
-    std::size_t index = next.fetch_add(1);
-    if (index >= jobs.size()) break;
+  std::vector<std::optional<FileMark>> marks(jobs.size());
+  std::vector<unsigned char> failed(jobs.size(), 0);
+  parallel_indices(jobs.size(), xmp_thread_count(jobs.size()), [&](std::size_t index) {
+    if (stop.load(std::memory_order_relaxed)) return;
     const XmpReadJob& job = jobs[index];
     std::span<const std::string> names = job.folder_names ? *job.folder_names : no_names;
-    if (std::optional<FileMark> mark = read_xmp_mark(job.path, names)) {
-      results.push_back({job.record_index, *mark});
+    try {
+      marks[index] = read_xmp_mark(job.path, names);
+    } catch (const std::exception&) {
+      failed[index] = 1;
+    }
+  });
+  std::vector<XmpReadResult> results;
+  for (std::size_t index = 0; index < jobs.size(); ++index) {
+    if (marks[index]) results.push_back({jobs[index].record_index, *marks[index]});
+    if (failed[index]) {
+      push_warning(warnings, fmt::format("Could not read the XMP marks of {}; it was added without them.",
+                                         records[jobs[index].record_index].relative_path));
     }
   }
   return results;
-}
-
-// Reads the marks of the queued pictures on a few threads that share one job counter;
-// they are all joined before this returns.
-std::vector<XmpReadResult> run_xmp_stage(const std::vector<XmpReadJob>& jobs, const std::atomic<bool>& stop) {
-  std::atomic<std::size_t> next{0};
-  std::vector<std::future<std::vector<XmpReadResult>>> workers;
-  unsigned count = xmp_thread_count(jobs.size());
-  for (unsigned i = 0; i < count; ++i) {
-    try {
-      workers.push_back(std::async(std::launch::async, [&] {
-        pthread_setname_np(pthread_self(), "scan-xmp");
-        return read_xmp_jobs(jobs, stop, next);
-      }));
-    } catch (...) {
-      // The system would not start another thread; those running share the work.
-      break;
-    }
-  }
-  if (workers.empty()) {
-    try {
-      return read_xmp_jobs(jobs, stop, next);
-    } catch (...) {
-      return {};
-    }
-  }
-  return collect_scan_worker_results(std::move(workers));
 }
 
 MediaFile media_file_at(const MediaProject& project, std::string relative_path, std::uint64_t size, double modified) {
@@ -262,13 +253,7 @@ std::vector<MediaFile> make_scan_records(const MediaProject& project, std::deque
 
 std::vector<std::string> app_storage_folders() { return {strip_verbatim_prefix(data_dir()), strip_verbatim_prefix(cache_dir())}; }
 
-void push_scan_warning(ScanContext& context, std::string text) {
-  if (context.warnings.size() < max_scan_warnings) {
-    context.warnings.push_back(std::move(text));
-  } else if (context.warnings.size() == max_scan_warnings) {
-    context.warnings.emplace_back(warnings_omitted_notice);
-  }
-}
+void push_scan_warning(ScanContext& context, std::string text) { push_warning(context.warnings, std::move(text)); }
 
 bool is_skipped_entry_name(std::string_view name) {
   if (!name.empty() && name.front() == '.') return true;
@@ -486,7 +471,7 @@ std::expected<MediaProject, ScanError> scan_project_folder(MediaProject snapshot
 
   std::vector<XmpReadResult> marks;
   if (!xmp_jobs.empty()) {
-    marks = run_xmp_stage(xmp_jobs, stop);
+    marks = run_xmp_stage(xmp_jobs, found, stop, warnings);
     if (stop.load()) return std::unexpected(ScanError::stopped());
   }
 

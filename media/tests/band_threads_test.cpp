@@ -4,14 +4,13 @@
 
 #include <atomic>
 #include <mutex>
-#include <set>
-#include <thread>
+#include <stdexcept>
 #include <vector>
 
 namespace fotarium::media {
 namespace {
 
-TEST(RunRowBands, EveryRowOnceInBandsOfTheRightSizeOnThreadsOfTheirOwn) {
+TEST(RunRowBands, EveryRowOnceInBandsOfTheRightSize) {
   struct Case {
     std::uint32_t rows;
     unsigned threads;
@@ -21,28 +20,31 @@ TEST(RunRowBands, EveryRowOnceInBandsOfTheRightSizeOnThreadsOfTheirOwn) {
   for (const Case& c : cases) {
     std::vector<std::atomic<int>> seen(c.rows);
     std::mutex lock;
-    std::set<std::thread::id> threads;
-    std::size_t bands = 0;
+    std::vector<std::uint32_t> sizes;
     run_row_bands(c.rows, c.threads, [&](std::uint32_t first, std::uint32_t end) {
       for (std::uint32_t row = first; row < end; ++row) ++seen[row];
       std::lock_guard guard(lock);
-      ++bands;
-      threads.insert(std::this_thread::get_id());
+      sizes.push_back(end - first);
     });
     for (std::uint32_t row = 0; row < c.rows; ++row) EXPECT_EQ(seen[row], 1) << c.rows << " rows, row " << row;
-    EXPECT_EQ(bands, c.bands) << c.rows << " rows on " << c.threads;
-    EXPECT_EQ(threads.size(), c.bands);
-    EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
+    EXPECT_EQ(sizes.size(), c.bands) << c.rows << " rows on " << c.threads;
+    const std::uint32_t band = (c.rows + std::max(c.threads, 1u) - 1) / std::max(c.threads, 1u);
+    for (std::uint32_t size : sizes) EXPECT_LE(size, band) << c.rows << " rows on " << c.threads;
   }
   bool ran = false;
   run_row_bands(0, 4, [&](std::uint32_t, std::uint32_t) { ran = true; });
   EXPECT_FALSE(ran);
 }
 
-TEST(BandThreadCount, TheProcessorCountUpToTheLimit) {
-  const unsigned processors = std::thread::hardware_concurrency();
-  EXPECT_EQ(band_thread_count(16), processors == 0 ? 4 : std::min(processors, 16u));
-  EXPECT_EQ(band_thread_count(1), processors == 0 ? 4u : 1u);
+TEST(RunRowBands, ABandThatThrowsReachesTheCaller) {
+  std::atomic<int> done{0};
+  EXPECT_THROW(run_row_bands(64, 8,
+                             [&](std::uint32_t first, std::uint32_t) {
+                               if (first == 24) throw std::runtime_error("band failed");
+                               ++done;
+                             }),
+               std::runtime_error);
+  EXPECT_LE(done.load(), 7);
 }
 
 }  // namespace

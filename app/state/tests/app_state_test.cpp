@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "app/state/tests/state_fixtures.h"
 #include "core/catalogue/library.h"
 #include "core/catalogue/library_json.h"
+#include "core/parallel.h"
 #include "core/persist/data_folders.h"
 
 namespace fotarium::app {
@@ -27,6 +30,10 @@ TEST(AppState, ItsThreadsScanReadMakeThumbnailsAndSaveThenStopWithNothingLost) {
   make_jpeg(photos / "b.jpg", 80, 40);
   make_jpeg(photos / "sub/c.jpg", 30, 60);
   make_jpeg(photos / "sub/C.jpg", 31, 60);  // differs from c.jpg in letter case only
+  // The data-parallel pool keeps its threads for the life of the process: they are all
+  // started here, so that the threads counted afterwards are the state's own.
+  core::parallel_indices(256, std::max(std::thread::hardware_concurrency(), 1u),
+                         [](std::size_t) { std::this_thread::sleep_for(2ms); });
   std::size_t threads_before = thread_count();
   {
     std::unique_ptr<AppState> state = state_start(test_options(3));

@@ -4,6 +4,9 @@
 #include "app/state/tests/state_fixtures.h"
 #include "core/catalogue/library.h"
 #include "core/scan/scan.h"
+#include "testing/file_fixtures.h"
+#include "testing/memory_limit.h"
+#include "testing/sanitizers.h"
 
 namespace fotarium::app {
 namespace {
@@ -186,6 +189,47 @@ TEST(Scans, FactsThatLandWhileAScanRunsNeitherRestartItNorMakeItStale) {
   ASSERT_TRUE(core::project_set_favorite(state->library, id, {files[0].id}, true));
   apply_scan_result(*state, next_result(*state));
   EXPECT_EQ(state->scan_queue.size(), 1u);
+}
+
+// Short of memory, a scan thread still answers with one result, the scan's error when it
+// could not finish, so that the project leaves the scans under way. Run in a fresh
+// process whose address space is limited ever more tightly.
+TEST(ScanThread, AScanShortOfMemoryStillAnswersWithItsError) {
+  if (core::kUnderSanitizer) GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address space limit";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = []() -> int {
+    TempStorage storage;
+    auto state = scan_state({storage / "photos"});
+    for (int i = 0; i < 3000; ++i) core::write_bytes(storage / "photos" / ("IMG_" + std::to_string(i) + ".jpg"), "x");
+    auto [tx, rx] = core::make_channel<ScanResult>();
+    auto job_for = [&, &tx = tx] {
+      ScanJob job;
+      job.results = tx;
+      job.project_id = state->library.projects[0].id;
+      job.snapshot = state->library.projects[0];
+      job.stop = std::make_shared<std::atomic<bool>>(false);
+      return job;
+    };
+    // The pool's threads are started before memory runs short: the pool cannot do
+    // without a thread it fails to start.
+    scan_thread_body(job_for());
+    if (!rx.try_recv()) return 2;
+    int failed = 0;
+    for (std::size_t margin = std::size_t{16} << 20; margin >= (std::size_t{1} << 19); margin -= std::size_t{1} << 19) {
+      ScanJob job = job_for();
+      if (!core::limit_address_space(margin)) return 2;
+      scan_thread_body(std::move(job));
+      if (!core::limit_address_space(std::size_t{1} << 40)) return 2;
+      std::optional<ScanResult> result = rx.try_recv();
+      if (!result || rx.try_recv()) return 3;
+      if (!result->outcome) {
+        if (result->outcome.error() != "The scan couldn’t finish. The previous scan was kept.") return 4;
+        ++failed;
+      }
+    }
+    return failed > 0 ? 0 : 5;
+  };
+  EXPECT_EXIT(std::exit(run()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -18,6 +21,7 @@
 #include "core/tests/kept_inputs.h"
 #include "core/tests/reader_checks.h"
 #include "testing/file_fixtures.h"
+#include "testing/memory_limit.h"
 #include "testing/sanitizers.h"
 #include "testing/temp_folder.h"
 
@@ -361,6 +365,65 @@ TEST(LibraryFileRoundTrip, LargeLibrariesReadOnSeveralThreadsKeepEveryRecordInOr
   ASSERT_TRUE(dropped.has_value());
   ASSERT_EQ(dropped->projects.size(), expected.size());
   for (std::size_t p = 0; p < expected.size(); ++p) EXPECT_EQ(file_ids(dropped->projects[p]), expected[p]) << p;
+}
+
+// Short of memory, the threads that read and write the file records fail the call as a
+// whole: reading gives the fault or the caller's own std::bad_alloc, writing gives
+// not_enough_memory and leaves the previous file; never a library with records missing,
+// a part of a file, or the end of the program. Run in a fresh process whose address
+// space is limited ever more tightly.
+TEST(LibraryFileShortOfMemory, FailsTheWholeCallAndEndsNothing) {
+  if (kUnderSanitizer) GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address space limit";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = []() -> int {
+    TempFolder folder;
+    const fs::path path = folder.path() / "library.json";
+    // Long names: the records hold their own copies of them, the parsed text only points
+    // into it, so that memory may run short while the records are read.
+    Library library = generated_library(2, {12000, 8000}).first;
+    const std::string long_folder = std::string(500, 'n').append("/");
+    const std::string long_name(200, 'n');
+    for (MediaProject& project : library.projects) {
+      for (MediaFile& file : project.files) {
+        file.relative_path.insert(0, long_folder);
+        file.path = project.path;
+        file.path.append("/").append(file.relative_path);
+        file.name.insert(0, long_name);
+      }
+    }
+    const std::string text = library_to_json_text(library);
+    // The pool's threads are started before memory runs short.
+    if (!library_write_json(path, library) || read_bytes(path) != text) return 2;
+    int failed_reads = 0;
+    int failed_writes = 0;
+    for (std::size_t margin = std::size_t{96} << 20; margin >= (std::size_t{4} << 20); margin -= std::size_t{4} << 20) {
+      write_bytes(path, "previous");
+      std::string copy = text;
+      if (!limit_address_space(margin)) return 3;
+      std::expected<void, std::error_code> written = library_write_json(path, library);
+      std::optional<std::string> fault;
+      bool same = false;
+      try {
+        std::expected<Library, std::string> read = library_from_json(std::move(copy));
+        if (read) same = read->projects == library.projects;
+        else fault = read.error();
+      } catch (const std::bad_alloc&) {
+        fault = "";  // the caller's own thread, before or after the records
+      }
+      if (!limit_address_space(std::size_t{1} << 40)) return 3;
+      if (written ? read_bytes(path) != text
+                  : written.error() != std::errc::not_enough_memory || read_bytes(path) != "previous") {
+        return 4;
+      }
+      if (fault ? !fault->empty() && *fault != "not enough memory for its file records" : !same) return 5;
+      std::fprintf(stderr, "%zu MiB: write %s, read %s\n", margin >> 20, written ? "ok" : "failed",
+                   fault ? (fault->empty() ? "threw" : "failed") : "ok");
+      failed_writes += !written;
+      failed_reads += fault && !fault->empty();
+    }
+    return failed_writes > 0 && failed_reads > 0 ? 0 : 6;
+  };
+  EXPECT_EXIT(std::exit(run()), ::testing::ExitedWithCode(0), "");
 }
 
 // python3's json module parses what we write to the values we meant: its own compact

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,8 @@
 #include "core/scan/xmp.h"
 #include "core/text/natural_order.h"
 #include "testing/file_fixtures.h"
+#include "testing/memory_limit.h"
+#include "testing/sanitizers.h"
 #include "testing/temp_folder.h"
 
 namespace fotarium::core {
@@ -627,6 +630,52 @@ TEST_F(ScanTest, NewPicturesTakeTheirXmpMarks) {
   for (const MediaFile& file : rescanned.files) {
     EXPECT_FALSE(file.rating || file.flag) << file.relative_path;
   }
+}
+
+// A picture whose marks cannot be read for want of memory (a sidecar far larger than
+// any real one) is named in a warning and added without marks; every other picture is
+// still read, or named in a warning of its own, and the scan ends normally. Run in a
+// fresh process whose address space is limited.
+TEST(ScanXmpFailure, AReadingThatFailsBecomesAWarningAndTheRestAreRead) {
+  if (kUnderSanitizer) GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address space limit";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = []() -> int {
+    TempFolder temp;
+    const fs::path root = temp / "Photos";
+    MediaProject project;
+    project.id = "p1";
+    project.path = root.string();
+    const std::string packet = *build_sidecar_text(std::nullopt, FileMark{3, std::nullopt});
+    // Enough pictures for the marks to be read on more than one thread.
+    constexpr int pictures = 40;
+    for (int i = 0; i < pictures; ++i) write_bytes(root / ("IMG_" + std::to_string(i) + ".jpg"), packet);
+    write_bytes(root / "raw/DSC_1.NEF", "raw bytes");
+    write_bytes(root / "raw/DSC_1.xmp", "");
+    // The pool's threads are started before memory runs short.
+    std::atomic<bool> stop{false};
+    if (!scan_project_folder(project, {}, true, stop, {})) return 2;
+    fs::resize_file(root / "raw/DSC_1.xmp", std::uintmax_t{1} << 40);  // sparse: no disk is used
+    if (!limit_address_space(std::size_t{256} << 20)) return 3;
+
+    std::expected<MediaProject, ScanError> scanned = scan_project_folder(project, {}, true, stop, {});
+    if (!scanned) return 4;
+    auto warned = [&](const std::string& relative) {
+      return std::ranges::count(scanned->warnings, "Could not read the XMP marks of " + relative +
+                                                       "; it was added without them.") == 1;
+    };
+    int lost = 0;
+    for (const MediaFile& file : scanned->files) {
+      if (file.kind != MediaKind::Image) continue;
+      if (file.relative_path == "raw/DSC_1.NEF") {
+        if (file.rating || !warned(file.relative_path)) ++lost;
+      } else if (file.rating != 3 && !warned(file.relative_path)) {
+        ++lost;
+      }
+    }
+    for (const std::string& warning : scanned->warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+    return scanned->files.size() == pictures + 2 && lost == 0 ? 0 : 5;
+  };
+  EXPECT_EXIT(std::exit(run()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ScanTest, XmpJobsOnlyForNewPicturesAndRawFilesBesideSidecars) {

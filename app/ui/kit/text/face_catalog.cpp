@@ -1,6 +1,7 @@
 #include "app/ui/kit/text/face_catalog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fontconfig/fontconfig.h>
 #include <unicode/uchar.h>
@@ -69,11 +70,10 @@ std::shared_ptr<void> sorted_fonts(const std::string& family, int weight) {
 FaceCatalog::FaceCatalog() { FT_Init_FreeType(&library_); }
 
 FaceCatalog::~FaceCatalog() {
-  for (auto& p : pending_)
-    if (p.valid()) p.wait();
+  sorting_.wait();
   faces_.clear();
   fallbacks_ = {};
-  pending_ = {};
+  sorted_ = {};
   if (library_) FT_Done_FreeType(library_);
 }
 
@@ -105,37 +105,42 @@ bool FaceCatalog::open(const std::array<FamilySource, family_slots>& families, s
   for (int i = 0; i < family_slots; ++i) {
     if (!kOwnFallbacks[i]) continue;
     FamilySource s = sources_[static_cast<std::size_t>(i)];
-    pending_[static_cast<std::size_t>(i)] = std::async(std::launch::async, [s] {
-      auto fallbacks = std::make_shared<Fallbacks>();
-      fallbacks->font_set = sorted_fonts(s.name, s.weight);
-      auto* fonts = static_cast<FcFontSet*>(fallbacks->font_set.get());
-      for (int k = 0; fonts && k < fonts->nfont; ++k) {
-        FcPattern* font = fonts->fonts[k];
-        FcChar8 *file = nullptr, *family = nullptr;
-        FcCharSet* charset = nullptr;
-        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
-            FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch)
-          continue;
-        Candidate c;
-        c.path = reinterpret_cast<const char*>(file);
-        if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch)
-          c.family = reinterpret_cast<const char*>(family);
-        int index = 0;
-        FcPatternGetInteger(font, FC_INDEX, 0, &index);
-        c.index = index;
-        FcBool color = FcFalse;
-        FcPatternGetBool(font, FC_COLOR, 0, &color);
-        c.color = color == FcTrue;
-        c.charset = charset;
-        auto position = static_cast<std::uint32_t>(fallbacks->candidates.size());
-        if (c.color) fallbacks->passes[0].push_back(position);
-        if (starts_with(c.family, "Noto Sans")) fallbacks->passes[1].push_back(position);
-        if (starts_with(c.family, "Noto")) fallbacks->passes[2].push_back(position);
-        fallbacks->passes[3].push_back(position);
-        fallbacks->candidates.push_back(std::move(c));
+    auto slot = static_cast<std::size_t>(i);
+    sorting_.run([s, &sorted = sorted_[slot], &failure = sort_failure_[slot]] {
+      try {
+        auto fallbacks = std::make_shared<Fallbacks>();
+        fallbacks->font_set = sorted_fonts(s.name, s.weight);
+        auto* fonts = static_cast<FcFontSet*>(fallbacks->font_set.get());
+        for (int k = 0; fonts && k < fonts->nfont; ++k) {
+          FcPattern* font = fonts->fonts[k];
+          FcChar8 *file = nullptr, *family = nullptr;
+          FcCharSet* charset = nullptr;
+          if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+              FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch)
+            continue;
+          Candidate c;
+          c.path = reinterpret_cast<const char*>(file);
+          if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch)
+            c.family = reinterpret_cast<const char*>(family);
+          int index = 0;
+          FcPatternGetInteger(font, FC_INDEX, 0, &index);
+          c.index = index;
+          FcBool color = FcFalse;
+          FcPatternGetBool(font, FC_COLOR, 0, &color);
+          c.color = color == FcTrue;
+          c.charset = charset;
+          auto position = static_cast<std::uint32_t>(fallbacks->candidates.size());
+          if (c.color) fallbacks->passes[0].push_back(position);
+          if (starts_with(c.family, "Noto Sans")) fallbacks->passes[1].push_back(position);
+          if (starts_with(c.family, "Noto")) fallbacks->passes[2].push_back(position);
+          fallbacks->passes[3].push_back(position);
+          fallbacks->candidates.push_back(std::move(c));
+        }
+        sorted = std::move(fallbacks);
+      } catch (...) {
+        failure = std::current_exception();
       }
-      return fallbacks;
-    }).share();
+    });
   }
   opened_ = true;
   return true;
@@ -145,8 +150,12 @@ FaceCatalog::Fallbacks& FaceCatalog::fallbacks(int family) {
   int slot = kOwnFallbacks[family] ? family : 0;
   auto& ready = fallbacks_[static_cast<std::size_t>(slot)];
   if (!ready) {
-    auto& pending = pending_[static_cast<std::size_t>(slot)];
-    ready = pending.valid() ? pending.get() : std::make_shared<Fallbacks>();
+    sorting_.wait();
+    const auto index = static_cast<std::size_t>(slot);
+    ready = sorted_[index] ? sorted_[index] : std::make_shared<Fallbacks>();
+    // A sorting that failed is thrown once, to the text that needed it; the family is
+    // drawn without fallbacks from then on.
+    if (sort_failure_[index]) std::rethrow_exception(std::exchange(sort_failure_[index], nullptr));
   }
   return *ready;
 }

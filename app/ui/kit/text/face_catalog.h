@@ -9,12 +9,14 @@
 
 #include <array>
 #include <cstdint>
-#include <future>
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <tbb/task_group.h>
 
 #include "app/ui/kit/text/face.h"
 
@@ -80,7 +82,12 @@ class FaceCatalog {
   std::vector<std::unique_ptr<Face>> faces_;
   std::array<FaceId, family_slots> primary_{};
   std::array<FamilySource, family_slots> sources_;
-  std::array<std::shared_future<std::shared_ptr<Fallbacks>>, family_slots> pending_;
+  // The fallbacks are sorted on the data-parallel pool while the window opens; each task
+  // fills its own slot of `sorted_` or `sort_failure_`, read once `sorting_` has been
+  // waited for.
+  tbb::task_group sorting_;
+  std::array<std::shared_ptr<Fallbacks>, family_slots> sorted_;
+  std::array<std::exception_ptr, family_slots> sort_failure_;
   std::array<std::shared_ptr<Fallbacks>, family_slots> fallbacks_;
   std::array<std::vector<FaceId>, family_slots> flat_;
   std::array<std::unordered_map<char32_t, FaceId>, family_slots> by_character_;
