@@ -1,10 +1,12 @@
 #include "core/persist/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace fotarium::core {
 
@@ -38,6 +40,25 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return std::unexpected(last_error());
   return read_all(file.get(), limit);
+}
+
+std::expected<std::string, std::error_code> read_regular_file(const std::filesystem::path& path,
+                                                              std::size_t limit) {
+  // Opening a FIFO without O_NONBLOCK waits for a writer before fstat could refuse it.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return std::unexpected(last_error());
+  struct stat facts {};
+  if (::fstat(file.get(), &facts) != 0) return std::unexpected(last_error());
+  if (!S_ISREG(facts.st_mode)) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  if (static_cast<std::uintmax_t>(facts.st_size) > limit) {
+    return std::unexpected(std::make_error_code(std::errc::file_too_large));
+  }
+  int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+  // One byte over the limit tells a file that grew since fstat from one that did not.
+  std::expected<std::string, std::error_code> bytes = read_all(file.get(), limit == no_read_limit ? limit : limit + 1);
+  if (bytes && bytes->size() > limit) return std::unexpected(std::make_error_code(std::errc::file_too_large));
+  return bytes;
 }
 
 std::expected<void, std::error_code> write_all(int fd, std::string_view bytes) {

@@ -38,6 +38,13 @@ std::expected<std::string, std::error_code> read_all(int fd, std::size_t limit =
 std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path,
                                                       std::size_t limit = no_read_limit);
 
+// As `read_file`, for files that people and other programs put beside ours: anything but a
+// regular file (a FIFO would block the reader until some writer came, a device would
+// never end) fails with `invalid_argument`, and a file larger than `limit` with
+// `file_too_large` rather than being cut, so that a caller that rewrites what it read
+// never drops the rest.
+std::expected<std::string, std::error_code> read_regular_file(const std::filesystem::path& path, std::size_t limit);
+
 // Writes every byte, going on after interruptions and short writes. A write that makes
 // no progress counts as an I/O error.
 std::expected<void, std::error_code> write_all(int fd, std::string_view bytes);

@@ -50,10 +50,6 @@ bool is_existing_folder(const std::string& folder) {
   return ::stat(listable(folder), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && equals_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
-}
-
 std::string limit_message(const ScanLimits& limits) {
   return fmt::format(
       "The scan limit was reached ({} files, {} entries, or 2 minutes). Choose a smaller source folder. The "
@@ -122,19 +118,23 @@ void push_warning(std::vector<std::string>& warnings, std::string text) {
 }
 
 // Reads the marks of the queued pictures on a few threads, the results in job order. A
-// picture whose reading fails (even for want of memory) keeps empty marks and gives a
-// warning; the others are read all the same.
+// picture whose reading fails (a sidecar that is no file or too large, even want of
+// memory) keeps empty marks and gives a warning; the others are read all the same.
 std::vector<XmpReadResult> run_xmp_stage(const std::vector<XmpReadJob>& jobs, const std::deque<ScanRecord>& records,
                                          const std::atomic<bool>& stop, std::vector<std::string>& warnings) {
-  static const std::vector<std::string> no_names;
+  static const SidecarNames no_sidecars;
   std::vector<std::optional<FileMark>> marks(jobs.size());
   std::vector<unsigned char> failed(jobs.size(), 0);
   parallel_indices(jobs.size(), xmp_thread_count(jobs.size()), [&](std::size_t index) {
     if (stop.load(std::memory_order_relaxed)) return;
     const XmpReadJob& job = jobs[index];
-    std::span<const std::string> names = job.folder_names ? *job.folder_names : no_names;
     try {
-      marks[index] = read_xmp_mark(job.path, names);
+      auto read = read_xmp_mark(job.path, job.sidecars ? *job.sidecars : no_sidecars);
+      if (read) {
+        marks[index] = *read;
+      } else {
+        failed[index] = 1;
+      }
     } catch (const std::exception&) {
       failed[index] = 1;
     }
@@ -359,15 +359,12 @@ std::expected<void, ScanError> walk_folder(ScanContext& context, const std::stri
                    [](const DirEntryInfo& a, const DirEntryInfo& b) { return a.name < b.name; });
 
   // RAW files have sidecars only in folders that hold an XMP file; their jobs then share
-  // this folder's names, so the folder is not listed again per picture.
-  std::shared_ptr<std::vector<std::string>> folder_names;
+  // this folder's sidecar names, so the folder is not looked through again per picture.
+  std::shared_ptr<SidecarNames> sidecars;
   bool folder_has_xmp = std::any_of(entries.begin(), entries.end(), [](const DirEntryInfo& entry) {
     return entry.name_is_text && entry.name.size() > 4 && ends_with_ignoring_ascii_case(entry.name, ".xmp");
   });
-  if (folder_has_xmp) {
-    folder_names = std::make_shared<std::vector<std::string>>();
-    folder_names->reserve(entries.size());
-  }
+  if (folder_has_xmp) sidecars = std::make_shared<SidecarNames>();
 
   std::string_view base = without_trailing_separators(folder);
   for (const DirEntryInfo& entry : entries) {
@@ -416,17 +413,18 @@ std::expected<void, ScanError> walk_folder(ScanContext& context, const std::stri
       std::string picture_path;
       picture_path.reserve(base.size() + 1 + entry.name.size());
       picture_path.append(base).append("/").append(entry.name);
-      context.xmp_jobs.push_back({std::move(picture_path), context.records.size(), folder_names});
+      context.xmp_jobs.push_back({std::move(picture_path), context.records.size(), sidecars});
     }
     context.records.push_back({std::move(relative_path), entry.size, entry.modified, earlier, false});
   }
 
-  if (folder_names) {
-    // The names are handed over only now: the loop above still needed them.
-    for (DirEntryInfo& entry : entries) {
-      // A sidecar must be named exactly as text to be found again by its path.
-      if (entry.name_is_text) folder_names->push_back(std::move(entry.name));
+  if (sidecars) {
+    // A sidecar must be named exactly as text to be found again by its path.
+    std::vector<std::string> names;
+    for (const DirEntryInfo& entry : entries) {
+      if (entry.name_is_text) names.push_back(entry.name);
     }
+    *sidecars = SidecarNames(names);
   }
   return {};
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/catalogue/model.h"
+#include "core/scan/xmp.h"
 
 namespace fotarium::core {
 
@@ -63,9 +64,9 @@ inline constexpr std::string_view warnings_omitted_notice = "Additional scan war
 struct XmpReadJob {
   std::string path;          // full path
   std::size_t record_index;  // into the scan's records
-  // All entry names of the picture's folder, shared by the jobs of that folder; only
-  // present when the folder holds a file ending in ".xmp".
-  std::shared_ptr<const std::vector<std::string>> folder_names;
+  // The sidecar names of the picture's folder, shared by the jobs of that folder; filled
+  // once the folder's walk is over, and empty unless it holds a file ending in ".xmp".
+  std::shared_ptr<const SidecarNames> sidecars;
 };
 
 // One file that the walk found, or that it kept from the snapshot for a folder that

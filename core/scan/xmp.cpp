@@ -23,6 +23,8 @@ namespace {
 // Embedded packets sit near the start of a picture; the scan reads no further, so a large
 // file costs no more than a small one.
 constexpr std::size_t embedded_read_limit = 8 * 1024 * 1024;
+// Sidecars are a few kilobytes; one larger than this is no sidecar we read or rewrite.
+constexpr std::size_t sidecar_read_limit = 16 * 1024 * 1024;
 
 bool is_quote(char c) { return c == '"' || c == '\''; }
 
@@ -371,15 +373,27 @@ std::vector<std::string> list_folder_names(const std::filesystem::path& folder) 
   return names;
 }
 
-std::optional<std::string> match_sidecar_name(std::string_view name, std::span<const std::string> entry_names) {
-  std::unordered_map<std::string, const std::string*> by_lower_name;
-  by_lower_name.reserve(entry_names.size());
-  for (const std::string& entry : entry_names) by_lower_name.try_emplace(to_lower_full(entry), &entry);
+SidecarNames::SidecarNames(std::span<const std::string> entry_names) {
+  for (const std::string& entry : entry_names) {
+    // Only a name ending in ".xmp" in some letter case can equal a candidate below once
+    // lower-cased (no other letter lower-cases to x, m or p), so only those are kept.
+    if (entry.size() > 4 && ends_with_ignoring_ascii_case(entry, ".xmp")) {
+      by_lower_name_.try_emplace(to_lower_full(entry), entry);
+    }
+  }
+}
+
+std::optional<std::string> SidecarNames::match(std::string_view name) const {
+  if (by_lower_name_.empty()) return std::nullopt;
   for (std::string candidate : {std::string(name_stem(name)) + ".xmp", std::string(name) + ".xmp"}) {
-    auto found = by_lower_name.find(to_lower_full(candidate));
-    if (found != by_lower_name.end()) return *found->second;
+    auto found = by_lower_name_.find(to_lower_full(candidate));
+    if (found != by_lower_name_.end()) return found->second;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> match_sidecar_name(std::string_view name, std::span<const std::string> entry_names) {
+  return SidecarNames(entry_names).match(name);
 }
 
 std::optional<std::filesystem::path> find_xmp_sidecar(const std::filesystem::path& media_path) {
@@ -391,9 +405,13 @@ std::optional<std::filesystem::path> find_xmp_sidecar(const std::filesystem::pat
   return *folder / *found;
 }
 
-std::optional<FileMark> read_sidecar_mark(const std::filesystem::path& sidecar_path) {
-  std::expected<std::string, std::error_code> bytes = read_file(sidecar_path);
-  if (!bytes) return std::nullopt;
+std::expected<std::optional<FileMark>, std::error_code> read_sidecar_mark(const std::filesystem::path& sidecar_path) {
+  std::expected<std::string, std::error_code> bytes = read_regular_file(sidecar_path, sidecar_read_limit);
+  if (!bytes) {
+    // A sidecar that went away between the listing and now simply has nothing to say.
+    if (bytes.error() == std::errc::no_such_file_or_directory) return std::nullopt;
+    return std::unexpected(bytes.error());
+  }
   return xmp_text_mark(decode_utf8_lossy(*bytes));
 }
 
@@ -409,15 +427,14 @@ std::optional<std::string> read_embedded_xmp(const std::filesystem::path& pictur
   return decode_utf8_lossy(std::string_view(*bytes).substr(start, close + close_tag.size() - start));
 }
 
-std::optional<FileMark> read_xmp_mark(const std::filesystem::path& media_path,
-                                      std::span<const std::string> folder_entry_names) {
+std::expected<std::optional<FileMark>, std::error_code> read_xmp_mark(const std::filesystem::path& media_path,
+                                                                      const SidecarNames& sidecars) {
   std::optional<std::string> name = file_name_of(media_path);
   if (!name) return std::nullopt;
   std::string extension = normalize_extension(file_extension_lower(*name));
   if (is_raw_extension(extension)) {
     // The embedded metadata of a RAW file is the camera's; the user's marks live beside it.
-    if (folder_entry_names.empty()) return std::nullopt;
-    std::optional<std::string> sidecar = match_sidecar_name(*name, folder_entry_names);
+    std::optional<std::string> sidecar = sidecars.match(*name);
     std::optional<std::filesystem::path> folder = folder_of(media_path);
     if (!sidecar || !folder) return std::nullopt;
     return read_sidecar_mark(*folder / *sidecar);
@@ -442,7 +459,7 @@ std::expected<void, std::string> write_xmp_sidecar(const std::filesystem::path& 
 
   std::optional<std::string> existing;
   if (found) {
-    std::expected<std::string, std::error_code> bytes = read_file(target);
+    std::expected<std::string, std::error_code> bytes = read_regular_file(target, sidecar_read_limit);
     if (!bytes) {
       if (!has_mark) return {};
       return std::unexpected(left_as_it_is);

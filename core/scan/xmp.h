@@ -18,6 +18,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "core/catalogue/model.h"
@@ -98,6 +100,19 @@ std::optional<FileMark> xmp_text_mark(std::string_view text);
 // them, but those that are not valid UTF-8; an unreadable folder gives an empty list.
 std::vector<std::string> list_folder_names(const std::filesystem::path& folder);
 
+// The sidecars among a folder's entry names, looked up by letter case ignored; made once
+// per folder, so that finding the sidecars of many RAW files costs one pass.
+class SidecarNames {
+ public:
+  SidecarNames() = default;
+  explicit SidecarNames(std::span<const std::string> entry_names);
+  // As `match_sidecar_name`.
+  std::optional<std::string> match(std::string_view media_name) const;
+
+ private:
+  std::unordered_map<std::string, std::string> by_lower_name_;  // lower-cased name to name
+};
+
 // The sidecar among the entry names for a media file named N with stem S: "S.xmp" first,
 // then "N.xmp", letter case ignored (full Unicode lower-casing); spelled as in the list.
 std::optional<std::string> match_sidecar_name(std::string_view name, std::span<const std::string> entry_names);
@@ -105,17 +120,18 @@ std::optional<std::string> match_sidecar_name(std::string_view name, std::span<c
 // The full path of the media file's existing sidecar (the folder is listed on each call).
 std::optional<std::filesystem::path> find_xmp_sidecar(const std::filesystem::path& media_path);
 
-// The mark that a sidecar file holds; nothing also when it can't be read.
-std::optional<FileMark> read_sidecar_mark(const std::filesystem::path& sidecar_path);
+// The mark that a sidecar file holds (nothing when it holds none or is gone); an error when
+// it can't be read: no regular file (a FIFO would block), larger than any sidecar, unreadable.
+std::expected<std::optional<FileMark>, std::error_code> read_sidecar_mark(const std::filesystem::path& sidecar_path);
 
 // The XMP packet ("<x:xmpmeta" to "</x:xmpmeta>") inside the first 8 MiB of a picture.
 std::optional<std::string> read_embedded_xmp(const std::filesystem::path& picture_path);
 
 // The mark of a media file: from its sidecar for a RAW file (found among the folder's
-// entry names, which the caller lists once per folder), from its embedded packet for
+// sidecar names, which the caller makes once per folder), from its embedded packet for
 // JPEG, HEIF, TIFF, PNG, WebP and AVIF files, otherwise nothing.
-std::optional<FileMark> read_xmp_mark(const std::filesystem::path& media_path,
-                                      std::span<const std::string> folder_entry_names);
+std::expected<std::optional<FileMark>, std::error_code> read_xmp_mark(const std::filesystem::path& media_path,
+                                                                      const SidecarNames& sidecars);
 
 // Writes the mark into the sidecar of a RAW file, creating "S.xmp" when there is none
 // (and nothing when the mark is empty); the RAW file itself is never touched. Fails with

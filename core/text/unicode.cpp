@@ -84,6 +84,10 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && equals_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
+}
+
 std::string to_lower_full(std::string_view text) {
   if (is_ascii(text)) return to_lower_ascii(text);
   return map_case(text, ucasemap_utf8ToLower);

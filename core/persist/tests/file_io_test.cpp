@@ -1,6 +1,7 @@
 #include "core/persist/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -13,6 +14,8 @@
 
 namespace fotarium::core {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Larger than one read or one pipe buffer, and not a multiple of either.
 std::string long_text() {
@@ -48,6 +51,26 @@ TEST(ReadFile, GivesTheErrnoOfTheFailure) {
   auto folder_read = read_file(folder.path());
   ASSERT_FALSE(folder_read.has_value());
   EXPECT_EQ(folder_read.error(), std::errc::is_a_directory);
+}
+
+TEST(ReadRegularFile, RefusesWhatIsNoFileAndWhatIsTooLargeInsteadOfCuttingIt) {
+  TempFolder folder;
+  write_bytes(folder / "file", "twelve bytes");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);  // would block a plain open
+  struct Case {
+    fs::path path;
+    std::size_t limit;
+    std::expected<std::string, std::error_code> expected;
+  } cases[] = {
+      {folder / "file", 12, std::string("twelve bytes")},
+      {folder / "file", no_read_limit, std::string("twelve bytes")},
+      {folder / "file", 11, std::unexpected(std::make_error_code(std::errc::file_too_large))},
+      {folder / "fifo", 100, std::unexpected(std::make_error_code(std::errc::invalid_argument))},
+      {"/dev/zero", 100, std::unexpected(std::make_error_code(std::errc::invalid_argument))},
+      {folder.path(), 100, std::unexpected(std::make_error_code(std::errc::invalid_argument))},
+      {folder / "missing", 100, std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory))},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_regular_file(c.path, c.limit), c.expected) << c.path;
 }
 
 TEST(WriteAll, WritesEveryByteThroughShortWrites) {

@@ -632,10 +632,10 @@ TEST_F(ScanTest, NewPicturesTakeTheirXmpMarks) {
   }
 }
 
-// A picture whose marks cannot be read for want of memory (a sidecar far larger than
-// any real one) is named in a warning and added without marks; every other picture is
-// still read, or named in a warning of its own, and the scan ends normally. Run in a
-// fresh process whose address space is limited.
+// A picture whose marks cannot be read (a sidecar far larger than any real one) is named
+// in a warning and added without marks, without the memory its size would take; every
+// other picture is still read, or named in a warning of its own (for want of memory), and
+// the scan ends normally. Run in a fresh process whose address space is limited.
 TEST(ScanXmpFailure, AReadingThatFailsBecomesAWarningAndTheRestAreRead) {
   if (kUnderSanitizer) GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address space limit";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -702,12 +702,13 @@ TEST_F(ScanTest, XmpJobsOnlyForNewPicturesAndRawFilesBesideSidecars) {
   for (const XmpReadJob& job : context.xmp_jobs) {
     jobs.push_back(job.path.substr(project_.path.size() + 1));
     EXPECT_EQ(context.records.at(job.record_index).relative_path, jobs.back());
-    // Only a folder that holds an XMP file shares its names with its jobs.
+    // Only a folder that holds an XMP file shares its sidecar names with its jobs.
     if (jobs.back().starts_with("paired/")) {
-      ASSERT_TRUE(job.folder_names);
-      EXPECT_EQ(*job.folder_names, (std::vector<std::string>{"DSC_2.CR2", "clip.mov", "known.tif", "other.XMP"}));
+      ASSERT_TRUE(job.sidecars);
+      EXPECT_EQ(job.sidecars->match("other.NEF"), "other.XMP");
+      EXPECT_EQ(job.sidecars->match("DSC_2.CR2"), std::nullopt);
     } else {
-      EXPECT_FALSE(job.folder_names);
+      EXPECT_FALSE(job.sidecars);
     }
   }
   EXPECT_EQ(jobs, (std::vector<std::string>{"lone/IMG_1.jpg", "paired/DSC_2.CR2"}));

@@ -1,5 +1,7 @@
 #include "core/scan/xmp.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/persist/json.h"
@@ -369,7 +372,7 @@ TEST(XmpSidecarWrite, NewSidecarsHaveExactlyTheirLines) {
     std::vector<std::string> names = list_folder_names(folder.path());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"DSC_0001.ARW", "DSC_0001.xmp"}));
-    EXPECT_EQ(read_xmp_mark(folder / "DSC_0001.ARW", names), c.read_back);
+    EXPECT_EQ(read_xmp_mark(folder / "DSC_0001.ARW", SidecarNames(names)).value_or(std::nullopt), c.read_back);
 
     Json tags = exiftool_tags(folder / "DSC_0001.xmp");
     const Json* rating = tags.find("Rating");
@@ -504,6 +507,20 @@ TEST(XmpSidecarWrite, ReportsWhatWentWrong) {
             std::unexpected(std::string("The XMP sidecar of B.NEF couldn’t be read, so it was left as it is.")));
   EXPECT_TRUE(write_xmp_sidecar(folder / "B.NEF", no_mark));
   EXPECT_TRUE(fs::is_directory(folder / "B.xmp"));
+
+  // A FIFO named like a sidecar (reading it would wait for a writer forever) and a file far
+  // larger than any sidecar: neither read (the scan warns of them) nor rewritten.
+  ASSERT_EQ(::mkfifo((folder / "P.xmp").c_str(), 0600), 0);
+  write_bytes(folder / "H.xmp", new_sidecar("2", false) + std::string(17 * 1024 * 1024, ' '));
+  for (const char* raw : {"P.NEF", "H.NEF"}) {
+    auto read = read_xmp_mark(folder / raw, SidecarNames(list_folder_names(folder.path())));
+    ASSERT_FALSE(read.has_value()) << raw;
+    EXPECT_EQ(read.error(), raw == std::string("P.NEF") ? std::errc::invalid_argument : std::errc::file_too_large);
+    EXPECT_EQ(write_xmp_sidecar(folder / raw, pick),
+              std::unexpected(fmt::format("The XMP sidecar of {} couldn’t be read, so it was left as it is.", raw)));
+  }
+  EXPECT_TRUE(fs::is_fifo(folder / "P.xmp"));
+  EXPECT_EQ(fs::file_size(folder / "H.xmp"), new_sidecar("2", false).size() + 17 * 1024 * 1024);
 
   // The folder of the RAW file is a file: nothing can be saved there.
   write_bytes(folder / "plain", "x");
@@ -680,7 +697,7 @@ TEST(XmpEmbedded, ReadsThePacketOfEachPictureFormat) {
     ASSERT_TRUE(packet) << c.file;
     EXPECT_TRUE(packet->starts_with("<x:xmpmeta")) << *packet;
     EXPECT_TRUE(packet->ends_with("</x:xmpmeta>")) << *packet;
-    EXPECT_EQ(read_xmp_mark(picture, {}), c.expected) << c.file;
+    EXPECT_EQ(read_xmp_mark(picture, {}).value_or(std::nullopt), c.expected) << c.file;
 
     // The extension decides, in any case.
     std::string upper_name = c.file;
@@ -688,7 +705,7 @@ TEST(XmpEmbedded, ReadsThePacketOfEachPictureFormat) {
                    [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
     const fs::path upper = folder / upper_name;
     fs::copy_file(picture, upper);
-    EXPECT_EQ(read_xmp_mark(upper, {}), c.expected) << upper;
+    EXPECT_EQ(read_xmp_mark(upper, {}).value_or(std::nullopt), c.expected) << upper;
   }
 }
 
@@ -725,11 +742,11 @@ TEST(XmpEmbedded, RawFilesUseSidecarsAndPicturesTheirOwnPacket) {
   write_bytes(folder / "D.gif", packet);
   const std::vector<std::string> names = list_folder_names(folder.path());
 
-  EXPECT_EQ(read_xmp_mark(folder / "A.CR2", names), std::nullopt);  // no sidecar; its packet is the camera's
-  EXPECT_EQ(read_xmp_mark(folder / "B.CR2", names), reject);
+  EXPECT_EQ(read_xmp_mark(folder / "A.CR2", SidecarNames(names)), std::nullopt);  // no sidecar; its packet is the camera's
+  EXPECT_EQ(read_xmp_mark(folder / "B.CR2", SidecarNames(names)), reject);
   EXPECT_EQ(read_xmp_mark(folder / "B.CR2", {}), std::nullopt);
-  EXPECT_EQ(read_xmp_mark(folder / "C.jpg", names), std::nullopt);
-  EXPECT_EQ(read_xmp_mark(folder / "D.gif", names), std::nullopt);
+  EXPECT_EQ(read_xmp_mark(folder / "C.jpg", SidecarNames(names)), std::nullopt);
+  EXPECT_EQ(read_xmp_mark(folder / "D.gif", SidecarNames(names)), std::nullopt);
 }
 
 TEST(XmpFolderNames, ListsEveryEntryWhoseNameIsText) {
@@ -752,7 +769,7 @@ TEST(XmpSidecarNames, ANameThatIsNotUtf8IsNoSidecar) {
   write_bytes(folder / "RAW_\uFFFD.CR2", "cr2");
   write_bytes(folder / "RAW_\xff.xmp", new_sidecar("2", false));
   EXPECT_EQ(find_xmp_sidecar(folder / "RAW_\uFFFD.CR2"), std::nullopt);
-  EXPECT_EQ(read_xmp_mark(folder / "RAW_\uFFFD.CR2", list_folder_names(folder.path())), std::nullopt);
+  EXPECT_EQ(read_xmp_mark(folder / "RAW_\uFFFD.CR2", SidecarNames(list_folder_names(folder.path()))), std::nullopt);
   auto written = write_xmp_sidecar(folder / "RAW_\uFFFD.CR2", rated(4));
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(read_bytes(folder / "RAW_\uFFFD.xmp"), new_sidecar("4", false));
