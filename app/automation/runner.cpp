@@ -42,8 +42,9 @@ bool wait_satisfied(const AutomationWait& wait, AutomationRunner& runner, AppSta
     case Kind::saved:
       if (save_pending(state)) return false;
       {
+        // A failed write not yet taken by the state makes the library dirty again next frame.
         std::lock_guard lock(state.saver->mutex);
-        if (state.saver->running) return false;
+        if (state.saver->running || state.saver->last_error) return false;
       }
       automation_print("automation: saved revision " + std::to_string(state.saved_revision));
       return true;
