@@ -97,6 +97,28 @@ TEST(AutomationRunner, LinesRunFromTheThirdFrameOneAfterAnotherUntilOneWaits) {
   EXPECT_EQ(f.repaint_requests.back(), 0.05);
 }
 
+TEST(AutomationRunner, TheSaveWaitEndsOnlyWhenTheLastWriteSucceeded) {
+  Frames f;
+  AutomationRunner runner = automation_from_text("wait-saved\necho after\n");
+  Clock::time_point t = Clock::now();
+  CapturedOutput output;
+  {
+    // The save thread has ended, but its write failed and the state has not seen it yet.
+    std::lock_guard lock(f.state.saver->mutex);
+    f.state.saver->last_error = "No space left on device";
+  }
+  for (int frame = 0; frame < 4; ++frame) f.step(runner, t + frame * 16ms);
+  EXPECT_EQ(runner.next_line, 1u) << "a failed write is no save";
+  {
+    std::lock_guard lock(f.state.saver->mutex);
+    f.state.saver->last_error.reset();
+  }
+  f.step(runner, t + 64ms);
+  EXPECT_EQ(runner.next_line, 2u);
+  EXPECT_EQ(output.lines(), (std::vector<std::string>{"automation: wait-saved", "automation: saved revision 0",
+                                                      "automation: echo after"}));
+}
+
 TEST(AutomationRunner, TheThumbnailWaitEndsAfterSixIdleFramesAndScaleWaitsAFewTenths) {
   Frames f;
   AutomationRunner runner = automation_from_text("wait-thumbnails\necho done\nscale 1.75\necho scaled\n");
