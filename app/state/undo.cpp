@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/state/app_state.h"
+#include "app/state/renames.h"
 #include "app/state/state_dates.h"
 #include "core/scan/paths.h"
 #include "platform/shell/copy_or_move.h"
@@ -106,6 +107,9 @@ std::optional<UndoEntry> apply_undo_entry(AppState& state, UndoEntry entry) {
     StateDatesTarget target(state);
     FileDatesChange inverse = undo_file_dates(target, *dates);
     return UndoEntry{std::move(entry.label), std::move(inverse)};
+  }
+  if (auto* renames = std::get_if<Renames>(&entry.change)) {
+    return apply_renames(state, std::move(entry.label), *renames);
   }
   return std::nullopt;
 }

@@ -28,7 +28,11 @@ struct RecycledFiles {
 struct RecycleAgain {
   std::vector<std::string> paths;
 };
-using UndoChange = std::variant<RecycledFiles, RecycleAgain, FileDatesChange>;
+// Files renamed in their folders, each (path before, path after).
+struct Renames {
+  std::vector<std::pair<std::string, std::string>> items;
+};
+using UndoChange = std::variant<RecycledFiles, RecycleAgain, FileDatesChange, Renames>;
 
 struct UndoEntry {
   std::string label;
