@@ -198,6 +198,54 @@ std::optional<double> parse_date_time_text(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<double> parse_rfc3339_utc_ms(std::string_view text) {
+  // Fixed-width fields of ASCII digits, each checked against its range.
+  auto field = [&](std::size_t at, std::size_t width) -> std::optional<std::uint32_t> {
+    if (at + width > text.size()) return std::nullopt;
+    std::uint32_t value = 0;
+    for (char c : text.substr(at, width)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return value;
+  };
+  auto year = field(0, 4), month = field(5, 2), day = field(8, 2);
+  auto hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
+  if (!year || !month || !day || !hour || !minute || !second || text[4] != '-' || text[7] != '-' ||
+      (text[10] != 'T' && text[10] != 't') || text[13] != ':' || text[16] != ':') {
+    return std::nullopt;
+  }
+  if (*month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month) || *hour > 23 || *minute > 59 ||
+      *second > 60) {
+    return std::nullopt;
+  }
+  std::size_t at = 19;
+  double fraction_ms = 0;
+  if (at < text.size() && text[at] == '.') {
+    double scale = 100;
+    std::size_t digits = 0;
+    for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++digits) {
+      fraction_ms += (text[at] - '0') * scale;
+      scale /= 10;
+    }
+    if (digits == 0) return std::nullopt;
+  }
+  std::int64_t offset_minutes = 0;
+  if (at + 1 == text.size() && (text[at] == 'Z' || text[at] == 'z')) {
+    ++at;
+  } else if (at + 6 == text.size() && (text[at] == '+' || text[at] == '-') && text[at + 3] == ':') {
+    auto offset_hours = field(at + 1, 2), offset_mins = field(at + 4, 2);
+    if (!offset_hours || !offset_mins || *offset_hours > 23 || *offset_mins > 59) return std::nullopt;
+    offset_minutes = static_cast<std::int64_t>(*offset_hours * 60 + *offset_mins) * (text[at] == '-' ? -1 : 1);
+    at += 6;
+  } else {
+    return std::nullopt;  // no zone, or something after it
+  }
+  const std::int64_t seconds = days_from_civil(*year, *month, *day) * kSecondsPerDay + *hour * 3600 +
+                               *minute * 60 + std::min<std::uint32_t>(*second, 59) - offset_minutes * 60;
+  return static_cast<double>(seconds) * 1000 + std::floor(fraction_ms);
+}
+
 std::optional<std::string> format_release_date(std::optional<std::string_view> published_at) {
   if (!published_at) return std::nullopt;
   const std::string_view text = *published_at;

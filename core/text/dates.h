@@ -51,6 +51,11 @@ CalendarDateTime local_ms_to_date_time(double local_ms);
 // 2024:01:05 10:20:30 (Exif) or 2024-01-05 10:20:30, the whole text, no zone.
 std::optional<double> parse_date_time_text(std::string_view text);
 
+// An RFC 3339 date-time ("2024-01-05T10:20:30Z", "2024-01-05t10:20:30.25+05:30") as UTC
+// milliseconds: the whole text, seconds required, a zone required ("Z" or ±hh:mm), a leap
+// second (:60) read as :59.
+std::optional<double> parse_rfc3339_utc_ms(std::string_view text);
+
 // The release manifest's publishedAt (2024-01-05, 2024-01-05T12:00:00Z) as "5 January 2024".
 std::optional<std::string> format_release_date(std::optional<std::string_view> published_at);
 

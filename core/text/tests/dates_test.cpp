@@ -399,5 +399,30 @@ TEST(DateTexts, ReleaseDatesNameTheMonth) {
   }
 }
 
+TEST(Rfc3339, ReadsWholeDateTimesWithTheirZoneAsUtcMilliseconds) {
+  // Expected values from Python's datetime.fromisoformat(...).timestamp().
+  const std::pair<const char*, std::optional<double>> cases[] = {
+      {"2024-01-05T10:20:30Z", 1704450030000.0},
+      {"2024-01-05t10:20:30.25+05:30", 1704430230250.0},
+      {"1969-12-31T23:59:59.999-00:30", 1799999.0},
+      {"2024-02-29T00:00:00z", 1709164800000.0},
+      {"2016-12-31T23:59:60Z", 1483228799000.0},  // a leap second
+      {"2024-01-05T10:20:30", std::nullopt},      // no zone
+      {"2024-01-05 10:20:30Z", std::nullopt},
+      {"2023-02-29T00:00:00Z", std::nullopt},
+      {"2024-13-01T00:00:00Z", std::nullopt},
+      {"2024-01-05T24:00:00Z", std::nullopt},
+      {"2024-01-05T10:20Z", std::nullopt},
+      {"2024-01-05T10:20:30.Z", std::nullopt},
+      {"2024-01-05T10:20:30+0530", std::nullopt},
+      {"2024-01-05T10:20:30+24:00", std::nullopt},
+      {"2024-01-05T10:20:30Z ", std::nullopt},
+      {"+024-01-05T10:20:30Z", std::nullopt},
+      {"2024-01-05", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(parse_rfc3339_utc_ms(text), expected) << text;
+}
+
 }  // namespace
 }  // namespace fotarium::core
