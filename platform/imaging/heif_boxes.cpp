@@ -66,10 +66,7 @@ struct FieldReader {
 };
 
 HeifItem& item_with_id(HeifBoxes& boxes, std::uint32_t id) {
-  for (HeifItem& item : boxes.items) {
-    if (item.id == id) return item;
-  }
-  HeifItem& item = boxes.items.emplace_back();
+  HeifItem& item = boxes.items[id];
   item.id = id;
   return item;
 }
@@ -219,8 +216,8 @@ std::optional<std::vector<HeifExtent>> resolved_extents(const PictureFile& file,
 }  // namespace
 
 const HeifItem* HeifBoxes::item(std::uint32_t id) const {
-  auto found = std::find_if(items.begin(), items.end(), [&](const HeifItem& item) { return item.id == id; });
-  return found == items.end() ? nullptr : &*found;
+  auto found = items.find(id);
+  return found == items.end() ? nullptr : &found->second;
 }
 
 std::optional<HeifBoxes> read_heif_boxes(const PictureFile& file) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,7 @@ struct HeifReference {
 };
 
 struct HeifBoxes {
-  std::vector<HeifItem> items;
+  std::map<std::uint32_t, HeifItem> items;
   std::vector<HeifProperty> properties;
   std::vector<HeifReference> references;
   std::vector<std::uint8_t> idat;

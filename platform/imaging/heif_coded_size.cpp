@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <tuple>
+#include <unordered_map>
 
 namespace fotarium::platform::imaging {
 
@@ -64,6 +67,8 @@ constexpr int kAv1SequenceHeader = 1;
 constexpr std::uint64_t kMaxUnitsPerImage = 1 << 16;
 // The fields read here lie at the start of their unit.
 constexpr std::size_t kUnitHeadBytes = 1024;
+// Images made of images made of images: real files nest two or three deep.
+constexpr std::size_t kMaxNesting = 32;
 
 std::optional<PictureSize> size_of(std::uint32_t width, std::uint32_t height) {
   if (width == 0 || height == 0) return std::nullopt;
@@ -154,8 +159,23 @@ UnitReader memory_reader(ByteSpan bytes) {
 struct Checker {
   const PictureFile& file;
   const HeifBoxes& boxes;
+  // The images each image is made of: a derived image's inputs, and the alpha planes and
+  // other auxiliary images that go with it.
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> parts;
   std::vector<std::uint32_t> path;
-  std::vector<std::pair<std::uint32_t, PictureSize>> passed;
+  std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> passed;
+
+  Checker(const PictureFile& f, const HeifBoxes& b) : file(f), boxes(b) {
+    for (const HeifReference& reference : boxes.references) {
+      if (reference.type == heif_type("dimg")) {
+        auto& inputs = parts[reference.from];
+        inputs.insert(inputs.end(), reference.to.begin(), reference.to.end());
+      }
+      if (reference.type == heif_type("auxl")) {
+        for (std::uint32_t to : reference.to) parts[to].push_back(reference.from);
+      }
+    }
+  }
 
   UnitReader data_reader(const HeifItem& item) const {
     return [this, &item](std::uint64_t offset, std::size_t count) {
@@ -238,36 +258,26 @@ struct Checker {
     return output && output_within(*output, image);
   }
 
-  std::vector<std::uint32_t> parts_of(std::uint32_t id) const {
-    std::vector<std::uint32_t> parts;
-    for (const HeifReference& reference : boxes.references) {
-      if (reference.type == heif_type("dimg") && reference.from == id) {
-        parts.insert(parts.end(), reference.to.begin(), reference.to.end());
-      }
-      if (reference.type == heif_type("auxl") && std::find(reference.to.begin(), reference.to.end(), id) !=
-                                                     reference.to.end()) {
-        parts.push_back(reference.from);
-      }
-    }
-    return parts;
-  }
-
   bool within(std::uint32_t id, std::optional<PictureSize> whole) {
     const HeifItem* item = boxes.item(id);
-    if (item == nullptr || std::find(path.begin(), path.end(), id) != path.end()) return false;
+    if (item == nullptr || path.size() == kMaxNesting || std::find(path.begin(), path.end(), id) != path.end()) {
+      return false;
+    }
     auto own = own_size(*item);
     if (!own) return false;
     std::optional<PictureSize> image = *own ? *own : whole;
     if (!image || !within_pixel_budget(*image)) return false;
-    const std::pair<std::uint32_t, PictureSize> key{id, *image};
-    if (std::find(passed.begin(), passed.end(), key) != passed.end()) return true;
+    const std::tuple<std::uint32_t, std::uint32_t, std::uint32_t> key{id, image->width, image->height};
+    if (passed.contains(key)) return true;
     if (!coded_streams_within(*item, *image) || !derived_output_within(*item, *image)) return false;
     path.push_back(id);
-    for (std::uint32_t part : parts_of(id)) {
-      if (!within(part, image)) return false;
+    if (auto found = parts.find(id); found != parts.end()) {
+      for (std::uint32_t part : found->second) {
+        if (!within(part, image)) return false;
+      }
     }
     path.pop_back();
-    passed.push_back(key);
+    passed.insert(key);
     return true;
   }
 };
@@ -349,7 +359,7 @@ std::optional<PictureSize> av1_largest_frame(ByteSpan sequence_header) {
 bool heif_image_within_declared_sizes(const PictureFile& file, std::uint32_t item) {
   auto boxes = read_heif_boxes(file);
   if (!boxes) return false;
-  Checker checker{file, *boxes, {}, {}};
+  Checker checker(file, *boxes);
   return checker.within(item, std::nullopt);
 }
 

@@ -119,7 +119,7 @@ CodedImage coded_image_of(const std::filesystem::path& path) {
   auto boxes = read_heif_boxes(*file);
   EXPECT_TRUE(boxes.has_value()) << path;
   if (!boxes) return {};
-  for (const HeifItem& item : boxes->items) {
+  for (const auto& [id, item] : boxes->items) {
     if (item.type != heif_type("hvc1") && item.type != heif_type("av01")) continue;
     CodedImage image{item.type == heif_type("hvc1") ? "hvc1" : "av01", {}, {}};
     for (std::size_t index : item.properties) {
