@@ -137,20 +137,37 @@ CodedImage coded_image_of(const std::filesystem::path& path) {
   return {};
 }
 
-// A gradient of this size encoded by libheif's encoder (HEVC) or ImageMagick (AV1).
-CodedImage encoded_gradient(const std::filesystem::path& folder, std::uint32_t width, std::uint32_t height, bool av1) {
+// HEVC by libheif's encoder; AV1 by ImageMagick (a reduced still picture header) or by
+// FFmpeg (a full sequence header, with operating points).
+enum class Encoder { heif_enc, imagemagick, ffmpeg };
+
+// A gradient of this size encoded by `encoder`.
+CodedImage encoded_gradient(const std::filesystem::path& folder, std::uint32_t width, std::uint32_t height,
+                            Encoder encoder) {
+  const bool av1 = encoder != Encoder::heif_enc;
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   const auto png = folder / (size + ".png");
   if (!run_tool(std::string(convert_tool) + " -size " + size + " gradient:orange-navy " + shell_quoted(png),
                 "imagemagick")) {
     return {};
   }
-  const auto encoded = folder / (size + (av1 ? ".avif" : ".heic"));
-  const bool made =
-      av1 ? run_tool(std::string(convert_tool) + " " + shell_quoted(png) + " -quality 60 " + shell_quoted(encoded),
-                     "imagemagick")
-          : run_tool("heif-enc -q 60 -o " + shell_quoted(encoded) + " " + shell_quoted(png) + " >/dev/null",
-                     "libheif-examples");
+  const auto encoded = folder / (size + (encoder == Encoder::ffmpeg ? "-ffmpeg" : "") + (av1 ? ".avif" : ".heic"));
+  bool made = false;
+  switch (encoder) {
+    case Encoder::heif_enc:
+      made = run_tool("heif-enc -q 60 -o " + shell_quoted(encoded) + " " + shell_quoted(png) + " >/dev/null",
+                      "libheif-examples");
+      break;
+    case Encoder::imagemagick:
+      made = run_tool(std::string(convert_tool) + " " + shell_quoted(png) + " -quality 60 " + shell_quoted(encoded),
+                      "imagemagick");
+      break;
+    case Encoder::ffmpeg:
+      made = run_tool("ffmpeg -nostdin -v error -y -i " + shell_quoted(png) + " -frames:v 1 -c:v libaom-av1 " +
+                          shell_quoted(encoded),
+                      "ffmpeg");
+      break;
+  }
   return made ? coded_image_of(encoded) : CodedImage{};
 }
 
@@ -166,16 +183,19 @@ TEST(HeifCodedSize, OutsideEncodersDeclareTheirImagesSizes) {
   TempFolder folder;
   struct Case {
     std::uint32_t width, height;
-    bool av1;
+    Encoder encoder;
   };
-  for (Case c : {Case{64, 48, false}, Case{97, 61, false}, Case{1000, 17, false}, Case{97, 61, true},
-                 Case{300, 200, true}}) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.av1 ? " AV1" : " HEVC"));
-    CodedImage image = encoded_gradient(folder.path(), c.width, c.height, c.av1);
+  for (Case c : {Case{64, 48, Encoder::heif_enc}, Case{97, 61, Encoder::heif_enc}, Case{1000, 17, Encoder::heif_enc},
+                 Case{97, 61, Encoder::imagemagick}, Case{300, 200, Encoder::imagemagick},
+                 Case{97, 61, Encoder::ffmpeg}}) {
+    const bool av1 = c.encoder != Encoder::heif_enc;
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " encoder " +
+                 std::to_string(static_cast<int>(c.encoder)));
+    CodedImage image = encoded_gradient(folder.path(), c.width, c.height, c.encoder);
     ASSERT_FALSE(image.configuration.empty());
     auto body = byte_span(image.configuration).subspan(8);
     std::optional<PictureSize> coded;
-    if (c.av1) {
+    if (av1) {
       // The sequence header is among the first OBUs of the data (header, size, payload).
       auto data = byte_span(image.data);
       for (std::size_t at = 0; at + 2 < data.size() && !coded; at += 2 + data[at + 1]) {
@@ -202,7 +222,7 @@ TEST(HeifCodedSize, OutsideEncodersDeclareTheirImagesSizes) {
 
 TEST(HeifCodedSize, GridsOfRealTilesDecodeAndDamagedOnesAreRefused) {
   TempFolder folder;
-  CodedImage tile = encoded_gradient(folder.path(), 128, 128, false);
+  CodedImage tile = encoded_gradient(folder.path(), 128, 128, Encoder::heif_enc);
   ASSERT_FALSE(tile.data.empty());
   const std::string pixi = full_box("pixi", 0, be(3, 1) + be(0x080808, 3));
   auto tile_item = [&](std::uint32_t id, std::vector<std::string> sizes) {
@@ -274,9 +294,10 @@ TEST(HeifCodedSize, GridsOfRealTilesDecodeAndDamagedOnesAreRefused) {
 
 TEST(HeifCodedSize, SingleImagesWhoseStreamsCodeMoreThanTheirSizeAreRefused) {
   TempFolder folder;
-  for (bool av1 : {false, true}) {
-    SCOPED_TRACE(av1 ? "AV1" : "HEVC");
-    CodedImage image = encoded_gradient(folder.path(), 200, 130, av1);
+  for (Encoder encoder : {Encoder::heif_enc, Encoder::imagemagick, Encoder::ffmpeg}) {
+    const bool av1 = encoder != Encoder::heif_enc;
+    SCOPED_TRACE(static_cast<int>(encoder));
+    CodedImage image = encoded_gradient(folder.path(), 200, 130, encoder);
     ASSERT_FALSE(image.data.empty());
     struct Case {
       PictureSize declared;
