@@ -75,14 +75,22 @@ std::optional<PictureSize> size_of(std::uint32_t width, std::uint32_t height) {
   return PictureSize{width, height};
 }
 
-// Streams code whole blocks; what they code beyond the image is cropped off.
+PictureSize turned(PictureSize size) { return {size.height, size.width}; }
+
+// Streams code whole blocks; what they code beyond the image is cropped off. The image's
+// size may be given turned: libheif itself writes a rotated image's size after the
+// rotation, and the turned size costs no more memory.
 bool coded_within(PictureSize coded, PictureSize image) {
   auto rounded = [](std::uint32_t side) { return (std::uint64_t{side} + 63) / 64 * 64; };
-  return coded.width <= rounded(image.width) && coded.height <= rounded(image.height) && within_pixel_budget(coded);
+  auto fits = [&](PictureSize size) {
+    return coded.width <= rounded(size.width) && coded.height <= rounded(size.height);
+  };
+  return (fits(image) || fits(turned(image))) && within_pixel_budget(coded);
 }
 
 bool output_within(PictureSize output, PictureSize image) {
-  return output.width <= image.width && output.height <= image.height && within_pixel_budget(output);
+  auto fits = [&](PictureSize size) { return output.width <= size.width && output.height <= size.height; };
+  return (fits(image) || fits(turned(image))) && within_pixel_budget(output);
 }
 
 // Reads `count` bytes of a unit stream from `offset`: fewer at its end, nothing on failure.

@@ -26,8 +26,8 @@ std::optional<PictureSize> av1_largest_frame(ByteSpan sequence_header);
 // tiles, an overlay's or a rotation's input, the alpha planes that go with them), only
 // allocates for the sizes the file declares for these images: each coded stream's
 // picture at most its image's size (a stream may round it up to whole coding blocks of
-// 64 pixels), each grid's or overlay's output at most its image's size, and every size
-// within the pixel budget. An image without a size of its own takes the size of the
+// 64 pixels), each grid's or overlay's output at most its image's size (either size may
+// be given turned by a quarter), and every size within the pixel budget. An image without a size of its own takes the size of the
 // image it is part of. False too when the file's boxes cannot be read, or images refer to
 // each other in a loop.
 bool heif_image_within_declared_sizes(const PictureFile& file, std::uint32_t item);

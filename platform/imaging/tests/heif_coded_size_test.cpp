@@ -301,20 +301,27 @@ TEST(HeifCodedSize, SingleImagesWhoseStreamsCodeMoreThanTheirSizeAreRefused) {
     ASSERT_FALSE(image.data.empty());
     struct Case {
       PictureSize declared;
+      bool rotated;
+      bool within;
       bool decodes;
     };
-    for (Case c : {Case{{200, 130}, true}, Case{{16, 16}, false}, Case{{200, 60}, false}}) {
-      SCOPED_TRACE(std::to_string(c.declared.width) + "x" + std::to_string(c.declared.height));
+    // libheif writes the size of an image turned by a quarter turned as it is shown (its
+    // files decode, see the media layer's tests); the size here is not what libheif then
+    // makes of it, so that image is refused after decoding, as any that decodes to another
+    // size than it declares.
+    for (Case c : {Case{{200, 130}, false, true, true}, Case{{130, 200}, true, true, false},
+                   Case{{16, 16}, false, false, false}, Case{{200, 60}, false, false, false},
+                   Case{{60, 200}, true, false, false}}) {
+      SCOPED_TRACE(std::to_string(c.declared.width) + "x" + std::to_string(c.declared.height) +
+                   (c.rotated ? " turned" : ""));
       const auto path = folder / (av1 ? "single.avif" : "single.heic");
-      core::write_bytes(path, heif_file(1,
-                                        {Item{1, image.type,
-                                              {image.configuration, ispe(c.declared.width, c.declared.height),
-                                               full_box("pixi", 0, be(3, 1) + be(0x080808, 3))},
-                                              image.data}},
-                                        {}));
+      std::vector<std::string> properties{image.configuration, ispe(c.declared.width, c.declared.height),
+                                          full_box("pixi", 0, be(3, 1) + be(0x080808, 3))};
+      if (c.rotated) properties.push_back(box("irot", be(1, 1)));
+      core::write_bytes(path, heif_file(1, {Item{1, image.type, properties, image.data}}, {}));
       auto file = open_file(path);
       ASSERT_NE(file, nullptr);
-      EXPECT_EQ(heif_image_within_declared_sizes(*file, 1), c.decodes);
+      EXPECT_EQ(heif_image_within_declared_sizes(*file, 1), c.within);
       auto decoded = decode_primary(path);
       ASSERT_EQ(decoded.has_value(), c.decodes);
       if (c.decodes) {
