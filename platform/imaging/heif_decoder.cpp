@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/imaging/codecs.h"
+#include "platform/imaging/heif_coded_size.h"
 
 namespace fotarium::platform::imaging {
 
@@ -64,7 +65,8 @@ struct HeifFile {
 struct HeifImage {
   std::shared_ptr<HeifFile> owner;
   heif_image_handle* handle = nullptr;
-  HeifImage(std::shared_ptr<HeifFile> o, heif_image_handle* h) : owner(std::move(o)), handle(h) {}
+  heif_item_id id = 0;
+  HeifImage(std::shared_ptr<HeifFile> o, heif_image_handle* h, heif_item_id i) : owner(std::move(o)), handle(h), id(i) {}
   HeifImage(const HeifImage&) = delete;
   HeifImage& operator=(const HeifImage&) = delete;
   ~HeifImage() {
@@ -100,6 +102,9 @@ struct DecodingOptions {
 std::expected<Bitmap, FailureCode> decode_image(const HeifImage& source) {
   PictureSize declared = source.size();
   if (!within_pixel_budget(declared)) return std::unexpected(too_many_pixels_code());
+  // libheif sizes what it allocates by the coded streams, which a damaged file may make
+  // far larger than the sizes checked above.
+  if (!heif_image_within_declared_sizes(*source.owner->file, source.id)) return std::unexpected(kLibraryFailureCode);
   bool alpha = heif_image_handle_has_alpha_channel(source.handle) != 0;
   DecodingOptions options;
   if (options.options == nullptr) return std::unexpected(failure_code_from_errno(ENOMEM));
@@ -180,7 +185,7 @@ class HeifDecoder final : public Decoder {
       if (heif_image_handle_get_list_of_thumbnail_IDs(primary_->handle, &id, 1) != 1) return nullptr;
       heif_image_handle* thumbnail = nullptr;
       if (heif_image_handle_get_thumbnail(primary_->handle, id, &thumbnail).code != heif_error_Ok) return nullptr;
-      auto image = std::make_shared<HeifImage>(primary_->owner, thumbnail);
+      auto image = std::make_shared<HeifImage>(primary_->owner, thumbnail, id);
       if (image->size().width == 0) return nullptr;
       return std::make_shared<HeifImageSource>(std::move(image));
     } catch (const std::exception&) {
@@ -216,11 +221,13 @@ DecoderResult open_primary_image(std::shared_ptr<PictureFile> file) {
   if (heif_context_read_from_reader(parsed->context, &file_reader, &parsed->input, nullptr).code != heif_error_Ok) {
     return std::unexpected(kLibraryFailureCode);
   }
+  heif_item_id id = 0;
   heif_image_handle* handle = nullptr;
-  if (heif_context_get_primary_image_handle(parsed->context, &handle).code != heif_error_Ok) {
+  if (heif_context_get_primary_image_ID(parsed->context, &id).code != heif_error_Ok ||
+      heif_context_get_primary_image_handle(parsed->context, &handle).code != heif_error_Ok) {
     return std::unexpected(kLibraryFailureCode);
   }
-  auto primary = std::make_shared<HeifImage>(parsed, handle);
+  auto primary = std::make_shared<HeifImage>(parsed, handle, id);
   if (primary->size().width == 0) return std::unexpected(kLibraryFailureCode);
   return std::make_shared<HeifDecoder>(std::move(primary));
 }
