@@ -1,0 +1,224 @@
+#include "app/state/library_edits.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include <fmt/ranges.h>
+
+#include "app/state/folder_watch.h"
+#include "app/state/poll.h"
+#include "app/state/tests/state_fixtures.h"
+#include "core/catalogue/library.h"
+#include "core/scan/xmp.h"
+#include "platform/watch/watch_keys.h"
+#include "testing/scoped_env.h"
+
+namespace fotarium::app {
+namespace {
+
+using namespace testing;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& path, std::string_view bytes = "bytes") {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The catalogued files of the folder "Project": three pictures, a RAW+JPEG pair that the
+// view stacks, and a video.
+const std::vector<std::string> project_files = {"a.jpg", "b.jpg", "c.jpg", "IMG_1.JPG", "IMG_1.CR2", "clip.mp4"};
+
+struct EditsFixture {
+  TempStorage storage;
+  AppState state;
+  std::string project_id;
+
+  EditsFixture() {
+    state.file_jobs = fileops_start({});
+    fs::create_directories(folder());
+    project_id = *core::add_project(state.library, folder().string());
+    state.current_project = project_id;
+    for (const std::string& name : project_files) add_file(name);
+  }
+  fs::path folder() const { return storage / "Project"; }
+  void add_file(const std::string& name) {
+    write_file(folder() / name, name);
+    auto facts = core::file_facts(folder() / name);
+    (void)core::project_add_files(state.library, (folder() / name).string(), (folder() / name).string(), false,
+                                  *facts, true);
+  }
+  core::MediaProject& project() { return *core::find_project(state.library, project_id); }
+  core::MediaFile& file(std::string_view name) {
+    for (core::MediaFile& record : project().files) {
+      if (record.name == name) return record;
+    }
+    throw std::runtime_error("no record " + std::string(name));
+  }
+  std::string id(std::string_view name) { return file(name).id; }
+  std::vector<std::string> ids(std::initializer_list<std::string_view> names) {
+    std::vector<std::string> out;
+    for (std::string_view name : names) out.push_back(id(name));
+    return out;
+  }
+  void create_folder(std::string id, std::string name, std::optional<std::string> parent = std::nullopt) {
+    core::VirtualFolder folder;
+    folder.id = std::move(id);
+    folder.name = std::move(name);
+    folder.parent_id = std::move(parent);
+    ASSERT_TRUE(core::project_create_folder(state.library, project_id, folder));
+  }
+  // Everything an edit may touch: the records' user values, the virtual folders and the
+  // files of the project folder with their bytes.
+  std::string describe() {
+    std::string text;
+    for (const core::MediaFile& f : project().files) {
+      text += fmt::format("{} m{} f{} r{} fl{} e{} in[{}]\n", f.name, f.marked, f.favorite,
+                          f.rating ? int(*f.rating) : -1, f.flag ? int(*f.flag) : -1, f.image_edit.has_value(),
+                          fmt::join(f.folder_ids, ","));
+    }
+    for (const core::VirtualFolder& v : project().folders) {
+      text += fmt::format("folder {} {} {} x{}\n", v.id, v.name, v.parent_id.value_or("-"), v.excluded);
+    }
+    for (const auto& entry : fs::directory_iterator(folder())) {
+      if (entry.path().extension() != ".xmp") {
+        text += fmt::format("disk {} {}\n", entry.path().filename().string(), read_bytes(entry.path()));
+        continue;
+      }
+      // A sidecar that says nothing is as good as none.
+      std::optional<core::FileMark> mark = core::read_sidecar_mark(entry.path());
+      if (mark && *mark != core::FileMark{}) {
+        text += fmt::format("sidecar {} r{} fl{}\n", entry.path().filename().string(), mark->rating ? int(*mark->rating) : -1,
+                            mark->flag ? int(*mark->flag) : -1);
+      }
+    }
+    return text;
+  }
+  const Notice* notice(std::string_view key) const {
+    for (const Notice& n : state.activities.notices) {
+      if (n.key == key) return &n;
+    }
+    return nullptr;
+  }
+  void wait_for_jobs() {
+    auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (fileops_any_unfinished(*state.file_jobs) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+};
+
+struct EditCase {
+  const char* name;
+  std::function<void(EditsFixture&)> before;  // sets the scene without a step of its own
+  std::function<void(EditsFixture&)> edit;
+  const char* label;
+  std::function<void(EditsFixture&)> check;  // what the edit must have done
+};
+
+TEST(LibraryEdits, EveryEditIsOneStepThatUndoPutsBackAndRedoMakesAgain) {
+  auto nothing = [](EditsFixture&) {};
+  auto rate = [](std::string_view name, std::uint8_t value, bool rating = true) {
+    return [=](EditsFixture& f) { ASSERT_TRUE(core::project_apply_mark(f.state.library, f.project_id, {f.id(name)}, rating, value)); };
+  };
+  auto in_folder = [](EditsFixture& f) {
+    f.create_folder("trips", "Trips");
+    ASSERT_TRUE(core::folder_change_members(f.state.library, f.project_id, f.ids({"a.jpg", "b.jpg"}), "trips", true));
+  };
+  const std::vector<EditCase> cases = {
+      {"mark two, one already marked",
+       [](EditsFixture& f) { ASSERT_TRUE(core::project_set_marked(f.state.library, f.project_id, {f.id("a.jpg")}, true)); },
+       [](EditsFixture& f) { set_mark(f.state, f.ids({"a.jpg", "b.jpg"}), true); }, "Mark",
+       [](EditsFixture& f) {
+         EXPECT_TRUE(f.file("b.jpg").marked);
+         EXPECT_EQ(std::get<MarkValues>(f.state.undo_stack.back().change).previous.size(), 1u);
+       }},
+      {"unmark",
+       [](EditsFixture& f) { ASSERT_TRUE(core::project_set_marked(f.state.library, f.project_id, f.ids({"a.jpg", "b.jpg"}), true)); },
+       [](EditsFixture& f) { toggle_mark(f.state, f.ids({"a.jpg", "b.jpg"})); }, "Unmark",
+       [](EditsFixture& f) { EXPECT_FALSE(f.file("a.jpg").marked || f.file("b.jpg").marked); }},
+      {"toggle a mix marks all",
+       [](EditsFixture& f) { ASSERT_TRUE(core::project_set_marked(f.state.library, f.project_id, {f.id("a.jpg")}, true)); },
+       [](EditsFixture& f) { toggle_mark(f.state, f.ids({"a.jpg", "c.jpg"})); }, "Mark",
+       [](EditsFixture& f) { EXPECT_TRUE(f.file("a.jpg").marked && f.file("c.jpg").marked); }},
+      {"unmark all",
+       [](EditsFixture& f) { ASSERT_TRUE(core::project_set_marked(f.state.library, f.project_id, f.ids({"a.jpg", "clip.mp4"}), true)); },
+       [](EditsFixture& f) { unmark_all(f.state); }, "Unmark All",
+       [](EditsFixture& f) { EXPECT_FALSE(f.file("a.jpg").marked || f.file("clip.mp4").marked); }},
+      {"favourite of a stacked pair", nothing, [](EditsFixture& f) { toggle_favorite(f.state, {f.id("IMG_1.JPG")}); },
+       "Favorite", [](EditsFixture& f) { EXPECT_TRUE(f.file("IMG_1.JPG").favorite && f.file("IMG_1.CR2").favorite); }},
+      {"unfavourite", [](EditsFixture& f) {
+         ASSERT_TRUE(core::project_set_favorite(f.state.library, f.project_id, {f.id("a.jpg")}, true)); },
+       [](EditsFixture& f) { toggle_favorite(f.state, {f.id("a.jpg")}); }, "Unfavorite",
+       [](EditsFixture& f) { EXPECT_FALSE(f.file("a.jpg").favorite); }},
+      {"rating", nothing, [](EditsFixture& f) { set_rating_or_flag(f.state, f.ids({"a.jpg", "clip.mp4"}), true, 4); },
+       "Rate 4 Stars", [](EditsFixture& f) {
+         EXPECT_EQ(f.file("a.jpg").rating, 4);
+         EXPECT_FALSE(f.file("clip.mp4").rating) << "videos are not rated";
+       }},
+      {"clear rating", rate("a.jpg", 2), [](EditsFixture& f) { set_rating_or_flag(f.state, {f.id("a.jpg")}, true, 0); },
+       "Clear Rating", [](EditsFixture& f) { EXPECT_FALSE(f.file("a.jpg").rating); }},
+      {"pick", nothing, [](EditsFixture& f) { set_rating_or_flag(f.state, {f.id("a.jpg")}, false, 0); }, "Pick",
+       [](EditsFixture& f) { EXPECT_EQ(f.file("a.jpg").flag, core::Flag::Pick); }},
+      {"reject", rate("a.jpg", 0, false), [](EditsFixture& f) { set_rating_or_flag(f.state, {f.id("a.jpg")}, false, 1); },
+       "Reject", [](EditsFixture& f) { EXPECT_EQ(f.file("a.jpg").flag, core::Flag::Reject); }},
+      {"clear flag", rate("a.jpg", 1, false),
+       [](EditsFixture& f) { set_rating_or_flag(f.state, {f.id("a.jpg")}, false, 2); }, "Clear Flag",
+       [](EditsFixture& f) { EXPECT_FALSE(f.file("a.jpg").flag); }},
+      {"add to folder with the stacked partner", in_folder,
+       [](EditsFixture& f) { folder_add_or_remove_files(f.state, "trips", {f.id("IMG_1.JPG")}, true); }, "Add to Folder",
+       [](EditsFixture& f) { EXPECT_EQ(f.file("IMG_1.CR2").folder_ids, std::vector<std::string>{"trips"}); }},
+      {"remove from folder", in_folder,
+       [](EditsFixture& f) { folder_add_or_remove_files(f.state, "trips", {f.id("a.jpg")}, false); },
+       "Remove from Folder", [](EditsFixture& f) { EXPECT_TRUE(f.file("a.jpg").folder_ids.empty()); }},
+      {"new edit recipes", nothing,
+       [](EditsFixture& f) {
+         core::Json bright(core::JsonObject{{"exposure", core::Json(0.5)}});
+         apply_file_edits(f.state, {{f.id("a.jpg"), bright}, {f.id("b.jpg"), bright}}, "Paste Edit Settings");
+       },
+       "Paste Edit Settings",
+       [](EditsFixture& f) { EXPECT_TRUE(f.file("a.jpg").image_edit && f.file("b.jpg").image_edit); }},
+      {"sidecar of a RAW file follows its rating",
+       [](EditsFixture& f) { f.state.settings.cull.xmp_sidecars = true; },
+       [](EditsFixture& f) { set_rating_or_flag(f.state, {f.id("IMG_1.JPG")}, true, 5); }, "Rate 5 Stars",
+       [](EditsFixture& f) {
+         EXPECT_EQ(f.file("IMG_1.CR2").rating, 5);
+         EXPECT_NE(read_bytes(f.folder() / "IMG_1.xmp").find("xmp:Rating=\"5\""), std::string::npos);
+       }},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditsFixture f;
+    c.before(f);
+    const std::string before = f.describe();
+    f.state.library_dirty_since.reset();
+
+    c.edit(f);
+    const std::string after = f.describe();
+    ASSERT_EQ(f.state.undo_stack.size(), 1u);
+    EXPECT_EQ(f.state.undo_stack.back().label, c.label);
+    EXPECT_TRUE(f.state.library_dirty_since) << "the library is saved after the edit";
+    EXPECT_NE(after, before);
+    c.check(f);
+
+    undo(f.state);
+    EXPECT_EQ(f.describe(), before) << "undo puts every value back";
+    ASSERT_EQ(f.state.redo_stack.size(), 1u);
+    EXPECT_EQ(f.state.redo_stack.back().label, c.label);
+    redo(f.state);
+    EXPECT_EQ(f.describe(), after) << "redo makes the edit again";
+    ASSERT_EQ(f.state.undo_stack.size(), 1u);
+    EXPECT_EQ(f.state.undo_stack.back().label, c.label);
+    undo(f.state);
+    EXPECT_EQ(f.describe(), before) << "and undo once more";
+  }
+}
+
+}  // namespace
+}  // namespace fotarium::app
