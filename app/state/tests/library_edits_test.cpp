@@ -12,6 +12,7 @@
 #include "core/catalogue/library.h"
 #include "core/scan/xmp.h"
 #include "platform/watch/watch_keys.h"
+#include "platform/files/file_times.h"
 #include "testing/scoped_env.h"
 
 namespace fotarium::app {
@@ -83,9 +84,12 @@ struct EditsFixture {
                           f.rating ? int(*f.rating) : -1, f.flag ? int(*f.flag) : -1, f.image_edit.has_value(),
                           fmt::join(f.folder_ids, ","));
     }
+    // Folders put back join the end of the list: their order is not compared.
+    std::set<std::string> folders;
     for (const core::VirtualFolder& v : project().folders) {
-      text += fmt::format("folder {} {} {} x{}\n", v.id, v.name, v.parent_id.value_or("-"), v.excluded);
+      folders.insert(fmt::format("folder {} {} {} x{}\n", v.id, v.name, v.parent_id.value_or("-"), v.excluded));
     }
+    for (const std::string& line : folders) text += line;
     for (const auto& entry : fs::directory_iterator(folder())) {
       if (entry.path().extension() != ".xmp") {
         text += fmt::format("disk {} {}\n", entry.path().filename().string(), read_bytes(entry.path()));
@@ -218,6 +222,192 @@ TEST(LibraryEdits, EveryEditIsOneStepThatUndoPutsBackAndRedoMakesAgain) {
     undo(f.state);
     EXPECT_EQ(f.describe(), before) << "and undo once more";
   }
+}
+
+TEST(LibraryEdits, DeletingAShownFolderShowsTheProjectAndUndoBringsFoldersAndMembersBack) {
+  EditsFixture f;
+  f.create_folder("trips", "Trips");
+  f.create_folder("day1", "Day 1", "trips");
+  f.create_folder("keep", "Keep");
+  ASSERT_TRUE(core::folder_change_members(f.state.library, f.project_id, f.ids({"a.jpg"}), "trips", true));
+  ASSERT_TRUE(core::folder_change_members(f.state.library, f.project_id, f.ids({"a.jpg", "b.jpg"}), "day1", true));
+  ASSERT_TRUE(core::folder_change_members(f.state.library, f.project_id, f.ids({"b.jpg"}), "keep", true));
+  const std::string before = f.describe();
+  set_collection(f.state, Collection{Collection::Kind::folder, "day1"});
+
+  delete_folder(f.state, "trips");
+  ASSERT_EQ(f.state.undo_stack.size(), 1u);
+  EXPECT_EQ(f.state.undo_stack.back().label, "Delete Folder");
+  EXPECT_EQ(f.project().folders.size(), 1u) << "the sub-folder went with it";
+  EXPECT_TRUE(f.file("a.jpg").folder_ids.empty());
+  EXPECT_EQ(f.file("b.jpg").folder_ids, std::vector<std::string>{"keep"});
+  EXPECT_EQ(f.state.collection, Collection{}) << "a view of a deleted sub-folder shows the whole project";
+  const std::string deleted = f.describe();
+
+  undo(f.state);
+  EXPECT_EQ(f.describe(), before) << "folders, their order of members and the untouched folder as they were";
+  EXPECT_EQ(f.state.collection, Collection{}) << "undo does not switch the view back";
+  ASSERT_EQ(f.state.redo_stack.size(), 1u);
+  EXPECT_EQ(std::get<FoldersRestored>(f.state.redo_stack.back().change).folder_ids,
+            (std::vector<std::string>{"trips", "day1"}));
+
+  set_collection(f.state, Collection{Collection::Kind::folder, "day1"});
+  redo(f.state);
+  EXPECT_EQ(f.describe(), deleted);
+  EXPECT_EQ(f.state.collection, (Collection{Collection::Kind::folder, "day1"})) << "redo leaves the view alone";
+  undo(f.state);
+  EXPECT_EQ(f.describe(), before);
+
+  // An empty folder changes no file, and its deletion can still be taken back.
+  ASSERT_TRUE(core::folder_change_members(f.state.library, f.project_id, f.ids({"b.jpg"}), "keep", false));
+  delete_folder(f.state, "keep");
+  EXPECT_EQ(f.state.undo_stack.back().label, "Delete Folder");
+  undo(f.state);
+  EXPECT_EQ(f.project().folders.back().id, "keep");
+}
+
+struct LabelCase {
+  const char* name;
+  std::vector<std::optional<std::uint8_t>> ratings;  // of a.jpg, b.jpg, c.jpg
+  std::vector<std::optional<core::Flag>> flags;
+  bool rating;
+  std::uint8_t value;
+  std::optional<std::string> label;  // none: nothing is recorded or changed
+};
+
+TEST(LibraryEdits, RatingsTakeTheirLabelFromTheFinalValueAndFlagsNeverToggle) {
+  using core::Flag;
+  const std::optional<std::uint8_t> no_rating;
+  const std::optional<Flag> no_flag;
+  const std::vector<LabelCase> cases = {
+      {"the same rating again clears it", {4, 4, 4}, {}, true, 4, "Clear Rating"},
+      {"one picture lacks the rating", {4, 3, 4}, {}, true, 4, "Rate 4 Stars"},
+      {"one star", {}, {}, true, 1, "Rate 1 Star"},
+      {"clearing ratings that none has", {}, {}, true, 0, std::nullopt},
+      {"clearing one rating", {no_rating, 2, no_rating}, {}, true, 0, "Clear Rating"},
+      {"a rating beyond five stars", {}, {}, true, 6, std::nullopt},
+      {"pick on picked files", {}, {Flag::Pick, Flag::Pick, Flag::Pick}, false, 0, std::nullopt},
+      {"pick when one is rejected", {}, {Flag::Pick, Flag::Reject, Flag::Pick}, false, 0, "Pick"},
+      {"reject on rejected files", {}, {Flag::Reject, Flag::Reject, Flag::Reject}, false, 1, std::nullopt},
+      {"clear flags that none has", {}, {}, false, 2, std::nullopt},
+      {"clear one flag", {}, {no_flag, Flag::Reject, no_flag}, false, 2, "Clear Flag"},
+  };
+  for (const LabelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditsFixture f;
+    const std::vector<std::string> ids = f.ids({"a.jpg", "b.jpg", "c.jpg"});
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (i < c.ratings.size()) f.project().files[i].rating = c.ratings[i];
+      if (i < c.flags.size()) f.project().files[i].flag = c.flags[i];
+    }
+    const std::string before = f.describe();
+    set_rating_or_flag(f.state, ids, c.rating, c.value);
+    if (!c.label) {
+      EXPECT_TRUE(f.state.undo_stack.empty());
+      EXPECT_EQ(f.describe(), before);
+      EXPECT_FALSE(f.state.library_dirty_since);
+      continue;
+    }
+    ASSERT_EQ(f.state.undo_stack.size(), 1u);
+    EXPECT_EQ(f.state.undo_stack.back().label, *c.label);
+  }
+
+  // Only videos: nothing is rated, flagged or recorded.
+  EditsFixture f;
+  set_rating_or_flag(f.state, {f.id("clip.mp4")}, true, 3);
+  set_rating_or_flag(f.state, {f.id("clip.mp4")}, false, 0);
+  EXPECT_TRUE(f.state.undo_stack.empty());
+  EXPECT_FALSE(f.file("clip.mp4").rating || f.file("clip.mp4").flag);
+}
+
+TEST(LibraryEdits, TheHistoryKeepsTwoHundredStepsAndANewEditEndsRedo) {
+  EditsFixture f;
+  const std::vector<std::string> a = {f.id("a.jpg")};
+  for (int i = 0; i < 201; ++i) toggle_mark(f.state, a);
+  EXPECT_EQ(f.state.undo_stack.size(), 200u);
+  EXPECT_TRUE(f.file("a.jpg").marked) << "201 toggles leave it marked";
+  for (int i = 0; i < 201; ++i) undo(f.state);
+  EXPECT_TRUE(f.state.undo_stack.empty());
+  EXPECT_EQ(f.state.redo_stack.size(), 200u);
+  EXPECT_TRUE(f.file("a.jpg").marked) << "the first step was dropped, so its mark stays";
+
+  // Undo, a new edit, then redo: the new edit emptied the redo stack.
+  redo(f.state);
+  EXPECT_FALSE(f.file("a.jpg").marked);
+  undo(f.state);
+  toggle_favorite(f.state, a);
+  EXPECT_TRUE(f.state.redo_stack.empty());
+  redo(f.state);
+  EXPECT_TRUE(f.file("a.jpg").marked);
+  EXPECT_EQ(f.state.undo_stack.back().label, "Favorite");
+
+  // A step of a project that is gone leaves both stacks.
+  f.state.library.projects.clear();
+  undo(f.state);
+  EXPECT_TRUE(f.state.undo_stack.empty());
+  EXPECT_TRUE(f.state.redo_stack.empty());
+}
+
+TEST(LibraryEdits, TrashingARawPairWithItsSidecarThroughTheJobQueueIsUndoneWhole) {
+  EditsFixture f;
+  core::ScopedEnv data_home("XDG_DATA_HOME", (f.storage / "xdg").string());
+  write_file(f.folder() / "IMG_1.xmp", "sidecar");
+  const std::string before = f.describe();
+  fileops_queue_recycle(*f.state.file_jobs, {f.folder() / "IMG_1.JPG", f.folder() / "IMG_1.CR2"});
+  f.wait_for_jobs();
+  poll_state(f.state);
+  ASSERT_EQ(f.state.undo_stack.size(), 1u);
+  EXPECT_EQ(f.state.undo_stack.back().label, "Move to Trash");
+  for (const char* name : {"IMG_1.JPG", "IMG_1.CR2", "IMG_1.xmp"}) EXPECT_FALSE(fs::exists(f.folder() / name)) << name;
+  EXPECT_EQ(f.project().files.size(), 4u);
+
+  undo(f.state);
+  EXPECT_EQ(f.describe(), before) << "the pair, its sidecar and their records are back, bytes and all";
+  EXPECT_TRUE(fs::is_empty(f.storage / "xdg/Trash/files"));
+  EXPECT_TRUE(fs::is_empty(f.storage / "xdg/Trash/info"));
+
+  redo(f.state);
+  f.wait_for_jobs();
+  poll_state(f.state);
+  EXPECT_FALSE(fs::exists(f.folder() / "IMG_1.xmp"));
+  EXPECT_EQ(f.state.undo_stack.size(), 1u);
+}
+
+// Sets the file's modified time in whole milliseconds.
+void set_mtime(const fs::path& path, double ms) {
+  ASSERT_TRUE(platform::files::set_file_times_ms(path, ms, std::nullopt));
+}
+double mtime(const fs::path& path) {
+  struct stat facts {};
+  EXPECT_EQ(::stat(path.c_str(), &facts), 0);
+  return double(facts.st_mtim.tv_sec) * 1000 + double(facts.st_mtim.tv_nsec / 1'000'000);
+}
+
+TEST(LibraryEdits, FileDatesGoBackAndForthAndAVanishedFileIsSkippedQuietly) {
+  EditsFixture f;
+  const fs::path a = f.folder() / "a.jpg";
+  const double old_time = 1'500'000'000'000, new_time = 1'600'000'000'000;
+  set_mtime(a, new_time);
+  FileDatesChange change{{a.string(), old_time, std::nullopt}, {(f.folder() / "gone.jpg").string(), old_time, std::nullopt}};
+  push_undo(f.state, set_dates_label, change);
+
+  undo(f.state);
+  EXPECT_EQ(mtime(a), old_time);
+  EXPECT_EQ(f.file("a.jpg").modified, old_time) << "the catalogue follows";
+  EXPECT_EQ(f.notice("file-dates"), nullptr) << "the vanished file is no failure";
+  ASSERT_EQ(f.state.redo_stack.size(), 1u);
+  const auto& reverse = std::get<FileDatesChange>(f.state.redo_stack.back().change);
+  ASSERT_EQ(reverse.size(), 1u);
+  EXPECT_EQ(reverse[0].modified, new_time);
+
+  redo(f.state);
+  EXPECT_EQ(mtime(a), new_time);
+  EXPECT_EQ(f.file("a.jpg").modified, new_time);
+
+  // Only vanished files: nothing to redo.
+  push_undo(f.state, set_dates_label, FileDatesChange{{(f.folder() / "gone.jpg").string(), old_time, std::nullopt}});
+  undo(f.state);
+  EXPECT_TRUE(f.state.redo_stack.empty());
 }
 
 }  // namespace
