@@ -13,6 +13,7 @@
 #include "core/scan/xmp.h"
 #include "platform/watch/watch_keys.h"
 #include "platform/files/file_times.h"
+#include "platform/watch/folder_watcher.h"
 #include "testing/scoped_env.h"
 
 namespace fotarium::app {
@@ -408,6 +409,218 @@ TEST(LibraryEdits, FileDatesGoBackAndForthAndAVanishedFileIsSkippedQuietly) {
   push_undo(f.state, set_dates_label, FileDatesChange{{(f.folder() / "gone.jpg").string(), old_time, std::nullopt}});
   undo(f.state);
   EXPECT_TRUE(f.state.redo_stack.empty());
+}
+
+// An earlier version of a file in the desktop's Trash, as the rewriting job leaves it.
+fs::path plant_in_trash(const fs::path& trash, const std::string& name, std::string_view bytes) {
+  write_file(trash / "files" / name, bytes);
+  write_file(trash / "info" / (name + ".trashinfo"), "[Trash Info]\n");
+  return trash / "files" / name;
+}
+
+TEST(LibraryEdits, RewrittenFilesSwapWithTheirEarlierVersionsInTheTrash) {
+  EditsFixture f;
+  core::ScopedEnv data_home("XDG_DATA_HOME", (f.storage / "xdg").string());
+  const fs::path trash = f.storage / "xdg/Trash";
+  const fs::path a = f.folder() / "a.jpg", b = f.folder() / "b.jpg";
+  write_file(a, "scrubbed a");
+  const fs::path earlier_a = plant_in_trash(trash, "a.jpg", "original a");
+  std::vector<std::string> forgotten;
+  f.state.privacy_cache_forget = [&](const std::vector<std::string>& paths) { forgotten = paths; };
+  push_undo(f.state, "Remove Private Info", ReplacedFiles{{{a.string(), earlier_a.string()}}});
+
+  undo(f.state);
+  EXPECT_EQ(read_bytes(a), "original a");
+  EXPECT_FALSE(fs::exists(trash / "info/a.jpg.trashinfo")) << "the earlier version's record left with it";
+  ASSERT_EQ(f.state.redo_stack.size(), 1u);
+  const auto& reverse = std::get<ReplacedFiles>(f.state.redo_stack.back().change);
+  ASSERT_EQ(reverse.items.size(), 1u);
+  EXPECT_EQ(read_bytes(reverse.items[0].second), "scrubbed a") << "the rewritten version waits in the Trash";
+  EXPECT_TRUE(fs::exists(trash / "info" / (fs::path(reverse.items[0].second).filename().string() + ".trashinfo")));
+  EXPECT_EQ(forgotten, std::vector<std::string>{a.string()});
+  EXPECT_TRUE(f.state.scanning.contains(f.project_id)) << "the project is scanned again";
+
+  redo(f.state);
+  EXPECT_EQ(read_bytes(a), "scrubbed a");
+  ASSERT_EQ(f.state.undo_stack.size(), 1u);
+  EXPECT_EQ(read_bytes(std::get<ReplacedFiles>(f.state.undo_stack.back().change).items[0].second), "original a");
+
+  // An earlier version that left the Trash: the current file stays where it is, and so
+  // does a file that is gone.
+  f.state.undo_stack.clear();
+  write_file(b, "scrubbed b");
+  push_undo(f.state, "Remove Private Info",
+            ReplacedFiles{{{b.string(), (trash / "files/emptied.jpg").string()},
+                           {(f.folder() / "gone.jpg").string(), earlier_a.string()}}});
+  undo(f.state);
+  EXPECT_EQ(read_bytes(b), "scrubbed b");
+  const Notice* failed = f.notice("undo");
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->title, "Couldn’t put the file back");
+  EXPECT_TRUE(failed->error);
+  EXPECT_TRUE(f.state.redo_stack.empty());
+}
+
+TEST(LibraryEdits, SidecarsReadBackWithExiftoolAndTheWatcherTakesThemForTheProgramsOwn) {
+  EditsFixture f;
+  f.state.settings.cull.xmp_sidecars = true;
+  f.state.folder_watch = platform::watch::watcher_new(100ms, [] {});
+  sync_folder_watch(f.state);
+  std::this_thread::sleep_for(300ms);  // the watch thread sets its watches up
+  (void)platform::watch::watcher_take_changed(*f.state.folder_watch);
+  const fs::path sidecar = f.folder() / "IMG_1.xmp";
+
+  struct Step {
+    bool rating;
+    std::uint8_t value;
+    const char* expected;  // what exiftool prints of the sidecar's XMP
+  };
+  for (const Step& step : {Step{true, 3, "Rating 3"}, Step{false, 0, "Tagged Yes"}, Step{false, 1, "Rating -1"}}) {
+    SCOPED_TRACE(step.expected);
+    set_rating_or_flag(f.state, {f.id("IMG_1.CR2")}, step.rating, step.value);
+    core::CommandResult all = core::run_command("exiftool -S -XMP:all " + core::shell_quoted(sidecar) + " 2>&1");
+    ASSERT_EQ(all.status, 0) << all.output;
+    std::string words = std::string(step.expected);
+    std::string key = words.substr(0, words.find(' ')), value = words.substr(words.find(' ') + 1);
+    EXPECT_NE(all.output.find(key + ": " + value), std::string::npos) << all.output;
+  }
+  {
+    std::lock_guard lock(f.state.folder_watch->shared->mutex);
+    EXPECT_TRUE(f.state.folder_watch->shared->muted.contains(platform::watch::watch_path_key(sidecar)));
+  }
+  std::this_thread::sleep_for(500ms);
+  sync_folder_watch(f.state);
+  EXPECT_TRUE(f.state.scan_queue.empty()) << "the program's own sidecar writes start no scan";
+
+  // A sidecar that cannot be written is reported; the rating is made all the same.
+  fs::remove(sidecar);
+  fs::create_directories(sidecar / "blocked");
+  set_rating_or_flag(f.state, {f.id("IMG_1.CR2")}, true, 5);
+  EXPECT_EQ(f.file("IMG_1.CR2").rating, 5);
+  const Notice* failed = f.notice("xmp");
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->title, "XMP sidecar not saved");
+  EXPECT_FALSE(failed->detail.empty());
+
+  // Switched off, sidecars are left alone.
+  fs::remove_all(sidecar);
+  f.state.settings.cull.xmp_sidecars = false;
+  set_rating_or_flag(f.state, {f.id("IMG_1.CR2")}, true, 2);
+  EXPECT_FALSE(fs::exists(sidecar));
+}
+
+TEST(LibraryEdits, SavingFoldersTakesTheSelectionOrShowsTheNewFolder) {
+  EditsFixture f;
+  core::VirtualFolder spec;
+  spec.id = "picks";
+  spec.name = "Picks";
+  core::VirtualFolder nameless;
+  nameless.id = "x";
+  EXPECT_EQ(save_folder(f.state, nameless, false).error(), "Name the folder to create it.");
+
+  f.state.selection = {f.id("a.jpg"), f.id("IMG_1.JPG"), f.id("b.jpg")};
+  ASSERT_TRUE(save_folder(f.state, spec, true));
+  ASSERT_EQ(f.state.undo_stack.size(), 1u);
+  EXPECT_EQ(f.state.undo_stack.back().label, "Add to Folder");
+  for (const char* name : {"a.jpg", "b.jpg", "IMG_1.JPG", "IMG_1.CR2"}) {
+    EXPECT_EQ(f.file(name).folder_ids, std::vector<std::string>{"picks"}) << name;
+  }
+  EXPECT_EQ(f.state.collection, Collection{}) << "the view stays where it was";
+
+  // Saved again (renamed, excluded): nothing else happens.
+  spec.name = "Best";
+  ASSERT_TRUE(save_folder(f.state, spec, true));
+  EXPECT_EQ(f.project().folders[0].name, "Best");
+  EXPECT_EQ(f.state.undo_stack.size(), 1u);
+  set_virtual_folder_excluded(f.state, "picks", true);
+  EXPECT_TRUE(f.project().folders[0].excluded);
+  EXPECT_EQ(f.state.undo_stack.size(), 1u);
+
+  // Nothing selected, or a smart folder: the new folder becomes the view.
+  f.state.selection.clear();
+  spec.id = "empty";
+  ASSERT_TRUE(save_folder(f.state, spec, true));
+  EXPECT_EQ(f.state.collection, (Collection{Collection::Kind::folder, "empty"}));
+
+  f.state.current_project.reset();
+  EXPECT_EQ(save_folder(f.state, spec, false).error(), "Open a project first.");
+}
+
+TEST(LibraryEdits, ExcludedDiskFoldersRescanTheProjectAndFoldersOutsideItAreRefused) {
+  EditsFixture f;
+  fs::create_directories(f.folder() / "private");
+  f.state.watched_roots = {f.folder().string()};
+  set_folder_excluded(f.state, "private", true);
+  EXPECT_EQ(f.project().excluded_paths, std::vector<std::string>{(f.folder() / "private").string()});
+  EXPECT_TRUE(f.state.watched_roots.empty()) << "the watcher gets the new exclusions";
+  EXPECT_TRUE(f.state.scanning.contains(f.project_id));
+  EXPECT_TRUE(f.state.library_dirty_since);
+
+  set_folder_excluded(f.state, "private", false);
+  EXPECT_TRUE(f.project().excluded_paths.empty());
+
+  set_folder_excluded(f.state, "", true);
+  const Notice* refused = f.notice("exclude");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->title, "The folder couldn’t be changed");
+  EXPECT_EQ(refused->detail, "Choose a folder inside the project.");
+}
+
+TEST(LibraryEdits, FilesTheProgramWroteAreCataloguedAndNestedProjectsRescanTogether) {
+  EditsFixture f;
+  const fs::path written = f.folder() / "export.jpg";
+  write_file(written, "exported");
+  library_add_new_file(f.state, written);
+  EXPECT_EQ(f.project().files.size(), project_files.size() + 1);
+  EXPECT_EQ(f.project().files.back().kind, core::MediaKind::Image);
+  EXPECT_TRUE(f.state.library_dirty_since);
+
+  // A name that is not UTF-8 cannot be kept in library.json: the library refuses it
+  // quietly, as a scan does, and the file stays as it is.
+  f.state.library_dirty_since.reset();
+  write_file(f.folder() / "export \xff.jpg", "exported");
+  library_add_new_file(f.state, f.folder() / "export \xff.jpg");
+  EXPECT_EQ(f.project().files.size(), project_files.size() + 1);
+  EXPECT_TRUE(f.state.library_dirty_since);
+
+  f.state.library_dirty_since.reset();
+  library_add_new_file(f.state, f.folder() / "never written.jpg");
+  EXPECT_EQ(f.project().files.size(), project_files.size() + 1);
+  EXPECT_FALSE(f.state.library_dirty_since);
+
+  // Outside every project: no record, and still a save.
+  write_file(f.storage / "Elsewhere/x.jpg");
+  library_add_new_file(f.state, f.storage / "Elsewhere/x.jpg");
+  EXPECT_TRUE(f.state.library_dirty_since);
+
+  fs::create_directories(f.folder() / "inner");
+  fs::create_directories(f.storage / "Project2");
+  fs::create_directories(f.storage / "project");
+  std::string inner = *core::add_project(f.state.library, (f.folder() / "inner").string());
+  std::string sibling = *core::add_project(f.state.library, (f.storage / "Project2").string());
+  std::string other_case = *core::add_project(f.state.library, (f.storage / "project").string());
+  refresh_projects_for_paths(f.state, {(f.folder() / "inner/x.jpg").string()});
+  EXPECT_TRUE(f.state.scanning.contains(f.project_id));
+  EXPECT_TRUE(f.state.scanning.contains(inner));
+  EXPECT_FALSE(f.state.scanning.contains(sibling)) << "a folder whose name merely begins alike";
+  EXPECT_FALSE(f.state.scanning.contains(other_case)) << "names compare exactly";
+}
+
+TEST(LibraryEdits, ANewEditTakesTheCurrentProjectOrNone) {
+  EditsFixture f;
+  int repaints = 0;
+  f.state.repaint = [&] { ++repaints; };
+  new_edit_from_project(f.state);
+  ASSERT_TRUE(f.state.video_editor.edit_open());
+  EXPECT_EQ(f.state.video_editor.edit->project_id, f.project_id);
+  EXPECT_EQ(f.state.video_editor.edit->name, f.project().name);
+  EXPECT_EQ(f.state.video_editor.project_folder, f.project().path);
+  EXPECT_EQ(repaints, 1);
+
+  f.state.current_project.reset();
+  new_edit_from_project(f.state);
+  EXPECT_EQ(f.state.video_editor.edit, (OpenEdit{"standalone", "Untitled project"}));
+  EXPECT_FALSE(f.state.video_editor.project_folder);
 }
 
 }  // namespace
