@@ -405,6 +405,17 @@ TEST(LibraryEdits, FileDatesGoBackAndForthAndAVanishedFileIsSkippedQuietly) {
   EXPECT_EQ(mtime(a), new_time);
   EXPECT_EQ(f.file("a.jpg").modified, new_time);
 
+  // A creation time cannot be put back here: the modified time is, and the notice says
+  // what was not.
+  push_undo(f.state, set_dates_label, FileDatesChange{{a.string(), old_time, 1'000'000'000'000.0}});
+  undo(f.state);
+  EXPECT_EQ(mtime(a), old_time);
+  const Notice* partial = f.notice("file-dates");
+  ASSERT_NE(partial, nullptr);
+  EXPECT_TRUE(partial->error);
+  EXPECT_EQ(partial->title, "Couldn’t change the dates back");
+  EXPECT_EQ(partial->detail, a.string() + ": its creation time can’t be changed on this system");
+
   // Only vanished files: nothing to redo.
   push_undo(f.state, set_dates_label, FileDatesChange{{(f.folder() / "gone.jpg").string(), old_time, std::nullopt}});
   undo(f.state);
