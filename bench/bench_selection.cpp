@@ -9,8 +9,8 @@
 //   shift_range_ms           a click, then a Shift-click 60% of the view further on
 //   ctrl_shift_range_ms      a Ctrl+Shift-click adding a range of 10% of the view
 //   move_focus_shift_ms      Shift+Down (one row of 8) at the middle of a large range
-//   mark_library_ms          marking 10,000 selected files in the library, without the
-//                            window's undo step; mark_restore_library_ms puts them back
+//   toggle_mark_ms           marking 10,000 selected files as the window does, with its
+//                            undo step; toggle_mark_undo_ms takes it back
 //   view_rebuild_ms          (best of the runs) the view evaluated again after such an edit (the view's
 //                            own cache, as the next frame does it; see bench_view)
 //   selected_rebuild_ms      then the first selected-files list (10,000 records copied)
@@ -19,9 +19,9 @@
 #include <fmt/format.h>
 
 #include "app/state/app_state.h"
+#include "app/state/library_edits.h"
 #include "app/state/selection.h"
 #include "bench/bench_support.h"
-#include "core/catalogue/library_marks.h"
 #include "core/scan/scan.h"
 
 using namespace fotarium;
@@ -99,29 +99,31 @@ int main() {
   app::click_select(state, view[std::min<std::size_t>(n, 10'000) - 1], false, true);
   std::vector<std::string> chosen = app::selected_files(state);
   app::selected_files_cached(state);
-  std::expected<core::FlagStates, std::string> marked;
   double rebuild = 1e9, view_rebuild = 1e9;
-  core::print_ms("mark_library_ms", core::best_ms(
-                                        runs, [&] { marked = core::project_set_marked(state.library, "p1", chosen, true); },
-                                        [&] {
-                                          auto start = std::chrono::steady_clock::now();
-                                          app::current_view_files(state);
-                                          auto viewed = std::chrono::steady_clock::now();
-                                          app::selected_files_cached(state);
-                                          std::chrono::duration<double, std::milli> view_took = viewed - start;
-                                          std::chrono::duration<double, std::milli> took =
-                                              std::chrono::steady_clock::now() - viewed;
-                                          view_rebuild = std::min(view_rebuild, view_took.count());
-                                          rebuild = std::min(rebuild, took.count());
-                                          if (!marked) std::exit(1);
-                                          core::project_restore_marked(state.library, "p1", *marked);
-                                        }));
-  const core::FlagStates before = *marked;
-  core::project_set_marked(state.library, "p1", chosen, true);
-  core::print_ms("mark_restore_library_ms",
-                 core::best_ms(
-                     runs, [&] { core::project_restore_marked(state.library, "p1", before); },
-                     [&] { core::project_set_marked(state.library, "p1", chosen, true); }));
+  // Mark as the window does (one undo step), then undo it; each untimed half also rebuilds
+  // the view and the selected list as the next frame would.
+  auto next_frame = [&] {
+    auto start = std::chrono::steady_clock::now();
+    app::current_view_files(state);
+    auto viewed = std::chrono::steady_clock::now();
+    app::selected_files_cached(state);
+    std::chrono::duration<double, std::milli> view_took = viewed - start;
+    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - viewed;
+    view_rebuild = std::min(view_rebuild, view_took.count());
+    rebuild = std::min(rebuild, took.count());
+  };
+  core::print_ms("toggle_mark_ms", core::best_ms(runs, [&] { app::toggle_mark(state, chosen); },
+                                                 [&] {
+                                                   next_frame();
+                                                   app::undo(state);
+                                                 }));
+  if (state.redo_stack.size() != 1 || state.redo_stack.back().label != "Mark") std::exit(1);
+  app::toggle_mark(state, chosen);
+  core::print_ms("toggle_mark_undo_ms", core::best_ms(runs, [&] { app::undo(state); },
+                                                      [&] {
+                                                        next_frame();
+                                                        app::toggle_mark(state, chosen);
+                                                      }));
   core::print_ms("view_rebuild_ms", view_rebuild);
   core::print_ms("selected_rebuild_ms", rebuild);
 

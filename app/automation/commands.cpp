@@ -5,6 +5,7 @@
 
 #include "app/automation/job_commands.h"
 #include "app/state/app_state.h"
+#include "app/state/library_edits.h"
 #include "core/catalogue/library.h"
 #include "core/text/numbers.h"
 #include "core/text/unicode.h"
@@ -61,19 +62,16 @@ AutomationOutcome rate(AutomationRunner&, AppState& state, std::string_view argu
   if (!file) return std::unexpected(file.error());
   auto stars = index_argument(core::trim_white_space(argument.substr(space + 1)));
   if (!stars || *stars > 5) return std::unexpected("stars run from 0 to 5");
-  auto changed = core::project_apply_mark(state.library, *state.current_project, {(*file)->id}, true,
-                                          static_cast<std::uint8_t>(*stars));
-  if (!changed) return std::unexpected(changed.error());
-  mark_library_dirty(state);
+  // As the number keys do: one undo step, sidecars of RAW files, and the rating the file
+  // already has clears it.
+  set_rating_or_flag(state, {(*file)->id}, true, static_cast<std::uint8_t>(*stars));
   return std::nullopt;
 }
 
 AutomationOutcome favorite(AutomationRunner&, AppState& state, std::string_view argument) {
   auto file = file_at(state, argument);
   if (!file) return std::unexpected(file.error());
-  auto changed = core::project_set_favorite(state.library, *state.current_project, {(*file)->id}, !(*file)->favorite);
-  if (!changed) return std::unexpected(changed.error());
-  mark_library_dirty(state);
+  toggle_favorite(state, {(*file)->id});
   return std::nullopt;
 }
 
@@ -141,6 +139,16 @@ std::vector<AutomationCommand> automation_registry() {
       {"rate", "rate FILE STARS", rate},
       {"favorite", "favorite FILE", favorite},
       {"marked-answer", "marked-answer marked|selected|cancel|off", marked_answer},
+      {"undo", "undo",
+       [](AutomationRunner&, AppState& s, std::string_view) -> AutomationOutcome {
+         undo(s);
+         return std::nullopt;
+       }},
+      {"redo", "redo",
+       [](AutomationRunner&, AppState& s, std::string_view) -> AutomationOutcome {
+         redo(s);
+         return std::nullopt;
+       }},
       {"quit", "quit",
        [](AutomationRunner&, AppState& s, std::string_view) -> AutomationOutcome {
          s.quit_requested = true;

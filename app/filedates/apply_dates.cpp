@@ -40,6 +40,12 @@ FileDatesChange undo_file_dates(DatesTarget& target, const FileDatesChange& chan
           DatesNotice{notice_key, "Couldn’t change the dates back", record.path + ": " + set.error(), true});
       continue;
     }
+    // Only the modified time can be set here: a creation time that differs from the one
+    // recorded stays as it is, and the user is told so rather than shown success.
+    if (record.created && set->created != record.created) {
+      target.post_notice(DatesNotice{notice_key, "Couldn’t change the dates back",
+                                     record.path + ": " + creation_time_not_settable, true});
+    }
     inverse.push_back(FileDatesRecord{record.path, now->modified, now->created});
     target.set_file_modified(record.path, record.modified);
     target.forget_metadata(record.path);

@@ -29,6 +29,8 @@ struct DatesNotice {
 };
 
 inline constexpr const char* set_dates_label = "Set Dates to Capture Time";
+// Why a recorded creation time did not come back.
+inline constexpr const char* creation_time_not_settable = "its creation time can’t be changed on this system";
 
 // The application state as these steps need it.
 class DatesTarget {

@@ -33,6 +33,7 @@
 #include "app/state/threads.h"
 #include "app/state/thumbnails.h"
 #include "app/state/undo.h"
+#include "app/state/video_editor.h"
 #include "app/state/view_cache.h"
 #include "core/catalogue/model.h"
 #include "core/channel.h"
@@ -40,11 +41,6 @@
 #include "platform/watch/folder_watcher.h"
 
 namespace fotarium::app {
-
-// The video editor's state; it holds an open edit once the editor exists.
-struct VideoEditor {
-  bool edit_open = false;
-};
 
 // A metadata file result waiting to be applied.
 using MetadataUpdate = FileFacts;
@@ -54,11 +50,16 @@ using MetadataUpdate = FileFacts;
 // exist nothing is recorded and nothing needs to follow.
 using UploadHistoryMove = std::function<void(const std::string& old_path, const std::string& new_path)>;
 
+// Forgets the private-information findings cached for these paths, so that files put back
+// are looked at again. Set by the private-information feature; empty until then.
+using PrivacyCacheForget = std::function<void(const std::vector<std::string>& paths)>;
+
 struct AppState {
   core::Settings settings;
   VideoEditor video_editor;
   core::Library library;
   UploadHistoryMove upload_history_move_path;
+  PrivacyCacheForget privacy_cache_forget;
   PollHooks poll_hooks;
   std::optional<std::string> current_project;
   Collection collection;

@@ -2,16 +2,19 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <unordered_set>
 
 #include <fmt/format.h>
 
 #include "app/state/app_state.h"
+#include "app/state/library_edits.h"
 #include "app/state/renames.h"
 #include "app/state/state_dates.h"
 #include "core/scan/paths.h"
 #include "platform/shell/copy_or_move.h"
 #include "platform/shell/system_error_text.h"
+#include "platform/shell/trash.h"
 
 namespace fotarium::app {
 
@@ -27,23 +30,30 @@ fs::path trash_info_of(const fs::path& trashed) {
   return trashed.parent_path().parent_path() / "info" / (trashed.filename().native() + ".trashinfo");
 }
 
+std::string move_failure_text(const std::string& path, int error) {
+  if (error == EEXIST) return fmt::format("{} is back already or another file has its name.", path);
+  return fmt::format("{}: {}", path,
+                     platform::shell::system_error_text(platform::failure_code_from_errno(error)));
+}
+
+// Renames a trashed item back to its former path, never over a file that took the name
+// meanwhile, and drops the desktop's record of it.
+std::expected<void, int> take_out_of_trash(const fs::path& trashed, const fs::path& former) {
+  std::expected<void, int> moved = platform::shell::move_file(trashed, former);
+  if (!moved) return moved;
+  std::error_code ignored;
+  fs::remove(trash_info_of(trashed), ignored);
+  return {};
+}
+
 std::optional<UndoEntry> put_back_from_trash(AppState& state, std::string label, const RecycledFiles& change) {
   std::vector<std::string> restored, failures;
   for (const auto& [former, trashed] : change.items) {
-    // Never over a file that took the name meanwhile: the rename refuses to replace.
-    std::expected<void, int> moved = platform::shell::move_file(trashed, former);
+    std::expected<void, int> moved = take_out_of_trash(trashed, former);
     if (!moved) {
-      if (moved.error() == EEXIST) {
-        failures.push_back(fmt::format("{} is back already or another file has its name.", former));
-      } else {
-        failures.push_back(fmt::format(
-            "{}: {}", former,
-            platform::shell::system_error_text(platform::failure_code_from_errno(moved.error()))));
-      }
+      failures.push_back(move_failure_text(former, moved.error()));
       continue;
     }
-    std::error_code ignored;
-    fs::remove(trash_info_of(trashed), ignored);
     restored.push_back(former);
   }
   if (!restored.empty()) {
@@ -65,6 +75,90 @@ std::optional<UndoEntry> put_back_from_trash(AppState& state, std::string label,
   }
   if (restored.empty()) return std::nullopt;
   return UndoEntry{std::move(label), RecycleAgain{std::move(restored)}};
+}
+
+// Each rewritten file goes to the Trash and its earlier version comes back in its place.
+std::optional<UndoEntry> put_back_replaced(AppState& state, std::string label, const ReplacedFiles& change) {
+  std::vector<std::pair<std::string, std::string>> reverse;
+  std::vector<std::string> changed;
+  for (const auto& [path, earlier] : change.items) {
+    auto recycled = platform::shell::recycle_path(path);
+    if (!recycled) {
+      notice_post(state.activities, notice_error("undo", "Couldn’t put the file back", recycled.error()));
+      continue;
+    }
+    std::expected<void, int> back = take_out_of_trash(earlier, path);
+    if (!back) {
+      // The rewritten version returns, so the path is never left empty.
+      if (recycled->recycled_to) (void)take_out_of_trash(*recycled->recycled_to, path);
+      notice_post(state.activities, notice_error("undo", "Couldn’t put the file back",
+                                                 move_failure_text(path, back.error())));
+      continue;
+    }
+    if (recycled->recycled_to) reverse.emplace_back(path, recycled->recycled_to->native());
+    changed.push_back(path);
+  }
+  if (!changed.empty()) {
+    if (state.privacy_cache_forget) state.privacy_cache_forget(changed);
+    refresh_projects_for_paths(state, changed);
+  }
+  if (reverse.empty()) return std::nullopt;
+  return UndoEntry{std::move(label), ReplacedFiles{std::move(reverse)}};
+}
+
+// Deletes the folders again, with their sub-folders; the view stays where it is.
+FolderChanges delete_again(AppState& state, const FoldersRestored& restored) {
+  FolderChanges change{restored.project_id, {}, {}};
+  for (const std::string& id : restored.folder_ids) {
+    auto deletion = core::project_delete_folder(state.library, restored.project_id, id);
+    if (!deletion) continue;
+    std::ranges::move(deletion->folders, std::back_inserter(change.deleted));
+    for (auto& [file, folders] : deletion->memberships) change.memberships.insert_or_assign(file, std::move(folders));
+  }
+  return change;
+}
+
+std::optional<UndoChange> apply_catalogue_change(AppState& state, UndoChange& change) {
+  core::Library& library = state.library;
+  if (auto* ratings = std::get_if<RatingValues>(&change)) {
+    auto restored = core::project_restore_marks(library, ratings->project_id, ratings->previous);
+    if (!restored) return std::nullopt;
+    write_xmp_sidecars(state, restored->sidecars);
+    return RatingValues{ratings->project_id, std::move(restored->previous)};
+  }
+  if (auto* favorites = std::get_if<FavoriteValues>(&change)) {
+    auto restored = core::project_restore_favorites(library, favorites->project_id, favorites->previous);
+    if (!restored) return std::nullopt;
+    return FavoriteValues{favorites->project_id, std::move(*restored)};
+  }
+  if (auto* marks = std::get_if<MarkValues>(&change)) {
+    auto restored = core::project_restore_marked(library, marks->project_id, marks->previous);
+    if (!restored) return std::nullopt;
+    return MarkValues{marks->project_id, std::move(*restored)};
+  }
+  if (auto* recipes = std::get_if<EditRecipes>(&change)) {
+    auto restored = core::project_set_edits(library, recipes->project_id, recipes->previous);
+    if (!restored) return std::nullopt;
+    return EditRecipes{recipes->project_id, std::move(*restored)};
+  }
+  if (auto* folders = std::get_if<FolderChanges>(&change)) {
+    if (folders->deleted.empty()) {
+      auto restored = core::project_restore_memberships(library, folders->project_id, folders->memberships);
+      if (!restored) return std::nullopt;
+      return FolderChanges{folders->project_id, {}, std::move(*restored)};
+    }
+    if (!core::project_put_back_folders(library, folders->project_id, folders->deleted)) return std::nullopt;
+    if (!core::project_restore_memberships(library, folders->project_id, folders->memberships)) {
+      // The folders are back even so; their members are what could not follow.
+      mark_library_dirty(state);
+      return std::nullopt;
+    }
+    FoldersRestored restored{folders->project_id, {}};
+    for (const core::VirtualFolder& folder : folders->deleted) restored.folder_ids.push_back(folder.id);
+    return restored;
+  }
+  if (auto* restored = std::get_if<FoldersRestored>(&change)) return delete_again(state, *restored);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -106,12 +200,20 @@ std::optional<UndoEntry> apply_undo_entry(AppState& state, UndoEntry entry) {
   if (auto* dates = std::get_if<FileDatesChange>(&entry.change)) {
     StateDatesTarget target(state);
     FileDatesChange inverse = undo_file_dates(target, *dates);
+    library_changed(state);
+    if (inverse.empty()) return std::nullopt;
     return UndoEntry{std::move(entry.label), std::move(inverse)};
   }
   if (auto* renames = std::get_if<Renames>(&entry.change)) {
     return apply_renames(state, std::move(entry.label), *renames);
   }
-  return std::nullopt;
+  if (auto* replaced = std::get_if<ReplacedFiles>(&entry.change)) {
+    return put_back_replaced(state, std::move(entry.label), *replaced);
+  }
+  std::optional<UndoChange> inverse = apply_catalogue_change(state, entry.change);
+  if (!inverse) return std::nullopt;
+  library_changed(state);
+  return UndoEntry{std::move(entry.label), std::move(*inverse)};
 }
 
 }  // namespace fotarium::app

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -28,11 +29,49 @@ struct RecycledFiles {
 struct RecycleAgain {
   std::vector<std::string> paths;
 };
+// Previous ratings and flags of files of a project; putting them back also rewrites the
+// sidecars of RAW files.
+struct RatingValues {
+  std::string project_id;
+  std::unordered_map<std::string, core::FileMark> previous;
+};
+// Previous favourite states of files of a project.
+struct FavoriteValues {
+  std::string project_id;
+  core::FlagStates previous;
+};
+// Previous marked states of files of a project.
+struct MarkValues {
+  std::string project_id;
+  core::FlagStates previous;
+};
+// Previous photo edit recipes of files of a project (none: the file had no edit).
+struct EditRecipes {
+  std::string project_id;
+  core::RecipeChanges previous;
+};
+// Virtual folders that were deleted (none for a change of members only) and the previous
+// folder ids of the files whose memberships changed.
+struct FolderChanges {
+  std::string project_id;
+  std::vector<core::VirtualFolder> deleted;
+  core::MembershipMap memberships;
+};
+// Folders that were put back; redoing deletes them again.
+struct FoldersRestored {
+  std::string project_id;
+  std::vector<std::string> folder_ids;
+};
+// Files rewritten in place, each (path, where the Trash keeps its earlier version).
+struct ReplacedFiles {
+  std::vector<std::pair<std::string, std::string>> items;
+};
 // Files renamed in their folders, each (path before, path after).
 struct Renames {
   std::vector<std::pair<std::string, std::string>> items;
 };
-using UndoChange = std::variant<RecycledFiles, RecycleAgain, FileDatesChange, Renames>;
+using UndoChange = std::variant<RecycledFiles, RecycleAgain, FileDatesChange, RatingValues, FavoriteValues,
+                                MarkValues, EditRecipes, FolderChanges, FoldersRestored, ReplacedFiles, Renames>;
 
 struct UndoEntry {
   std::string label;

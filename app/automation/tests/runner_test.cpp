@@ -193,6 +193,14 @@ TEST(AutomationRunner, RatingCommandsChangeTheCurrentProjectAndMarkItChanged) {
   EXPECT_EQ(run_automation_command(runner, f.state, "rate", "0 9").error(), "stars run from 0 to 5");
   EXPECT_TRUE(run_automation_command(runner, f.state, "favorite", "0"));
   EXPECT_TRUE(f.state.library.projects[0].files[0].favorite);
+  // Both were steps of the library's history, which "undo" and "redo" walk.
+  ASSERT_EQ(f.state.undo_stack.size(), 2u);
+  EXPECT_EQ(f.state.undo_stack[0].label, "Rate 4 Stars");
+  EXPECT_TRUE(run_automation_command(runner, f.state, "undo", ""));
+  EXPECT_TRUE(run_automation_command(runner, f.state, "undo", ""));
+  EXPECT_FALSE(f.state.library.projects[0].files[0].favorite || f.state.library.projects[0].files[0].rating);
+  EXPECT_TRUE(run_automation_command(runner, f.state, "redo", ""));
+  EXPECT_EQ(f.state.library.projects[0].files[0].rating, 4);
   EXPECT_TRUE(run_automation_command(runner, f.state, "quit", ""));
   EXPECT_TRUE(f.state.quit_requested);
 }

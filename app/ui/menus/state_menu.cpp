@@ -6,6 +6,7 @@
 
 #include "app/import_photos.h"
 #include "app/state/app_state.h"
+#include "app/state/library_edits.h"
 #include "app/state/saving.h"
 #include "app/state/selection.h"
 #include "core/catalogue/library.h"
@@ -63,6 +64,8 @@ MainMenuFacts main_menu_facts(const AppState& state) {
   f.inspector_shown = state.settings.window.inspector_shown;
   f.stack_raw_pairs = state.settings.library.stack_raw_pairs;
   f.hide_service_signed_out = extra_flag(state.settings, kHideSignedOutKey);
+  if (!state.undo_stack.empty()) f.undo_label = state.undo_stack.back().label;
+  if (!state.redo_stack.empty()) f.redo_label = state.redo_stack.back().label;
   return f;
 }
 
@@ -102,6 +105,15 @@ bool run_state_menu_action(AppState& state, MenuAction action) {
       return true;
     case MenuAction::select_all:
       select_all(state);
+      return true;
+    case MenuAction::undo:
+      undo(state);
+      return true;
+    case MenuAction::redo:
+      redo(state);
+      return true;
+    case MenuAction::clear_marks:
+      unmark_all(state);
       return true;
     case MenuAction::import_from_camera:
       import_from_camera(state.activities);

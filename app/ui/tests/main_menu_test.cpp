@@ -271,8 +271,39 @@ TEST(MainMenuActionsOfTheState, CheckRowsGetInfoAndSelectAllChangeTheState) {
   EXPECT_TRUE(run_state_menu_action(state, MenuAction::view_list));
   EXPECT_EQ(main_menu_facts(state).mode, ViewMode::List);
   // Sheets and other features are the caller's.
-  for (MenuAction other : {MenuAction::settings, MenuAction::make_reel, MenuAction::undo, MenuAction::sign_in})
+  for (MenuAction other : {MenuAction::settings, MenuAction::make_reel, MenuAction::remove_private_info,
+                           MenuAction::sign_in})
     EXPECT_FALSE(run_state_menu_action(state, other));
+}
+
+TEST(MainMenuActionsOfTheState, ClearMarksUndoAndRedoNameAndTakeTheNewestSteps) {
+  AppState state;
+  core::MediaProject project;
+  project.id = "p";
+  for (const char* id : {"a", "b"}) {
+    core::MediaFile file;
+    file.id = id;
+    file.marked = true;
+    project.files.push_back(file);
+  }
+  state.library.projects.push_back(project);
+  state.current_project = "p";
+  EXPECT_FALSE(main_menu_facts(state).undo_label);
+
+  EXPECT_TRUE(run_state_menu_action(state, MenuAction::clear_marks));
+  EXPECT_FALSE(state.library.projects[0].files[0].marked || state.library.projects[0].files[1].marked);
+  MainMenuFacts f = main_menu_facts(state);
+  EXPECT_EQ(f.undo_label, "Unmark All");
+  EXPECT_FALSE(f.redo_label);
+
+  EXPECT_TRUE(run_state_menu_action(state, MenuAction::undo));
+  EXPECT_TRUE(state.library.projects[0].files[0].marked && state.library.projects[0].files[1].marked);
+  f = main_menu_facts(state);
+  EXPECT_FALSE(f.undo_label);
+  EXPECT_EQ(f.redo_label, "Unmark All");
+  EXPECT_TRUE(run_state_menu_action(state, MenuAction::redo));
+  EXPECT_FALSE(state.library.projects[0].files[0].marked);
+  EXPECT_EQ(main_menu_facts(state).undo_label, "Unmark All");
 }
 
 // A host that records what the menu asks for.
