@@ -26,6 +26,7 @@ constexpr Icon icon_done = 35;
 constexpr Icon icon_drag = 38;
 
 constexpr float thumb_w = 64, thumb_h = 48;
+constexpr float close_width = 40;  // as wide as every icon button
 constexpr float card_gap = 8;
 constexpr float margin_left = 10, margin_right = 2, margin_top = 8, margin_bottom = 6;
 
@@ -80,8 +81,8 @@ CardAction text_column(Ui& ui, const JobResult& result, float width) {
   ui.child(kit::Direction::top_down, Vec2(width, 0), [&](Ui& column) {
     column.layout().spacing(Vec2(6, 2));
     column.child(kit::Direction::left_to_right, Vec2(width, 0), [&](Ui& row) {
-      row.layout().spacing(Vec2(0, 0));
-      Rect slot = row.allocate_exact(Vec2(2 + 15 + 20, 15));
+      row.layout().spacing(Vec2(4, 0));
+      Rect slot = row.allocate_exact(Vec2(20, 15));
       paint_icon(row.painter(), Rect(slot.Min.x + 2, slot.Min.y, slot.Min.x + 17, slot.Min.y + 15), icon_done,
                  pick(dark, kit::rgb(0x32, 0xD7, 0x4B), kit::rgb(0x28, 0xA7, 0x45)));
       strong_label(row, result.title, 13.5f, pick(dark, kit::rgb(0xF2, 0xF2, 0xF2), kit::rgb(0x1D, 0x1D, 0x1F)));
@@ -146,7 +147,8 @@ CardAction job_result_card(Ui& ui, AppState& state, const JobResult& result, flo
   ui.child(kit::Direction::left_to_right, Vec2(width, 0), [&](Ui& row) {
     row.layout().spacing(Vec2(10, 0));
     CardAction thumb = thumbnail_area(row, state, result);
-    CardAction texts = text_column(row, result, width - 142);
+    // The texts take what the thumbnail and the Close button leave of the row.
+    CardAction texts = text_column(row, result, std::max(row.available_width() - close_width - 10, 0.0f));
     Response close = icon_button(row, icon_close, "Close", false);
     if (close.clicked) {
       action = {CardAction::Kind::close, {}};
