@@ -62,13 +62,15 @@ CardAction thumbnail_area(Ui& ui, AppState& state, const JobResult& result) {
   ui.ctx().tooltip(r, fmt::format("Drag {} into the file manager, Discord or a mail; tap to play it", first));
 
   // A press that moves far enough becomes a drag, once per press.
+  // The release that ends a drag is no click.
   bool& dragging = ui.ctx().memory().kept<bool>(r.id);
+  const bool dragged_before = dragging;
   if (!r.pressed && !r.dragged) dragging = false;
   if (r.dragged && !dragging && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
     dragging = true;
     if (!result.outputs.empty()) return {CardAction::Kind::drag, result.outputs};
   }
-  if (r.clicked && !dragging) {
+  if (r.clicked && !dragged_before) {
     if (result.play) return {CardAction::Kind::open, {*result.play}};
     if (!result.outputs.empty()) return {CardAction::Kind::open, {result.outputs.front()}};
   }

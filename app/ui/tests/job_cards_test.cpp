@@ -125,5 +125,33 @@ TEST(JobCards, ThumbnailClickPlaysAndCloseAsksToClose) {
   }
 }
 
+TEST(JobCards, DraggingTheThumbnailTakesTheOutputsOnceAndItsReleaseOpensNothing) {
+  CardsFixture f;
+  std::vector<JobResult> results = {result("tools-1", "Optimize Videos: 2 files", {"/tmp/a.mp4", "/tmp/b.mp4"},
+                                            "/tmp/a.mp4")};
+  f.frame(results);
+  f.frame(results);
+  kit::Rect card = f.drawn[0].frame;
+  kit::Vec2 start(card.Min.x + 10 + 20, card.Min.y + 8 + (card.GetHeight() - 14) / 2);
+  f.h.move_to(start);
+  f.frame(results);
+  f.h.press();
+  f.frame(results);
+  std::vector<CardAction::Kind> kinds;
+  for (float dx : {4.0f, 12.0f, 24.0f, 30.0f}) {
+    f.h.move_to({start.x + dx, start.y});
+    f.frame(results);
+    kinds.push_back(f.drawn[0].action.kind);
+    if (kinds.back() == CardAction::Kind::drag) {
+      EXPECT_EQ(f.drawn[0].action.paths, (std::vector<std::filesystem::path>{"/tmp/a.mp4", "/tmp/b.mp4"}));
+    }
+  }
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), CardAction::Kind::drag), 1);
+  EXPECT_EQ(kinds.front(), CardAction::Kind::none) << "a small shake is still a click";
+  f.h.release();
+  f.frame(results);
+  EXPECT_EQ(f.drawn[0].action.kind, CardAction::Kind::none);
+}
+
 }  // namespace
 }  // namespace fotarium::app::ui
