@@ -11,6 +11,7 @@
 #include "app/state/metadata_results.h"
 #include "app/state/poll.h"
 #include "app/state/thumbnail_textures.h"
+#include "app/ui/job_cards.h"
 #include "app/ui/update_timer.h"
 #include "app/updater.h"
 #include "app/window.h"
@@ -186,6 +187,8 @@ void app_ui(App& app, Window& window) {
   ui::kit::Context& ctx = window.context();
   // The root frame: an empty central panel until the screens are drawn in it.
   ctx.area("root", ui::kit::Layer::background, ctx.screen_rect(), [](ui::kit::Ui&) {});
+  // After the screen, the sheet and the toasts, so that the cards lie above them.
+  ui::jobs_frame(*app.state, ctx);
   thumbnail_dispatch(app.state->thumbnails);
   std::chrono::duration<float, std::milli> took = Clock::now() - app.frame_started;
   record_frame_time(app.frame_times, took.count() >= 0 ? took.count() : 0.0f);

@@ -7,6 +7,7 @@
 
 #include "app/state/app_state.h"
 #include "app/state/selection.h"
+#include "app/state/transfers.h"
 #include "core/catalogue/library.h"
 #include "core/scan/paths.h"
 
@@ -57,14 +58,6 @@ void post_job_notice(AppState& state, const FileJobView& job) {
   }
 }
 
-std::string destination_label(const AppState& state, const std::filesystem::path& destination) {
-  for (const core::MediaProject& project : state.library.projects) {
-    if (core::paths_equal(project.path, destination.native())) return project.name;
-  }
-  std::filesystem::path trimmed(core::without_trailing_separators(destination.native()));
-  return trimmed.filename().string();
-}
-
 }  // namespace
 
 void start_copy_or_move(AppState& state, const std::vector<std::filesystem::path>& sources,
@@ -79,7 +72,7 @@ void start_copy_or_move(AppState& state, const std::vector<std::filesystem::path
                                                "Only files can be copied or moved; folders are left as they are."));
     return;
   }
-  std::string label = destination_label(state, destination);
+  std::string label = disk_folder_label(state, destination.native());
   if (move) {
     fileops_queue_move(*state.file_jobs, std::move(files), destination, std::move(label));
   } else {

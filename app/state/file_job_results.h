@@ -16,7 +16,7 @@ void collect_file_job_results(AppState& state);
 // Copies (or moves) the sources that are files into the folder as one job; folders,
 // links and paths that cannot be read are left as they are. With none left, the error
 // notice "Nothing to copy" is all that happens. The job's summary names the folder as
-// the library shows it: the project's name for a project folder, else its own name.
+// the library shows it (`disk_folder_label`).
 void start_copy_or_move(AppState& state, const std::vector<std::filesystem::path>& sources,
                         const std::filesystem::path& destination, bool move);
 
