@@ -156,7 +156,7 @@ void kill_runs(const std::filesystem::path& root, unsigned seed, int runs, KillL
   // Per file: its rating when a save last reported its end, and every rating given since
   // then (the program may or may not have written those before it was killed).
   std::map<int, std::optional<int>> given, confirmed;
-  std::map<int, std::set<int>> since;
+  std::map<int, std::set<std::optional<int>>> since;
   for (int run = 0; run < runs; ++run) {
     std::ofstream script(root / "script.txt", std::ios::trunc);
     script << "add-folder " << (root / "photos").string() << "\nwait-scan\n";
@@ -179,8 +179,9 @@ void kill_runs(const std::filesystem::path& root, unsigned seed, int runs, KillL
       if (line->starts_with("automation: rate ")) {
         auto [file, stars] = ratings[next_rating++];
         undo = std::pair(file, given[file]);
-        given[file] = stars;
-        since[file].insert(stars);
+        // As the number keys: the rating the file has already clears it.
+        given[file] = given[file] == stars ? std::nullopt : std::optional<int>(stars);
+        since[file].insert(given[file]);
       } else if (line->starts_with("automation error: rate") && undo) {
         // Before the scan has put the files in, there is no file to rate.
         given[undo->first] = undo->second;
@@ -210,7 +211,7 @@ void kill_runs(const std::filesystem::path& root, unsigned seed, int runs, KillL
     for (int file = 0; file < files; ++file) {
       std::optional<int> rating;
       if (on_disk[file].rating) rating = *on_disk[file].rating;
-      bool later = rating && since[file].contains(*rating);
+      bool later = since[file].contains(rating);
       EXPECT_TRUE(rating == confirmed[file] || later)
           << where << ", file " << file << ": saved " << confirmed[file].value_or(0) << ", on disk "
           << rating.value_or(0);

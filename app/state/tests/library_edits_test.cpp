@@ -97,7 +97,7 @@ struct EditsFixture {
         continue;
       }
       // A sidecar that says nothing is as good as none.
-      std::optional<core::FileMark> mark = core::read_sidecar_mark(entry.path());
+      std::optional<core::FileMark> mark = core::read_sidecar_mark(entry.path()).value_or(std::nullopt);
       if (mark && *mark != core::FileMark{}) {
         text += fmt::format("sidecar {} r{} fl{}\n", entry.path().filename().string(), mark->rating ? int(*mark->rating) : -1,
                             mark->flag ? int(*mark->flag) : -1);
