@@ -3,6 +3,10 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <system_error>
 #include <thread>
 
 #include "app/gl_texture.h"
@@ -15,6 +19,7 @@
 #include "app/ui/update_timer.h"
 #include "app/updater.h"
 #include "app/window.h"
+#include "platform/named_thread.h"
 
 namespace fotarium::app {
 
@@ -102,6 +107,8 @@ void WindowWaker::wake() {
 }
 
 App::~App() {
+  update_timer.request_stop();
+  if (update_timer.joinable()) update_timer.join();
   state.reset();
   std::lock_guard lock(waker->mutex);
   waker->repaint = nullptr;
@@ -132,9 +139,19 @@ std::unique_ptr<App> app_new(Window& window, std::optional<core::Library> librar
     first_check = updater.first_check_at;
   }
   // Makes sure a frame runs when a check is due, also while the window sleeps.
-  std::thread([first_check, waker = app->state->repaint] {
-    ui::run_update_timer(first_check, [&waker] { request_repaint(waker); });
-  }).detach();
+  try {
+    app->update_timer = platform::start_named_thread({}, [first_check, waker = app->state->repaint](std::stop_token stop) {
+      std::mutex mutex;
+      std::condition_variable_any never_notified;
+      ui::run_update_timer(first_check, [&waker] { request_repaint(waker); }, [&](Clock::time_point at) {
+        std::unique_lock lock(mutex);
+        never_notified.wait_until(lock, stop, at, [] { return false; });
+        return !stop.stop_requested();
+      });
+    });
+  } catch (const std::system_error&) {
+    // Without the timer a due check waits for the next frame the user causes.
+  }
   app->frame_started = Clock::now();
   return app;
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "app/automation/runner.h"
@@ -45,6 +46,8 @@ struct App {
   std::shared_ptr<ScreenshotSlot> screenshot;  // asked for by automation, filled after drawing
   bool close_now = false;                      // the window may close after this frame
   std::shared_ptr<WindowWaker> waker = std::make_shared<WindowWaker>();
+  // Wakes the window when an automatic update check is due; stopped before the state goes.
+  std::jthread update_timer;
 
   App() = default;
   App(const App&) = delete;

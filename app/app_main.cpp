@@ -23,6 +23,7 @@
 #include "core/persist/data_folders.h"
 #include "core/settings.h"
 #include "platform/ipc/link_socket.h"
+#include "platform/named_thread.h"
 #include "platform/system/program_version.h"
 
 namespace fotarium::app {
@@ -58,9 +59,14 @@ void tidy_after_update(const std::vector<std::string>& arguments) {
     update_log("removed " + old.string());
     return;
   }
-  std::thread([old] {
-    update_log(remove_file_retrying(old, 120) ? "removed " + old.string() : "couldn't remove " + old.string());
-  }).detach();
+  // Let go: start-up does not wait for it, and the program may close before its last try.
+  try {
+    platform::start_named_thread({}, [old] {
+      update_log(remove_file_retrying(old, 120) ? "removed " + old.string() : "couldn't remove " + old.string());
+    }).detach();
+  } catch (const std::system_error&) {
+    update_log("couldn't remove " + old.string());
+  }
 }
 
 WindowOptions window_options() {

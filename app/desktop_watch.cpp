@@ -197,7 +197,7 @@ DesktopWatch::DesktopWatch(std::function<void()> changed)
         std::lock_guard lock(mutex_);
         reading_ = sources_->read();
       },
-      [this] { sources_->close(); });
+      [this] { sources_->close(); }, "desktop-watch");
 }
 
 DesktopWatch::~DesktopWatch() { thread_.reset(); }

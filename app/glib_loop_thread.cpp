@@ -2,13 +2,15 @@
 
 #include <glib.h>
 
+#include "platform/named_thread.h"
+
 namespace fotarium::app {
 
-GLibLoopThread::GLibLoopThread(std::function<void()> set_up, std::function<void()> tear_down)
+GLibLoopThread::GLibLoopThread(std::function<void()> set_up, std::function<void()> tear_down, std::string name)
     : set_up_(std::move(set_up)), tear_down_(std::move(tear_down)) {
   context_ = g_main_context_new();
   loop_ = g_main_loop_new(context_, FALSE);
-  thread_ = std::thread([this] {
+  thread_ = platform::start_named_thread(std::move(name), [this] {
     g_main_context_push_thread_default(context_);
     if (set_up_) set_up_();
     {

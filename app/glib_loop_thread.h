@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 typedef struct _GMainContext GMainContext;
@@ -16,9 +17,10 @@ namespace fotarium::app {
 
 class GLibLoopThread {
  public:
-  // Starts the thread: `set_up` runs on it with the loop's context as its thread-default
-  // context, then the loop runs until the object is destroyed, then `tear_down` runs.
-  GLibLoopThread(std::function<void()> set_up, std::function<void()> tear_down);
+  // Starts the thread, named `name`: `set_up` runs on it with the loop's context as its
+  // thread-default context, then the loop runs until the object is destroyed, then
+  // `tear_down` runs.
+  GLibLoopThread(std::function<void()> set_up, std::function<void()> tear_down, std::string name = "glib-loop");
   // Quits the loop and waits for the thread.
   ~GLibLoopThread();
   GLibLoopThread(const GLibLoopThread&) = delete;
@@ -34,7 +36,7 @@ class GLibLoopThread {
   std::mutex mutex_;
   std::condition_variable set_up_done_;
   bool ready_ = false;
-  std::thread thread_;
+  std::jthread thread_;
 };
 
 }  // namespace fotarium::app

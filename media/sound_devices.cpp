@@ -1,8 +1,6 @@
 // The recording and playing threads (see sound_devices.h).
 #include "media/sound_devices.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +11,7 @@
 
 #include "media/media_errors.h"
 #include "media/runtime.h"
+#include "platform/named_thread.h"
 
 namespace fotarium::media {
 
@@ -71,8 +70,6 @@ class StartReport {
   bool abandoned_ = false;
 };
 
-void name_this_thread(const char* name) { ::pthread_setname_np(::pthread_self(), name); }
-
 std::string capture_failure_text(const DeviceFailure& failure) {
   switch (failure.kind) {
     case DeviceFailureKind::no_device:
@@ -93,7 +90,6 @@ std::string output_failure_text(const DeviceFailure& failure) {
 
 void sound_capture_thread(std::shared_ptr<StartReport> report, std::shared_ptr<std::atomic<bool>> stop,
                           CaptureCallback on_packet, SoundDevices devices) {
-  name_this_thread("audio-in");
   auto guard = media_runtime_start();
   auto opened = devices.open_capture();
   if (!opened) {
@@ -126,7 +122,6 @@ void sound_capture_thread(std::shared_ptr<StartReport> report, std::shared_ptr<s
 void sound_output_thread(std::shared_ptr<StartReport> report, std::shared_ptr<std::atomic<bool>> stop,
                          FillCallback fill, std::shared_ptr<std::atomic<std::uint64_t>> written,
                          SoundDevices devices) {
-  name_this_thread("audio-out");
   auto guard = media_runtime_start();
   auto opened = devices.open_render();
   if (!opened) {
@@ -156,9 +151,9 @@ void sound_output_thread(std::shared_ptr<StartReport> report, std::shared_ptr<st
 }
 
 template <typename Body>
-std::optional<std::thread> try_start_thread(Body&& body) {
+std::optional<std::jthread> try_start_thread(std::string name, Body&& body) {
   try {
-    return std::thread(std::forward<Body>(body));
+    return platform::start_named_thread(std::move(name), std::forward<Body>(body));
   } catch (const std::system_error&) {
     return std::nullopt;
   }
@@ -200,7 +195,7 @@ std::expected<RecordingHandle, std::string> start_recording(CaptureCallback on_p
   auto report = std::make_shared<StartReport>();
   auto stop = std::make_shared<std::atomic<bool>>(false);
   auto thread = try_start_thread(
-      [report, stop, on_packet = std::move(on_packet), devices]() mutable {
+      "audio-in", [report, stop, on_packet = std::move(on_packet), devices]() mutable {
         sound_capture_thread(report, stop, std::move(on_packet), std::move(devices));
       });
   if (!thread) return std::unexpected("Recording couldn’t be started.");
@@ -222,7 +217,7 @@ std::expected<SoundOutputHandle, std::string> start_sound_output(FillCallback fi
   auto stop = std::make_shared<std::atomic<bool>>(false);
   auto written = std::make_shared<std::atomic<std::uint64_t>>(0);
   auto thread = try_start_thread(
-      [report, stop, fill = std::move(fill), written, devices]() mutable {
+      "audio-out", [report, stop, fill = std::move(fill), written, devices]() mutable {
         sound_output_thread(report, stop, std::move(fill), written, std::move(devices));
       });
   if (!thread) return std::unexpected(kSoundNotStarted);

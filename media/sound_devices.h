@@ -27,7 +27,7 @@ inline constexpr std::uint32_t kOutputTargetFrames = 2880;
 
 class RecordingHandle {
  public:
-  RecordingHandle(std::shared_ptr<std::atomic<bool>> stop, std::thread thread)
+  RecordingHandle(std::shared_ptr<std::atomic<bool>> stop, std::jthread thread)
       : stop_(std::move(stop)), thread_(std::move(thread)) {}
   RecordingHandle(RecordingHandle&&) noexcept = default;
   RecordingHandle& operator=(RecordingHandle&& other) noexcept;
@@ -39,13 +39,13 @@ class RecordingHandle {
  private:
   void end();
   std::shared_ptr<std::atomic<bool>> stop_;
-  std::thread thread_;
+  std::jthread thread_;
 };
 
 class SoundOutputHandle {
  public:
   SoundOutputHandle(std::shared_ptr<std::atomic<bool>> stop, std::shared_ptr<std::atomic<std::uint64_t>> written,
-                    std::thread thread)
+                    std::jthread thread)
       : stop_(std::move(stop)), written_frames_(std::move(written)), thread_(std::move(thread)) {}
   SoundOutputHandle(SoundOutputHandle&&) noexcept = default;
   SoundOutputHandle& operator=(SoundOutputHandle&& other) noexcept;
@@ -61,7 +61,7 @@ class SoundOutputHandle {
   void end();
   std::shared_ptr<std::atomic<bool>> stop_;
   std::shared_ptr<std::atomic<std::uint64_t>> written_frames_;
-  std::thread thread_;
+  std::jthread thread_;
 };
 
 // Starts recording and waits up to 5 seconds for the microphone to open.

@@ -1,8 +1,12 @@
 #include "app/filedates/dates_jobs.h"
 
+#include <exception>
 #include <optional>
 #include <system_error>
 #include <thread>
+
+#include "platform/named_thread.h"
+#include "platform/shell/system_error_text.h"
 
 namespace fotarium::app {
 
@@ -13,7 +17,9 @@ struct DatesJobs::Slot {
 
 bool start_detached_thread(std::function<void()> body) {
   try {
-    std::thread(std::move(body)).detach();
+    // Let go: the jobs list is the process's, and the program's end must not wait for a
+    // job still dating a long list of files.
+    platform::start_named_thread({}, std::move(body)).detach();
     return true;
   } catch (const std::system_error&) {
     return false;
@@ -24,7 +30,14 @@ void DatesJobs::start(std::vector<DateItem> items, std::function<void()> repaint
   if (items.empty()) return;
   auto slot = std::make_shared<Slot>();
   bool started = start_thread_([slot, items = std::move(items), repaint = std::move(repaint)] {
-    DatesResult result = set_dates_from_capture(items);
+    DatesResult result;
+    try {
+      result = set_dates_from_capture(items);
+    } catch (const std::exception& failure) {
+      // A slot left empty would keep the poll waiting for ever; the files not reached
+      // keep their dates.
+      result.errors.push_back(platform::shell::exception_display(failure));
+    }
     {
       std::lock_guard lock(slot->mutex);
       slot->result = std::move(result);

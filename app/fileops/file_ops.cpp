@@ -1,13 +1,16 @@
 #include "app/fileops/file_ops.h"
 
-#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 
 #include "app/fileops/job_runners.h"
+#include "platform/failure_code.h"
+#include "platform/named_thread.h"
 #include "platform/shell/rename.h"
+#include "platform/shell/system_error_text.h"
 
 namespace fotarium::app {
 
@@ -94,8 +97,12 @@ void worker_loop(const std::shared_ptr<FileOps>& shared) {
     JobRecord record(ops, id, stop);
     try {
       run_request(record, request);
+    } catch (const std::exception& failure) {
+      // A fault in one job must not end the program; the job ends with what it did, and
+      // one failure line says that the rest was not done.
+      record.add_failure(FileJobFailure{"", platform::shell::exception_display(failure)});
     } catch (...) {
-      // A fault in one job must not end the program; the job ends with what it did.
+      record.add_failure(FileJobFailure{"", platform::shell::system_error_display(platform::kLibraryFailureCode)});
     }
 
     ops.current_file_bytes.store(0);
@@ -147,10 +154,7 @@ std::shared_ptr<FileOps> fileops_start(std::function<void()> repaint) {
   auto ops = std::make_shared<FileOps>();
   ops->repaint = std::move(repaint);
   try {
-    ops->worker = std::thread([shared = ops] {
-      ::pthread_setname_np(::pthread_self(), "file-jobs");
-      worker_loop(shared);
-    });
+    ops->worker = platform::start_named_thread("file-jobs", [shared = ops] { worker_loop(shared); });
   } catch (const std::system_error&) {
     // Without a worker the jobs stay waiting; they can still be cancelled.
   }

@@ -39,7 +39,7 @@ struct FileOps {
   // Bytes copied so far of the file being copied; written by the copy without the mutex.
   std::atomic<std::uint64_t> current_file_bytes{0};
   std::condition_variable wake;  // the worker waits on it when nothing is pending
-  std::thread worker;
+  std::jthread worker;
 };
 
 // Makes the queue and starts "file-jobs". `repaint` may be empty.

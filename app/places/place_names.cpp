@@ -1,7 +1,5 @@
 #include "app/places/place_names.h"
 
-#include <pthread.h>
-
 #include <fmt/format.h>
 
 #include <atomic>
@@ -17,6 +15,7 @@
 #include "core/persist/data_folders.h"
 #include "core/persist/file_io.h"
 #include "core/place_names.h"
+#include "platform/named_thread.h"
 #include "platform/system/program_version.h"
 
 namespace fotarium::app {
@@ -122,11 +121,9 @@ void run_worker(const std::shared_ptr<PlaceNames::Shared>& shared) {
 
 bool start_place_names_thread(std::function<void()> body) {
   try {
-    std::thread thread([body = std::move(body)] {
-      ::pthread_setname_np(::pthread_self(), "place-names");
-      body();
-    });
-    thread.detach();
+    // Let go: the lookups are the process's, not a window's, and a request may wait on
+    // the network for long; the worker ends by itself once the queue is empty.
+    platform::start_named_thread("place-names", std::move(body)).detach();
     return true;
   } catch (const std::system_error&) {
     return false;
@@ -160,7 +157,16 @@ std::optional<std::string> PlaceNames::lookup(double latitude, double longitude)
   }
   if (want_worker && !shared_->worker.exchange(true)) {
     std::shared_ptr<Shared> shared = shared_;
-    if (!shared_->options.start_thread([shared] { run_worker(shared); })) shared_->worker.store(false);
+    auto worker = [shared] {
+      try {
+        run_worker(shared);
+      } catch (...) {
+        // The next lookup starts a worker again for the requests left waiting.
+        shared->worker.store(false);
+        throw;
+      }
+    };
+    if (!shared_->options.start_thread(worker)) shared_->worker.store(false);
   }
   return std::nullopt;
 }

@@ -72,10 +72,9 @@ std::unique_ptr<AppState> state_start(StateStartOptions options) {
   auto [metadata_tx, metadata_rx] = core::make_channel<MetadataResult>();
   s.metadata.results = std::move(metadata_rx);
   for (int i = 0; i < 2; ++i) {
-    s.threads.start("metadata-" + std::to_string(i), [context = MetadataWorkerContext{metadata_tx, s.metadata.queue,
-                                                                                     s.repaint}]() mutable {
-      metadata_worker(std::move(context));
-    });
+    MetadataWorkerContext context{metadata_tx, s.metadata.queue, s.repaint, {}};
+    s.threads.start("metadata-" + std::to_string(i),
+                    [context = std::move(context)]() mutable { metadata_worker(std::move(context)); });
   }
 
   // Thumbnails: the cache folder, its trim, and the workers on one queue.

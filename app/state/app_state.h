@@ -137,7 +137,7 @@ struct AppState {
 
   Repaint repaint;
   // The "save" thread, when one was started; at most one runs.
-  std::thread save_thread;
+  std::jthread save_thread;
   // Every other thread the state started: workers, scans, drops.
   ThreadSet threads;
 

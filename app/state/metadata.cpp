@@ -5,6 +5,8 @@
 #include <fmt/ranges.h>
 #include <sys/stat.h>
 
+#include <exception>
+
 #include "core/scan/capture_dates.h"
 #include "core/scan/kinds.h"
 #include "core/scan/paths.h"
@@ -63,6 +65,15 @@ std::optional<MetadataJob> take_job(MetadataQueue& queue) {
 
 std::optional<std::uint32_t> non_zero(std::uint32_t value) {
   return value == 0 ? std::nullopt : std::optional<std::uint32_t>(value);
+}
+
+MetadataResult failed_metadata_result(const MetadataJob& job) {
+  if (job.kind == MetadataJob::Kind::details) return DetailsResult{job.path, {}};
+  FileFacts facts;
+  facts.key = job.key;
+  facts.path = job.path;
+  facts.captured.kind = CapturedFact::Kind::unreadable;
+  return facts;
 }
 
 }  // namespace
@@ -184,13 +195,25 @@ FileDetails read_file_details(std::string_view path, core::MediaKind kind) {
   return details;
 }
 
+MetadataResult read_metadata_job(const MetadataJob& job) {
+  if (job.kind == MetadataJob::Kind::details) {
+    return DetailsResult{job.path, read_file_details(job.path, job.media_kind)};
+  }
+  return read_file_facts(job);
+}
+
 void metadata_worker(MetadataWorkerContext context) {
   auto runtime = media::media_runtime_start();
   while (std::optional<MetadataJob> job = take_job(*context.queue)) {
-    MetadataResult result = job->kind == MetadataJob::Kind::details
-                                ? MetadataResult(DetailsResult{job->path, read_file_details(job->path, job->media_kind)})
-                                : MetadataResult(read_file_facts(*job));
-    if (!context.results.send(std::move(result))) return;
+    std::optional<MetadataResult> result;
+    try {
+      result = context.read ? context.read(*job) : read_metadata_job(*job);
+    } catch (const std::exception&) {
+      // The job fails as an unreadable file does; without a result its facts would stay
+      // in flight, and the file would never be asked again in this run.
+      result = failed_metadata_result(*job);
+    }
+    if (!context.results.send(std::move(*result))) return;
     request_repaint(context.repaint);
   }
 }

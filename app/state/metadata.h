@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -107,8 +108,13 @@ struct MetadataWorkerContext {
   core::Sender<MetadataResult> results;
   std::shared_ptr<MetadataQueue> queue;
   Repaint repaint;
+  // Reads one job; empty: `read_metadata_job`.
+  std::function<MetadataResult(const MetadataJob&)> read;
 };
+// Serves the queue until it stops. A job whose read throws still gets its result: facts
+// marked unreadable, or details with nothing read.
 void metadata_worker(MetadataWorkerContext context);
+MetadataResult read_metadata_job(const MetadataJob& job);
 
 // The jobs themselves (on a worker thread holding the media runtime).
 FileFacts read_file_facts(const MetadataJob& job);

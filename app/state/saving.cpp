@@ -3,15 +3,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 
 #include "app/state/app_state.h"
-#include "app/state/threads.h"
 #include "core/catalogue/library.h"
 #include "core/catalogue/library_json.h"
 #include "core/persist/data_folders.h"
 #include "platform/failure_code.h"
+#include "platform/named_thread.h"
 
 namespace fotarium::app {
 
@@ -39,10 +41,7 @@ void hand_to_saver(AppState& state, SaveJob job) {
   // The thread before this one has given up its running flag and is at its very end.
   if (state.save_thread.joinable()) state.save_thread.join();
   try {
-    state.save_thread = std::thread([saver] {
-      name_current_thread("save");
-      saver_thread_body(*saver);
-    });
+    state.save_thread = platform::start_named_thread("save", [saver] { saver_thread_body(*saver); });
   } catch (const std::system_error&) {
     saver_thread_body(*saver);
   }
@@ -163,7 +162,15 @@ void saver_thread_body(Saver& saver) {
     SaveJob job = std::move(*saver.pending);
     saver.pending.reset();
     lock.unlock();
-    std::optional<std::string> error = save_job_run(std::move(job));
+    std::optional<std::string> error;
+    try {
+      error = save_job_run(std::move(job));
+    } catch (const std::bad_alloc&) {
+      error = error_text(std::make_error_code(std::errc::not_enough_memory));
+    } catch (const std::exception& failure) {
+      // Escaping, it would leave `running` set, and the state's end would wait for it for ever.
+      error = failure.what();
+    }
     lock.lock();
     // A later success clears an older error nobody has taken yet.
     saver.last_error = std::move(error);

@@ -1,30 +1,24 @@
 #include "app/state/threads.h"
 
-#include <pthread.h>
-
 #include <system_error>
 
-namespace fotarium::app {
+#include "platform/named_thread.h"
 
-void name_current_thread(std::string_view name) {
-  std::string cut(name.substr(0, 15));
-  pthread_setname_np(pthread_self(), cut.c_str());
-}
+namespace fotarium::app {
 
 bool ThreadSet::start(std::string name, std::function<void()> body) {
   if (refuse_) return false;
   auto finished = std::make_shared<std::atomic<bool>>(false);
   try {
-    std::thread thread([body = std::move(body), finished] {
-      try {
-        body();
-      } catch (...) {
-        // A worker that failed ends alone; the window and the other workers go on.
-      }
+    std::jthread thread([name, body = std::move(body), finished] {
+      platform::name_this_thread(name);
+      // A worker that failed ends alone, said on standard error; the window and the other
+      // workers go on.
+      platform::run_reporting_failure(name, body, {});
       finished->store(true, std::memory_order_release);
     });
-    // Named from here, so that the name is there before the thread first runs.
-    pthread_setname_np(thread.native_handle(), name.substr(0, 15).c_str());
+    // Named from here too, so that the name is there as soon as the start returns.
+    platform::name_thread(thread, name);
     threads_.push_back(Entry{std::move(thread), std::move(finished)});
     return true;
   } catch (const std::system_error&) {

@@ -9,13 +9,9 @@
 #include <list>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <thread>
 
 namespace fotarium::app {
-
-// Names the calling thread; Linux keeps the first 15 bytes of a longer name.
-void name_current_thread(std::string_view name);
 
 class ThreadSet {
  public:
@@ -25,7 +21,8 @@ class ThreadSet {
   ~ThreadSet() { join_all(); }
 
   // Starts `body` on a new thread with that name; false when no thread could be started.
-  // An exception that leaves the body ends only that thread.
+  // An exception that leaves the body ends only that thread, and is written to standard
+  // error with the thread's name.
   bool start(std::string name, std::function<void()> body);
   // Joins the threads whose body has returned.
   void reap();
@@ -38,7 +35,7 @@ class ThreadSet {
 
  private:
   struct Entry {
-    std::thread thread;
+    std::jthread thread;
     std::shared_ptr<std::atomic<bool>> finished;
   };
   std::list<Entry> threads_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <system_error>
 
 #include "core/persist/file_io.h"
@@ -205,7 +206,14 @@ std::optional<ColorImage> make_thumbnail_picture(const ThumbnailRequest& request
 void thumbnail_worker(ThumbnailWorkerContext context) {
   auto runtime = media::media_runtime_start();
   while (std::optional<ThumbnailRequest> request = take_request(context)) {
-    ThumbnailResult result{request->key(), make_thumbnail_picture(*request, context.cache_folder, context.render), false};
+    ThumbnailResult result{request->key(), std::nullopt, false};
+    try {
+      result.image = make_thumbnail_picture(*request, context.cache_folder, context.render);
+    } catch (const std::exception&) {
+      // Short of memory for this picture, most likely: it is shown as failed, and the
+      // next request may well fit.
+      result.image.reset();
+    }
     if (!context.results.send(std::move(result))) return;
     request_repaint(context.repaint);
   }

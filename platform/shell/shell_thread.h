@@ -8,9 +8,10 @@
 namespace fotarium::platform::shell {
 
 // Runs `request` on a new unnamed thread that is let go at once. A request that fails in
-// any way, by throwing included, ends its thread quietly: nothing it does can stop the
-// program. When the system refuses a new thread the request is dropped, as silently as
-// every other failure of these operations. Returns whether the thread was started.
+// any way, by throwing included, ends its thread without a word to the user: nothing it
+// does can stop the program (what it threw is written to standard error). When the system
+// refuses a new thread the request is dropped, as silently as every other failure of these
+// operations. Returns whether the thread was started.
 bool start_shell_thread(std::function<void()> request);
 
 }  // namespace fotarium::platform::shell

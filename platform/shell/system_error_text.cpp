@@ -1,6 +1,8 @@
 #include "platform/shell/system_error_text.h"
 
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -34,6 +36,11 @@ std::string system_error_display(FailureCode code, std::string_view description)
   std::string text = system_error_text(code, description);
   if (text.empty()) return fmt::format("0x{:08X}", code);
   return fmt::format("{} (0x{:08X})", text, code);
+}
+
+std::string exception_display(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure)) return system_error_display(failure_code_from_errno(ENOMEM));
+  return system_error_display(kLibraryFailureCode, failure.what());
 }
 
 std::string os_error_text(int error_number) {

@@ -4,6 +4,7 @@
 // itself (a GError's message), that description.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ std::string system_error_text(FailureCode code, std::string_view description = {
 // The text, a blank and the code in parentheses as "0x" and eight upper-case hexadecimal
 // digits ("Permission denied (0x8007000D)"); only the code when there is no text.
 std::string system_error_display(FailureCode code, std::string_view description = {});
+
+// What an operation that threw reads as: "Cannot allocate memory (0x8007000C)" when memory
+// ran out, else the exception's own text with the library failure code.
+std::string exception_display(const std::exception& failure);
 
 // The system's message for an error number, a blank and "(os error N)" ("No such file or
 // directory (os error 2)").

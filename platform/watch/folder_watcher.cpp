@@ -1,7 +1,6 @@
 #include "platform/watch/folder_watcher.h"
 
 #include <poll.h>
-#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <unordered_map>
 
 #include "core/persist/file_io.h"
+#include "platform/named_thread.h"
 #include "platform/watch/watch_keys.h"
 
 namespace fotarium::platform::watch {
@@ -28,11 +28,6 @@ namespace {
 constexpr std::uint32_t kChangeMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE |
                                       IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 constexpr std::size_t kEventBufferBytes = 65536;
-
-void name_this_thread(std::string_view name) {
-  // Linux keeps 15 bytes of a thread's name.
-  ::pthread_setname_np(::pthread_self(), std::string(name.substr(0, 15)).c_str());
-}
 
 bool stop_requested(int stop_event) {
   pollfd stop{stop_event, POLLIN, 0};
@@ -177,22 +172,16 @@ void run_watch(const fs::path& folder, int stop_event, WatchShared& shared) {
 }  // namespace
 
 void watch_thread(const fs::path& folder, int stop_event, std::shared_ptr<WatchShared> shared) {
-  name_this_thread("folder-watch");
-  try {
-    run_watch(folder, stop_event, *shared);
-  } catch (...) {
-    // A fault ends this folder's watch only.
-  }
+  // A fault ends this folder's watch only (written to standard error by the thread's start).
+  run_watch(folder, stop_event, *shared);
 }
 
 std::unique_ptr<FolderWatcher> watcher_new(std::chrono::steady_clock::duration quiet, std::function<void()> waker) {
   auto watcher = std::make_unique<FolderWatcher>();
   watcher->shared = std::make_shared<WatchShared>(quiet, std::move(waker));
   try {
-    watcher->timer = std::thread([shared = watcher->shared] {
-      name_this_thread("folder-watch-timer");
-      watch_timer(*shared);
-    });
+    // Stopped by the shared flag under the shared lock, which its wait also watches.
+    watcher->timer = start_named_thread("folder-watch-timer", [shared = watcher->shared] { watch_timer(*shared); });
   } catch (const std::system_error&) {
     // Without a timer nothing is reported; the program goes on without watching.
   }
@@ -241,7 +230,8 @@ void watcher_set_folders(FolderWatcher& watcher, std::span<const fs::path> folde
     entry->stop_event = ::eventfd(0, EFD_CLOEXEC);
     if (entry->stop_event < 0) continue;
     try {
-      entry->thread = std::thread(watch_thread, folder, entry->stop_event, watcher.shared);
+      entry->thread = start_named_thread("folder-watch", [folder, stop_event = entry->stop_event,
+                                                          shared = watcher.shared] { watch_thread(folder, stop_event, shared); });
     } catch (const std::system_error&) {
       ::close(entry->stop_event);
       continue;

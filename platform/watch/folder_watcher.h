@@ -7,8 +7,9 @@
 // once it has been quiet for the quiet time, never later than 5 s after its first change.
 // A lost burst (the kernel's queue overflowed) reports the whole folder.
 //
-// Every failure inside the watcher is silent: a folder that cannot be watched is simply
-// not reported, and one that goes away is reported once and no longer watched.
+// Every failure inside the watcher is silent to the user: a folder that cannot be watched
+// is simply not reported, and one that goes away is reported once and no longer watched.
+// A fault that ends a watch thread is written to standard error.
 #pragma once
 
 #include <chrono>
@@ -28,7 +29,7 @@ namespace fotarium::platform::watch {
 struct WatchEntry {
   std::filesystem::path folder;  // as passed in
   int stop_event = -1;           // an eventfd; a write ends the thread
-  std::thread thread;
+  std::jthread thread;
 };
 
 struct FolderWatcher {
@@ -41,7 +42,7 @@ struct FolderWatcher {
   std::shared_ptr<WatchShared> shared;
   std::mutex entry_lock;  // never held together with the shared lock
   std::vector<std::unique_ptr<WatchEntry>> entries;
-  std::thread timer;  // not joinable when it failed to start: nothing is ever reported then
+  std::jthread timer;  // not joinable when it failed to start: nothing is ever reported then
 };
 
 // A watcher of no folders, with its timer "folder-watch-timer" started.

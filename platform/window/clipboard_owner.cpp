@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/named_thread.h"
 #include "platform/window/x_connection.h"
 
 namespace fotarium::platform::window {
@@ -76,7 +77,16 @@ class ClipboardOwner {
     running_ = true;
     stopping_ = false;
     try {
-      thread_ = std::thread([this, x = std::move(*x)]() mutable { serve(x); });
+      thread_ = start_named_thread("clipboard", [this, x = std::move(*x)]() mutable {
+        try {
+          serve(x);
+        } catch (...) {
+          // A copy waiting for its claim must learn that it failed, and the next copy
+          // must start a new thread.
+          end_serving();
+          throw;
+        }
+      });
     } catch (...) {
       running_ = false;
       return false;
@@ -131,7 +141,12 @@ class ClipboardOwner {
         [[maybe_unused]] ssize_t got = ::read(wake_fd_, &count, sizeof count);
       }
     }
-    // The connection is gone or the program ends: a waiting copy learns it did not happen.
+    end_serving();
+  }
+
+  // The connection is gone, the program ends or serving failed: a waiting copy learns it
+  // did not happen.
+  void end_serving() {
     std::lock_guard lock(mutex_);
     for (std::optional<Claim>* claim : {&pending_, &claiming_}) {
       if (*claim) (*claim)->outcome.set_value(ClaimOutcome::no_display);
@@ -261,7 +276,7 @@ class ClipboardOwner {
   bool stopping_ = false;  // guarded by mutex_
   std::optional<Claim> pending_;  // guarded by mutex_
   int wake_fd_ = -1;
-  std::thread thread_;
+  std::jthread thread_;
   // The serving thread's own.
   std::optional<Claim> claiming_;
   Atoms atoms_{};

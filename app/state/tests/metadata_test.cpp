@@ -35,7 +35,7 @@ TEST(Metadata, DetailsJobsGoFirstInOrderThenFactsNewestFirst) {
   for (const char* path : {"/d1", "/d2"}) {
     queue->details.push_back(MetadataJob{MetadataJob::Kind::details, {}, path, core::MediaKind::Other});
   }
-  std::jthread worker([context = MetadataWorkerContext{tx, queue, {}}]() mutable { metadata_worker(std::move(context)); });
+  std::jthread worker([context = MetadataWorkerContext{tx, queue, {}, {}}]() mutable { metadata_worker(std::move(context)); });
   std::vector<std::string> order;
   while (order.size() < 5) {
     auto result = rx.recv_timeout(10s);
@@ -55,6 +55,50 @@ TEST(Metadata, DetailsJobsGoFirstInOrderThenFactsNewestFirst) {
     queue->stop = true;
   }
   queue->wake.notify_all();
+}
+
+TEST(Metadata, AReadThatThrowsFailsOnlyItsJobAndTheWorkerServesTheNext) {
+  auto [tx, rx] = core::make_channel<MetadataResult>();
+  auto queue = std::make_shared<MetadataQueue>();
+  queue->details.push_back(MetadataJob{MetadataJob::Kind::details, {}, "/throws.jpg", core::MediaKind::Image});
+  queue->facts.push_back(MetadataJob{MetadataJob::Kind::facts, "ok", "/ok.jpg", core::MediaKind::Image});
+  queue->facts.push_back(MetadataJob{MetadataJob::Kind::facts, "throws", "/throws.jpg", core::MediaKind::Image});
+  MetadataWorkerContext context{tx, queue, {}, [](const MetadataJob& job) -> MetadataResult {
+                                  if (job.path == "/throws.jpg") throw std::bad_alloc();
+                                  FileFacts facts;
+                                  facts.key = job.key;
+                                  facts.path = job.path;
+                                  facts.captured = {CapturedFact::Kind::time, 1000};
+                                  return facts;
+                                }};
+  std::jthread worker([context = std::move(context)]() mutable { metadata_worker(std::move(context)); });
+  // Dropped before the worker, so that it is let go even when an assertion ends the test.
+  std::unique_ptr<MetadataQueue, void (*)(MetadataQueue*)> stop_at_end(queue.get(), [](MetadataQueue* q) {
+    {
+      std::lock_guard lock(q->mutex);
+      q->stop = true;
+    }
+    q->wake.notify_all();
+  });
+  std::vector<MetadataResult> results;
+  while (results.size() < 3) {
+    auto result = rx.recv_timeout(10s);
+    ASSERT_TRUE(result) << "a job without a result";
+    results.push_back(std::move(*result));
+  }
+
+  auto* details = std::get_if<DetailsResult>(&results[0]);
+  ASSERT_TRUE(details);
+  EXPECT_EQ(details->path, "/throws.jpg");
+  EXPECT_EQ(details->details, FileDetails{}) << "nothing read";
+  auto* failed = std::get_if<FileFacts>(&results[1]);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->key, "throws");
+  EXPECT_EQ(failed->captured.kind, CapturedFact::Kind::unreadable);
+  auto* next = std::get_if<FileFacts>(&results[2]);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->key, "ok");
+  EXPECT_EQ(next->captured, (CapturedFact{CapturedFact::Kind::time, 1000}));
 }
 
 TEST(Metadata, AFilesDetailsAreAskedForOnceUntilForgotten) {

@@ -128,6 +128,43 @@ TEST(Thumbnails, AWorkerTakesTheNewestAndDropsRequestsNotRenewedFor30Frames) {
   queue->wake.notify_all();
 }
 
+TEST(Thumbnails, APictureWhoseMakingThrowsFailsAloneAndTheWorkerGoesOn) {
+  TempStorage storage;
+  for (const char* name : {"edited.jpg", "plain.jpg"}) make_jpeg(storage / name, 40, 30);
+  std::filesystem::create_directories(storage.cache());
+  auto [tx, rx] = core::make_channel<ThumbnailResult>();
+  auto queue = std::make_shared<ThumbnailQueue>();
+  auto frame = std::make_shared<std::atomic<std::uint64_t>>(0);
+  queue->waiting = {ThumbnailRequest{(storage / "plain.jpg").string(), 0, 256, "1|1", std::nullopt, 0},
+                    ThumbnailRequest{(storage / "edited.jpg").string(), 0x11, 256, "1|1", core::Json(core::JsonObject{}), 0}};
+  RecipeRender out_of_memory = [](const media::RgbaImage&, const core::Json&) -> std::optional<media::RgbaImage> {
+    throw std::bad_alloc();
+  };
+  std::jthread worker([context = ThumbnailWorkerContext{tx, queue, frame, storage.cache(), {}, out_of_memory}]() mutable {
+    thumbnail_worker(std::move(context));
+  });
+  // Dropped before the worker, so that it is let go even when an assertion ends the test.
+  std::unique_ptr<ThumbnailQueue, void (*)(ThumbnailQueue*)> stop_at_end(queue.get(), [](ThumbnailQueue* q) {
+    {
+      std::lock_guard lock(q->mutex);
+      q->stop = true;
+    }
+    q->wake.notify_all();
+  });
+  std::vector<ThumbnailResult> results;
+  while (results.size() < 2) {
+    auto result = rx.recv_timeout(10s);
+    ASSERT_TRUE(result) << "a request without a result";
+    results.push_back(std::move(*result));
+  }
+  EXPECT_EQ(results[0].key.path, (storage / "edited.jpg").string());
+  EXPECT_FALSE(results[0].image) << "failed";
+  EXPECT_FALSE(results[0].dropped);
+  EXPECT_EQ(results[1].key.path, (storage / "plain.jpg").string());
+  ASSERT_TRUE(results[1].image);
+  EXPECT_EQ(results[1].image->width, 40u);
+}
+
 TEST(Thumbnails, ACacheFileIsUsedWhenItDecodesAndMadeAgainWhenItDoesNot) {
   TempStorage storage;
   make_jpeg(storage / "p.jpg", 2000, 1000);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/desktop/tests/stand_in_bus.h"
 
@@ -21,6 +22,8 @@ std::size_t thread_count() {
 
 TEST(ShellThread, ARequestThatFallsOverEndsOnlyItsOwnThread) {
   std::atomic<int> ran = 0;
+  // ThreadSanitizer starts a helper thread of its own with the process's first thread.
+  std::thread([] {}).join();
   const std::size_t threads_before = thread_count();
   EXPECT_TRUE(start_shell_thread([] { throw std::runtime_error("the desktop fell over"); }));
   EXPECT_TRUE(start_shell_thread([] { throw std::bad_alloc(); }));

@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,13 @@ TEST(SystemErrorText, SystemNumbersReadAsTheSystemSaysAndLibrariesInTheirOwnWord
     EXPECT_EQ(system_error_display(c.code, c.description), c.display);
     EXPECT_EQ(error_reason(c.code, c.description), c.reason);
   }
+}
+
+TEST(SystemErrorText, AnOperationThatThrewReadsAsAFailureWithItsCode) {
+  EXPECT_EQ(exception_display(std::bad_alloc()), "Cannot allocate memory (0x8007000C)");
+  EXPECT_EQ(exception_display(std::bad_array_new_length()), "Cannot allocate memory (0x8007000C)")
+      << "memory, whatever kind of allocation failed";
+  EXPECT_EQ(exception_display(std::runtime_error("The decoder gave up.")), "The decoder gave up. (0x80004005)");
 }
 
 // The system's words are those Python's os.strerror gives for the same numbers.
