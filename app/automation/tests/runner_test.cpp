@@ -51,7 +51,11 @@ class CapturedOutput {
 struct Frames {
   AppState state;
   std::vector<double> repaint_requests;
-  AutomationWindow window{[this](double s) { repaint_requests.push_back(s); }, {}};
+  AutomationWindow window = [this] {
+    AutomationWindow w;
+    w.repaint_after = [this](double s) { repaint_requests.push_back(s); };
+    return w;
+  }();
   // Runs one frame of the runner at `now`.
   std::optional<float> step(AutomationRunner& runner, Clock::time_point now) {
     return automation_step(runner, state, window, now);
@@ -89,10 +93,10 @@ TEST(AutomationRunner, LinesRunFromTheThirdFrameOneAfterAnotherUntilOneWaits) {
   f.step(runner, t + 2032ms);
   EXPECT_EQ(runner.next_line, 6u) << "after the deadline; wait-scan with nothing queued is over at once";
   f.step(runner, t + 2048ms);
-  EXPECT_EQ(output.lines(), (std::vector<std::string>{"automation: echo one", "automation: bogus two",
-                                                      "automation error: bogus: unknown command", "automation: wait 2",
-                                                      "automation: echo three", "automation: wait-scan",
-                                                      "automation: echo four"}));
+  EXPECT_EQ(output.lines(), (std::vector<std::string>{"automation: echo one", "one", "automation: bogus two",
+                                                      "automation error: bogus two: unknown command", "automation: wait 2",
+                                                      "automation: echo three", "three", "automation: wait-scan",
+                                                      "automation: echo four", "four"}));
   EXPECT_EQ(f.repaint_requests.size(), 6u) << "a frame within 50 ms in every frame";
   EXPECT_EQ(f.repaint_requests.back(), 0.05);
 }
@@ -122,9 +126,9 @@ TEST(AutomationRunner, QueuedInputIsFedOneBatchAFrameBeforeTheNextLine) {
   Frames f;
   AutomationRunner runner = automation_from_text("echo after\n");
   for (int batch = 0; batch < 4; ++batch) {
-    ui::kit::KeyEvent event;
-    event.key = 'a' + batch;
-    event.pressed = true;
+    AutomationEvent event;
+    event.key.key = 'a' + batch;
+    event.key.pressed = true;
     std::lock_guard lock(automation_queues().input_mutex);
     automation_queues().input.push_back({event});
   }
@@ -136,7 +140,8 @@ TEST(AutomationRunner, QueuedInputIsFedOneBatchAFrameBeforeTheNextLine) {
   std::vector<std::size_t> fed;
   for (int frame = 0; frame < 5; ++frame) {
     ui::kit::FrameInput input;
-    feed_automation_input(&runner, input);
+    AutomationPointer pointer;
+    feed_automation_input(&runner, input, pointer);
     fed.push_back(input.events.size());
     if (frame == 0) {
       ASSERT_EQ(input.drops.size(), 1u);
@@ -149,7 +154,9 @@ TEST(AutomationRunner, QueuedInputIsFedOneBatchAFrameBeforeTheNextLine) {
   EXPECT_EQ(fed, (std::vector<std::size_t>{1, 1, 1, 1, 0}));
   EXPECT_EQ(runner.next_line, 1u);
   ui::kit::FrameInput none;
-  feed_automation_input(nullptr, none);
+  AutomationPointer untouched;
+  feed_automation_input(nullptr, none, untouched);
+  EXPECT_FALSE(untouched.active);
   EXPECT_TRUE(none.events.empty());
 }
 
