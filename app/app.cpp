@@ -141,10 +141,7 @@ std::unique_ptr<App> app_new(Window& window, std::optional<core::Library> librar
 void app_raw_input_hook(App& app, Window& window, ImGuiIO& io) {
   if (!app.automation) return;
   feed_automation_input(&*app.automation, window.context().input(), app.pointer);
-  if (!app.pointer.active) return;
-  io.MousePos = app.pointer.known ? app.pointer.pos : ImVec2(-FLT_MAX, -FLT_MAX);
-  io.MouseDown[0] = app.pointer.down[0];
-  io.MouseDown[1] = app.pointer.down[1];
+  apply_automation_pointer(app.pointer, io);
 }
 
 void app_logic(App& app, Window& window) {

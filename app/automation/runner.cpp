@@ -1,5 +1,8 @@
 #include "app/automation/runner.h"
 
+#include <imgui.h>
+
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 
@@ -172,6 +175,13 @@ std::vector<std::string_view> automation_words(std::string_view text) {
   }
   if (start < text.size()) words.push_back(text.substr(start));
   return words;
+}
+
+void apply_automation_pointer(const AutomationPointer& pointer, ImGuiIO& io) {
+  if (!pointer.active) return;
+  io.MousePos = pointer.known ? pointer.pos : ImVec2(-FLT_MAX, -FLT_MAX);
+  io.MouseDown[0] = pointer.down[0];
+  io.MouseDown[1] = pointer.down[1];
 }
 
 void feed_automation_input(AutomationRunner* runner, ui::kit::FrameInput& input, AutomationPointer& pointer) {

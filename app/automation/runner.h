@@ -21,6 +21,8 @@
 
 #include "app/ui/kit/input.h"
 
+struct ImGuiIO;
+
 namespace fotarium::app {
 
 struct AppState;
@@ -133,6 +135,11 @@ std::optional<float> automation_step(AutomationRunner& runner, AppState& state, 
 // From the raw-input hook, before the toolkit reads the frame's input: the runner's
 // pending events and one queued frame and file entry, in that order.
 void feed_automation_input(AutomationRunner* runner, ui::kit::FrameInput& input, AutomationPointer& pointer);
+
+// Puts the pointer that synthetic input moved where the toolkit reads the system's pointer
+// (in points), so that widgets see a script's click as they see a person's. Nothing while
+// no script has moved it.
+void apply_automation_pointer(const AutomationPointer& pointer, ImGuiIO& io);
 
 // The line's command word (up to the first white space) and its trimmed argument text.
 std::pair<std::string, std::string> split_command_line(std::string_view line);

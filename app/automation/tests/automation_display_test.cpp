@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/automation/input_commands.h"
+#include "app/automation/runner.h"
+#include "app/tests/display_window.h"
 #include "app/tests/program_process.h"
 #include "app/tests/screen_colors.h"
 #include "app/ui/theme.h"
+#include "app/ui/widgets/buttons.h"
+#include "app/ui/widgets/icons.h"
 #include "core/catalogue/library.h"
 #include "core/catalogue/library_json.h"
 #include "core/persist/json.h"
@@ -167,6 +172,64 @@ TEST(AutomationScripts, ReportsScreenshotsInputAndQuitAsTheHarnessSeesThem) {
   core::Library library = core::library_parse(root / "data/library.json");
   ASSERT_EQ(library.projects.size(), 1u);
   EXPECT_EQ(library.projects[0].files.size(), 4u);
+}
+
+// A script's taps reach a button on the real window the way the system's pointer does: the
+// hook moves the pointer the toolkit reads before the frame.
+TEST(AutomationScripts, TapsAndRightClicksReachAButtonThroughThePointerTheToolkitReads) {
+  auto window = testing::open_test_window(600, 400, "1.5");
+  ASSERT_TRUE(window);
+  AutomationRunner runner = automation_from_text("");
+  AutomationPointer pointer;
+  int clicks = 0, secondary = 0;
+  ui::kit::Rect button;
+  auto frame = [&] {
+    window->frame(
+        [&](ui::kit::Context& ctx) {
+          ctx.area("root", ui::kit::Layer::background, ctx.screen_rect(), [&](ui::kit::Ui& u) {
+            ui::kit::Response r = ui::action_button(u, ui::no_icon, "Press", ui::ButtonLook::primary, true);
+            button = r.rect;
+            clicks += r.clicked;
+            secondary += r.secondary_clicked;
+          });
+        },
+        false,
+        [&](ImGuiIO& io) {
+          feed_automation_input(&runner, window->context().input(), pointer);
+          apply_automation_pointer(pointer, io);
+        });
+  };
+  // Frames until the queue is delivered, and one more.
+  auto drain = [&] {
+    for (int i = 0; i < 30; ++i) {
+      {
+        std::lock_guard lock(automation_queues().input_mutex);
+        if (automation_queues().input.empty()) break;
+      }
+      frame();
+    }
+    frame();
+  };
+  frame();
+  ASSERT_GT(button.GetWidth(), 0);
+  ui::kit::Vec2 centre = button.GetCenter();
+  inject_tap(centre.x, centre.y, false, false, {});
+  drain();
+  EXPECT_EQ(clicks, 1);
+  inject_tap(centre.x, centre.y, true, true, {});
+  drain();
+  EXPECT_EQ(clicks, 3) << "a double tap is two clicks";
+  inject_tap(button.Max.x + 40, button.Max.y + 40, false, false, {});
+  drain();
+  EXPECT_EQ(clicks, 3) << "beside the button";
+  inject_secondary_click(centre.x, centre.y);
+  drain();
+  EXPECT_EQ(secondary, 1);
+  EXPECT_EQ(clicks, 3);
+  // A drag that starts on the button and ends away from it is no click.
+  inject_drag(centre.x, centre.y, centre.x + 300, centre.y + 200, false, false, 0);
+  drain();
+  EXPECT_EQ(clicks, 3);
 }
 
 }  // namespace
