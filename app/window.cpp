@@ -191,7 +191,8 @@ void Window::update_scale() {
 
 void Window::resize(float width, float height) {
   SDL_RestoreWindow(window_);
-  SDL_SetWindowSize(window_, static_cast<int>(std::lround(width * scale_)), static_cast<int>(std::lround(height * scale_)));
+  SDL_SetWindowSize(window_, static_cast<int>(std::lround(width * scale_)),
+                    static_cast<int>(std::lround(height * scale_)));
 }
 
 void Window::wake() {

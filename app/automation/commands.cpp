@@ -180,7 +180,9 @@ static_assert(std::size(kCommandTables) == 31);
 std::vector<AutomationCommand> library_stand_in_commands() {
   return {
       {"wait-saved", "wait-saved",
-       [](AutomationRunner& r, AppState&, std::string_view) { return set_wait(r, AutomationWait::Kind::saved, r.now); }},
+       [](AutomationRunner& r, AppState&, std::string_view) {
+         return set_wait(r, AutomationWait::Kind::saved, r.now);
+       }},
       {"add-folder", "add-folder PATH",
        [](AutomationRunner&, AppState& s, std::string_view a) -> AutomationOutcome {
          auto added = add_project_folder(s, a);

@@ -110,7 +110,8 @@ TEST(AutomationScripts, ReportsScreenshotsInputAndQuitAsTheHarnessSeesThem) {
 
   std::vector<std::string> reports, others;
   for (const std::string& line : lines) (line.starts_with("{") ? reports : others).push_back(line);
-  std::string all_counts = R"("all":4,"images":3,"nearby":0,"notUploaded":4,"onVelporas":0,"picks":0,"rejects":0,"videos":1)";
+  std::string all_counts =
+      R"("all":4,"images":3,"nearby":0,"notUploaded":4,"onVelporas":0,"picks":0,"rejects":0,"videos":1)";
   std::vector<std::string> expected = {
       report(R"("a.jpg","b.jpg","c.png","clip.mp4")", all_counts),
       report(R"("a.jpg","b.jpg","c.png")", all_counts),
@@ -137,7 +138,8 @@ TEST(AutomationScripts, ReportsScreenshotsInputAndQuitAsTheHarnessSeesThem) {
   }
   auto times = std::find_if(others.begin(), others.end(), [](auto& l) { return l.starts_with("frame times over "); });
   ASSERT_NE(times, others.end());
-  EXPECT_TRUE(std::regex_match(*times, std::regex(R"(frame times over \d+ frames: median \d+\.\d ms, 95% \d+\.\d ms, max \d+\.\d ms)")))
+  std::regex summary(R"(frame times over \d+ frames: median \d+\.\d ms, 95% \d+\.\d ms, max \d+\.\d ms)");
+  EXPECT_TRUE(std::regex_match(*times, summary))
       << *times;
   // The tap and the drag hold the script: the lines after them run frames later.
   EXPECT_EQ(others.back(), "automation: quit");

@@ -149,7 +149,8 @@ TEST(AutomationCommands, KeysScrollAndPinchWaitForTheNextFrameInOrder) {
   ASSERT_TRUE(run_automation_command(runner, state, "scroll", "-40 100 200"));
   ASSERT_TRUE(run_automation_command(runner, state, "pinch", "1.5"));
   ASSERT_EQ(runner.pending_events.size(), 6u);
-  EXPECT_EQ(xy(runner.pending_events[0].pos), (std::pair<float, float>{660, 410})) << "two numbers still scroll at the centre";
+  EXPECT_EQ(xy(runner.pending_events[0].pos), (std::pair<float, float>{660, 410}))
+      << "two numbers still scroll at the centre";
   EXPECT_EQ(xy(runner.pending_events[1].delta), (std::pair<float, float>{0, -120}));
   EXPECT_EQ(xy(runner.pending_events[2].pos), (std::pair<float, float>{100, 200}));
   EXPECT_EQ(xy(runner.pending_events[3].delta), (std::pair<float, float>{0, 40}));
@@ -178,7 +179,9 @@ std::vector<std::string> frame_letters(const std::deque<AutomationFrame>& frames
         case Kind::pointer_moved: letters += "m"; break;
         case Kind::button: letters += e.button == 0 ? (e.pressed ? "p" : "r") : (e.pressed ? "P" : "R"); break;
         case Kind::touch:
-          letters += e.touch == AutomationEvent::Touch::start ? "ts" : e.touch == AutomationEvent::Touch::move ? "tm" : "te";
+          letters += e.touch == AutomationEvent::Touch::start  ? "ts"
+                     : e.touch == AutomationEvent::Touch::move ? "tm"
+                                                               : "te";
           break;
         case Kind::pointer_gone: letters += "g"; break;
         default: letters += "?";
@@ -284,8 +287,9 @@ TEST(AutomationCommands, PrintStateIsOneCompactLineWithKeysInByteOrder) {
   EXPECT_EQ(state_report(state, {}),
             R"({"ascending":true,"collection":"all","counts":{"all":0,"images":0,"nearby":0,"notUploaded":0,)"
             R"("onVelporas":0,"picks":0,"rejects":0,"videos":0},"gridTop":null,"group":"none","groups":[],"marked":0,)"
-            R"("metadataPending":0,"preview":null,"project":null,"projects":0,"search":"","selected":[],"sheet":"None",)"
-            R"("shown":0,"shownNames":[],"sort":"name","status":"0 files · 0 bytes","thumbnailsPending":0,"undo":null,)"
+            R"("metadataPending":0,"preview":null,"project":null,"projects":0,"search":"","selected":[],)"
+            R"("sheet":"None","shown":0,"shownNames":[],"sort":"name","status":"0 files · 0 bytes",)"
+            R"("thumbnailsPending":0,"undo":null,)"
             R"("uploadedFilter":"velporas.com","view":"grid"})");
 
   add_project(state, {"b.jpg", "a \"q\".png", "clip.mp4", "d\xc3\xa9j\xc3\xa0.jpg"});
