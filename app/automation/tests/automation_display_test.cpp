@@ -101,6 +101,7 @@ TEST(AutomationScripts, ReportsScreenshotsInputAndQuitAsTheHarnessSeesThem) {
                                         "scroll 120\n"
                                         "frame-times\n"
                                         "Print-state\n"
+                                        "filter stars 2\n"
                                         "quit\n";
   Program program(root.path(), root / "script.txt");
   std::vector<std::string> lines;
@@ -170,7 +171,10 @@ TEST(AutomationScripts, ReportsScreenshotsInputAndQuitAsTheHarnessSeesThem) {
   ASSERT_EQ(std::sscanf(pixel.c_str(), "%d %d %d", &seen.r, &seen.g, &seen.b), 3) << pixel;
   EXPECT_LE(testing::distance(seen, {background.r, background.g, background.b}), 1) << pixel;
 
-  // Quitting wrote the library out.
+  // Quitting wrote everything out at once, the filter changed just before it too.
+  core::Settings settings = core::settings_read_file(root / "data/settings.json");
+  ASSERT_TRUE(settings.library.filters.contains("p1"));
+  EXPECT_EQ(settings.library.filters.at("p1").min_rating, 2);
   core::Library library = core::library_parse(root / "data/library.json");
   ASSERT_EQ(library.projects.size(), 1u);
   EXPECT_EQ(library.projects[0].files.size(), 4u);

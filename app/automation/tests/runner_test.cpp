@@ -69,8 +69,10 @@ TEST(AutomationRunner, ScriptsKeepTheirCommandLinesTrimmedWithoutCommentsOrBlank
   EXPECT_TRUE(automation_from_text("# only\n\n").lines.empty());
 
   core::TempFolder folder;
-  core::ScopedEnv env("FOTARIUM_AUTOMATION", (folder / "missing.txt").string());
+  core::ScopedEnv env("FOTARIUM_AUTOMATION", "");
   CapturedOutput output;
+  EXPECT_FALSE(automation_load()) << "an empty name is no script";
+  env.set("FOTARIUM_AUTOMATION", (folder / "missing.txt").string());
   EXPECT_FALSE(automation_load());
   auto lines = output.lines();
   ASSERT_EQ(lines.size(), 1u);
@@ -158,6 +160,43 @@ TEST(AutomationRunner, QueuedInputIsFedOneBatchAFrameBeforeTheNextLine) {
   feed_automation_input(nullptr, none, untouched);
   EXPECT_FALSE(untouched.active);
   EXPECT_TRUE(none.events.empty());
+}
+
+TEST(AutomationRunner, AScreenshotWaitSavesTheCapturedFrameOrGivesUpAfterTenSeconds) {
+  core::TempFolder folder;
+  Frames f;
+  std::shared_ptr<ScreenshotSlot> requested;
+  f.window.request_screenshot = [&](std::shared_ptr<ScreenshotSlot> slot) { requested = std::move(slot); };
+  std::ofstream(folder / "file") << "x";
+  std::string good = (folder / "shots/a.png").string(), bad = (folder / "file/b.png").string();
+  AutomationRunner runner = automation_from_text("screenshot " + good + "\nscreenshot " + bad +
+                                                 "\nscreenshot " + good + "\necho after\n");
+  Clock::time_point t = Clock::now();
+  CapturedOutput output;
+  auto deliver = [&] {
+    ASSERT_TRUE(requested);
+    std::lock_guard lock(requested->mutex);
+    requested->rgba = std::vector<std::uint8_t>(3 * 2 * 4, 200);
+    requested->width = 3;
+    requested->height = 2;
+  };
+  for (int frame = 0; frame < 3; ++frame) f.step(runner, t + frame * 16ms);
+  EXPECT_EQ(runner.next_line, 1u) << "the screenshot holds the script";
+  deliver();
+  f.step(runner, t + 48ms);
+  deliver();
+  f.step(runner, t + 64ms);
+  EXPECT_EQ(runner.next_line, 3u);
+  f.step(runner, t + 64ms + 10s);
+  EXPECT_EQ(runner.next_line, 3u) << "ten seconds exactly still wait";
+  f.step(runner, t + 64ms + 10001ms);
+  EXPECT_EQ(runner.next_line, 4u);
+  auto lines = output.lines();
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[1], "automation: saved " + good + " (3×2)");
+  EXPECT_TRUE(lines[3].starts_with("automation error: screenshot " + bad + ": ")) << lines[3];
+  EXPECT_EQ(lines[5], "automation error: no screenshot came back");
+  EXPECT_TRUE(std::filesystem::exists(good));
 }
 
 TEST(AutomationRunner, RatingCommandsChangeTheCurrentProjectAndMarkItChanged) {
