@@ -149,7 +149,9 @@ std::string state_report(AppState& state, const AutomationWindow& window) {
   report["uploadedFilter"] = uploaded_filter_label(state);
   ViewMode mode = view_mode(state);
   report["view"] = mode == ViewMode::Cull ? "cull" : mode == ViewMode::List ? "list" : "grid";
-  return core::json_to_compact_text(Json(std::move(report)));
+  // File names are bytes; a name that is no UTF-8 shows with replacement characters, so
+  // that the line stays JSON that every reader takes.
+  return core::decode_utf8_lossy(core::json_to_compact_text(Json(std::move(report))));
 }
 
 std::expected<void, std::string> apply_filter_command(AppState& state, const std::vector<std::string_view>& words) {

@@ -14,6 +14,7 @@
 #include "app/state/app_state.h"
 #include "core/catalogue/library.h"
 #include "core/scan/scan.h"
+#include "core/text/unicode.h"
 #include "testing/temp_folder.h"
 
 namespace fotarium::app {
@@ -292,7 +293,7 @@ TEST(AutomationCommands, PrintStateIsOneCompactLineWithKeysInByteOrder) {
             R"("thumbnailsPending":0,"undo":null,)"
             R"("uploadedFilter":"velporas.com","view":"grid"})");
 
-  add_project(state, {"b.jpg", "a \"q\".png", "clip.mp4", "d\xc3\xa9j\xc3\xa0.jpg"});
+  add_project(state, {"b.jpg", "a \"q\".png", "clip.mp4", "d\xc3\xa9j\xc3\xa0.jpg", "bad\xff.mp4"});
   AutomationRunner runner = automation_from_text("");
   ASSERT_TRUE(run_automation_command(runner, state, "filter", "kind images"));
   state.settings.library.group = core::GroupBy::Kind;
@@ -305,12 +306,17 @@ TEST(AutomationCommands, PrintStateIsOneCompactLineWithKeysInByteOrder) {
   EXPECT_NE(line.find(R"("gridTop":12.5,"group":"kind",)"), std::string::npos) << line;
   EXPECT_NE(line.find(R"("project":"Holiday","projects":1,)"), std::string::npos) << line;
   EXPECT_NE(line.find(R"("selected":["b.jpg"],"sheet":"Rename",)"), std::string::npos) << line;
+  ASSERT_TRUE(run_automation_command(runner, state, "filter", "kind videos"));
+  EXPECT_NE(state_report(state, window).find("\"shownNames\":[\"bad\xef\xbf\xbd.mp4\",\"clip.mp4\"]"), std::string::npos)
+      << "a name that is no UTF-8 shows with a replacement character";
+  ASSERT_TRUE(run_automation_command(runner, state, "filter", "kind images"));
   EXPECT_NE(line.find("\"shown\":3,\"shownNames\":[\"a \\\"q\\\".png\",\"b.jpg\",\"d\xc3\xa9j\xc3\xa0.jpg\"],"),
             std::string::npos)
       << line;
   EXPECT_NE(line.find(R"("uploadedFilter":"velporas.com")"), std::string::npos) << line;
   EXPECT_NE(line.find(R"x("group":"kind","groups":["Images (3)"],)x"), std::string::npos) << line;
   EXPECT_EQ(line.find('\n'), std::string::npos);
+  EXPECT_TRUE(core::is_valid_utf8(line));
   ASSERT_TRUE(run_automation_command(runner, state, "filter", "uploaded nearby"));
   EXPECT_NE(state_report(state, window).find(R"("uploadedFilter":"On velporas.com + Nearby")"), std::string::npos);
   ASSERT_TRUE(run_automation_command(runner, state, "filter", "uploaded not"));
