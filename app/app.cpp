@@ -156,8 +156,10 @@ std::unique_ptr<App> app_new(Window& window, std::optional<core::Library> librar
   return app;
 }
 
-void app_raw_input_hook(App& app, Window& window) {
-  if (app.automation) feed_automation_input(&*app.automation, window.context().input());
+void app_raw_input_hook(App& app, Window& window, ImGuiIO& io) {
+  if (!app.automation) return;
+  feed_automation_input(&*app.automation, window.context().input(), app.pointer);
+  apply_automation_pointer(app.pointer, io);
 }
 
 void app_logic(App& app, Window& window) {
@@ -189,6 +191,9 @@ void app_logic(App& app, Window& window) {
       window.capture_next_frame();
       window.context().repaint().request();
     };
+    host.resize = [&window](float width, float height) { window.resize(width, height); };
+    host.screen_size = ctx.screen_size();
+    host.frame_times = &app.frame_times;
     if (auto scale = automation_step(*app.automation, state, host)) app.ui_scale = scale;
   }
 
@@ -240,11 +245,12 @@ void app_on_exit(App& app) {
 
 void run_app(Window& window, App& app) {
   while (!app.close_now) {
-    window.frame([&](ui::kit::Context&) {
-      app_raw_input_hook(app, window);
-      app_logic(app, window);
-      app_ui(app, window);
-    }, true);
+    window.frame(
+        [&](ui::kit::Context&) {
+          app_logic(app, window);
+          app_ui(app, window);
+        },
+        true, [&](ImGuiIO& io) { app_raw_input_hook(app, window, io); });
     if (app.screenshot) {
       const Screenshot& pixels = window.last_frame_pixels();
       if (!pixels.rgba.empty()) {

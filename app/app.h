@@ -44,6 +44,7 @@ struct App {
   ui::ThemeStep theme;
   std::deque<float> frame_times;  // milliseconds, at most 240
   std::shared_ptr<ScreenshotSlot> screenshot;  // asked for by automation, filled after drawing
+  AutomationPointer pointer;                   // where automation's input left the pointer
   bool close_now = false;                      // the window may close after this frame
   std::shared_ptr<WindowWaker> waker = std::make_shared<WindowWaker>();
   // Wakes the window when an automatic update check is due; stopped before the state goes.
@@ -64,7 +65,9 @@ inline constexpr std::size_t frame_time_history = 240;
 std::unique_ptr<App> app_new(Window& window, std::optional<core::Library> library = std::nullopt);
 void app_logic(App& app, Window& window);
 void app_ui(App& app, Window& window);
-void app_raw_input_hook(App& app, Window& window);
+// Before the toolkit reads the frame's input: automation's events join it, and the pointer
+// they moved stands in for the system's.
+void app_raw_input_hook(App& app, Window& window, ImGuiIO& io);
 // The open edit flushed, unlocked folders locked again, everything saved, and a staged
 // update installed when no work runs.
 void app_on_exit(App& app);

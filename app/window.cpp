@@ -189,6 +189,12 @@ void Window::update_scale() {
                            static_cast<int>(std::lround(560 * scale_)));
 }
 
+void Window::resize(float width, float height) {
+  SDL_RestoreWindow(window_);
+  SDL_SetWindowSize(window_, static_cast<int>(std::lround(width * scale_)),
+                    static_cast<int>(std::lround(height * scale_)));
+}
+
 void Window::wake() {
   SDL_Event e{};
   e.type = wake_event_;

@@ -68,6 +68,8 @@ class Window {
   // The last drawn frame as RGBA pixels (read before the swap).
   const Screenshot& last_frame_pixels() const { return last_pixels_; }
   void capture_next_frame() { capture_ = true; }
+  // Leaves the maximised state and sets the inner size, in points.
+  void resize(float width, float height);
   // Wakes the loop from any thread.
   void wake();
 

@@ -3,25 +3,17 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/automation/input_commands.h"
 #include "app/automation/job_commands.h"
+#include "app/automation/state_report.h"
 #include "app/state/app_state.h"
 #include "app/state/library_edits.h"
 #include "core/catalogue/library.h"
-#include "core/text/numbers.h"
 #include "core/text/unicode.h"
-#include "media/encode.h"
-#include "media/picture_decoding.h"
-#include "media/runtime.h"
 
 namespace fotarium::app {
 
 namespace {
-
-std::optional<double> number(std::string_view text) {
-  auto value = core::parse_decimal_text(text);
-  if (!value || !std::isfinite(*value)) return std::nullopt;
-  return value;
-}
 
 std::optional<std::size_t> index_argument(std::string_view text) {
   std::size_t value = 0;
@@ -33,15 +25,6 @@ std::optional<std::size_t> index_argument(std::string_view text) {
 AutomationOutcome set_wait(AutomationRunner& runner, AutomationWait::Kind kind, SteadyClock::time_point at) {
   runner.wait = AutomationWait{kind, at, {}, {}};
   return std::nullopt;
-}
-
-// A wait whose deadline is the argument's seconds from now (`otherwise` without one).
-AutomationOutcome wait_seconds(AutomationRunner& runner, AutomationWait::Kind kind, std::string_view argument,
-                               double otherwise) {
-  double seconds = argument.empty() ? otherwise : number(argument).value_or(-1);
-  if (seconds < 0) return std::unexpected("give the seconds to wait");
-  auto span = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
-  return set_wait(runner, kind, runner.now + span);
 }
 
 // The current project's file at `index` (in the project's order).
@@ -86,38 +69,117 @@ AutomationOutcome marked_answer(AutomationRunner&, AppState& state, std::string_
   return std::nullopt;
 }
 
-}  // namespace
+AutomationOutcome help(AutomationRunner& runner, AppState&, std::string_view) {
+  for (const AutomationCommand& command : runner.registry) automation_print(command.name + " — " + command.usage);
+  return std::nullopt;
+}
 
-std::vector<AutomationCommand> automation_registry() {
+AutomationOutcome echo(AutomationRunner&, AppState&, std::string_view argument) {
+  automation_print(argument);
+  return std::nullopt;
+}
+
+AutomationOutcome quit(AutomationRunner&, AppState& state, std::string_view) {
+  state.quit_requested = true;
+  return std::nullopt;
+}
+
+AutomationOutcome print_state(AutomationRunner& runner, AppState& state, std::string_view) {
+  automation_print(state_report(state, runner.window));
+  return std::nullopt;
+}
+
+AutomationOutcome filter(AutomationRunner&, AppState& state, std::string_view argument) {
+  auto applied = apply_filter_command(state, automation_words(argument));
+  if (!applied) return std::unexpected(applied.error());
+  return std::nullopt;
+}
+
+AutomationOutcome screenshot(AutomationRunner& runner, AppState&, std::string_view argument) {
+  std::filesystem::path path(argument);
+  // A folder that cannot be made shows when the file is written.
+  std::error_code ignored;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+  auto slot = std::make_shared<ScreenshotSlot>();
+  if (runner.window.request_screenshot) runner.window.request_screenshot(slot);
+  runner.wait = AutomationWait{AutomationWait::Kind::screenshot, runner.now, std::string(argument), slot};
+  return std::nullopt;
+}
+
+const std::vector<AutomationCommand>& builtin_commands() {
+  static const std::vector<AutomationCommand> commands = [] {
+    std::vector<AutomationCommand> all = {
+        {"help", "help", help},
+        {"echo", "echo <text>", echo},
+        {"quit", "quit", quit},
+        {"print-state", "print-state", print_state},
+        {"filter", "filter kind|date|flag|stars|favorites|format|subfolders|uploaded|clear …", filter},
+        {"screenshot", "screenshot <file.png>", screenshot},
+    };
+    for (AutomationCommand& command : input_builtin_commands()) all.push_back(std::move(command));
+    return all;
+  }();
+  return commands;
+}
+
+constexpr std::string_view kBuiltinWords[] = {
+    "help", "echo", "quit",
+    "key", "tap", "drag", "scroll", "pinch", "wait", "wait-scan", "wait-jobs", "wait-thumbnails", "scale", "window",
+    "frame-times",
+    "view", "sort", "group", "collection", "thumb-size", "sidebar", "inspector", "theme", "appearance", "search",
+    "select", "select-all", "deselect", "preview", "sheet", "marked-answer",
+    "cull", "mark", "favorite", "undo", "redo", "send", "rescan", "radius", "project", "add-project",
+    "remove-project", "recycle", "copy-to", "move-to", "rename-to", "exclude", "include", "place-names-fixture",
+    "print-state", "filter", "screenshot",
+};
+
+// One feature's command table; a feature that is not built yet has no builder.
+struct CommandTable {
+  std::string_view feature;
+  std::vector<AutomationCommand> (*build)();
+};
+
+constexpr CommandTable kCommandTables[] = {
+    {"cinematic drift and clips", nullptr},
+    {"reels", nullptr},
+    {"culling stage and preview", nullptr},
+    {"online service and its pages", nullptr},
+    {"video editor", nullptr},
+    {"video editor extras", nullptr},
+    {"video editor text", nullptr},
+    {"video editor filters, favourites and looks", nullptr},
+    {"video editor sound", nullptr},
+    {"video editor motion and multicam", nullptr},
+    {"video editor marked range and templates", nullptr},
+    {"video editor follow subject", nullptr},
+    {"duplicates", nullptr},
+    {"video tools", nullptr},
+    {"360-degree photos", nullptr},
+    {"photo editor", nullptr},
+    {"locked folders", nullptr},
+    {"cull hints", nullptr},
+    {"virtual folders", nullptr},
+    {"viewer", nullptr},
+    {"phones", nullptr},
+    {"camera log conversions", nullptr},
+    {"photos app and pictures folder", nullptr},
+    {"video preview", nullptr},
+    {"information panel", nullptr},
+    {"file dates", nullptr},
+    {"music", nullptr},
+    {"watermarks", nullptr},
+    {"image export", nullptr},
+    {"private-information removal", nullptr},
+    {"colour windows and channel mixer", nullptr},
+};
+static_assert(std::size(kCommandTables) == 31);
+
+// What the existing scripts use until the library commands take their place.
+std::vector<AutomationCommand> library_stand_in_commands() {
   return {
-      {"echo", "echo TEXT", [](AutomationRunner&, AppState&, std::string_view) -> AutomationOutcome { return std::nullopt; }},
-      {"wait", "wait [SECONDS]",
-       [](AutomationRunner& r, AppState&, std::string_view a) { return wait_seconds(r, AutomationWait::Kind::until, a, 1); }},
-      {"wait-scan", "wait-scan",
-       [](AutomationRunner& r, AppState&, std::string_view) { return set_wait(r, AutomationWait::Kind::scan, r.now); }},
-      {"wait-thumbnails", "wait-thumbnails [SECONDS]",
-       [](AutomationRunner& r, AppState&, std::string_view a) {
-         return wait_seconds(r, AutomationWait::Kind::thumbnails, a, 30);
-       }},
-      {"wait-jobs", "wait-jobs",
-       [](AutomationRunner& r, AppState&, std::string_view) { return set_wait(r, AutomationWait::Kind::jobs, r.now); }},
       {"wait-saved", "wait-saved",
-       [](AutomationRunner& r, AppState&, std::string_view) { return set_wait(r, AutomationWait::Kind::saved, r.now); }},
-      {"screenshot", "screenshot PATH",
-       [](AutomationRunner& r, AppState&, std::string_view a) -> AutomationOutcome {
-         if (a.empty()) return std::unexpected("give the file to save the screenshot in");
-         if (!r.window.request_screenshot) return std::unexpected("this window takes no screenshots");
-         auto slot = std::make_shared<ScreenshotSlot>();
-         r.window.request_screenshot(slot);
-         r.wait = AutomationWait{AutomationWait::Kind::screenshot, r.now, std::filesystem::path(a), slot};
-         return std::nullopt;
-       }},
-      {"scale", "scale PIXELS-PER-POINT",
-       [](AutomationRunner& r, AppState&, std::string_view a) -> AutomationOutcome {
-         auto value = number(a);
-         if (!value || *value <= 0) return std::unexpected("give the pixels per point");
-         set_wait(r, AutomationWait::Kind::until, r.now + std::chrono::milliseconds(400));
-         return static_cast<float>(*value);
+       [](AutomationRunner& r, AppState&, std::string_view) {
+         return set_wait(r, AutomationWait::Kind::saved, r.now);
        }},
       {"add-folder", "add-folder PATH",
        [](AutomationRunner&, AppState& s, std::string_view a) -> AutomationOutcome {
@@ -149,28 +211,32 @@ std::vector<AutomationCommand> automation_registry() {
          redo(s);
          return std::nullopt;
        }},
-      {"quit", "quit",
-       [](AutomationRunner&, AppState& s, std::string_view) -> AutomationOutcome {
-         s.quit_requested = true;
-         return std::nullopt;
-       }},
   };
+}
+
+}  // namespace
+
+std::span<const std::string_view> automation_builtin_words() { return kBuiltinWords; }
+
+std::vector<AutomationCommand> automation_registry() {
+  std::vector<AutomationCommand> registry;
+  for (const CommandTable& table : kCommandTables) {
+    if (!table.build) continue;
+    for (AutomationCommand& command : table.build()) registry.push_back(std::move(command));
+  }
+  for (AutomationCommand& command : library_stand_in_commands()) registry.push_back(std::move(command));
+  return registry;
 }
 
 AutomationOutcome run_automation_command(AutomationRunner& runner, AppState& state, std::string_view word,
                                          std::string_view argument) {
+  for (const AutomationCommand& command : builtin_commands()) {
+    if (command.name == word) return command.run(runner, state, argument);
+  }
   for (const AutomationCommand& command : runner.registry) {
     if (command.name == word) return command.run(runner, state, argument);
   }
   return std::unexpected("unknown command");
-}
-
-std::expected<void, std::string> save_screenshot_png(const std::filesystem::path& path,
-                                                     const std::vector<std::uint8_t>& rgba, std::uint32_t width,
-                                                     std::uint32_t height) {
-  media::RgbaImage image{rgba, width, height};
-  auto runtime = media::media_runtime_start();
-  return media::wic_save_picture(image, path, media::ContainerFormat::png, media::PixelFormat::rgba32, std::nullopt);
 }
 
 }  // namespace fotarium::app

@@ -1,25 +1,27 @@
-// The automation commands that the runner's registry holds, and the screenshot writer.
+// The executor of script lines: the built-in commands first, then the registry that the
+// features' command tables make up, in their fixed order.
 #pragma once
 
-#include <cstdint>
-#include <expected>
-#include <filesystem>
-#include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "app/automation/runner.h"
+#include "app/automation/screenshot_png.h"
 
 namespace fotarium::app {
 
-// The built-in commands in their fixed order.
+// The words the executor answers itself, whether or not their feature is drawn yet: a word
+// whose command is not built answers as an unregistered one does.
+std::span<const std::string_view> automation_builtin_words();
+
+// The registry: every feature's command table in the fixed order, each table in its own
+// order, then the commands the existing scripts use until the library commands replace them.
 std::vector<AutomationCommand> automation_registry();
-// Runs the command of that exact name from the runner's registry.
+
+// Runs the built-in of that exact word, else the first registry entry of that exact name;
+// "unknown command" when neither exists.
 AutomationOutcome run_automation_command(AutomationRunner& runner, AppState& state, std::string_view word,
                                          std::string_view argument);
-// Writes RGBA rows (top first) as a PNG file.
-std::expected<void, std::string> save_screenshot_png(const std::filesystem::path& path,
-                                                     const std::vector<std::uint8_t>& rgba, std::uint32_t width,
-                                                     std::uint32_t height);
 
 }  // namespace fotarium::app

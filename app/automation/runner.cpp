@@ -1,5 +1,8 @@
 #include "app/automation/runner.h"
 
+#include <imgui.h>
+
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,12 +61,12 @@ bool wait_satisfied(const AutomationWait& wait, AutomationRunner& runner, AppSta
         height = wait.slot->height;
       }
       if (rgba) {
-        auto saved = save_screenshot_png(wait.path, *rgba, width, height);
+        auto saved = save_screenshot_png(std::filesystem::path(wait.path), *rgba, width, height);
         if (saved) {
-          automation_print("automation: saved " + wait.path.string() + " (" + std::to_string(width) + "×" +
+          automation_print("automation: saved " + wait.path + " (" + std::to_string(width) + "×" +
                            std::to_string(height) + ")");
         } else {
-          automation_print("automation error: screenshot " + wait.path.string() + ": " + saved.error());
+          automation_print("automation error: screenshot " + wait.path + ": " + saved.error());
         }
         return true;
       }
@@ -109,7 +112,7 @@ AutomationRunner automation_from_text(std::string_view text) {
 
 std::optional<AutomationRunner> automation_load() {
   const char* script = std::getenv("FOTARIUM_AUTOMATION");
-  if (!script) return std::nullopt;
+  if (!script || !*script) return std::nullopt;
   auto text = core::read_file(script);
   if (!text) {
     automation_print("automation error: can't read " + std::string(script) + ": " + text.error().message());
@@ -135,20 +138,10 @@ std::optional<float> automation_step(AutomationRunner& runner, AppState& state, 
       if (runner.next_line >= runner.lines.size()) break;
       const std::string& line = runner.lines[runner.next_line++];
       automation_print("automation: " + line);
-      std::size_t at = 0;
-      std::size_t split = line.size();
-      while (at < line.size()) {
-        std::size_t here = at;
-        if (core::is_white_space(core::next_code_point(line, at))) {
-          split = here;
-          break;
-        }
-      }
-      std::string word = line.substr(0, split);
-      std::string argument(core::trim_white_space(std::string_view(line).substr(split)));
+      auto [word, argument] = split_command_line(line);
       AutomationOutcome outcome = run_automation_command(runner, state, word, argument);
       if (!outcome) {
-        automation_print("automation error: " + word + ": " + outcome.error());
+        automation_print("automation error: " + line + ": " + outcome.error());
       } else if (*outcome) {
         scale = *outcome;
       }
@@ -158,9 +151,43 @@ std::optional<float> automation_step(AutomationRunner& runner, AppState& state, 
   return scale;
 }
 
-void feed_automation_input(AutomationRunner* runner, ui::kit::FrameInput& input) {
+std::pair<std::string, std::string> split_command_line(std::string_view line) {
+  std::size_t at = 0;
+  std::size_t split = line.size();
+  while (at < line.size()) {
+    std::size_t here = at;
+    if (core::is_white_space(core::next_code_point(line, at))) {
+      split = here;
+      break;
+    }
+  }
+  return {std::string(line.substr(0, split)), std::string(core::trim_white_space(line.substr(split)))};
+}
+
+std::vector<std::string_view> automation_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0, start = 0;
+  while (at < text.size()) {
+    std::size_t here = at;
+    if (core::is_white_space(core::next_code_point(text, at))) {
+      if (here > start) words.push_back(text.substr(start, here - start));
+      start = at;
+    }
+  }
+  if (start < text.size()) words.push_back(text.substr(start));
+  return words;
+}
+
+void apply_automation_pointer(const AutomationPointer& pointer, ImGuiIO& io) {
+  if (!pointer.active) return;
+  io.MousePos = pointer.known ? pointer.pos : ImVec2(-FLT_MAX, -FLT_MAX);
+  io.MouseDown[0] = pointer.down[0];
+  io.MouseDown[1] = pointer.down[1];
+}
+
+void feed_automation_input(AutomationRunner* runner, ui::kit::FrameInput& input, AutomationPointer& pointer) {
   if (!runner) return;
-  std::vector<ui::kit::KeyEvent> events = std::exchange(runner->pending_events, {});
+  AutomationFrame events = std::exchange(runner->pending_events, {});
   AutomationQueues& queues = automation_queues();
   {
     std::lock_guard lock(queues.input_mutex);
@@ -169,7 +196,38 @@ void feed_automation_input(AutomationRunner* runner, ui::kit::FrameInput& input)
       queues.input.pop_front();
     }
   }
-  input.events.insert(input.events.end(), events.begin(), events.end());
+  using Kind = AutomationEvent::Kind;
+  for (const AutomationEvent& event : events) {
+    switch (event.kind) {
+      case Kind::key:
+        input.events.push_back(event.key);
+        break;
+      case Kind::pointer_moved:
+      case Kind::touch:
+        pointer.active = pointer.known = true;
+        pointer.pos = event.pos;
+        break;
+      case Kind::button:
+        pointer.active = pointer.known = true;
+        pointer.pos = event.pos;
+        pointer.down[event.button == 0 ? 0 : 1] = event.pressed;
+        break;
+      case Kind::pointer_gone:
+        pointer.active = true;
+        pointer.known = false;
+        break;
+      case Kind::wheel: {
+        ui::kit::WheelEvent wheel;
+        wheel.delta = event.delta;
+        wheel.unit = ui::kit::WheelUnit::points;
+        input.wheel.push_back(wheel);
+        break;
+      }
+      case Kind::zoom:
+        input.zoom *= event.factor;
+        break;
+    }
+  }
   std::optional<AutomationFileEntry> entry;
   {
     std::lock_guard lock(queues.file_mutex);
@@ -177,6 +235,10 @@ void feed_automation_input(AutomationRunner* runner, ui::kit::FrameInput& input)
       entry = std::move(queues.files.front());
       queues.files.pop_front();
     }
+  }
+  if (entry) {
+    pointer.active = pointer.known = true;
+    pointer.pos = entry->pos;
   }
   if (entry && entry->drop) {
     ui::kit::FileDrop drop;

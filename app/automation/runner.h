@@ -16,9 +16,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/ui/kit/input.h"
+
+struct ImGuiIO;
 
 namespace fotarium::app {
 
@@ -27,10 +30,11 @@ struct AutomationRunner;
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Where the window puts a screenshot that was asked for.
+// Where the window puts a screenshot that was asked for: RGBA, premultiplied alpha, top
+// row first.
 struct ScreenshotSlot {
   std::mutex mutex;
-  std::optional<std::vector<std::uint8_t>> rgba;  // top row first
+  std::optional<std::vector<std::uint8_t>> rgba;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
 };
@@ -39,7 +43,7 @@ struct AutomationWait {
   enum class Kind : std::uint8_t { until, scan, thumbnails, jobs, screenshot, saved };
   Kind kind = Kind::until;
   SteadyClock::time_point at;  // the deadline of until and thumbnails; the start of the others
-  std::filesystem::path path;  // screenshot
+  std::string path;            // screenshot, as the script wrote it
   std::shared_ptr<ScreenshotSlot> slot;
 };
 
@@ -52,11 +56,43 @@ struct AutomationCommand {
   std::function<AutomationOutcome(AutomationRunner&, AppState&, std::string_view argument)> run;
 };
 
+// One synthetic input event, in points. Keys, the wheel and zoom go to the kit's frame
+// input; the pointer events move the pointer that the toolkit reads before the frame, where
+// the system's pointer would have put it.
+struct AutomationEvent {
+  enum class Kind : std::uint8_t { key, pointer_moved, button, touch, pointer_gone, wheel, zoom };
+  enum class Touch : std::uint8_t { start, move, end };
+  Kind kind = Kind::key;
+  ui::kit::KeyEvent key;        // key
+  ui::kit::Vec2 pos;            // pointer_moved, button, touch
+  int button = 0;               // button: 0 primary, 1 secondary
+  bool pressed = false;         // button
+  ui::kit::Modifiers modifiers;  // button
+  Touch touch = Touch::start;   // touch (device 1, finger 1)
+  ui::kit::Vec2 delta;          // wheel, points; positive y scrolls up
+  float factor = 1;             // zoom; above 1 zooms in
+};
+using AutomationFrame = std::vector<AutomationEvent>;
+
+// The pointer as synthetic input left it; once a script moved it, it stands in for the
+// system's pointer.
+struct AutomationPointer {
+  bool active = false;
+  bool known = false;
+  ui::kit::Vec2 pos;
+  bool down[2] = {false, false};
+};
+
 // What the window does for the runner.
 struct AutomationWindow {
   std::function<void(double seconds)> repaint_after;
   // Asks for the next drawn frame's pixels in the slot.
   std::function<void(std::shared_ptr<ScreenshotSlot>)> request_screenshot;
+  // Leaves the maximised state and sets the inner size, in points.
+  std::function<void(float width, float height)> resize;
+  ui::kit::Vec2 screen_size;               // points
+  std::deque<float>* frame_times = nullptr;  // milliseconds, oldest first
+  std::optional<float> grid_top;           // the grid's scroll position as it recorded it
 };
 
 struct AutomationRunner {
@@ -64,15 +100,15 @@ struct AutomationRunner {
   SteadyClock::time_point now;  // the current step's time, from which commands wait
   std::vector<std::string> lines;
   std::vector<AutomationCommand> registry;
-  std::vector<ui::kit::KeyEvent> pending_events;
+  AutomationFrame pending_events;
   std::optional<AutomationWait> wait;
-  std::size_t next_line = 0;
+  std::uint64_t next_line = 0;
   std::uint32_t frames = 0;
   std::uint32_t idle_frames = 0;
 };
 
-// Batches of synthetic key events, and simulated file drags (paths, pointer position,
-// drop or hover), filled by commands and emptied one a frame by the raw-input hook.
+// Frames of synthetic input, and simulated file drags (paths, pointer position, drop or
+// hover), filled by commands and emptied one a frame by the raw-input hook.
 struct AutomationFileEntry {
   std::vector<std::string> paths;
   ui::kit::Vec2 pos;
@@ -80,7 +116,7 @@ struct AutomationFileEntry {
 };
 struct AutomationQueues {
   std::mutex input_mutex;
-  std::deque<std::vector<ui::kit::KeyEvent>> input;
+  std::deque<AutomationFrame> input;
   std::mutex file_mutex;
   std::deque<AutomationFileEntry> files;
 };
@@ -96,8 +132,19 @@ AutomationRunner automation_from_text(std::string_view text);
 std::optional<float> automation_step(AutomationRunner& runner, AppState& state, const AutomationWindow& window,
                                      SteadyClock::time_point now = SteadyClock::now());
 
-// From the raw-input hook: the runner's events and one queued batch and file entry.
-void feed_automation_input(AutomationRunner* runner, ui::kit::FrameInput& input);
+// From the raw-input hook, before the toolkit reads the frame's input: the runner's
+// pending events and one queued frame and file entry, in that order.
+void feed_automation_input(AutomationRunner* runner, ui::kit::FrameInput& input, AutomationPointer& pointer);
+
+// Puts the pointer that synthetic input moved where the toolkit reads the system's pointer
+// (in points), so that widgets see a script's click as they see a person's. Nothing while
+// no script has moved it.
+void apply_automation_pointer(const AutomationPointer& pointer, ImGuiIO& io);
+
+// The line's command word (up to the first white space) and its trimmed argument text.
+std::pair<std::string, std::string> split_command_line(std::string_view line);
+// The argument text's words, split at white space.
+std::vector<std::string_view> automation_words(std::string_view text);
 
 // Writes one console line ("automation: …") with a line feed, at once.
 void automation_print(std::string_view line);

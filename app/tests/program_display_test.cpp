@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/tests/program_process.h"
 #include "core/catalogue/library.h"
 #include "testing/run_command.h"
 #include "testing/temp_folder.h"
@@ -27,80 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// The program started with its own data and cache folders and a script; its standard
-// output read line by line.
-class Program {
- public:
-  Program(const std::filesystem::path& root, const std::filesystem::path& script) {
-    // The environment is made before the fork: the child of a process with threads may
-    // only call what is safe after a fork until it has exec'd.
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable) {
-      std::string_view entry(*variable);
-      std::string_view name = entry.substr(0, entry.find('='));
-      if (name != "FOTARIUM_DATA_DIR" && name != "FOTARIUM_CACHE_DIR" && name != "FOTARIUM_AUTOMATION" &&
-          name != "XDG_RUNTIME_DIR") {
-        environment.emplace_back(entry);
-      }
-    }
-    environment.push_back("FOTARIUM_DATA_DIR=" + (root / "data").string());
-    environment.push_back("FOTARIUM_CACHE_DIR=" + (root / "cache").string());
-    environment.push_back("FOTARIUM_AUTOMATION=" + script.string());
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(FOTARIUM_PROGRAM), nullptr};
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::execve(FOTARIUM_PROGRAM, argv, envp.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    fd_ = out[0];
-  }
-  ~Program() {
-    if (pid_ > 0) kill();
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  // The next line, waiting until the deadline; none at the end or after it.
-  std::optional<std::string> line(Clock::time_point deadline) {
-    while (true) {
-      if (std::size_t end = buffer_.find('\n'); end != std::string::npos) {
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return line;
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return std::nullopt;
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left)) <= 0) return std::nullopt;
-      char chunk[4096];
-      ssize_t got = ::read(fd_, chunk, sizeof chunk);
-      if (got <= 0) return std::nullopt;
-      buffer_.append(chunk, static_cast<std::size_t>(got));
-    }
-  }
-  void kill() {
-    ::kill(pid_, SIGKILL);
-    wait();
-  }
-  int wait() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  std::string buffer_;
-};
 
 void make_photos(const std::filesystem::path& folder, int count) {
   std::filesystem::create_directories(folder);

@@ -51,7 +51,11 @@ class CapturedOutput {
 struct Frames {
   AppState state;
   std::vector<double> repaint_requests;
-  AutomationWindow window{[this](double s) { repaint_requests.push_back(s); }, {}};
+  AutomationWindow window = [this] {
+    AutomationWindow w;
+    w.repaint_after = [this](double s) { repaint_requests.push_back(s); };
+    return w;
+  }();
   // Runs one frame of the runner at `now`.
   std::optional<float> step(AutomationRunner& runner, Clock::time_point now) {
     return automation_step(runner, state, window, now);
@@ -65,8 +69,10 @@ TEST(AutomationRunner, ScriptsKeepTheirCommandLinesTrimmedWithoutCommentsOrBlank
   EXPECT_TRUE(automation_from_text("# only\n\n").lines.empty());
 
   core::TempFolder folder;
-  core::ScopedEnv env("FOTARIUM_AUTOMATION", (folder / "missing.txt").string());
+  core::ScopedEnv env("FOTARIUM_AUTOMATION", "");
   CapturedOutput output;
+  EXPECT_FALSE(automation_load()) << "an empty name is no script";
+  env.set("FOTARIUM_AUTOMATION", (folder / "missing.txt").string());
   EXPECT_FALSE(automation_load());
   auto lines = output.lines();
   ASSERT_EQ(lines.size(), 1u);
@@ -89,10 +95,10 @@ TEST(AutomationRunner, LinesRunFromTheThirdFrameOneAfterAnotherUntilOneWaits) {
   f.step(runner, t + 2032ms);
   EXPECT_EQ(runner.next_line, 6u) << "after the deadline; wait-scan with nothing queued is over at once";
   f.step(runner, t + 2048ms);
-  EXPECT_EQ(output.lines(), (std::vector<std::string>{"automation: echo one", "automation: bogus two",
-                                                      "automation error: bogus: unknown command", "automation: wait 2",
-                                                      "automation: echo three", "automation: wait-scan",
-                                                      "automation: echo four"}));
+  EXPECT_EQ(output.lines(), (std::vector<std::string>{"automation: echo one", "one", "automation: bogus two",
+                                                      "automation error: bogus two: unknown command", "automation: wait 2",
+                                                      "automation: echo three", "three", "automation: wait-scan",
+                                                      "automation: echo four", "four"}));
   EXPECT_EQ(f.repaint_requests.size(), 6u) << "a frame within 50 ms in every frame";
   EXPECT_EQ(f.repaint_requests.back(), 0.05);
 }
@@ -144,9 +150,9 @@ TEST(AutomationRunner, QueuedInputIsFedOneBatchAFrameBeforeTheNextLine) {
   Frames f;
   AutomationRunner runner = automation_from_text("echo after\n");
   for (int batch = 0; batch < 4; ++batch) {
-    ui::kit::KeyEvent event;
-    event.key = 'a' + batch;
-    event.pressed = true;
+    AutomationEvent event;
+    event.key.key = 'a' + batch;
+    event.key.pressed = true;
     std::lock_guard lock(automation_queues().input_mutex);
     automation_queues().input.push_back({event});
   }
@@ -158,7 +164,8 @@ TEST(AutomationRunner, QueuedInputIsFedOneBatchAFrameBeforeTheNextLine) {
   std::vector<std::size_t> fed;
   for (int frame = 0; frame < 5; ++frame) {
     ui::kit::FrameInput input;
-    feed_automation_input(&runner, input);
+    AutomationPointer pointer;
+    feed_automation_input(&runner, input, pointer);
     fed.push_back(input.events.size());
     if (frame == 0) {
       ASSERT_EQ(input.drops.size(), 1u);
@@ -171,8 +178,47 @@ TEST(AutomationRunner, QueuedInputIsFedOneBatchAFrameBeforeTheNextLine) {
   EXPECT_EQ(fed, (std::vector<std::size_t>{1, 1, 1, 1, 0}));
   EXPECT_EQ(runner.next_line, 1u);
   ui::kit::FrameInput none;
-  feed_automation_input(nullptr, none);
+  AutomationPointer untouched;
+  feed_automation_input(nullptr, none, untouched);
+  EXPECT_FALSE(untouched.active);
   EXPECT_TRUE(none.events.empty());
+}
+
+TEST(AutomationRunner, AScreenshotWaitSavesTheCapturedFrameOrGivesUpAfterTenSeconds) {
+  core::TempFolder folder;
+  Frames f;
+  std::shared_ptr<ScreenshotSlot> requested;
+  f.window.request_screenshot = [&](std::shared_ptr<ScreenshotSlot> slot) { requested = std::move(slot); };
+  std::ofstream(folder / "file") << "x";
+  std::string good = (folder / "shots/a.png").string(), bad = (folder / "file/b.png").string();
+  AutomationRunner runner = automation_from_text("screenshot " + good + "\nscreenshot " + bad +
+                                                 "\nscreenshot " + good + "\necho after\n");
+  Clock::time_point t = Clock::now();
+  CapturedOutput output;
+  auto deliver = [&] {
+    ASSERT_TRUE(requested);
+    std::lock_guard lock(requested->mutex);
+    requested->rgba = std::vector<std::uint8_t>(3 * 2 * 4, 200);
+    requested->width = 3;
+    requested->height = 2;
+  };
+  for (int frame = 0; frame < 3; ++frame) f.step(runner, t + frame * 16ms);
+  EXPECT_EQ(runner.next_line, 1u) << "the screenshot holds the script";
+  deliver();
+  f.step(runner, t + 48ms);
+  deliver();
+  f.step(runner, t + 64ms);
+  EXPECT_EQ(runner.next_line, 3u);
+  f.step(runner, t + 64ms + 10s);
+  EXPECT_EQ(runner.next_line, 3u) << "ten seconds exactly still wait";
+  f.step(runner, t + 64ms + 10001ms);
+  EXPECT_EQ(runner.next_line, 4u);
+  auto lines = output.lines();
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[1], "automation: saved " + good + " (3×2)");
+  EXPECT_TRUE(lines[3].starts_with("automation error: screenshot " + bad + ": ")) << lines[3];
+  EXPECT_EQ(lines[5], "automation error: no screenshot came back");
+  EXPECT_TRUE(std::filesystem::exists(good));
 }
 
 TEST(AutomationRunner, RatingCommandsChangeTheCurrentProjectAndMarkItChanged) {

@@ -73,6 +73,7 @@ void FrameInput::clear() {
   held_events_.clear();
   wheel.clear();
   drops.clear();
+  zoom = 1;
   held_ = false;
 }
 

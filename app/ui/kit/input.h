@@ -80,6 +80,8 @@ class FrameInput {
   std::vector<KeyEvent> events;
   std::vector<WheelEvent> wheel;
   std::vector<FileDrop> drops;
+  // The pinch of this frame as a zoom factor (above 1 zooms in); 1 when there was none.
+  float zoom = 1;
 
   // Called with each event taken out, so that the window can hide it from Dear ImGui too.
   std::function<void(const KeyEvent&)> on_consumed;

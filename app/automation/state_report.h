@@ -1,0 +1,27 @@
+// The state report that scripts compare ("print-state": one compact JSON line, keys in
+// byte order) and the "filter" command that changes the current project's view filters.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/automation/runner.h"
+
+namespace fotarium::app {
+
+struct AppState;
+
+// The web site of the online service, as the upload filter's label names it.
+inline constexpr std::string_view kServiceSiteName = "velporas.com";
+
+// The "print-state" line, without a line feed.
+std::string state_report(AppState& state, const AutomationWindow& window);
+
+// "filter <field> [<value>]": only the first two words count. Changes one field of the
+// current project's filters (or clears them all and the search) and marks the settings
+// changed; a bad value changes nothing. Without a current project only "clear" acts.
+std::expected<void, std::string> apply_filter_command(AppState& state, const std::vector<std::string_view>& words);
+
+}  // namespace fotarium::app
