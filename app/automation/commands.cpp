@@ -115,6 +115,17 @@ const std::vector<AutomationCommand>& builtin_commands() {
         {"print-state", "print-state", print_state},
         {"filter", "filter kind|date|flag|stars|favorites|format|subfolders|uploaded|clear …", filter},
         {"screenshot", "screenshot <file.png>", screenshot},
+        // Failures of the step undone or redone show as notices; the command itself never fails.
+        {"undo", "undo",
+         [](AutomationRunner&, AppState& s, std::string_view) -> AutomationOutcome {
+           undo(s);
+           return std::nullopt;
+         }},
+        {"redo", "redo",
+         [](AutomationRunner&, AppState& s, std::string_view) -> AutomationOutcome {
+           redo(s);
+           return std::nullopt;
+         }},
     };
     for (AutomationCommand& command : input_builtin_commands()) all.push_back(std::move(command));
     return all;
@@ -201,16 +212,6 @@ std::vector<AutomationCommand> library_stand_in_commands() {
       {"rate", "rate FILE STARS", rate},
       {"favorite", "favorite FILE", favorite},
       {"marked-answer", "marked-answer marked|selected|cancel|off", marked_answer},
-      {"undo", "undo",
-       [](AutomationRunner&, AppState& s, std::string_view) -> AutomationOutcome {
-         undo(s);
-         return std::nullopt;
-       }},
-      {"redo", "redo",
-       [](AutomationRunner&, AppState& s, std::string_view) -> AutomationOutcome {
-         redo(s);
-         return std::nullopt;
-       }},
   };
 }
 

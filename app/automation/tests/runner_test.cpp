@@ -122,7 +122,7 @@ TEST(AutomationRunner, TheSaveWaitEndsOnlyWhenTheLastWriteSucceeded) {
   f.step(runner, t + 64ms);
   EXPECT_EQ(runner.next_line, 2u);
   EXPECT_EQ(output.lines(), (std::vector<std::string>{"automation: wait-saved", "automation: saved revision 0",
-                                                      "automation: echo after"}));
+                                                      "automation: echo after", "after"}));
 }
 
 TEST(AutomationRunner, TheThumbnailWaitEndsAfterSixIdleFramesAndScaleWaitsAFewTenths) {
