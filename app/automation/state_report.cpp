@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/service_site.h"
 #include "app/state/app_state.h"
 #include "app/state/metadata_results.h"
 #include "core/catalogue/library.h"
@@ -18,7 +19,7 @@ using core::JsonArray;
 using core::JsonObject;
 
 std::string uploaded_filter_label(const AppState& state) {
-  std::string site(kServiceSiteName);
+  std::string site(core::service_site_name);
   const core::MediaProject* project = current_project(state);
   if (!project) return site;
   auto found = state.settings.library.filters.find(project->id);

@@ -13,9 +13,6 @@ namespace fotarium::app {
 
 struct AppState;
 
-// The web site of the online service, as the upload filter's label names it.
-inline constexpr std::string_view kServiceSiteName = "velporas.com";
-
 // The "print-state" line, without a line feed.
 std::string state_report(AppState& state, const AutomationWindow& window);
 

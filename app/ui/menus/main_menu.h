@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/service_site.h"
 #include "app/state/projects.h"
 #include "app/ui/widgets/labels.h"
 
@@ -73,7 +74,7 @@ struct MainMenuFacts {
   bool signed_in = false;
   bool hide_service_signed_out = false;  // "hideVelporasSignedOut"
   bool upload_possible = false;  // a file is selected or a file of the current project is marked
-  std::string service_domain = "velporas.com";
+  std::string service_domain = std::string(core::service_site_name);
 };
 
 struct MainMenuRow {
