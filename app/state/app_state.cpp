@@ -25,6 +25,8 @@ void stop_queue(const std::shared_ptr<Queue>& queue) {
 
 }  // namespace
 
+AppState::AppState() = default;
+
 AppState::~AppState() {
   stopping->store(true);
   // A copy in progress is abandoned with its temporary file removed, never left

@@ -141,7 +141,9 @@ struct AppState {
   // Every other thread the state started: workers, scans, drops.
   ThreadSet threads;
 
-  AppState() = default;
+  // Made where the state's own code is: every member's construction, inlined into each file
+  // that makes a state, would be compiled again in each.
+  AppState();
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
   ~AppState();
