@@ -14,6 +14,7 @@
 #include "platform/watch/watch_keys.h"
 #include "platform/files/file_times.h"
 #include "platform/watch/folder_watcher.h"
+#include "testing/file_fixtures.h"
 #include "testing/scoped_env.h"
 
 namespace fotarium::app {
@@ -22,16 +23,7 @@ namespace {
 using namespace testing;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-void write_file(const fs::path& path, std::string_view bytes = "bytes") {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using core::read_bytes;
 
 // The catalogued files of the folder "Project": three pictures, a RAW+JPEG pair that the
 // view stacks, and a video.
@@ -51,7 +43,7 @@ struct EditsFixture {
   }
   fs::path folder() const { return storage / "Project"; }
   void add_file(const std::string& name) {
-    write_file(folder() / name, name);
+    core::write_bytes(folder() / name, name);
     auto facts = core::file_facts(folder() / name);
     (void)core::project_add_files(state.library, (folder() / name).string(), (folder() / name).string(), false,
                                   *facts, true);
@@ -352,7 +344,7 @@ TEST(LibraryEdits, TheHistoryKeepsTwoHundredStepsAndANewEditEndsRedo) {
 TEST(LibraryEdits, TrashingARawPairWithItsSidecarThroughTheJobQueueIsUndoneWhole) {
   EditsFixture f;
   core::ScopedEnv data_home("XDG_DATA_HOME", (f.storage / "xdg").string());
-  write_file(f.folder() / "IMG_1.xmp", "sidecar");
+  core::write_bytes(f.folder() / "IMG_1.xmp", "sidecar");
   const std::string before = f.describe();
   fileops_queue_recycle(*f.state.file_jobs, {f.folder() / "IMG_1.JPG", f.folder() / "IMG_1.CR2"});
   f.wait_for_jobs();
@@ -424,8 +416,8 @@ TEST(LibraryEdits, FileDatesGoBackAndForthAndAVanishedFileIsSkippedQuietly) {
 
 // An earlier version of a file in the desktop's Trash, as the rewriting job leaves it.
 fs::path plant_in_trash(const fs::path& trash, const std::string& name, std::string_view bytes) {
-  write_file(trash / "files" / name, bytes);
-  write_file(trash / "info" / (name + ".trashinfo"), "[Trash Info]\n");
+  core::write_bytes(trash / "files" / name, bytes);
+  core::write_bytes(trash / "info" / (name + ".trashinfo"), "[Trash Info]\n");
   return trash / "files" / name;
 }
 
@@ -434,7 +426,7 @@ TEST(LibraryEdits, RewrittenFilesSwapWithTheirEarlierVersionsInTheTrash) {
   core::ScopedEnv data_home("XDG_DATA_HOME", (f.storage / "xdg").string());
   const fs::path trash = f.storage / "xdg/Trash";
   const fs::path a = f.folder() / "a.jpg", b = f.folder() / "b.jpg";
-  write_file(a, "scrubbed a");
+  core::write_bytes(a, "scrubbed a");
   const fs::path earlier_a = plant_in_trash(trash, "a.jpg", "original a");
   std::vector<std::string> forgotten;
   f.state.privacy_cache_forget = [&](const std::vector<std::string>& paths) { forgotten = paths; };
@@ -459,7 +451,7 @@ TEST(LibraryEdits, RewrittenFilesSwapWithTheirEarlierVersionsInTheTrash) {
   // An earlier version that left the Trash: the current file stays where it is, and so
   // does a file that is gone.
   f.state.undo_stack.clear();
-  write_file(b, "scrubbed b");
+  core::write_bytes(b, "scrubbed b");
   push_undo(f.state, "Remove Private Info",
             ReplacedFiles{{{b.string(), (trash / "files/emptied.jpg").string()},
                            {(f.folder() / "gone.jpg").string(), earlier_a.string()}}});
@@ -580,7 +572,7 @@ TEST(LibraryEdits, ExcludedDiskFoldersRescanTheProjectAndFoldersOutsideItAreRefu
 TEST(LibraryEdits, FilesTheProgramWroteAreCataloguedAndNestedProjectsRescanTogether) {
   EditsFixture f;
   const fs::path written = f.folder() / "export.jpg";
-  write_file(written, "exported");
+  core::write_bytes(written, "exported");
   library_add_new_file(f.state, written);
   EXPECT_EQ(f.project().files.size(), project_files.size() + 1);
   EXPECT_EQ(f.project().files.back().kind, core::MediaKind::Image);
@@ -589,7 +581,7 @@ TEST(LibraryEdits, FilesTheProgramWroteAreCataloguedAndNestedProjectsRescanToget
   // A name that is not UTF-8 cannot be kept in library.json: the library refuses it
   // quietly, as a scan does, and the file stays as it is.
   f.state.library_dirty_since.reset();
-  write_file(f.folder() / "export \xff.jpg", "exported");
+  core::write_bytes(f.folder() / "export \xff.jpg", "exported");
   library_add_new_file(f.state, f.folder() / "export \xff.jpg");
   EXPECT_EQ(f.project().files.size(), project_files.size() + 1);
   EXPECT_TRUE(f.state.library_dirty_since);
@@ -600,7 +592,7 @@ TEST(LibraryEdits, FilesTheProgramWroteAreCataloguedAndNestedProjectsRescanToget
   EXPECT_FALSE(f.state.library_dirty_since);
 
   // Outside every project: no record, and still a save.
-  write_file(f.storage / "Elsewhere/x.jpg");
+  core::write_bytes(f.storage / "Elsewhere/x.jpg", "bytes");
   library_add_new_file(f.state, f.storage / "Elsewhere/x.jpg");
   EXPECT_TRUE(f.state.library_dirty_since);
 
