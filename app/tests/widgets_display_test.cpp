@@ -1,5 +1,6 @@
 // Opens the real window under a virtual X server, draws every shared widget in its states in
 // both looks, saves screenshots to build/test-artifacts/ and checks pixels against the palette.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -215,10 +216,16 @@ TEST_F(WidgetsOnScreen, EveryWidgetInItsStatesInBothLooksMatchesThePalette) {
 }
 
 TEST_F(WidgetsOnScreen, TheTitleBarIsAskedForTheLookInUse) {
+  // When the window's X11 facts cannot be had, say what SDL knows: this has failed on a
+  // loaded machine and passed on every rerun.
+  auto why = [] {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return std::string("video driver ") + (driver ? driver : "none") + ", SDL: " + SDL_GetError();
+  };
   window->set_dark_title_bar(true);
-  EXPECT_EQ(window->title_bar(), "dark");
+  EXPECT_EQ(window->title_bar(), "dark") << why();
   window->set_dark_title_bar(false);
-  EXPECT_EQ(window->title_bar(), "light");
+  EXPECT_EQ(window->title_bar(), "light") << why();
 }
 
 TEST_F(WidgetsOnScreen, TheLoopSleepsUntilAWorkerOrADeadlineWakesIt) {

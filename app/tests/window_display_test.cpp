@@ -182,7 +182,9 @@ TEST_F(WindowInput, DroppedFilesArriveAsOneDropWithTheirBytes) {
   window->frame([&](ui::kit::Context& ctx) { seen = ctx.input().drops; });
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].paths, names);
-  EXPECT_TRUE(seen[0].pos_known);  // asked of the X server
+  const char* driver = SDL_GetCurrentVideoDriver();
+  EXPECT_TRUE(seen[0].pos_known) << "asked of the X server; video driver " << (driver ? driver : "none")
+                                 << ", SDL: " << SDL_GetError();
   EXPECT_FALSE(seen[0].modifiers.shift);
   // The queue holds a drop for its frame only.
   window->frame([&](ui::kit::Context& ctx) { seen = ctx.input().drops; });
