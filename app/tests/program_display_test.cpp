@@ -128,6 +128,11 @@ void kill_runs(const std::filesystem::path& root, unsigned seed, int runs, KillL
     }
     if (library.projects.empty()) {
       EXPECT_EQ(lane.confirmed_saves, 0) << where << ": a finished save was lost";
+      // Nothing was saved: the next run starts from files without ratings, not from the
+      // ratings this run gave.
+      given.clear();
+      confirmed.clear();
+      since.clear();
       continue;
     }
     const auto& on_disk = library.projects[0].files;
