@@ -216,20 +216,25 @@ TEST(AutomationScripts, ViewAndSelectionCommandsShowInTheReportAndTheSettings) {
     if (line.starts_with("{")) reports.push_back(report_without_status(line, ""));
     if (line.starts_with("automation error: ")) errors.push_back(line);
   }
-  std::string counts =
-      R"x("counts":{"all":4,"images":3,"nearby":0,"notUploaded":4,"onVelporas":0,"picks":0,"rejects":0,"videos":1})x";
+  // The counts are those of what the collection and the search leave.
+  auto counts = [](int images, int videos) {
+    return R"x("counts":{"all":)x" + std::to_string(images + videos) + R"x(,"images":)x" + std::to_string(images) +
+           R"x(,"nearby":0,"notUploaded":)x" + std::to_string(images + videos) +
+           R"x(,"onVelporas":0,"picks":0,"rejects":0,"videos":)x" + std::to_string(videos) + "}";
+  };
   std::vector<std::string> expected = {
-      R"x({"ascending":false,"collection":"all",)x" + counts +
-          R"x(,"gridTop":null,"group":"kind","groups":["Images (3)","Videos (1)"],"marked":0,"metadataPending":0,)x"
+      // Groups follow the order's direction too.
+      R"x({"ascending":false,"collection":"all",)x" + counts(3, 1) +
+          R"x(,"gridTop":null,"group":"kind","groups":["Videos (1)","Images (3)"],"marked":0,"metadataPending":0,)x"
           R"x("preview":null,"project":"Holiday","projects":1,"search":"","selected":["clip.mp4","b.jpg"],)x"
           R"x("sheet":"Trash","shown":4,"shownNames":["clip.mp4","c.png","b.jpg","a.jpg"],"sort":"name",)x"
           R"x("thumbnailsPending":0,"undo":null,"uploadedFilter":"velporas.com","view":"grid"})x",
-      R"x({"ascending":false,"collection":"all",)x" + counts +
+      R"x({"ascending":false,"collection":"all",)x" + counts(0, 1) +
           R"x(,"gridTop":null,"group":"kind","groups":["Videos (1)"],"marked":0,"metadataPending":0,)x"
           R"x("preview":null,"project":"Holiday","projects":1,"search":"clip","selected":["clip.mp4"],)x"
           R"x("sheet":"None","shown":1,"shownNames":["clip.mp4"],"sort":"name",)x"
           R"x("thumbnailsPending":0,"undo":null,"uploadedFilter":"velporas.com","view":"list"})x",
-      R"x({"ascending":false,"collection":"favorites",)x" + counts +
+      R"x({"ascending":false,"collection":"favorites",)x" + counts(0, 0) +
           R"x(,"gridTop":null,"group":"kind","groups":[],"marked":0,"metadataPending":0,)x"
           R"x("preview":null,"project":"Holiday","projects":1,"search":"","selected":[],)x"
           R"x("sheet":"None","shown":0,"shownNames":[],"sort":"name",)x"
