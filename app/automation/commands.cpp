@@ -59,17 +59,6 @@ AutomationOutcome favorite(AutomationRunner&, AppState& state, std::string_view 
   return std::nullopt;
 }
 
-// The answer every later question which files a tool works on gets at once.
-AutomationOutcome marked_answer(AutomationRunner&, AppState& state, std::string_view argument) {
-  std::string_view word = core::trim_white_space(argument);
-  if (word == "marked") state.scope_answer = ScopeAnswer::marked;
-  else if (word == "selected") state.scope_answer = ScopeAnswer::selected;
-  else if (word == "cancel") state.scope_answer = ScopeAnswer::cancel;
-  else if (word == "off") state.scope_answer.reset();
-  else return std::unexpected("usage: marked-answer marked|selected|cancel|off");
-  return std::nullopt;
-}
-
 AutomationOutcome help(AutomationRunner& runner, AppState&, std::string_view) {
   for (const AutomationCommand& command : runner.registry) automation_print(command.name + " — " + command.usage);
   return std::nullopt;
@@ -213,7 +202,6 @@ std::vector<AutomationCommand> library_stand_in_commands() {
        }},
       {"rate", "rate FILE STARS", rate},
       {"favorite", "favorite FILE", favorite},
-      {"marked-answer", "marked-answer marked|selected|cancel|off", marked_answer},
   };
 }
 

@@ -306,16 +306,5 @@ TEST(AutomationViewCommands, SheetWordsOpenTheirSheetAndAnythingElseClosesIt) {
   EXPECT_FALSE(state.send_request->destination);
 }
 
-TEST(AutomationViewCommands, MarkedAnswerIsRememberedUntilTurnedOff) {
-  AppState state;
-  for (auto [word, answer] : {std::pair{"marked", std::optional(ScopeAnswer::marked)},
-                              std::pair{"cancel", std::optional(ScopeAnswer::cancel)},
-                              std::pair{"selected", std::optional(ScopeAnswer::selected)},
-                              std::pair{"off", std::optional<ScopeAnswer>()}}) {
-    ASSERT_TRUE(run(state, "marked-answer", word)) << word;
-    EXPECT_EQ(state.scope_answer, answer) << word;
-  }
-}
-
 }  // namespace
 }  // namespace fotarium::app
