@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/automation/commands.h"
+#include "app/automation/state_report.h"
 #include "app/state/app_state.h"
 #include "core/catalogue/library.h"
 #include "core/scan/scan.h"
@@ -251,6 +252,7 @@ TEST(AutomationViewCommands, PreviewOpensTheCurrentFileAndClosesOntoIt) {
   ASSERT_TRUE(run(state, "preview", ""));
   EXPECT_EQ(name_of(state, state.viewer_file), "b.jpg") << "without a current file the first selected in view order";
   EXPECT_EQ(names_of(state, selected_files(state)), std::vector<std::string>{"b.jpg"});
+  EXPECT_NE(state_report(state, {}).find(R"("preview":")" + *state.viewer_file + R"(",)"), std::string::npos);
   auto copied = run(state, "preview", "copy");
   ASSERT_FALSE(copied);
   EXPECT_EQ(copied.error(), "copying photos is not available");
@@ -263,6 +265,7 @@ TEST(AutomationViewCommands, PreviewOpensTheCurrentFileAndClosesOntoIt) {
   EXPECT_FALSE(state.viewer_file);
   EXPECT_EQ(name_of(state, state.focused_file), "b.jpg");
   EXPECT_TRUE(state.scroll_to_focused);
+  EXPECT_NE(state_report(state, {}).find(R"("preview":null,)"), std::string::npos);
   ASSERT_TRUE(run(state, "preview", "close")) << "closing a closed preview is no error";
 }
 
