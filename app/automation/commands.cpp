@@ -6,6 +6,7 @@
 #include "app/automation/input_commands.h"
 #include "app/automation/job_commands.h"
 #include "app/automation/state_report.h"
+#include "app/automation/view_commands.h"
 #include "app/state/app_state.h"
 #include "app/state/library_edits.h"
 #include "core/catalogue/library.h"
@@ -55,17 +56,6 @@ AutomationOutcome favorite(AutomationRunner&, AppState& state, std::string_view 
   auto file = file_at(state, argument);
   if (!file) return std::unexpected(file.error());
   toggle_favorite(state, {(*file)->id});
-  return std::nullopt;
-}
-
-// The answer every later question which files a tool works on gets at once.
-AutomationOutcome marked_answer(AutomationRunner&, AppState& state, std::string_view argument) {
-  std::string_view word = core::trim_white_space(argument);
-  if (word == "marked") state.scope_answer = ScopeAnswer::marked;
-  else if (word == "selected") state.scope_answer = ScopeAnswer::selected;
-  else if (word == "cancel") state.scope_answer = ScopeAnswer::cancel;
-  else if (word == "off") state.scope_answer.reset();
-  else return std::unexpected("usage: marked-answer marked|selected|cancel|off");
   return std::nullopt;
 }
 
@@ -128,6 +118,7 @@ const std::vector<AutomationCommand>& builtin_commands() {
          }},
     };
     for (AutomationCommand& command : input_builtin_commands()) all.push_back(std::move(command));
+    for (AutomationCommand& command : view_builtin_commands()) all.push_back(std::move(command));
     return all;
   }();
   return commands;
@@ -211,7 +202,6 @@ std::vector<AutomationCommand> library_stand_in_commands() {
        }},
       {"rate", "rate FILE STARS", rate},
       {"favorite", "favorite FILE", favorite},
-      {"marked-answer", "marked-answer marked|selected|cancel|off", marked_answer},
   };
 }
 

@@ -133,8 +133,7 @@ std::string state_report(AppState& state, const AutomationWindow& window) {
   report["marked"] = project_summary(state).marked;
   report["metadataPending"] =
       static_cast<std::uint64_t>(state.metadata.facts_in_flight.size() + state.metadata_pending.size());
-  // The preview is not drawn yet: no file is ever open in it.
-  report["preview"] = nullptr;
+  report["preview"] = state.viewer_file ? Json(*state.viewer_file) : Json(nullptr);
   report["project"] = project ? Json(project->name) : Json(nullptr);
   report["projects"] = static_cast<std::uint64_t>(state.library.projects.size());
   report["search"] = state.search;

@@ -10,6 +10,7 @@
 #include "app/state/app_state.h"
 #include "core/scan/paths.h"
 #include "core/text/natural_order.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::app {
 
@@ -18,6 +19,11 @@ namespace {
 // Freeing this many ids or records costs a frame a few milliseconds: a drop thread takes
 // them instead.
 constexpr std::size_t large_drop = 10'000;
+
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
 
 // The current view over the current project's records, walked without copying them.
 struct ViewWalk {
@@ -160,18 +166,26 @@ void clear_selection(AppState& state) {
   state.selection_anchor.reset();
 }
 
-std::size_t select_by_names(AppState& state, const std::vector<std::string>& names) {
+std::size_t select_by_names(AppState& state, const std::vector<std::string>& names, NameCase name_case) {
   ViewWalk walk(state);
-  std::unordered_map<std::string_view, const std::string*> first_of;
-  for (const std::string& name : names) first_of.emplace(name, nullptr);
+  // One buffer for the lower-cased names, so that a large view allocates nothing per file.
+  std::string lowered;
+  auto key = [&](std::string_view name) -> std::string_view {
+    if (name_case == NameCase::exact) return name;
+    lowered.assign(name);
+    for (char& c : lowered) c = core::ascii_lower(c);
+    return lowered;
+  };
+  std::unordered_map<std::string, const std::string*, NameHash, std::equal_to<>> first_of;
+  for (const std::string& name : names) first_of.emplace(key(name), nullptr);
   walk.for_each([&](std::size_t, std::uint64_t, const core::MediaFile& file) {
-    auto wanted = first_of.find(file.name);
+    auto wanted = first_of.find(key(file.name));
     if (wanted != first_of.end() && wanted->second == nullptr) wanted->second = &file.id;
   });
   empty_selection(state);
   std::optional<std::string> last;
   for (const std::string& name : names) {
-    const std::string* id = first_of.at(name);
+    const std::string* id = first_of.find(key(name))->second;
     if (id == nullptr) continue;
     insert_selected(state, *id);
     last = *id;

@@ -32,9 +32,13 @@ void move_focus(AppState& state, std::int64_t step, bool shift);
 void select_only(AppState& state, const std::string& file_id);
 void select_all(AppState& state);
 void clear_selection(AppState& state);
-// Selects the view's first file of each given name (names are bytes, compared exactly);
-// the number of selected files afterwards.
-std::size_t select_by_names(AppState& state, const std::vector<std::string>& names);
+// How names are compared: byte for byte, or with the ASCII letters' case ignored (the
+// rest of the bytes still exactly).
+enum class NameCase : std::uint8_t { exact, ascii_ignored };
+// Selects the view's first file of each given name (names are bytes); the number of
+// selected files afterwards.
+std::size_t select_by_names(AppState& state, const std::vector<std::string>& names,
+                            NameCase name_case = NameCase::exact);
 void open_in_viewer(AppState& state, const std::string& file_id);
 void close_viewer(AppState& state);
 // Drops from the selection every id that `keep` refuses.

@@ -180,6 +180,80 @@ TEST(AutomationScripts, ReportsScreenshotsInputAndQuitAsTheHarnessSeesThem) {
   EXPECT_EQ(library.projects[0].files.size(), 4u);
 }
 
+// A script that orders, groups, selects and switches the view: the reports follow each
+// change, and quitting leaves the view settings on disk.
+TEST(AutomationScripts, ViewAndSelectionCommandsShowInTheReportAndTheSettings) {
+  core::TempFolder root;
+  make_library(root.path());
+  std::ofstream(root / "script.txt") << "wait-scan\n"
+                                        "sort name desc\n"
+                                        "group kind\n"
+                                        "select B.JPG clip.mp4\n"
+                                        "sheet trash\n"
+                                        "print-state\n"
+                                        "select a.jpg missing.jpg\n"
+                                        "view list\n"
+                                        "sheet\n"
+                                        "group Day\n"
+                                        "search clip\n"
+                                        "select-all\n"
+                                        "print-state\n"
+                                        "deselect\n"
+                                        "search\n"
+                                        "collection favorites\n"
+                                        "thumb-size 1000\n"
+                                        "sidebar off\n"
+                                        "print-state\n"
+                                        "quit\n";
+  Program program(root.path(), root / "script.txt");
+  std::vector<std::string> lines;
+  Clock::time_point deadline = Clock::now() + 90s;
+  while (auto line = program.line(deadline)) lines.push_back(*line);
+  EXPECT_EQ(program.wait(), 0);
+
+  std::vector<std::string> reports, errors;
+  for (const std::string& line : lines) {
+    if (line.starts_with("{")) reports.push_back(report_without_status(line, ""));
+    if (line.starts_with("automation error: ")) errors.push_back(line);
+  }
+  // The counts are those of what the collection and the search leave.
+  auto counts = [](int images, int videos) {
+    return R"x("counts":{"all":)x" + std::to_string(images + videos) + R"x(,"images":)x" + std::to_string(images) +
+           R"x(,"nearby":0,"notUploaded":)x" + std::to_string(images + videos) +
+           R"x(,"onVelporas":0,"picks":0,"rejects":0,"videos":)x" + std::to_string(videos) + "}";
+  };
+  std::vector<std::string> expected = {
+      // Groups follow the order's direction too.
+      R"x({"ascending":false,"collection":"all",)x" + counts(3, 1) +
+          R"x(,"gridTop":null,"group":"kind","groups":["Videos (1)","Images (3)"],"marked":0,"metadataPending":0,)x"
+          R"x("preview":null,"project":"Holiday","projects":1,"search":"","selected":["clip.mp4","b.jpg"],)x"
+          R"x("sheet":"Trash","shown":4,"shownNames":["clip.mp4","c.png","b.jpg","a.jpg"],"sort":"name",)x"
+          R"x("thumbnailsPending":0,"undo":null,"uploadedFilter":"velporas.com","view":"grid"})x",
+      R"x({"ascending":false,"collection":"all",)x" + counts(0, 1) +
+          R"x(,"gridTop":null,"group":"kind","groups":["Videos (1)"],"marked":0,"metadataPending":0,)x"
+          R"x("preview":null,"project":"Holiday","projects":1,"search":"clip","selected":["clip.mp4"],)x"
+          R"x("sheet":"None","shown":1,"shownNames":["clip.mp4"],"sort":"name",)x"
+          R"x("thumbnailsPending":0,"undo":null,"uploadedFilter":"velporas.com","view":"list"})x",
+      R"x({"ascending":false,"collection":"favorites",)x" + counts(0, 0) +
+          R"x(,"gridTop":null,"group":"kind","groups":[],"marked":0,"metadataPending":0,)x"
+          R"x("preview":null,"project":"Holiday","projects":1,"search":"","selected":[],)x"
+          R"x("sheet":"None","shown":0,"shownNames":[],"sort":"name",)x"
+          R"x("thumbnailsPending":0,"undo":null,"uploadedFilter":"velporas.com","view":"list"})x",
+  };
+  EXPECT_EQ(reports, expected);
+  EXPECT_EQ(errors, (std::vector<std::string>{"automation error: select a.jpg missing.jpg: 1 of 2 names found",
+                                              "automation error: group Day: group none|day|month|kind|location|"
+                                              "folder|rating"}));
+
+  core::Settings settings = core::settings_read_file(root / "data/settings.json");
+  EXPECT_EQ(settings.library.sort, core::SortKey::Name);
+  EXPECT_FALSE(settings.library.ascending);
+  EXPECT_EQ(settings.library.group, core::GroupBy::Kind);
+  EXPECT_EQ(settings.library.view, core::ViewMode::List);
+  EXPECT_EQ(settings.library.thumbnail_size, 400.0f);
+  EXPECT_FALSE(settings.window.sidebar_shown);
+}
+
 // A script's taps reach a button on the real window the way the system's pointer does: the
 // hook moves the pointer the toolkit reads before the frame.
 TEST(AutomationScripts, TapsAndRightClicksReachAButtonThroughThePointerTheToolkitReads) {

@@ -83,7 +83,7 @@ TEST(AutomationCommands, BadArgumentsGiveTheirPhraseAndLeaveNothingBehind) {
       {"filter", "stars 3.0", "filter stars 0…5"},
       {"filter", "uploaded yes", "filter uploaded any|on|nearby|not"},
       {"Echo", "hi", "unknown command"},
-      {"sort", "name", "unknown command"},
+      {"Sort", "name", "unknown command"},
   };
   for (const Case& c : cases) {
     AppState state;

@@ -261,14 +261,14 @@ TEST(AutomationRunner, TheMarkedAnswerIsRememberedUntilTurnedOff) {
   } cases[] = {
       {"selected", ScopeAnswer::selected, true}, {"cancel", ScopeAnswer::cancel, true},
       {"Marked", ScopeAnswer::cancel, false},    {"marked", ScopeAnswer::marked, true},
-      {"", ScopeAnswer::marked, false},          {"marked selected", ScopeAnswer::marked, false},
-      {"off", std::nullopt, true},
+      {"", ScopeAnswer::marked, false},          {"off", std::nullopt, true},
+      {"selected  marked", ScopeAnswer::selected, true},  // the first word answers
   };
   for (const Case& c : cases) {
     auto outcome = run_automation_command(runner, state, "marked-answer", c.argument);
     EXPECT_EQ(outcome.has_value(), c.accepted) << c.argument;
     if (!c.accepted) {
-      EXPECT_EQ(outcome.error(), "usage: marked-answer marked|selected|cancel|off") << c.argument;
+      EXPECT_EQ(outcome.error(), "marked-answer marked|selected|cancel|off") << c.argument;
     }
     EXPECT_EQ(state.scope_answer, c.remembered) << c.argument;
   }
