@@ -9,6 +9,7 @@
 #include "core/catalogue/library.h"
 #include "core/catalogue/library_json.h"
 #include "testing/file_fixtures.h"
+#include "testing/scoped_env.h"
 
 namespace fotarium::app {
 namespace {
@@ -220,6 +221,46 @@ TEST(LibraryCommands, RenameToRenamesTheRawPartnerAlongAndPassesOnTheStatesRefus
   ASSERT_FALSE(clash);
   EXPECT_FALSE(clash.error().empty());
   EXPECT_EQ(core::read_bytes(f.storage / "Holiday/b.jpg"), "b.jpg");
+}
+
+
+TEST(LibraryCommands, ExcludeIncludeAndRescanReachEveryProjectsFolders) {
+  LibraryFixture f;
+  fs::create_directories(f.storage / "Holiday/two words");
+  ASSERT_TRUE(f.run("exclude", "two words"));
+  const core::MediaProject& holiday = *core::find_project(f.state.library, f.holiday);
+  EXPECT_EQ(holiday.excluded_paths, std::vector<std::string>{(f.storage / "Holiday/two words").string()});
+  ASSERT_TRUE(f.run("include", "two words"));
+  EXPECT_TRUE(holiday.excluded_paths.empty());
+  f.state.scanning.clear();
+  ASSERT_TRUE(f.run("rescan"));
+  EXPECT_EQ(f.state.scanning, (std::unordered_set<std::string>{f.holiday, f.summer}));
+}
+
+// Waits up to ten seconds for the job's work to show on disk.
+bool appears(const std::function<bool()>& done) {
+  for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return done();
+}
+
+TEST(LibraryCommands, CopiesMovesAndTheTrashTakeTheSelectedFilesWithTheirRawPartners) {
+  LibraryFixture f;
+  core::ScopedEnv data_home("XDG_DATA_HOME", (f.storage / "share").string());
+  fs::path copies = f.storage / "copies of";
+  fs::path moved = f.storage / "moved";
+  fs::create_directories(copies);
+  fs::create_directories(moved);
+  f.select({"IMG_1.JPG"});
+  ASSERT_TRUE(f.run("copy-to", copies.string()));
+  EXPECT_TRUE(appears([&] { return fs::exists(copies / "IMG_1.JPG") && fs::exists(copies / "IMG_1.CR2"); }));
+  EXPECT_TRUE(fs::exists(f.storage / "Holiday/IMG_1.CR2"));
+  f.select({"a.jpg"});
+  ASSERT_TRUE(f.run("move-to", moved.string()));
+  EXPECT_TRUE(appears([&] { return fs::exists(moved / "a.jpg") && !fs::exists(f.storage / "Holiday/a.jpg"); }));
+  f.select({"b.jpg"});
+  ASSERT_TRUE(f.run("recycle"));
+  EXPECT_TRUE(appears([&] { return fs::exists(f.storage / "share/Trash/files/b.jpg"); }));
+  EXPECT_FALSE(fs::exists(f.storage / "Holiday/b.jpg"));
 }
 
 }  // namespace
