@@ -1,6 +1,8 @@
 #include "app/automation/library_commands.h"
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 #include "app/places/place_names.h"
 #include "app/state/app_state.h"
