@@ -125,5 +125,55 @@ TEST(LibraryCommandScripts, CopyMoveRenameAndRecycleReachTheDiskAndTheSavedLibra
   EXPECT_EQ(catalogued, (std::set<std::string>{"Trip.CR2", "Trip.JPG", "a.jpg"}));
 }
 
+
+TEST(LibraryCommandScripts, AProjectAddedByAScriptIsScannedChosenRemovedAndSaved) {
+  core::TempFolder root;
+  make_library(root.path());
+  fs::path second = root / "Second";
+  fs::create_directories(second);
+  for (const char* name : {"y.jpg", "x.jpg"}) {
+    ASSERT_EQ(core::run_command("convert -size 20x20 xc:blue " + core::shell_quoted(second / name)).status, 0);
+  }
+  std::ofstream(root / "script.txt") << "add-project " + second.string() + "/\n"
+                                        "wait-scan\n"
+                                        "print-state\n"
+                                        "project HOLIDAY\n"
+                                        "print-state\n"
+                                        "project Secon\n"
+                                        "remove-project second\n"
+                                        "radius 1.5 km\n"
+                                        "radius far\n"
+                                        "quit\n";
+  Program program(root.path(), root / "script.txt");
+  std::vector<std::string> lines, reports;
+  while (auto line = program.line(Program::Clock::now() + 90s)) lines.push_back(*line);
+  EXPECT_EQ(program.wait(), 0);
+  for (const std::string& line : lines) {
+    if (line.starts_with("{")) reports.push_back(line);
+  }
+  ASSERT_EQ(reports.size(), 2u) << ::testing::PrintToString(lines);
+  auto field = [](const std::string& report, std::string_view key) {
+    auto parsed = core::parse_json(report);
+    const core::Json* value = parsed ? parsed->find(key) : nullptr;
+    return value ? core::json_to_compact_text(*value) : "missing";
+  };
+  EXPECT_EQ(field(reports[0], "project"), R"("Second")") << reports[0];
+  EXPECT_EQ(field(reports[0], "projects"), "2");
+  EXPECT_EQ(field(reports[0], "shownNames"), R"(["x.jpg","y.jpg"])") << "scanned before the report";
+  EXPECT_EQ(field(reports[1], "project"), R"("Holiday")") << reports[1];
+  for (std::string_view error : {"automation error: project Secon: no such project",
+                                 R"(automation error: radius far: radius <metres> ("250", "1.5 km"))"}) {
+    EXPECT_NE(std::ranges::find(lines, error), lines.end()) << error << ::testing::PrintToString(lines);
+  }
+
+  core::Library library = core::library_parse(root / "data/library.json");
+  ASSERT_EQ(library.projects.size(), 1u);
+  EXPECT_EQ(library.projects[0].id, "p1");
+  EXPECT_TRUE(fs::exists(second / "x.jpg")) << "a removed project keeps its files";
+  core::Settings settings = core::settings_read_file(root / "data/settings.json");
+  ASSERT_TRUE(settings.extra.contains("locationRadius"));
+  EXPECT_EQ(core::json_to_compact_text(settings.extra.at("locationRadius")), "1500");
+}
+
 }  // namespace
 }  // namespace fotarium::app
