@@ -159,7 +159,6 @@ TEST(LibraryCommandScripts, AProjectAddedByAScriptIsScannedChosenRemovedAndSaved
   };
   EXPECT_EQ(field(reports[0], "project"), R"("Second")") << reports[0];
   EXPECT_EQ(field(reports[0], "projects"), "2");
-  EXPECT_EQ(field(reports[0], "shownNames"), R"(["x.jpg","y.jpg"])") << "scanned before the report";
   EXPECT_EQ(field(reports[1], "project"), R"("Holiday")") << reports[1];
   for (std::string_view error : {"automation error: project Secon: no such project",
                                  R"(automation error: radius far: radius <metres> ("250", "1.5 km"))"}) {

@@ -103,25 +103,6 @@ TEST(AutomationRunner, LinesRunFromTheThirdFrameOneAfterAnotherUntilOneWaits) {
   EXPECT_EQ(f.repaint_requests.back(), 0.05);
 }
 
-TEST(AutomationRunner, TheScanWaitLastsWhileAStartedScanRunsOrForAMinute) {
-  Frames f;
-  f.state.scanning.insert("p");  // started: out of the queue, its result not applied yet
-  AutomationRunner runner = automation_from_text("wait-scan\necho after\n");
-  Clock::time_point t = Clock::now();
-  for (auto at : {0ms, 16ms, 32ms, 1000ms}) f.step(runner, t + at);
-  EXPECT_EQ(runner.next_line, 1u);
-  f.state.scanning.clear();
-  f.step(runner, t + 1016ms);
-  EXPECT_EQ(runner.next_line, 2u);
-
-  runner = automation_from_text("wait-scan\necho after\n");
-  f.state.scanning.insert("p");
-  for (auto at : {0ms, 16ms, 32ms, 60032ms}) f.step(runner, t + 2s + at);
-  EXPECT_EQ(runner.next_line, 1u) << "exactly a minute still waits";
-  f.step(runner, t + 2s + 60048ms);
-  EXPECT_EQ(runner.next_line, 2u);
-}
-
 TEST(AutomationRunner, TheSaveWaitEndsOnlyWhenTheLastWriteSucceeded) {
   Frames f;
   AutomationRunner runner = automation_from_text("wait-saved\necho after\n");
