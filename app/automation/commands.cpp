@@ -5,6 +5,7 @@
 
 #include "app/automation/input_commands.h"
 #include "app/automation/job_commands.h"
+#include "app/automation/library_commands.h"
 #include "app/automation/state_report.h"
 #include "app/automation/view_commands.h"
 #include "app/state/app_state.h"
@@ -119,6 +120,7 @@ const std::vector<AutomationCommand>& builtin_commands() {
     };
     for (AutomationCommand& command : input_builtin_commands()) all.push_back(std::move(command));
     for (AutomationCommand& command : view_builtin_commands()) all.push_back(std::move(command));
+    for (AutomationCommand& command : library_builtin_commands()) all.push_back(std::move(command));
     return all;
   }();
   return commands;

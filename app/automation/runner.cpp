@@ -36,7 +36,7 @@ bool wait_satisfied(const AutomationWait& wait, AutomationRunner& runner, AppSta
     case Kind::until:
       return now >= wait.at;
     case Kind::scan:
-      return state.scan_queue.empty() || now - wait.at > std::chrono::seconds(60);
+      return (state.scan_queue.empty() && state.scanning.empty()) || now - wait.at > std::chrono::seconds(60);
     case Kind::thumbnails:
       return runner.idle_frames > 5 || now >= wait.at;
     case Kind::jobs:

@@ -237,7 +237,9 @@ TEST(AutomationRunner, RatingCommandsChangeTheCurrentProjectAndMarkItChanged) {
   EXPECT_TRUE(f.state.library_dirty_since);
   EXPECT_EQ(run_automation_command(runner, f.state, "rate", "3 4").error(), "the project has no file 3");
   EXPECT_EQ(run_automation_command(runner, f.state, "rate", "0 9").error(), "stars run from 0 to 5");
-  EXPECT_TRUE(run_automation_command(runner, f.state, "favorite", "0"));
+  // The built-in favourite acts on the selection.
+  select_only(f.state, "f");
+  EXPECT_TRUE(run_automation_command(runner, f.state, "favorite", ""));
   EXPECT_TRUE(f.state.library.projects[0].files[0].favorite);
   // Both were steps of the library's history, which "undo" and "redo" walk.
   ASSERT_EQ(f.state.undo_stack.size(), 2u);
