@@ -1,3 +1,4 @@
+#include "app/automation/tests/state_fixture.h"
 #include "app/automation/commands.h"
 
 #include <zlib.h>
@@ -27,19 +28,6 @@ std::pair<float, float> xy(ui::kit::Vec2 v) { return {v.x, v.y}; }
 std::deque<AutomationFrame> take_queued_frames() {
   std::lock_guard lock(automation_queues().input_mutex);
   return std::exchange(automation_queues().input, {});
-}
-
-// A state with one current project of the given files (relative paths).
-void add_project(AppState& state, const std::vector<std::string>& paths) {
-  core::MediaProject project;
-  project.id = "p1";
-  project.name = "Holiday";
-  project.path = "/photos/holiday";
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    project.files.push_back(core::make_media_file(project, paths[i], 1000 + i, 1.6e12 + static_cast<double>(i)));
-  }
-  state.library.projects.push_back(project);
-  state.current_project = "p1";
 }
 
 TEST(AutomationCommands, BadArgumentsGiveTheirPhraseAndLeaveNothingBehind) {

@@ -1,3 +1,4 @@
+#include "app/automation/tests/state_fixture.h"
 #include "app/automation/view_commands.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +14,6 @@
 
 namespace fotarium::app {
 namespace {
-
-// A state with one current project of the given files (relative paths).
-void add_project(AppState& state, const std::vector<std::string>& paths) {
-  core::MediaProject project;
-  project.id = "p1";
-  project.name = "Holiday";
-  project.path = "/photos/holiday";
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    project.files.push_back(core::make_media_file(project, paths[i], 1000 + i, 1.6e12 + static_cast<double>(i)));
-  }
-  state.library.projects.push_back(project);
-  state.current_project = "p1";
-}
 
 AutomationOutcome run(AppState& state, std::string_view word, std::string_view argument) {
   AutomationRunner runner = automation_from_text("");
