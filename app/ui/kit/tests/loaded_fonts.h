@@ -15,6 +15,9 @@ inline FontSet& loaded_fonts() {
   static FontSet* fonts = [] {
     auto* set = new FontSet();
     set->load(font_files());
+    // A character no primary face has waits for the sorting of the fallbacks, which the set
+    // starts on the data-parallel pool: no sorting task is left behind when the tests end.
+    set->engine().layout(0, 16 * 64, 1.0f, "\u4E2D", 0);
     return set;
   }();
   return *fonts;
