@@ -77,6 +77,13 @@ class Program {
       buffer_.append(chunk, static_cast<std::size_t>(got));
     }
   }
+  // Every line until the program's output ends, or until `within` has passed.
+  std::vector<std::string> lines_until_end(Clock::duration within) {
+    std::vector<std::string> lines;
+    Clock::time_point deadline = Clock::now() + within;
+    while (auto next = line(deadline)) lines.push_back(*next);
+    return lines;
+  }
   void kill() {
     ::kill(pid_, SIGKILL);
     wait();

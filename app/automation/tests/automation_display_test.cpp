@@ -104,9 +104,7 @@ TEST(AutomationScripts, ReportsScreenshotsInputAndQuitAsTheHarnessSeesThem) {
                                         "filter stars 2\n"
                                         "quit\n";
   Program program(root.path(), root / "script.txt");
-  std::vector<std::string> lines;
-  Clock::time_point deadline = Clock::now() + 90s;
-  while (auto line = program.line(deadline)) lines.push_back(*line);
+  std::vector<std::string> lines = program.lines_until_end(90s);
   EXPECT_EQ(program.wait(), 0);
 
   std::vector<std::string> reports, others;
@@ -206,9 +204,7 @@ TEST(AutomationScripts, ViewAndSelectionCommandsShowInTheReportAndTheSettings) {
                                         "print-state\n"
                                         "quit\n";
   Program program(root.path(), root / "script.txt");
-  std::vector<std::string> lines;
-  Clock::time_point deadline = Clock::now() + 90s;
-  while (auto line = program.line(deadline)) lines.push_back(*line);
+  std::vector<std::string> lines = program.lines_until_end(90s);
   EXPECT_EQ(program.wait(), 0);
 
   std::vector<std::string> reports, errors;

@@ -89,8 +89,7 @@ TEST(LibraryCommandScripts, CopyMoveRenameAndRecycleReachTheDiskAndTheSavedLibra
                                         "rename-to z.jpg\n"
                                         "quit\n";
   Program program(root.path(), root / "script.txt");
-  std::vector<std::string> lines;
-  while (auto line = program.line(Program::Clock::now() + 90s)) lines.push_back(*line);
+  std::vector<std::string> lines = program.lines_until_end(90s);
   EXPECT_EQ(program.wait(), 0);
 
   EXPECT_EQ(names_in(root / "photos"), (std::set<std::string>{"Trip.CR2", "Trip.JPG", "a.jpg"}))
@@ -145,8 +144,7 @@ TEST(LibraryCommandScripts, AProjectAddedByAScriptIsScannedChosenRemovedAndSaved
                                         "radius far\n"
                                         "quit\n";
   Program program(root.path(), root / "script.txt");
-  std::vector<std::string> lines, reports;
-  while (auto line = program.line(Program::Clock::now() + 90s)) lines.push_back(*line);
+  std::vector<std::string> lines = program.lines_until_end(90s), reports;
   EXPECT_EQ(program.wait(), 0);
   for (const std::string& line : lines) {
     if (line.starts_with("{")) reports.push_back(line);
