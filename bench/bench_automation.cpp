@@ -1,16 +1,18 @@
-// An automation script of 1,000 lines run by the program on a library of 100,000 files
-// (BENCH_SCALE shrinks it): filters changed and the state reported, as test scripts do.
-// Run under a display (xvfb-run).
+// An automation script of 1,000 lines of "select", "mark" and "print-state" run by the
+// program on a library of 100,000 files (BENCH_SCALE shrinks it), as test scripts
+// interleave them. Run under a display (xvfb-run).
 //
 // Prints:
 //   automation_line_ms      wall time per script line, from the line after the scan to
 //                           the last one, the report lines' printing included
-//   automation_report_ms    the time per "print-state" line (each evaluates the view
-//                           and lists every shown file's name)
-//   automation_change_ms    the time per other line (a filter change)
+//   automation_select_ms    the time per "select" line
+//   automation_mark_ms      the time per "mark" line (one undo step each)
+//   automation_report_ms    the time per "print-state" line (the view, its counts and
+//                           every shown file's name)
 //   the program's own "frame times over …" line for the frames of the run
 //   files
 #include <fstream>
+#include <map>
 
 #include <fmt/format.h>
 
@@ -46,21 +48,28 @@ int main() {
   settings.library.last_project = "p";
   if (!core::settings_to_json(settings, root / "data/settings.json")) return 1;
 
-  // Filter changes with a report after every tenth, as a test script interleaves them.
+  // Lines of the three kinds in turn: a selection of a few files by name or of the first
+  // ones, its mark, and a report.
   constexpr int kLines = 1000;
-  int reports = 0;
   {
     std::ofstream script(root / "script.txt");
     script << "wait-scan\nframe-times\necho start\n";
-    const char* changes[] = {"filter kind images", "filter stars 3", "filter stars 0", "filter kind all",
-                             "filter favorites", "filter favorites off", "filter format jpg", "filter format all",
-                             "filter kind videos"};
     for (int i = 0; i < kLines; ++i) {
-      if (i % 10 == 9) {
-        script << "print-state\n";
-        ++reports;
-      } else {
-        script << changes[i % std::size(changes)] << "\n";
+      switch (i % 3) {
+        case 0:
+          if (i % 2 == 0) {
+            script << fmt::format("select IMG_{:06}.jpg IMG_{:06}.jpg\n", (i * 7919 + 1) % files,
+                                  (i * 104729 + 3) % files);
+          } else {
+            script << "select first " << (1 + i % 5) << "\n";
+          }
+          break;
+        case 1:
+          script << "mark\n";
+          break;
+        default:
+          script << "print-state\n";
+          break;
       }
     }
     // The frame that ran the lines ends after them; a short wait lets the ring take it in.
@@ -69,28 +78,48 @@ int main() {
 
   app::Program program(root.path(), root / "script.txt");
   Clock::time_point deadline = Clock::now() + std::chrono::minutes(10);
-  std::optional<Clock::time_point> start, end, report_start;
-  double report_ms = 0;
+  std::optional<Clock::time_point> start, end, line_start;
+  std::string current;
+  std::map<std::string, std::pair<double, int>> by_command;
   std::string frame_times;
+  // A line's time runs from its echo to the echo of the next one.
+  auto close_line = [&](Clock::time_point now) {
+    if (!line_start || current.empty()) return;
+    auto& [ms, count] = by_command[current];
+    ms += std::chrono::duration<double, std::milli>(now - *line_start).count();
+    ++count;
+  };
   while (auto line = program.line(deadline)) {
     Clock::time_point now = Clock::now();
-    if (*line == "automation: echo start") start = now;
-    if (*line == "automation: echo end") end = now;
-    if (*line == "automation: print-state") report_start = now;
-    if (line->starts_with("{") && report_start) {
-      report_ms += std::chrono::duration<double, std::milli>(now - *report_start).count();
-      report_start.reset();
+    if (!line->starts_with("automation: ")) {
+      if (line->starts_with("frame times over ") && end) frame_times = *line;
+      continue;
     }
-    if (line->starts_with("frame times over ") && end) frame_times = *line;
+    std::string command = line->substr(12);
+    if (command == "echo end") {
+      close_line(now);
+      end = now;
+      line_start.reset();
+      continue;
+    }
+    if (start && !end) close_line(now);
+    if (command == "echo start") start = now;
+    if (start && !end && command != "echo start") {
+      current = command.substr(0, command.find(' '));
+      line_start = now;
+    }
   }
   if (program.wait() != 0 || !start || !end) {
     std::fprintf(stderr, "the script did not run to its end\n");
     return 1;
   }
   double total_ms = std::chrono::duration<double, std::milli>(*end - *start).count();
-  core::print_ms("automation_line_ms", total_ms / kLines);
-  core::print_ms("automation_report_ms", report_ms / reports);
-  fmt::print("automation_change_ms: {:.3f} ms\n", (total_ms - report_ms) / (kLines - reports));
+  fmt::print("automation_line_ms: {:.3f} ms\n", total_ms / kLines);
+  for (const char* command : {"select", "mark", "print-state"}) {
+    auto [ms, count] = by_command[command];
+    std::string name = std::string(command) == "print-state" ? "report" : command;
+    fmt::print("automation_{}_ms: {:.3f} ms\n", name, count ? ms / count : 0.0);
+  }
   fmt::print("{}\nfiles: {}\n", frame_times, files);
   return 0;
 }
