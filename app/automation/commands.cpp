@@ -76,7 +76,7 @@ AutomationOutcome quit(AutomationRunner&, AppState& state, std::string_view) {
 }
 
 AutomationOutcome print_state(AutomationRunner& runner, AppState& state, std::string_view) {
-  automation_print(state_report(state, runner.window));
+  automation_print(state_report(state, runner.window, &runner.report_cache));
   return std::nullopt;
 }
 

@@ -95,8 +95,22 @@ struct AutomationWindow {
   std::optional<float> grid_top;           // the grid's scroll position as it recorded it
 };
 
+struct ViewFiles;
+
+// The shown names' part of the last report, kept while the view and the project's files
+// stay the same: a report over a large project lists every name, and a script reports
+// after each small change.
+struct StateReportCache {
+  std::shared_ptr<const ViewFiles> view;
+  std::optional<std::string> project;
+  std::uint64_t structure_revision = 0;
+  std::uint64_t shown = 0;
+  std::string names;  // the JSON array
+};
+
 struct AutomationRunner {
   AutomationWindow window;      // the window of the current step
+  StateReportCache report_cache;
   SteadyClock::time_point now;  // the current step's time, from which commands wait
   std::vector<std::string> lines;
   std::vector<AutomationCommand> registry;

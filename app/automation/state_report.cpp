@@ -80,78 +80,140 @@ std::optional<core::DateRange> date_value(std::string_view word) {
 
 }  // namespace
 
-std::string state_report(AppState& state, const AutomationWindow& window) {
+namespace {
+
+// File names are bytes; a name that is no UTF-8 shows with replacement characters, so that
+// the line stays JSON that every reader takes.
+void write_text(std::string& out, std::string_view text) {
+  if (core::is_valid_utf8(text)) return core::append_json_string(out, text);
+  core::append_json_string(out, core::decode_utf8_lossy(text));
+}
+
+void write_text(core::JsonWriter& w, std::string_view text) {
+  if (core::is_valid_utf8(text)) return w.string(text);
+  w.string(core::decode_utf8_lossy(text));
+}
+
+// The shown names as a JSON array, and how many.
+std::pair<std::uint64_t, std::string> shown_names(const core::MediaProject* project, const ViewFiles& view) {
+  std::uint64_t shown = 0;
+  std::string names = "[";
+  if (project) {
+    names.reserve(view.positions.size() * 24);
+    for (std::uint64_t position : view.positions) {
+      if (position >= project->files.size()) continue;
+      if (shown++ > 0) names += ',';
+      write_text(names, project->files[position].name);
+    }
+  }
+  names += ']';
+  return {shown, std::move(names)};
+}
+
+}  // namespace
+
+std::string state_report(AppState& state, const AutomationWindow& window, StateReportCache* cache) {
   const core::MediaProject* project = current_project(state);
   std::shared_ptr<const ViewFiles> view = current_view_files(state);
   const core::LibraryView& evaluation = view->evaluation;
 
-  JsonObject counts;
+  StateReportCache fresh;
+  StateReportCache& names = cache ? *cache : fresh;
+  if (!cache || names.view != view || names.project != state.current_project ||
+      names.structure_revision != state.library.structure_revision) {
+    auto [shown, text] = shown_names(project, *view);
+    names = StateReportCache{view, state.current_project, state.library.structure_revision, shown, std::move(text)};
+  }
+
   auto kind_count = [&](core::MediaKind kind) -> std::uint64_t {
     auto found = evaluation.kind_counts.find(kind);
     return found == evaluation.kind_counts.end() ? 0 : found->second;
   };
-  counts["all"] = evaluation.scope_count;
-  counts["images"] = kind_count(core::MediaKind::Image);
-  counts["videos"] = kind_count(core::MediaKind::Video);
-  counts["picks"] = evaluation.pick_count;
-  counts["rejects"] = evaluation.reject_count;
-  counts["onVelporas"] = evaluation.uploaded_count;
-  counts["nearby"] = evaluation.uploaded_or_nearby_count - std::min(evaluation.uploaded_or_nearby_count,
-                                                                    evaluation.uploaded_count);
-  counts["notUploaded"] = evaluation.not_uploaded_count;
-
-  JsonArray groups;
-  for (const ViewFileGroup& group : view->groups) {
-    groups.emplace_back(group.title + " (" + std::to_string(group.count) + ")");
-  }
-  JsonArray shown_names;
-  if (project) {
-    for (std::uint64_t position : view->positions) {
-      if (position < project->files.size()) shown_names.emplace_back(project->files[position].name);
-    }
-  }
-  JsonArray selected;
-  for (const std::string& id : selected_files(state)) {
-    if (const core::MediaFile* file = current_project_file(state, id)) selected.emplace_back(file->name);
-  }
-
   const core::ProjectFilters* filters = stored_filters(state);
   bool in_folder = state.collection.kind == Collection::Kind::disk;
   bool this_folder_only = filters && filters->this_folder_only;
+  auto optional_text = [](core::JsonWriter& w, const std::optional<std::string>& text) {
+    if (text) write_text(w, *text);
+    else w.null();
+  };
 
-  JsonObject report;
-  report["ascending"] = state.settings.library.ascending;
-  report["collection"] = collection_key(state.collection);
-  report["counts"] = std::move(counts);
-  if (window.grid_top && std::isfinite(*window.grid_top)) {
-    report["gridTop"] = static_cast<double>(*window.grid_top);
-  } else {
-    report["gridTop"] = nullptr;
+  // Keys in byte order, written as they come.
+  std::string out;
+  out.reserve(names.names.size() + 1024);
+  core::JsonWriter w(out);
+  w.begin_object();
+  w.key("ascending");
+  w.boolean(state.settings.library.ascending);
+  w.key("collection");
+  w.string(collection_key(state.collection));
+  w.key("counts");
+  w.begin_object();
+  w.key("all");
+  w.uint(evaluation.scope_count);
+  w.key("images");
+  w.uint(kind_count(core::MediaKind::Image));
+  w.key("nearby");
+  w.uint(evaluation.uploaded_or_nearby_count - std::min(evaluation.uploaded_or_nearby_count, evaluation.uploaded_count));
+  w.key("notUploaded");
+  w.uint(evaluation.not_uploaded_count);
+  w.key("onVelporas");
+  w.uint(evaluation.uploaded_count);
+  w.key("picks");
+  w.uint(evaluation.pick_count);
+  w.key("rejects");
+  w.uint(evaluation.reject_count);
+  w.key("videos");
+  w.uint(kind_count(core::MediaKind::Video));
+  w.end_object();
+  w.key("gridTop");
+  if (window.grid_top && std::isfinite(*window.grid_top)) w.f64(static_cast<double>(*window.grid_top));
+  else w.null();
+  w.key("group");
+  w.string(core::to_string(state.settings.library.group));
+  w.key("groups");
+  w.begin_array();
+  for (const ViewFileGroup& group : view->groups) write_text(w, group.title + " (" + std::to_string(group.count) + ")");
+  w.end_array();
+  w.key("marked");
+  w.uint(project_summary(state).marked);
+  w.key("metadataPending");
+  w.uint(state.metadata.facts_in_flight.size() + state.metadata_pending.size());
+  w.key("preview");
+  optional_text(w, state.viewer_file);
+  w.key("project");
+  optional_text(w, project ? std::optional<std::string>(project->name) : std::nullopt);
+  w.key("projects");
+  w.uint(state.library.projects.size());
+  w.key("search");
+  write_text(w, state.search);
+  w.key("selected");
+  w.begin_array();
+  for (const std::string& id : selected_files(state)) {
+    if (const core::MediaFile* file = current_project_file(state, id)) write_text(w, file->name);
   }
-  report["group"] = std::string(core::to_string(state.settings.library.group));
-  report["groups"] = std::move(groups);
-  report["marked"] = project_summary(state).marked;
-  report["metadataPending"] =
-      static_cast<std::uint64_t>(state.metadata.facts_in_flight.size() + state.metadata_pending.size());
-  report["preview"] = state.viewer_file ? Json(*state.viewer_file) : Json(nullptr);
-  report["project"] = project ? Json(project->name) : Json(nullptr);
-  report["projects"] = static_cast<std::uint64_t>(state.library.projects.size());
-  report["search"] = state.search;
-  report["selected"] = std::move(selected);
-  report["sheet"] = sheet_kind(state.open_sheet);
-  report["shown"] = static_cast<std::uint64_t>(shown_names.size());
-  report["shownNames"] = std::move(shown_names);
-  report["sort"] = std::string(core::to_string(state.settings.library.sort));
-  report["status"] = core::view_status_label(evaluation, in_folder, this_folder_only, in_folder);
-  report["thumbnailsPending"] =
-      static_cast<std::uint64_t>(state.thumbnails.frame_requests.size() + state.thumbnails.pending.size());
-  report["undo"] = state.undo_stack.empty() ? Json(nullptr) : Json(state.undo_stack.back().label);
-  report["uploadedFilter"] = uploaded_filter_label(state);
+  w.end_array();
+  w.key("sheet");
+  w.string(sheet_kind(state.open_sheet));
+  w.key("shown");
+  w.uint(names.shown);
+  w.key("shownNames");
+  w.raw(names.names);
+  w.key("sort");
+  w.string(core::to_string(state.settings.library.sort));
+  w.key("status");
+  w.string(core::view_status_label(evaluation, in_folder, this_folder_only, in_folder));
+  w.key("thumbnailsPending");
+  w.uint(state.thumbnails.frame_requests.size() + state.thumbnails.pending.size());
+  w.key("undo");
+  if (state.undo_stack.empty()) w.null();
+  else write_text(w, state.undo_stack.back().label);
+  w.key("uploadedFilter");
+  w.string(uploaded_filter_label(state));
+  w.key("view");
   ViewMode mode = view_mode(state);
-  report["view"] = mode == ViewMode::Cull ? "cull" : mode == ViewMode::List ? "list" : "grid";
-  // File names are bytes; a name that is no UTF-8 shows with replacement characters, so
-  // that the line stays JSON that every reader takes.
-  return core::decode_utf8_lossy(core::json_to_compact_text(Json(std::move(report))));
+  w.string(mode == ViewMode::Cull ? "cull" : mode == ViewMode::List ? "list" : "grid");
+  w.end_object();
+  return out;
 }
 
 std::expected<void, std::string> apply_filter_command(AppState& state, const std::vector<std::string_view>& words) {

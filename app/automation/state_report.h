@@ -2,7 +2,10 @@
 // byte order) and the "filter" command that changes the current project's view filters.
 #pragma once
 
+#include <cstdint>
 #include <expected>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +15,9 @@
 namespace fotarium::app {
 
 struct AppState;
-
-// The "print-state" line, without a line feed.
-std::string state_report(AppState& state, const AutomationWindow& window);
+// The "print-state" line, without a line feed; with a cache, the names listed for an
+// earlier report of the same view are taken from it.
+std::string state_report(AppState& state, const AutomationWindow& window, StateReportCache* cache = nullptr);
 
 // "filter <field> [<value>]": only the first two words count. Changes one field of the
 // current project's filters (or clears them all and the search) and marks the settings

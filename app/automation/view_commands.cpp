@@ -126,7 +126,8 @@ AutomationOutcome select(AutomationRunner&, AppState& state, std::string_view ar
   Words words = automation_words(argument);
   if (word_at(words, 0) == "first") {
     std::size_t n = count_word(word_at(words, 1)).value_or(1);
-    std::vector<std::string> view = view_file_ids(state);
+    // The first n files; the first alone for n = 0, which focuses it.
+    std::vector<std::string> view = view_file_ids(state, std::max<std::size_t>(n, 1));
     clear_selection(state);
     std::size_t taken = std::min(n, view.size());
     for (std::size_t i = 0; i < taken; ++i) state.selection.insert(view[i]);

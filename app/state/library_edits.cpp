@@ -33,8 +33,18 @@ std::vector<std::string> with_stacked_partners(AppState& state, const std::vecto
 void set_mark(AppState& state, const std::vector<std::string>& file_ids, bool mark) {
   const std::string* project = current_project_id(state);
   if (!project) return;
-  auto previous = core::project_set_marked(state.library, *project, file_ids, mark);
+  // The index is the current project's while its key matches the library's structure.
+  bool indexed = state.file_index_key && state.file_index_key->first == state.library.structure_revision &&
+                 state.file_index_key->second == *project;
+  std::uint64_t revision = state.library.revision;
+  auto previous = core::project_set_marked(state.library, *project, file_ids, mark, indexed ? &state.file_index : nullptr);
   if (!previous || previous->empty()) return;
+  // Every changed file went to `mark`: the marked count moves by their number.
+  std::optional<ProjectSummaryCache>& summary = state.project_summary_cache;
+  if (summary && summary->edit_revision == revision && summary->project == *project) {
+    summary->summary.marked = mark ? summary->summary.marked + previous->size() : summary->summary.marked - previous->size();
+    summary->edit_revision = state.library.revision;
+  }
   push_undo(state, mark ? "Mark" : "Unmark", MarkValues{*project, std::move(*previous)});
   mark_library_dirty(state);
 }

@@ -20,10 +20,6 @@ namespace {
 // them instead.
 constexpr std::size_t large_drop = 10'000;
 
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
 
 // The current view over the current project's records, walked without copying them.
 struct ViewWalk {
@@ -32,18 +28,49 @@ struct ViewWalk {
 
   explicit ViewWalk(AppState& state) : view(current_view_files(state)) { project = current_project(state); }
 
-  // Display positions whose record exists; the view of a project that changed under
-  // it holds none that do not.
+  // Display positions whose record exists, the first `limit` of them; the view of a
+  // project that changed under it holds none that do not.
   template <class Each>
-  void for_each(Each each) const {
+  void for_each(Each each, std::size_t limit = std::numeric_limits<std::size_t>::max()) const {
     if (project == nullptr) return;
     std::size_t shown = 0;
     for (std::uint64_t position : view->positions) {
+      if (shown == limit) return;
       if (position >= project->files.size()) continue;
       each(shown++, position, project->files[position]);
     }
   }
 };
+
+// The record positions of the selected files that the view shows, in display order. A
+// few files of a large view are found through the id index rather than by walking it.
+std::vector<std::uint64_t> selected_positions(const AppState& state, const ViewWalk& walk) {
+  std::vector<std::uint64_t> positions;
+  if (walk.project == nullptr || state.selection.empty()) return positions;
+  const ViewFiles& view = *walk.view;
+  // Building the walk brought the index up to date with the project.
+  bool indexed = state.file_index_key && state.file_index_key->first == state.library.structure_revision &&
+                 state.file_index_key->second == state.current_project.value_or(std::string()) &&
+                 view.shown_index.size() == walk.project->files.size();
+  if (indexed && state.selection.size() * 16 < view.positions.size()) {
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> ranked;
+    ranked.reserve(state.selection.size());
+    for (const std::string& id : state.selection) {
+      auto found = state.file_index.find(id);
+      if (found == state.file_index.end() || found->second >= walk.project->files.size()) continue;
+      if (walk.project->files[found->second].id != id) continue;
+      std::uint32_t shown = view.shown_index[found->second];
+      if (shown != ViewFiles::not_shown) ranked.emplace_back(shown, found->second);
+    }
+    std::ranges::sort(ranked);
+    for (const auto& entry : ranked) positions.push_back(entry.second);
+    return positions;
+  }
+  walk.for_each([&](std::size_t, std::uint64_t position, const core::MediaFile& file) {
+    if (state.selection.contains(file.id)) positions.push_back(position);
+  });
+  return positions;
+}
 
 // Record positions of the view in display order.
 std::vector<std::uint64_t> shown_positions(const ViewWalk& walk) {
@@ -168,24 +195,49 @@ void clear_selection(AppState& state) {
 
 std::size_t select_by_names(AppState& state, const std::vector<std::string>& names, NameCase name_case) {
   ViewWalk walk(state);
-  // One buffer for the lower-cased names, so that a large view allocates nothing per file.
-  std::string lowered;
-  auto key = [&](std::string_view name) -> std::string_view {
-    if (name_case == NameCase::exact) return name;
-    lowered.assign(name);
-    for (char& c : lowered) c = core::ascii_lower(c);
-    return lowered;
+  auto same = [&](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (name_case == NameCase::exact) return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (core::ascii_lower(a[i]) != core::ascii_lower(b[i])) return false;
+    }
+    return true;
   };
-  std::unordered_map<std::string, const std::string*, NameHash, std::equal_to<>> first_of;
-  for (const std::string& name : names) first_of.emplace(key(name), nullptr);
-  walk.for_each([&](std::size_t, std::uint64_t, const core::MediaFile& file) {
-    auto wanted = first_of.find(key(file.name));
-    if (wanted != first_of.end() && wanted->second == nullptr) wanted->second = &file.id;
-  });
+  // The first shown file of each name; a name found once is looked for no more. A few
+  // names are compared with each file; many are looked up in a table.
+  std::vector<const std::string*> first_of(names.size(), nullptr);
+  std::size_t missing = names.size();
+  auto found = [&](std::size_t i, const core::MediaFile& file) {
+    if (first_of[i] != nullptr) return;
+    first_of[i] = &file.id;
+    --missing;
+  };
+  constexpr std::size_t few = 8;
+  if (names.size() <= few) {
+    walk.for_each([&](std::size_t, std::uint64_t, const core::MediaFile& file) {
+      if (missing == 0) return;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        if (first_of[i] == nullptr && same(file.name, names[i])) found(i, file);
+      }
+    });
+  } else {
+    auto hash = [&](std::string_view name) {
+      std::size_t h = 14695981039346656037ull;
+      for (char c : name) h = (h ^ static_cast<unsigned char>(name_case == NameCase::exact ? c : core::ascii_lower(c))) * 1099511628211ull;
+      return h;
+    };
+    std::unordered_multimap<std::string_view, std::size_t, decltype(hash), decltype(same)> wanted(names.size(), hash,
+                                                                                                   same);
+    for (std::size_t i = 0; i < names.size(); ++i) wanted.emplace(names[i], i);
+    walk.for_each([&](std::size_t, std::uint64_t, const core::MediaFile& file) {
+      if (missing == 0) return;
+      auto [from, to] = wanted.equal_range(file.name);
+      for (auto it = from; it != to; ++it) found(it->second, file);
+    });
+  }
   empty_selection(state);
   std::optional<std::string> last;
-  for (const std::string& name : names) {
-    const std::string* id = first_of.find(key(name))->second;
+  for (const std::string* id : first_of) {
     if (id == nullptr) continue;
     insert_selected(state, *id);
     last = *id;
@@ -212,11 +264,11 @@ void prune_selection(AppState& state, const std::function<bool(const std::string
   std::erase_if(state.selection, [&](const std::string& id) { return !keep(id); });
 }
 
-std::vector<std::string> view_file_ids(AppState& state) {
+std::vector<std::string> view_file_ids(AppState& state, std::size_t limit) {
   ViewWalk walk(state);
   std::vector<std::string> ids;
-  ids.reserve(walk.view->positions.size());
-  walk.for_each([&](std::size_t, std::uint64_t, const core::MediaFile& file) { ids.push_back(file.id); });
+  ids.reserve(std::min(limit, walk.view->positions.size()));
+  walk.for_each([&](std::size_t, std::uint64_t, const core::MediaFile& file) { ids.push_back(file.id); }, limit);
   return ids;
 }
 
@@ -232,9 +284,7 @@ std::vector<std::string> selected_files(AppState& state) {
   std::vector<std::string> ids;
   if (state.selection.empty()) return ids;
   ViewWalk walk(state);
-  walk.for_each([&](std::size_t, std::uint64_t, const core::MediaFile& file) {
-    if (state.selection.contains(file.id)) ids.push_back(file.id);
-  });
+  for (std::uint64_t position : selected_positions(state, walk)) ids.push_back(walk.project->files[position].id);
   return ids;
 }
 
@@ -242,9 +292,7 @@ std::vector<core::MediaFile> selected_files_in_view(AppState& state) {
   std::vector<core::MediaFile> records;
   if (state.selection.empty()) return records;
   ViewWalk walk(state);
-  walk.for_each([&](std::size_t, std::uint64_t, const core::MediaFile& file) {
-    if (state.selection.contains(file.id)) records.push_back(file);
-  });
+  for (std::uint64_t position : selected_positions(state, walk)) records.push_back(walk.project->files[position]);
   return records;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,8 +45,10 @@ void close_viewer(AppState& state);
 // Drops from the selection every id that `keep` refuses.
 void prune_selection(AppState& state, const std::function<bool(const std::string&)>& keep);
 
-// The view's files in display order; empty without a current project.
-std::vector<std::string> view_file_ids(AppState& state);
+// The view's files in display order, the first `limit` of them; empty without a current
+// project.
+std::vector<std::string> view_file_ids(AppState& state,
+                                       std::size_t limit = std::numeric_limits<std::size_t>::max());
 std::vector<core::MediaFile> view_file_records(AppState& state);
 // The selected files that the view shows, in view order.
 std::vector<std::string> selected_files(AppState& state);

@@ -84,7 +84,9 @@ FolderRules evaluate_folder_rules(const core::MediaProject& project, const core:
 ViewKey view_key(const AppState& state) {
   ViewKey key;
   key.project = state.current_project;
-  key.edit_revision = state.library.revision;
+  // Marks change only what the marked files' collection shows.
+  bool marked_collection = state.collection.kind == Collection::Kind::marked;
+  key.edit_revision = state.library.revision - (marked_collection ? 0 : state.library.marked_revision);
   key.view_revision = state.view_revision;
   const core::LibrarySettings& library = state.settings.library;
   bool dated = library.sort == core::SortKey::Captured || library.group == core::GroupBy::Day ||
@@ -138,6 +140,10 @@ ViewFiles build_view_files(const core::MediaProject& project, const ViewQuery& q
   ViewFiles view;
   view.evaluation = core::evaluate_view_files(project, core_query(query));
   view.positions = view.evaluation.order;
+  view.shown_index.assign(project.files.size(), ViewFiles::not_shown);
+  for (std::size_t i = 0; i < view.positions.size(); ++i) {
+    if (view.positions[i] < view.shown_index.size()) view.shown_index[view.positions[i]] = static_cast<std::uint32_t>(i);
+  }
   if (query.group != core::GroupBy::None) {
     std::uint64_t start = 0;
     for (const core::ViewGroup& group : view.evaluation.groups) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/catalogue/folder_tree.h"
+#include "core/catalogue/library_marks.h"
 #include "core/catalogue/model.h"
 #include "core/catalogue/rules.h"
 #include "core/settings.h"
@@ -51,7 +52,7 @@ struct ViewKey {
   friend bool operator==(const ViewKey&, const ViewKey&) = default;
 };
 
-using FileIndex = std::unordered_map<std::string, std::size_t>;  // file id to record position
+using FileIndex = core::FilePositions;  // file id to record position
 
 struct ViewFileGroup {
   std::string key;
@@ -72,6 +73,9 @@ struct ExtensionCount {
 struct ViewFiles {
   core::LibraryView evaluation;
   std::vector<std::uint64_t> positions;  // record positions in display order
+  // Record position to its index in `positions`; `not_shown` for records the view leaves out.
+  static constexpr std::uint32_t not_shown = 0xFFFF'FFFF;
+  std::vector<std::uint32_t> shown_index;
   std::vector<ViewFileGroup> groups;     // only when grouping is on
   std::vector<ExtensionCount> extensions;
 };

@@ -62,16 +62,20 @@ class Program {
   // The next line, waiting until the deadline; none at the end or after it.
   std::optional<std::string> line(Clock::time_point deadline) {
     while (true) {
-      if (std::size_t end = buffer_.find('\n'); end != std::string::npos) {
+      // Only the bytes that came since the last look are searched: a report line of
+      // megabytes arrives in many reads.
+      if (std::size_t end = buffer_.find('\n', searched_); end != std::string::npos) {
         std::string line = buffer_.substr(0, end);
         buffer_.erase(0, end + 1);
+        searched_ = 0;
         return line;
       }
+      searched_ = buffer_.size();
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return std::nullopt;
       pollfd p{fd_, POLLIN, 0};
       if (::poll(&p, 1, static_cast<int>(left)) <= 0) return std::nullopt;
-      char chunk[4096];
+      char chunk[65536];
       ssize_t got = ::read(fd_, chunk, sizeof chunk);
       if (got <= 0) return std::nullopt;
       buffer_.append(chunk, static_cast<std::size_t>(got));
@@ -99,6 +103,7 @@ class Program {
   pid_t pid_ = -1;
   int fd_ = -1;
   std::string buffer_;
+  std::size_t searched_ = 0;  // bytes of the buffer known to hold no line end
 };
 
 }  // namespace fotarium::app

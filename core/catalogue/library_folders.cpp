@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/catalogue/chosen_ids.h"
 #include "core/catalogue/folder_membership.h"
 #include "core/catalogue/library.h"
 #include "core/scan/paths.h"
@@ -82,7 +83,7 @@ std::expected<MembershipMap, std::string> folder_change_members(Library& library
                                                                 std::string_view folder_id, bool add) {
   MediaProject* project = find_project(library, project_id);
   if (project == nullptr) return missing_project();
-  std::unordered_set<std::string_view> chosen(file_ids.begin(), file_ids.end());
+  ChosenIds chosen(file_ids);
   MembershipMap previous;
   for (MediaFile& file : project->files) {
     if (!chosen.contains(file.id)) continue;

@@ -1,10 +1,13 @@
 // What the user says about files: ratings and flags (with the sidecar writes they call
 // for), marked and favourite states, and photo edit recipes. Each operation hands back
-// the previous values of the files it changed, for undo, and changes only `revision`.
+// the previous values of the files it changed, for undo, and changes only `revision`
+// (marking also `marked_revision`).
 #include "core/catalogue/library_marks.h"
 
+#include <algorithm>
 #include <unordered_set>
 
+#include "core/catalogue/chosen_ids.h"
 #include "core/catalogue/library.h"
 #include "core/recipe.h"
 #include "core/scan/kinds.h"
@@ -53,7 +56,7 @@ std::expected<MarkChangeResult, std::string> project_apply_mark(Library& library
                                                                 bool rating_mode, std::uint8_t value) {
   MediaProject* project = find_project(library, project_id);
   if (project == nullptr) return missing_project();
-  std::unordered_set<std::string_view> chosen(file_ids.begin(), file_ids.end());
+  ChosenIds chosen(file_ids);
   MarkChangeResult result;
   for (MediaFile& file : project->files) {
     // Only pictures are rated and flagged.
@@ -88,13 +91,33 @@ std::expected<MarkChangeResult, std::string> project_restore_marks(
 }
 
 std::expected<FlagStates, std::string> project_set_marked(Library& library, std::string_view project_id,
-                                                         const std::vector<std::string>& file_ids, bool marked) {
+                                                         const std::vector<std::string>& file_ids, bool marked,
+                                                         const FilePositions* positions) {
   MediaProject* project = find_project(library, project_id);
   if (project == nullptr) return missing_project();
-  std::unordered_set<std::string_view> chosen(file_ids.begin(), file_ids.end());
-  return set_states(library, *project, &MediaFile::marked, [&](const MediaFile& file) {
-    return chosen.contains(file.id) ? std::optional<bool>(marked) : std::nullopt;
-  });
+  FlagStates previous;
+  auto indexed = [&](const std::string& id) -> MediaFile* {
+    auto found = positions->find(id);
+    if (found == positions->end() || found->second >= project->files.size()) return nullptr;
+    MediaFile& file = project->files[found->second];
+    return file.id == id ? &file : nullptr;
+  };
+  if (positions && std::ranges::all_of(file_ids, [&](const std::string& id) { return indexed(id) != nullptr; })) {
+    for (const std::string& id : file_ids) {
+      MediaFile& file = *indexed(id);
+      if (file.marked == marked) continue;
+      previous.insert_or_assign(file.id, file.marked);
+      file.marked = marked;
+    }
+    if (!previous.empty()) note_change(library);
+  } else {
+    ChosenIds chosen(file_ids);
+    previous = set_states(library, *project, &MediaFile::marked, [&](const MediaFile& file) {
+      return chosen.contains(file.id) ? std::optional<bool>(marked) : std::nullopt;
+    });
+  }
+  if (!previous.empty()) ++library.marked_revision;
+  return previous;
 }
 
 std::expected<FlagStates, std::string> project_clear_marks(Library& library, std::string_view project_id) {
@@ -111,8 +134,10 @@ std::expected<FlagStates, std::string> project_restore_marked(Library& library, 
                                                              const FlagStates& states) {
   MediaProject* project = find_project(library, project_id);
   if (project == nullptr) return missing_project();
-  return set_states(library, *project, &MediaFile::marked,
-                    [&](const MediaFile& file) { return state_in(states, file); });
+  FlagStates previous = set_states(library, *project, &MediaFile::marked,
+                                   [&](const MediaFile& file) { return state_in(states, file); });
+  if (!previous.empty()) ++library.marked_revision;
+  return previous;
 }
 
 std::expected<FlagStates, std::string> project_set_favorite(Library& library, std::string_view project_id,
@@ -120,7 +145,7 @@ std::expected<FlagStates, std::string> project_set_favorite(Library& library, st
                                                            bool favorite) {
   MediaProject* project = find_project(library, project_id);
   if (project == nullptr) return missing_project();
-  std::unordered_set<std::string_view> chosen(file_ids.begin(), file_ids.end());
+  ChosenIds chosen(file_ids);
   return set_states(library, *project, &MediaFile::favorite, [&](const MediaFile& file) {
     return chosen.contains(file.id) ? std::optional<bool>(favorite) : std::nullopt;
   });

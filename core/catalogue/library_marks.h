@@ -37,8 +37,13 @@ std::expected<MarkChangeResult, std::string> project_apply_mark(Library& library
                                                                 bool rating_mode, std::uint8_t value);
 std::expected<MarkChangeResult, std::string> project_restore_marks(
     Library& library, std::string_view project_id, const std::unordered_map<std::string, FileMark>& marks);
+// File id to record position, as a caller that keeps one has it; an operation given one
+// finds the chosen files through it instead of looking at every record, and looks at
+// every record when the index does not hold them all.
+using FilePositions = std::unordered_map<std::string, std::size_t>;
 std::expected<FlagStates, std::string> project_set_marked(Library& library, std::string_view project_id,
-                                                         const std::vector<std::string>& file_ids, bool marked);
+                                                         const std::vector<std::string>& file_ids, bool marked,
+                                                         const FilePositions* positions = nullptr);
 std::expected<FlagStates, std::string> project_clear_marks(Library& library, std::string_view project_id);
 std::expected<FlagStates, std::string> project_restore_marked(Library& library, std::string_view project_id,
                                                              const FlagStates& states);

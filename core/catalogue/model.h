@@ -131,6 +131,9 @@ struct Library {
   std::uint64_t revision = 0;              // raised by every change
   std::uint64_t structure_revision = 0;    // raised by changes of files, folders, projects
   std::uint64_t metadata_revision = 0;     // raised when facts read from the files change records
+  // Raised, with `revision`, when files are marked or unmarked: what only the marked files'
+  // collection shows, so that other views outlast a mark.
+  std::uint64_t marked_revision = 0;
   // The library.json at `source_path` exists but could not be read, or was not library
   // JSON and could not be set aside: it may hold the user's catalogue, so saving must
   // not write over it.

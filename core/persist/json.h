@@ -274,6 +274,8 @@ class JsonWriter {
   void f32(float value);
   void string(std::string_view value);
   void value(const Json& value);
+  // A value the caller has written as JSON text already (compact), put in as it stands.
+  void raw(std::string_view json_text);
 
   // The member `name` only when it has a value: a boolean, an unsigned or signed integer,
   // a 64-bit float, a text or a tree; with `write`, what `write(*this, value)` writes.

@@ -197,6 +197,11 @@ void JsonWriter::string(std::string_view value) {
   append_json_string(out_, value);
 }
 
+void JsonWriter::raw(std::string_view json_text) {
+  before_value();
+  out_ += json_text;
+}
+
 void JsonWriter::value(const Json& value) {
   switch (value.type()) {
     case JsonType::Null: null(); return;

@@ -12,6 +12,7 @@
 
 #include "app/automation/input_commands.h"
 #include "app/automation/state_report.h"
+#include "core/catalogue/library_records.h"
 #include "app/state/app_state.h"
 #include "core/catalogue/library.h"
 #include "core/scan/scan.h"
@@ -309,6 +310,30 @@ TEST(AutomationCommands, PrintStateIsOneCompactLineWithKeysInByteOrder) {
   EXPECT_NE(state_report(state, window).find(R"("uploadedFilter":"On velporas.com + Nearby")"), std::string::npos);
   ASSERT_TRUE(run_automation_command(runner, state, "filter", "uploaded not"));
   EXPECT_NE(state_report(state, window).find(R"("uploadedFilter":"Not Uploaded Yet")"), std::string::npos);
+}
+
+TEST(AutomationCommands, PrintStateKeepsTheNamesOfTheSameViewAndListsThemAgainAfterAChange) {
+  AppState state;
+  add_project(state, {"b.jpg", "a.jpg"});
+  AutomationRunner runner = automation_from_text("");
+  auto names_in = [&] {
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(run_automation_command(runner, state, "print-state", ""));
+    std::string line = testing::internal::GetCapturedStdout();
+    std::size_t from = line.find(R"("shownNames":)");
+    return line.substr(from, line.find(']', from) - from + 1);
+  };
+  EXPECT_EQ(names_in(), R"("shownNames":["a.jpg","b.jpg"])");
+  ASSERT_TRUE(run_automation_command(runner, state, "select", "a.jpg"));
+  ASSERT_TRUE(run_automation_command(runner, state, "mark", ""));
+  EXPECT_EQ(names_in(), R"("shownNames":["a.jpg","b.jpg"])");
+  core::take_files_by_paths(state.library, {"/photos/holiday/b.jpg"});
+  EXPECT_EQ(names_in(), R"("shownNames":["a.jpg"])") << "a file gone lists the names again";
+  ASSERT_TRUE(run_automation_command(runner, state, "collection", "marked"));
+  EXPECT_EQ(names_in(), R"("shownNames":["a.jpg"])");
+  ASSERT_TRUE(run_automation_command(runner, state, "select", "a.jpg"));
+  ASSERT_TRUE(run_automation_command(runner, state, "mark", ""));
+  EXPECT_EQ(names_in(), R"("shownNames":[])") << "unmarked, it leaves the marked files";
 }
 
 TEST(AutomationCommands, HelpListsTheRegistryAndEchoPrintsItsArgument) {

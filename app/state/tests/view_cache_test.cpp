@@ -1,6 +1,10 @@
 #include "app/state/view_cache.h"
 
 #include "app/state/state_text_forms.h"
+#include "app/state/undo.h"
+#include "app/state/selection.h"
+#include "app/state/projects.h"
+#include "app/state/library_edits.h"
 #include "app/state/tests/state_fixtures.h"
 #include "core/catalogue/library.h"
 #include "core/scan/scan.h"
@@ -41,6 +45,30 @@ TEST(ViewCache, TheViewIsEvaluatedAgainOnlyWhenItsKeyChanges) {
   auto searched = current_view_files(*state);
   EXPECT_NE(searched, before);
   EXPECT_EQ(searched->positions, (std::vector<std::uint64_t>{1}));
+}
+
+TEST(ViewCache, AMarkKeepsEveryViewButTheMarkedFilesOne) {
+  auto state = state_with_names({"b.jpg", "a.jpg", "c.jpg"});
+  auto all = current_view_files(*state);
+  std::string a = state->library.projects[0].files[1].id;
+  set_mark(*state, {a}, true);
+  EXPECT_EQ(current_view_files(*state), all) << "the order, counts and names stay";
+  set_collection(*state, Collection{Collection::Kind::marked, {}});
+  EXPECT_EQ(current_view_files(*state)->positions, (std::vector<std::uint64_t>{1}));
+  std::string c = state->library.projects[0].files[2].id;
+  set_mark(*state, {c}, true);
+  EXPECT_EQ(current_view_files(*state)->positions, (std::vector<std::uint64_t>{1, 2})) << "a mark shows at once";
+  undo(*state);
+  EXPECT_EQ(current_view_files(*state)->positions, (std::vector<std::uint64_t>{1})) << "and so does its undo";
+  set_collection(*state, Collection{Collection::Kind::all, {}});
+  EXPECT_EQ(current_view_files(*state)->positions, (std::vector<std::uint64_t>{1, 0, 2}));
+  EXPECT_EQ(project_summary(*state).marked, 1u);
+  set_mark(*state, {c, a}, true);
+  EXPECT_EQ(project_summary(*state).marked, 2u) << "the kept count follows the marks";
+  set_mark(*state, {a, c}, false);
+  EXPECT_EQ(project_summary(*state).marked, 0u);
+  undo(*state);
+  EXPECT_EQ(project_summary(*state).marked, 2u);
 }
 
 TEST(ViewCache, WithoutAProjectTheViewIsEmptyAndNoFileIsFound) {

@@ -154,6 +154,44 @@ TEST_F(MarkOperations, MarkingAndUnmarkingRecordThePreviousStates) {
   EXPECT_EQ(counters(library_), (Counters{4, 0}));
 }
 
+TEST_F(MarkOperations, MarkingThroughAnIndexChangesWhatTheWalkWouldAndOnlyMarksRaiseTheMarkedRevision) {
+  // Positions as a caller's index holds them: right, stale (another file there now), out
+  // of range, or missing. The result is the walk's in every case.
+  struct Case {
+    const char* name;
+    FilePositions positions;
+  };
+  const Case cases[] = {
+      {"current", {{"raw", 0}, {"jpg", 1}, {"clip", 2}, {"dng", 3}, {"png", 4}}},
+      {"stale", {{"raw", 0}, {"jpg", 4}, {"clip", 2}, {"dng", 3}, {"png", 1}}},
+      {"beyond the files", {{"jpg", 9}, {"clip", 2}}},
+      {"incomplete", {{"clip", 2}}},
+  };
+  const Library original = library_;
+  for (const Case& c : cases) {
+    library_ = original;
+    Library& library = library_;
+    auto marked = project_set_marked(library, "p", {"jpg", "clip", "missing"}, true, &c.positions);
+    ASSERT_TRUE(marked) << c.name;
+    EXPECT_EQ(*marked, (FlagStates{{"jpg", false}, {"clip", false}})) << c.name;
+    EXPECT_TRUE(at("jpg").marked && at("clip").marked) << c.name;
+    EXPECT_FALSE(at("png").marked || at("raw").marked) << c.name;
+    EXPECT_EQ(library.marked_revision, 1u) << c.name;
+    EXPECT_EQ(library.revision, 1u) << c.name;
+    auto again = project_set_marked(library, "p", {"jpg", "jpg"}, true, &c.positions);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->empty()) << c.name << ": no change raises nothing";
+    EXPECT_EQ(library.marked_revision, 1u) << c.name;
+  }
+  library_ = original;
+  ASSERT_TRUE(project_set_favorite(library_, "p", {"jpg"}, true));
+  ASSERT_TRUE(project_apply_mark(library_, "p", {"jpg"}, true, 3));
+  EXPECT_EQ(library_.revision, 2u);
+  EXPECT_EQ(library_.marked_revision, 0u) << "favourites and ratings are no marks";
+  ASSERT_TRUE(project_restore_marked(library_, "p", {{"png", true}}));
+  EXPECT_EQ(library_.marked_revision, 1u);
+}
+
 TEST_F(MarkOperations, FavouritesChangeOnlyFilesThatDiffer) {
   at("raw").favorite = true;
   auto favourite = project_set_favorite(library_, "p", {"raw", "png"}, true);
