@@ -144,18 +144,7 @@ TEST(AutomationScripts, ReportsScreenshotsInputAndQuitAsTheHarnessSeesThem) {
   EXPECT_EQ(others.back(), "automation: quit");
 
   // Every report reads back and prints again byte for byte in Python's canonical form.
-  std::ofstream(root / "reports.txt") << [&] {
-    std::string text;
-    for (const std::string& r : reports) text += r + "\n";
-    return text;
-  }();
-  auto python = core::run_command(
-      "python3 -c 'import json,sys\n"
-      "for l in open(sys.argv[1], encoding=\"utf-8\").read().splitlines():\n"
-      "    o = json.dumps(json.loads(l), separators=(\",\", \":\"), sort_keys=True, ensure_ascii=False)\n"
-      "    assert o == l, l\n' " +
-      core::shell_quoted(root / "reports.txt"));
-  EXPECT_EQ(python.status, 0) << python.output;
+  EXPECT_EQ(canonical_json_failures(reports, root.path()), "");
 
   auto identify = core::command_output("identify -format '%m %w %h %[channels]' " + core::shell_quoted(shot));
   EXPECT_EQ(identify, "PNG 1320 820 srgba");
@@ -207,11 +196,13 @@ TEST(AutomationScripts, ViewAndSelectionCommandsShowInTheReportAndTheSettings) {
   std::vector<std::string> lines = program.lines_until_end(90s);
   EXPECT_EQ(program.wait(), 0);
 
-  std::vector<std::string> reports, errors;
+  std::vector<std::string> reports, errors, printed;
   for (const std::string& line : lines) {
+    if (line.starts_with("{")) printed.push_back(line);
     if (line.starts_with("{")) reports.push_back(report_without_status(line, ""));
     if (line.starts_with("automation error: ")) errors.push_back(line);
   }
+  EXPECT_EQ(canonical_json_failures(printed, root.path()), "");
   // The counts are those of what the collection and the search leave.
   auto counts = [](int images, int videos) {
     return R"x("counts":{"all":)x" + std::to_string(images + videos) + R"x(,"images":)x" + std::to_string(images) +
@@ -248,6 +239,64 @@ TEST(AutomationScripts, ViewAndSelectionCommandsShowInTheReportAndTheSettings) {
   EXPECT_EQ(settings.library.view, core::ViewMode::List);
   EXPECT_EQ(settings.library.thumbnail_size, 400.0f);
   EXPECT_FALSE(settings.window.sidebar_shown);
+}
+
+// Marks and their undo and redo, as the report shows them after each step and in the
+// marked files' collection.
+TEST(AutomationScripts, MarkUndoAndRedoShowInTheReport) {
+  core::TempFolder root;
+  make_library(root.path());
+  std::ofstream(root / "script.txt") << "wait-scan\n"
+                                        "select c.png A.JPG\n"
+                                        "mark\n"
+                                        "print-state\n"
+                                        "undo\n"
+                                        "print-state\n"
+                                        "redo\n"
+                                        "print-state\n"
+                                        "collection marked\n"
+                                        "print-state\n"
+                                        "select c.png\n"
+                                        "mark\n"
+                                        "print-state\n"
+                                        "quit\n";
+  Program program(root.path(), root / "script.txt");
+  std::vector<std::string> lines = program.lines_until_end(90s);
+  EXPECT_EQ(program.wait(), 0);
+  std::vector<std::string> printed, reports;
+  for (const std::string& line : lines) {
+    if (!line.starts_with("{")) continue;
+    printed.push_back(line);
+    reports.push_back(report_without_status(line, ""));
+  }
+  EXPECT_EQ(canonical_json_failures(printed, root.path()), "");
+
+  const std::string all = R"("a.jpg","b.jpg","c.png","clip.mp4")";
+  const std::string counts = R"("all":4,"images":3,"nearby":0,"notUploaded":4,"onVelporas":0,"picks":0,"rejects":0,"videos":1)";
+  auto with = [](std::string line, std::string_view from, std::string_view to) {
+    std::size_t at = line.find(from);
+    return at == std::string::npos ? "no " + std::string(from) : line.replace(at, from.size(), to);
+  };
+  auto step = [&](std::string line, int marked, std::string_view selected, std::string_view undo) {
+    line = with(line, R"("marked":0)", R"("marked":)" + std::to_string(marked));
+    line = with(line, R"("selected":[])", R"("selected":[)" + std::string(selected) + "]");
+    return with(line, R"("undo":null)", R"("undo":)" + std::string(undo));
+  };
+  std::string marked_only = with(report(R"("a.jpg","c.png")",
+                                        R"("all":2,"images":2,"nearby":0,"notUploaded":2,"onVelporas":0,"picks":0,"rejects":0,"videos":0)"),
+                                 R"("collection":"all")", R"("collection":"marked")");
+  std::vector<std::string> expected = {
+      step(report(all, counts), 2, R"("a.jpg","c.png")", R"("Mark")"),
+      step(report(all, counts), 0, R"("a.jpg","c.png")", "null"),
+      step(report(all, counts), 2, R"("a.jpg","c.png")", R"("Mark")"),
+      step(marked_only, 2, R"("a.jpg","c.png")", R"("Mark")"),
+      // Unmarked, the file leaves the collection and the selection with it.
+      step(with(with(with(marked_only, R"("shownNames":["a.jpg","c.png"])", R"("shownNames":["a.jpg"])"),
+                     R"("shown":2)", R"("shown":1)"),
+                R"("all":2,"images":2,"nearby":0,"notUploaded":2)", R"("all":1,"images":1,"nearby":0,"notUploaded":1)"),
+           1, "", R"("Unmark")"),
+  };
+  EXPECT_EQ(reports, expected) << ::testing::PrintToString(lines);
 }
 
 // A script's taps reach a button on the real window the way the system's pointer does: the
