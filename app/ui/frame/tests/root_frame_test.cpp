@@ -1,0 +1,236 @@
+// The root frame on a window-less toolkit context: which screen and which panels a frame
+// draws, in which order, and the panels' widths as the settings store them.
+#include "app/ui/frame/root_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "app/state/app_state.h"
+#include "app/ui/frame/central_panel.h"
+#include "app/ui/quit_guard/quit_guard.h"
+#include "app/ui/tests/ui_harness.h"
+#include "core/scan/scan.h"
+
+namespace fotarium::app::ui {
+namespace {
+
+using testing::UiHarness;
+
+class RecordingPanels : public LibraryPanels {
+ public:
+  bool editor = false, phone = false, service = false;
+  std::vector<std::string> calls;
+  Rect sidebar_bounds, inspector_bounds;
+  float inspector_width = 0;
+  std::optional<LibraryContent> content;
+  std::string viewer_file;
+  Rect viewer_rect;
+
+  void frame_job_results(kit::Context&) override { calls.push_back("job results"); }
+  bool photo_editor_open() override { return editor; }
+  void photo_editor_screen(kit::Context&, const Rect&) override { calls.push_back("photo editor"); }
+  void video_editor_screen(Ui&) override { calls.push_back("video editor"); }
+  void frame_shortcuts(kit::Context&) override { calls.push_back("shortcuts"); }
+  void window_drops(kit::Context&) override { calls.push_back("drops"); }
+  void sidebar(Ui& ui) override {
+    calls.push_back("sidebar");
+    sidebar_bounds = ui.layout().bounds();
+  }
+  bool phone_chosen() override { return phone; }
+  void phones_pane(Ui&) override { calls.push_back("phones"); }
+  bool service_page_open() override { return service; }
+  void service_pages(Ui&) override { calls.push_back("service pages"); }
+  void top_bar_tools(Ui&, float, bool) override { calls.push_back("top bar tools"); }
+  void inspector(Ui& ui, float width) override {
+    calls.push_back("inspector");
+    inspector_bounds = ui.layout().bounds();
+    inspector_width = width;
+  }
+  void toolbar_row(Ui&) override { calls.push_back("toolbar row"); }
+  void library_content(Ui&, LibraryContent c) override {
+    calls.push_back("content");
+    content = c;
+  }
+  void sheets(kit::Context&) override { calls.push_back("sheets"); }
+  void viewer(kit::Context&, const std::string& file, const Rect& rect) override {
+    calls.push_back("viewer");
+    viewer_file = file;
+    viewer_rect = rect;
+  }
+  void drop_overlay(kit::Context&) override { calls.push_back("drop overlay"); }
+};
+
+void add_project(AppState& state) {
+  core::MediaProject project;
+  project.id = "p1";
+  project.name = "東京 2024";
+  project.path = "/photos/tokyo";
+  project.files.push_back(core::make_media_file(project, "a.jpg", 1000, 1.6e12));
+  state.library.projects.push_back(project);
+  state.current_project = "p1";
+}
+
+class RootFrame : public ::testing::Test {
+ protected:
+  std::vector<std::string> frame() {
+    panels.calls.clear();
+    h.raw_frame([&](kit::Context& ctx) { root_frame(state, ctx, panels); });
+    return panels.calls;
+  }
+  UiHarness h;
+  AppState state;
+  RecordingPanels panels;
+};
+
+TEST(RootFrameScreen, TheFirstMatchWinsInOrder) {
+  struct Case {
+    bool editor, video, phone, service;
+    FrameScreen screen;
+  };
+  const Case cases[] = {
+      {true, true, true, true, FrameScreen::photo_editor},   {false, true, true, true, FrameScreen::video_editor},
+      {false, false, true, true, FrameScreen::phones},       {false, false, false, true, FrameScreen::service_pages},
+      {false, false, false, false, FrameScreen::library},    {true, false, true, false, FrameScreen::photo_editor},
+  };
+  for (const Case& c : cases) EXPECT_EQ(choose_screen(c.editor, c.video, c.phone, c.service), c.screen);
+}
+
+TEST_F(RootFrame, EachScreenDrawsItsPanelsInTheFramesOrder) {
+  using Calls = std::vector<std::string>;
+  const Calls library = {"job results", "shortcuts", "drops", "sidebar", "top bar tools", "inspector",
+                         "toolbar row", "content",  "sheets", "drop overlay"};
+  add_project(state);
+  EXPECT_EQ(frame(), library);
+
+  panels.service = true;
+  EXPECT_EQ(frame(), (Calls{"job results", "shortcuts", "drops", "sidebar", "service pages", "sheets"}));
+  panels.phone = true;
+  EXPECT_EQ(frame(), (Calls{"job results", "shortcuts", "drops", "sidebar", "phones", "sheets"}));
+  state.video_editor.edit = OpenEdit{"p1", "Edit"};
+  EXPECT_EQ(frame(), (Calls{"job results", "video editor", "sheets"})) << "no sidebar beside an editor";
+  panels.editor = true;
+  EXPECT_EQ(frame(), (Calls{"job results", "photo editor", "sheets"}));
+
+  panels.editor = panels.phone = panels.service = false;
+  state.video_editor.edit.reset();
+  state.settings.window.sidebar_shown = false;
+  state.current_project = "gone";
+  EXPECT_EQ(frame(), (Calls{"job results", "shortcuts", "drops", "top bar tools", "toolbar row", "content", "sheets",
+                            "drop overlay"}))
+      << "no sidebar when hidden; no inspector without a project the library holds";
+  EXPECT_EQ(panels.content, LibraryContent::empty_state);
+}
+
+TEST_F(RootFrame, TheQuitGuardIsTheFramesOwnSheet) {
+  state.open_sheet = std::string(quit_guard_sheet_id);
+  ActivityHandle copying = activity_start(state.activities, "Copying", "", true);
+  std::vector<std::string> calls = frame();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "sheets"), 0) << "the other sheets' host is not asked";
+  EXPECT_EQ(state.open_sheet, quit_guard_sheet_id);
+  state.activities.activities.clear();
+  frame();
+  EXPECT_FALSE(state.open_sheet) << "nothing runs any more";
+}
+
+TEST(RootFrameWidths, StoredWidthsAreHeldInTheirRanges) {
+  struct Case {
+    std::optional<float> stored;
+    float sidebar, inspector;
+  };
+  const Case cases[] = {
+      {std::nullopt, 240, 320}, {500, 380, 460}, {100, 190, 280}, {300, 300, 300}, {std::nanf(""), 240, 320},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(sidebar_width(c.stored), c.sidebar);
+    EXPECT_FLOAT_EQ(inspector_width(c.stored), c.inspector);
+  }
+}
+
+TEST_F(RootFrame, TheSidebarOpensAtItsStoredWidthAndStoresOnlyARealChange) {
+  add_project(state);
+  frame();
+  EXPECT_FLOAT_EQ(panels.sidebar_bounds.Min.x, 10);
+  EXPECT_FLOAT_EQ(panels.sidebar_bounds.Max.x, 240 - 10) << "240 wide less its margins";
+  EXPECT_FALSE(state.settings.window.sidebar_width) << "nothing written until the user resizes it";
+  EXPECT_FALSE(state.settings_dirty_since);
+
+  state.settings.window.sidebar_width = 500;
+  frame();
+  EXPECT_FLOAT_EQ(panels.sidebar_bounds.Max.x, 380 - 10);
+  EXPECT_EQ(state.settings.window.sidebar_width, 500.0f) << "the clamped width is the stored one";
+
+  // Dragging the sidebar's edge to 300 stores it.
+  h.move_to(Vec2(380, 400));
+  frame();
+  h.press();
+  frame();
+  h.move_to(Vec2(300, 400));
+  frame();
+  h.release();
+  frame();
+  EXPECT_EQ(state.settings.window.sidebar_width, 300.0f);
+  EXPECT_TRUE(state.settings_dirty_since);
+}
+
+TEST_F(RootFrame, TheInspectorsHandleStoresItsWidthWithinItsRange) {
+  add_project(state);
+  state.settings.window.inspector_width = 100;
+  frame();
+  EXPECT_FLOAT_EQ(panels.inspector_width, 280);
+  EXPECT_FLOAT_EQ(panels.inspector_bounds.GetWidth(), 280);
+  const float edge = 1280 - 280;
+  h.move_to(Vec2(edge + 10, 400));  // within 22 pt of the edge
+  frame();
+  h.press();
+  frame();
+  h.move_to(Vec2(20, 400));
+  frame();
+  EXPECT_EQ(state.settings.window.inspector_width, 460.0f) << "the far left stops at 460";
+  h.move_to(Vec2(1280 - 350, 400));
+  frame();
+  EXPECT_EQ(state.settings.window.inspector_width, 350.0f);
+  h.release();
+  frame();
+  EXPECT_FLOAT_EQ(panels.inspector_bounds.GetWidth(), 350) << "shown from the next frame on";
+  EXPECT_TRUE(state.settings_dirty_since);
+}
+
+TEST_F(RootFrame, AViewerFileThatLeftTheProjectClosesTheViewer) {
+  add_project(state);
+  state.viewer_file = "gone";
+  std::vector<std::string> calls = frame();
+  EXPECT_FALSE(state.viewer_file);
+  EXPECT_EQ(state.focused_file, "gone");
+  EXPECT_TRUE(state.scroll_to_focused);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "viewer"), 0);
+
+  state.viewer_file = state.library.projects[0].files[0].id;
+  frame();
+  EXPECT_EQ(panels.viewer_file, *state.viewer_file);
+  EXPECT_TRUE(preview_info_shown(state)) << "missing means shown";
+  EXPECT_FLOAT_EQ(panels.viewer_rect.Max.x, 1280 - 300);
+}
+
+TEST(CentralPanel, TheContentFollowsTheProjectAndTheViewMode) {
+  AppState state;
+  EXPECT_EQ(choose_library_content(state), LibraryContent::empty_state);
+  add_project(state);
+  EXPECT_EQ(choose_library_content(state), LibraryContent::grid);
+  set_view_mode(state, ViewMode::List);
+  EXPECT_EQ(choose_library_content(state), LibraryContent::list);
+  set_view_mode(state, ViewMode::Cull);
+  state.settings.library.view = core::ViewMode::List;
+  EXPECT_EQ(choose_library_content(state), LibraryContent::cull_stage) << "culling wins over grid and list";
+}
+
+TEST(CentralPanel, TheCullingKeyboardSlotLastsTwoFrames) {
+  set_cull_keyboard_frame(std::nullopt);
+  EXPECT_FALSE(cull_keyboard_active(5));
+  set_cull_keyboard_frame(10);
+  EXPECT_TRUE(cull_keyboard_active(10));
+  EXPECT_TRUE(cull_keyboard_active(12));
+  EXPECT_FALSE(cull_keyboard_active(13));
+  set_cull_keyboard_frame(std::nullopt);
+}
+
+}  // namespace
+}  // namespace fotarium::app::ui
