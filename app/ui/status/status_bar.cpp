@@ -136,10 +136,10 @@ void status_summary(Ui& ui, float width, AppState& state, const SharedFiles& sel
   float room = width;
   auto label = [&](std::string_view shown, Color color) {
     if (room <= 0) return;
-    ui.child(kit::Direction::left_to_right, Vec2(room, row_min_height),
-             [&](Ui& cell) { line_label(cell, shown, summary_size, color); },
-             [](kit::Layout& layout) { layout.cross(kit::Align::center, row_min_height); });
-    room = width - (ui.layout().used().Max.x - start.x);
+    Rect used = ui.child(kit::Direction::left_to_right, Vec2(room, row_min_height),
+                         [&](Ui& cell) { line_label(cell, shown, summary_size, color); },
+                         [](kit::Layout& layout) { layout.cross(kit::Align::center, row_min_height); });
+    room -= used.GetWidth();
   };
   label(text, colors.text_dim);
   if (marked > 0) {
