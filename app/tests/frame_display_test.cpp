@@ -4,17 +4,24 @@
 // to build/test-artifacts/; a few pixels are checked against the palette.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <stb/stb_image_write.h>
 
 #include "app/state/app_state.h"
 #include "app/state/projects.h"
 #include "app/state/selection.h"
 #include "app/tests/display_window.h"
+#include "app/tests/program_process.h"
 #include "app/tests/screen_colors.h"
 #include "app/ui/frame/root_frame.h"
 #include "app/window.h"
 #include "core/scan/scan.h"
+#include "testing/run_command.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::app {
 namespace {
@@ -112,6 +119,45 @@ TEST_P(FrameOnScreen, TheLibraryWindowInBothLooksAndFourScripts) {
       activity_finish(copying, ActivityOutcome::done());
     }
   }
+}
+
+// A pixel of a PNG file as ImageMagick reads it.
+Rgb png_pixel(const std::filesystem::path& png, int x, int y) {
+  std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+  core::CommandResult read = core::run_command("convert " + core::shell_quoted(png.string()) + " -format '%[fx:round(255*" +
+                                               at + ".r)] %[fx:round(255*" + at + ".g)] %[fx:round(255*" + at +
+                                               ".b)]' info:");
+  Rgb rgb{-1, -1, -1};
+  std::sscanf(read.output.c_str(), "%d %d %d", &rgb.r, &rgb.g, &rgb.b);
+  return rgb;
+}
+
+TEST(FrameInTheProgram, TheProgramOpensOnTheLibraryWindowsFrame) {
+  core::TempFolder root;
+  std::filesystem::path photos = root / "photos" / "Байкал";
+  std::filesystem::create_directories(photos);
+  ASSERT_EQ(core::run_command("convert -size 40x30 xc:red " + core::shell_quoted((photos / "берег.jpg").string())).status,
+            0);
+  std::filesystem::path shot = root / "shot.png";
+  std::ofstream(root / "script.txt") << "add-project " << (root / "photos").string() << "\n"
+                                     << "wait-scan\n"
+                                     << "screenshot " << shot.string() << "\n"
+                                     << "quit\n";
+  core::ScopedEnv appearance("FOTARIUM_APPEARANCE", "light");
+  core::ScopedEnv scale("FOTARIUM_SCALE", "1");
+  Program program(root.path(), root / "script.txt");
+  std::vector<std::string> lines = program.lines_until_end(std::chrono::seconds(90));
+  EXPECT_EQ(program.wait(), 0) << ::testing::PrintToString(lines);
+  ASSERT_TRUE(std::filesystem::exists(shot)) << ::testing::PrintToString(lines);
+  core::CommandResult size = core::run_command("identify -format '%w %h' " + core::shell_quoted(shot.string()));
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(size.output.c_str(), "%d %d", &width, &height), 2);
+  const ui::ThemeColors& c = ui::theme_colors(false);
+  // The sidebar's fill at the window's left, the status bar's along the bottom of the
+  // central panel, the top bar's above it.
+  EXPECT_LE(distance(png_pixel(shot, 120, height - 4), over(c.sidebar, c.background)), 2);
+  EXPECT_LE(distance(png_pixel(shot, 300, height - 3), over(c.bar, c.background)), 2);
+  EXPECT_LE(distance(png_pixel(shot, width - 40, 4), over(c.bar, c.background)), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, FrameOnScreen, ::testing::Values("1", "2"),
