@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include <SDL_keycode.h>
+
 #include "app/state/app_state.h"
 #include "app/state/saving.h"
 #include "app/ui/frame/central_panel.h"
@@ -111,12 +113,52 @@ void show_viewer(AppState& state, kit::Context& ctx, LibraryPanels& panels) {
   float shown = ctx.animations().animate_bool(kit::id_combine(0, "preview-info-panel"), preview_info_shown(state), 0.2f,
                                               ctx.time(), &moving);
   if (moving) ctx.repaint().request();
+  // Copying and the viewer's keys are the viewer's while no text field takes typing.
+  bool copy = false;
+  std::vector<kit::KeyEvent> keys;
+  if (!ctx.interaction().text_focused()) {
+    copy = take_copy_requests(ctx.input());
+    keys = take_viewer_keys(ctx.input());
+  }
   Rect content = snap_rect(ctx.screen_rect());
   content.Max.x -= preview_info_width * shown;
-  panels.viewer(ctx, file_id, content);
+  panels.viewer(ctx, file_id, content, keys, copy);
 }
 
 }  // namespace
+
+bool is_viewer_key(const kit::KeyEvent& e) {
+  if (!e.pressed || e.modifiers.alt) return false;
+  const bool ctrl = e.modifiers.ctrl;
+  if (e.modifiers.shift) return ctrl && e.key == SDLK_z;
+  switch (e.key) {
+    case SDLK_LEFT: case SDLK_RIGHT: case SDLK_UP: case SDLK_DOWN:
+    case SDLK_BACKSPACE: case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_SPACE: case SDLK_DELETE:
+    case SDLK_HOME: case SDLK_END: case SDLK_MINUS: case SDLK_KP_MINUS: case SDLK_PLUS: case SDLK_KP_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_0: case SDLK_1: case SDLK_2: case SDLK_3: case SDLK_4: case SDLK_5: case SDLK_9:
+    case SDLK_e: case SDLK_i: case SDLK_j: case SDLK_k: case SDLK_l: case SDLK_m: case SDLK_p: case SDLK_u:
+    case SDLK_x: case SDLK_y: case SDLK_z:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<kit::KeyEvent> take_viewer_keys(kit::FrameInput& input) {
+  std::vector<kit::KeyEvent> taken;
+  for (const kit::KeyEvent& e : input.events) {
+    if (is_viewer_key(e)) taken.push_back(e);
+  }
+  if (!taken.empty()) input.consume_if(is_viewer_key);
+  return taken;
+}
+
+bool take_copy_requests(kit::FrameInput& input) {
+  return input.consume_if([](const kit::KeyEvent& e) {
+    return e.pressed && e.key == SDLK_c && e.modifiers.ctrl && !e.modifiers.shift && !e.modifiers.alt;
+  });
+}
 
 FrameScreen choose_screen(bool photo_editor_open, bool video_editor_open, bool phone_chosen, bool service_page_open) {
   if (photo_editor_open) return FrameScreen::photo_editor;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ui/menus/main_menu.h"
 #include "app/ui/widgets/labels.h"
@@ -64,10 +65,12 @@ class LibraryPanels {
   virtual void library_content(Ui& ui, LibraryContent content) { (void)ui, (void)content; }
   // The sheet host for every sheet but the quit guard, which the frame runs itself.
   virtual void sheets(kit::Context& ctx) { (void)ctx; }
-  // The viewer of `file_id` in `rect` (the content rectangle less the information panel),
-  // with its per-frame upkeep and keys.
-  virtual void viewer(kit::Context& ctx, const std::string& file_id, const Rect& rect) {
-    (void)ctx, (void)file_id, (void)rect;
+  // The viewer of `file_id` in `rect` (the content rectangle less the information panel):
+  // its per-frame upkeep, the copy request and the viewer's key presses the frame took out
+  // of this frame's input (in order), and the viewer itself.
+  virtual void viewer(kit::Context& ctx, const std::string& file_id, const Rect& rect,
+                      const std::vector<kit::KeyEvent>& keys, bool copy_requested) {
+    (void)ctx, (void)file_id, (void)rect, (void)keys, (void)copy_requested;
   }
   // While files are dragged over the window: what a drop at the pointer would do.
   virtual void drop_overlay(kit::Context& ctx) { (void)ctx; }
@@ -94,6 +97,14 @@ void drag_inspector_width(AppState& state, float right_edge, float pointer_x);
 inline constexpr float preview_info_width = 300;
 // The viewer's information panel is open: "previewInfoShown" true.
 bool preview_info_shown(const AppState& state);
+// A press the viewer takes: an arrow, Backspace, Enter, Space, Delete, Home, End, Minus,
+// Plus, Equals, 0 to 5, 9, or E, I, J, K, L, M, P, U, X, Y, Z; alone or with Ctrl alone,
+// and Z also with Ctrl+Shift. Escape is the frame's own.
+bool is_viewer_key(const kit::KeyEvent& event);
+// Takes the viewer's presses out of the frame's input and returns them in order.
+std::vector<kit::KeyEvent> take_viewer_keys(kit::FrameInput& input);
+// Takes every copy command (Ctrl+C) out of the frame's input; whether there was one.
+bool take_copy_requests(kit::FrameInput& input);
 // Every coordinate on the 1/32-point grid.
 Rect snap_rect(const Rect& rect);
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL_keyboard.h>
+
 #include "app/state/app_state.h"
 #include "app/ui/frame/central_panel.h"
 #include "app/ui/quit_guard/quit_guard.h"
 #include "app/ui/tests/ui_harness.h"
+#include "app/ui/widgets/fields.h"
 #include "core/scan/scan.h"
 
 namespace fotarium::app::ui {
@@ -24,6 +27,11 @@ class RecordingPanels : public LibraryPanels {
   std::optional<LibraryContent> content;
   std::string viewer_file;
   Rect viewer_rect;
+  std::vector<kit::KeyEvent> viewer_keys;
+  bool viewer_copy = false;
+  bool search_field = false;
+  std::string search;
+  Rect field_rect;
 
   void frame_job_results(kit::Context&) override { calls.push_back("job results"); }
   bool photo_editor_open() override { return editor; }
@@ -45,16 +53,22 @@ class RecordingPanels : public LibraryPanels {
     inspector_bounds = ui.layout().bounds();
     inspector_width = width;
   }
-  void toolbar_row(Ui&) override { calls.push_back("toolbar row"); }
+  void toolbar_row(Ui& ui) override {
+    calls.push_back("toolbar row");
+    if (search_field) field_rect = text_field(ui, 77, search, 200, "Search", false).rect;
+  }
   void library_content(Ui&, LibraryContent c) override {
     calls.push_back("content");
     content = c;
   }
   void sheets(kit::Context&) override { calls.push_back("sheets"); }
-  void viewer(kit::Context&, const std::string& file, const Rect& rect) override {
+  void viewer(kit::Context&, const std::string& file, const Rect& rect, const std::vector<kit::KeyEvent>& keys,
+              bool copy) override {
     calls.push_back("viewer");
     viewer_file = file;
     viewer_rect = rect;
+    viewer_keys = keys;
+    viewer_copy = copy;
   }
   void drop_overlay(kit::Context&) override { calls.push_back("drop overlay"); }
 };
@@ -208,6 +222,54 @@ TEST_F(RootFrame, AViewerFileThatLeftTheProjectClosesTheViewer) {
   EXPECT_EQ(panels.viewer_file, *state.viewer_file);
   EXPECT_TRUE(preview_info_shown(state)) << "missing means shown";
   EXPECT_FLOAT_EQ(panels.viewer_rect.Max.x, 1280 - 300);
+}
+
+TEST(RootFrameViewer, TheViewerTakesItsKeysAloneOrWithCtrlAndZAlsoWithCtrlShift) {
+  struct Case {
+    kit::Key key;
+    bool ctrl, shift, alt;
+    bool taken;
+  };
+  const Case cases[] = {
+      {SDLK_RIGHT, false, false, false, true}, {SDLK_RIGHT, true, false, false, true},
+      {SDLK_RIGHT, false, true, false, false}, {SDLK_RIGHT, false, false, true, false},
+      {SDLK_z, true, true, false, true},       {SDLK_y, true, true, false, false},
+      {SDLK_9, false, false, false, true},     {SDLK_6, false, false, false, false},
+      {SDLK_ESCAPE, false, false, false, false}, {SDLK_a, false, false, false, false},
+      {SDLK_x, false, false, false, true},     {SDLK_EQUALS, true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_viewer_key(UiHarness::key(c.key, c.ctrl, c.shift, c.alt)), c.taken)
+        << SDL_GetKeyName(c.key) << c.ctrl << c.shift << c.alt;
+  }
+}
+
+TEST_F(RootFrame, TheViewerGetsItsKeysInOrderAndTheCopyRequestUnlessATextFieldTypes) {
+  add_project(state);
+  state.viewer_file = state.library.projects[0].files[0].id;
+  panels.calls.clear();
+  h.raw_frame([&](kit::Context& ctx) { root_frame(state, ctx, panels); },
+              {UiHarness::key(SDLK_RIGHT), UiHarness::key(SDLK_c, true), UiHarness::key(SDLK_a),
+               UiHarness::key(SDLK_3)});
+  ASSERT_EQ(panels.viewer_keys.size(), 2u);
+  EXPECT_EQ(panels.viewer_keys[0].key, SDLK_RIGHT);
+  EXPECT_EQ(panels.viewer_keys[1].key, SDLK_3);
+  EXPECT_TRUE(panels.viewer_copy);
+
+  // Typing in a text field: the keys are the field's.
+  panels.search_field = true;
+  frame();
+  h.move_to(panels.field_rect.GetCenter());
+  frame();
+  h.press();
+  frame();
+  h.release();
+  frame();
+  panels.calls.clear();
+  h.raw_frame([&](kit::Context& ctx) { root_frame(state, ctx, panels); },
+              {UiHarness::key(SDLK_x), UiHarness::key(SDLK_c, true)});
+  EXPECT_TRUE(panels.viewer_keys.empty());
+  EXPECT_FALSE(panels.viewer_copy);
 }
 
 TEST(CentralPanel, TheContentFollowsTheProjectAndTheViewMode) {
