@@ -33,17 +33,13 @@ class FrameTopBar : public TopBarHost {
 
   MainMenuFacts main_menu_facts() override { return ui::main_menu_facts(state_); }
   void run_menu_action(MenuAction action) override {
-    if (action == MenuAction::toggle_sidebar) return toggle_sidebar();
     if (!run_state_menu_action(state_, action)) panels_.menu_action(action);
   }
   void send_smaller_menu(Ui& submenu) override { panels_.send_smaller_menu(submenu); }
   void upload_menu_item(Ui& menu, bool enabled) override { panels_.upload_menu_item(menu, enabled); }
   // The search field follows the inspector's stored width.
   std::optional<float> sidebar_width() override { return state_.settings.window.inspector_width; }
-  void toggle_sidebar() override {
-    state_.settings.window.sidebar_shown = !state_.settings.window.sidebar_shown;
-    mark_settings_dirty(state_);
-  }
+  void toggle_sidebar() override { run_state_menu_action(state_, MenuAction::toggle_sidebar); }
   std::optional<TopBarTitle> top_bar_title() override {
     const core::MediaProject* project = current_project(state_);
     if (project == nullptr) return std::nullopt;

@@ -145,6 +145,22 @@ TEST_F(RootFrame, TheQuitGuardIsTheFramesOwnSheet) {
   EXPECT_FALSE(state.open_sheet) << "nothing runs any more";
 }
 
+TEST_F(RootFrame, TheTopBarsSidebarButtonHidesTheSidebar) {
+  add_project(state);
+  frame();
+  // The button opens the top bar: 16 pt in from the sidebar's edge, 8 pt down.
+  h.move_to(Vec2(240 + 16 + 20, 8 + 22));
+  frame();
+  h.press();
+  frame();
+  h.release();
+  std::vector<std::string> calls = frame();
+  EXPECT_FALSE(state.settings.window.sidebar_shown);
+  EXPECT_TRUE(state.settings_dirty_since);
+  calls = frame();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "sidebar"), 0);
+}
+
 TEST(RootFrameWidths, StoredWidthsAreHeldInTheirRanges) {
   struct Case {
     std::optional<float> stored;
