@@ -10,6 +10,7 @@
 #include <fstream>
 #include <stb/stb_image_write.h>
 
+#include "app/fileops/file_ops.h"
 #include "app/state/app_state.h"
 #include "app/state/projects.h"
 #include "app/state/selection.h"
@@ -158,6 +159,36 @@ TEST(FrameInTheProgram, TheProgramOpensOnTheLibraryWindowsFrame) {
   EXPECT_LE(distance(png_pixel(shot, 120, height - 4), over(c.sidebar, c.background)), 2);
   EXPECT_LE(distance(png_pixel(shot, 300, height - 3), over(c.bar, c.background)), 2);
   EXPECT_LE(distance(png_pixel(shot, width - 40, 4), over(c.bar, c.background)), 2);
+}
+
+TEST_P(FrameOnScreen, TheQuitGuardOverTheLibraryWindow) {
+  const std::string scale = GetParam();
+  std::unique_ptr<Window> window = testing::open_test_window(1400, 760, GetParam());
+  ASSERT_NE(window, nullptr);
+  for (bool dark : {false, true}) {
+    window->context().use_dark(dark);
+    AppState state;
+    fill_state(state, scripts[3]);
+    ActivityHandle copying = activity_start(state.activities, "Copying to Листвянка", "", true);
+    ActivityHandle reading = activity_start(state.activities, "Reading photo dates", "", false);
+    std::uint64_t job = fileops_queue_copy(*state.file_jobs, {"/nonexistent/a.jpg"}, "/nonexistent/to", "東京");
+    state.open_sheet = "quit-guard";
+    ui::LibraryPanels panels;
+    auto draw = [&](ui::kit::Context& ctx) { ui::root_frame(state, ctx, panels); };
+    for (int i = 0; i < 6; ++i) window->frame(draw, false);
+    window->capture_next_frame();
+    window->frame(draw, false);
+    Screenshot shot = window->last_frame_pixels();
+    ASSERT_GT(shot.width, 0);
+    std::string file = std::string("frame-quit-guard-") + (dark ? "dark" : "light") + "-" + scale + "x.png";
+    std::string path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + file;
+    std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
+    EXPECT_TRUE(stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4));
+    EXPECT_EQ(state.open_sheet, "quit-guard") << "work still runs";
+    fileops_cancel(*state.file_jobs, job);
+    activity_finish(copying, ActivityOutcome::done());
+    activity_finish(reading, ActivityOutcome::done());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, FrameOnScreen, ::testing::Values("1", "2"),
