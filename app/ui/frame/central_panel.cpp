@@ -91,13 +91,13 @@ void viewer_banner(Ui& ui, AppState& state, LibraryPanels& panels) {
   std::optional<std::string> warning;
   if (!project->warnings.empty()) warning = project->warnings.front();
   ui.child(kit::Direction::left_to_right, Vec2(ui.available_width(), 0), [&](Ui& row) {
-    float buttons = 0;
     row.child(kit::Direction::top_down, Vec2(0, 0), [&](Ui& column) {
       column.layout().spacing(Vec2(column.layout().spacing().x, 2));
       viewer_banner_title(column, name, warning, colors.text, colors.text_dim);
     });
-    buttons = row.available_width();
-    row.child(kit::Direction::right_to_left, Vec2(buttons, 0), [&](Ui& right) { panels.viewer_banner_buttons(right, id); },
+    // The buttons take the rest of the row, from its right edge.
+    row.child(kit::Direction::right_to_left, Vec2(row.available_width(), 0),
+              [&](Ui& right) { panels.viewer_banner_buttons(right, id); },
               [](kit::Layout& l) { l.cross(kit::Align::center); });
   });
 }

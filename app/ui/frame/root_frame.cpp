@@ -1,7 +1,6 @@
 #include "app/ui/frame/root_frame.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include <SDL_keycode.h>
@@ -231,7 +230,7 @@ void root_frame(AppState& state, kit::Context& ctx, LibraryPanels& panels) {
   core::WindowSettings& settings = state.settings.window;
   if (settings.sidebar_shown) {
     float width = sidebar_width(settings.sidebar_width);
-    Rect panel = host.side_panel("sidebar", kit::Edge::left, width, sidebar_min_width, sidebar_max_width,
+    host.side_panel("sidebar", kit::Edge::left, width, sidebar_min_width, sidebar_max_width,
                                  panel_style(colors.sidebar, colors.separator, Vec2(10, 10)), [&](Ui& ui) {
                                    // The bottom margin is 8, not 10.
                                    Rect b = ui.layout().bounds();
@@ -239,7 +238,6 @@ void root_frame(AppState& state, kit::Context& ctx, LibraryPanels& panels) {
                                                              kit::Direction::top_down, ui.layout().spacing());
                                    panels.sidebar(ui);
                                  });
-    (void)panel;
     record_sidebar_width(state, width);
   }
 

@@ -30,6 +30,7 @@ class RecordingPanels : public LibraryPanels {
   std::vector<kit::KeyEvent> viewer_keys;
   bool viewer_copy = false;
   bool search_field = false;
+  float banner_top = 0, upload_top = 0, toolbar_top = 0;
   std::string search;
   Rect field_rect;
 
@@ -53,7 +54,16 @@ class RecordingPanels : public LibraryPanels {
     inspector_bounds = ui.layout().bounds();
     inspector_width = width;
   }
+  void viewer_banner_buttons(Ui& row, const std::string& project_id) override {
+    calls.push_back("banner " + project_id);
+    banner_top = row.layout().bounds().Min.y;
+  }
+  void upload_selection_bar(Ui& row, std::uint8_t kind, const std::string& first, const std::string&) override {
+    calls.push_back("upload bar " + std::to_string(kind) + " " + first);
+    upload_top = row.layout().bounds().Min.y;
+  }
   void toolbar_row(Ui& ui) override {
+    toolbar_top = ui.layout().bounds().Min.y;
     calls.push_back("toolbar row");
     if (search_field) field_rect = text_field(ui, 77, search, 200, "Search", false).rect;
   }
@@ -286,6 +296,31 @@ TEST_F(RootFrame, TheViewerGetsItsKeysInOrderAndTheCopyRequestUnlessATextFieldTy
               {UiHarness::key(SDLK_x), UiHarness::key(SDLK_c, true)});
   EXPECT_TRUE(panels.viewer_keys.empty());
   EXPECT_FALSE(panels.viewer_copy);
+}
+
+TEST_F(RootFrame, TheViewerBannerSitsAboveTheUploadBarAboveTheToolbar) {
+  add_project(state);
+  state.library.projects[0].temporary = true;
+  {
+    std::lock_guard lock(pending_upload_selection().mutex);
+    pending_upload_selection().selection = PendingUploadSelection{3, "Summer in 東京", "Pick the photos"};
+  }
+  frame();
+  std::vector<std::string> calls = frame();
+  {
+    std::lock_guard lock(pending_upload_selection().mutex);
+    pending_upload_selection().selection.reset();
+  }
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "banner p1"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "upload bar 3 Summer in 東京"), 1);
+  EXPECT_LT(panels.banner_top, panels.upload_top);
+  EXPECT_LT(panels.upload_top, panels.toolbar_top);
+
+  state.library.projects[0].temporary = false;
+  calls = frame();
+  for (const std::string& call : calls) {
+    EXPECT_FALSE(call.starts_with("banner") || call.starts_with("upload bar")) << call;
+  }
 }
 
 TEST(CentralPanel, TheContentFollowsTheProjectAndTheViewMode) {
