@@ -84,6 +84,12 @@ std::string running_chip_label(std::string_view first_title, std::size_t total) 
   return label;
 }
 
+std::string status_activity_text(const RunningWork& work, bool reading_folders) {
+  if (work.total() == 0) return reading_folders ? "Reading folders…" : "";
+  std::string first = !work.jobs.empty() ? work.jobs.front().title : activity_snapshot(work.activities.front()).title;
+  return running_chip_label(first, work.total());
+}
+
 float status_left_width(float available, bool slider, bool busy) {
   float reserve = (slider ? 180.0f : 0.0f) + (busy ? 230.0f : 8.0f);
   return std::max(available - reserve, 60.0f);
@@ -168,21 +174,14 @@ void status_activity(Ui& ui, AppState& state, bool slider, Color text_dim) {
   }
 
   RunningWork work = running_work(state);
-  const std::size_t total = work.total();
-  if (total == 0) {
-    if (!state.scanning.empty()) {
-      line_label(ui, "Reading folders…", summary_size, text_dim);
+  std::string label = status_activity_text(work, !state.scanning.empty());
+  if (work.total() == 0) {
+    if (!label.empty()) {
+      line_label(ui, label, summary_size, text_dim);
       spinner(ui, 14);
     }
     return;
   }
-  std::string first;
-  if (!work.jobs.empty()) {
-    first = work.jobs.front().title;
-  } else {
-    first = activity_snapshot(work.activities.front()).title;
-  }
-  std::string label = running_chip_label(first, total);
   float label_w = label_width(ui, kit::FontFamily::text, summary_size, label);
   Response chip = ui.allocate_and_sense(Vec2(label_w + 40, 28), kit::Sense::click_and_focus(), 8, true);
   if (chip.hovered) painter.rect_filled(chip.rect, 6, colors.hover);

@@ -59,6 +59,9 @@ RunningWork running_work(AppState& state);
 // The chip's label: the first job's title (else the first activity's), then " and ", the
 // number of the others and " more" when there are others.
 std::string running_chip_label(std::string_view first_title, std::size_t total);
+// What the right side says: the chip's label while work runs (the first file job's title,
+// else the first activity's), "Reading folders…" while only folders are read, else nothing.
+std::string status_activity_text(const RunningWork& work, bool reading_folders);
 // The left side's width: the row's width less 180 with the slider and 230 while busy (8
 // otherwise), at least 60.
 float status_left_width(float available, bool slider, bool busy);

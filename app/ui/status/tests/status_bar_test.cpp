@@ -136,6 +136,20 @@ TEST(StatusBar, FinishedFileJobsNeitherCountNorShowWhileActivitiesCountUntilColl
   EXPECT_EQ(work.total(), 3u);
 }
 
+TEST(StatusBar, TheRightSideNamesTheRunningWorkOrTheFolderReading) {
+  AppState state;
+  auto text = [&](bool scanning) { return status_activity_text(running_work(state), scanning); };
+  EXPECT_EQ(text(false), "") << "nothing runs";
+  EXPECT_EQ(text(true), "Reading folders…") << "only folders are read";
+  ActivityHandle dates = activity_start(state.activities, "Reading dates of “Листвянка”", "", false);
+  EXPECT_EQ(text(true), "Reading dates of “Листвянка”") << "running work wins over the folder reading";
+  ActivityHandle reel = activity_start(state.activities, "Making a reel", "", true);
+  EXPECT_EQ(text(false), "Reading dates of “Листвянка” and 1 more");
+  fileops_queue_copy(*state.file_jobs, {"/nonexistent/a.jpg"}, "/nonexistent/東京", "東京");
+  std::string job_title = fileops_snapshot(*state.file_jobs).front().title;
+  EXPECT_EQ(text(false), job_title + " and 2 more") << "a file job's title comes first";
+}
+
 TEST(StatusBar, TheLeftSideKeepsWhatTheSliderAndTheWorkLeaveAndAtLeast60) {
   struct Case {
     float available;
