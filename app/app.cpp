@@ -15,7 +15,8 @@
 #include "app/state/metadata_results.h"
 #include "app/state/poll.h"
 #include "app/state/thumbnail_textures.h"
-#include "app/ui/job_cards.h"
+#include "app/ui/frame/root_frame.h"
+#include "app/ui/quit_guard/quit_guard.h"
 #include "app/ui/update_timer.h"
 #include "app/updater.h"
 #include "app/window.h"
@@ -60,13 +61,13 @@ bool update_check_step(const core::Settings& settings, Clock::time_point now, do
 bool close_step(AppState& state, bool close_requested, const std::function<void()>& cancel_close) {
   bool close = false;
   if (close_requested) {
-    if (state.quit_confirmed || !quit_guard_pending_work(state)) {
+    if (state.quit_confirmed || !ui::quit_guard_reasons(state)) {
       save_state(state, true);
       close = true;
     } else {
       // The quit guard asks first.
       cancel_close();
-      state.open_sheet = "quit-guard";
+      state.open_sheet = std::string(ui::quit_guard_sheet_id);
     }
   }
   if (state.quit_requested && !close) {
@@ -74,12 +75,6 @@ bool close_step(AppState& state, bool close_requested, const std::function<void(
     close = true;
   }
   return close;
-}
-
-std::optional<std::string> quit_guard_pending_work(AppState& state) {
-  if (fileops_any_unfinished(*state.file_jobs)) return "Files are being copied or moved.";
-  if (any_activity_running(state.activities)) return "Work is still running.";
-  return std::nullopt;
 }
 
 void record_window_size(AppState& state, std::optional<std::pair<float, float>>& last, std::pair<float, float> size,
@@ -207,10 +202,7 @@ void app_logic(App& app, Window& window) {
 
 void app_ui(App& app, Window& window) {
   ui::kit::Context& ctx = window.context();
-  // The root frame: an empty central panel until the screens are drawn in it.
-  ctx.area("root", ui::kit::Layer::background, ctx.screen_rect(), [](ui::kit::Ui&) {});
-  // After the screen, the sheet and the toasts, so that the cards lie above them.
-  ui::jobs_frame(*app.state, ctx);
+  ui::root_frame(*app.state, ctx, *app.panels);
   thumbnail_dispatch(app.state->thumbnails);
   std::chrono::duration<float, std::milli> took = Clock::now() - app.frame_started;
   record_frame_time(app.frame_times, took.count() >= 0 ? took.count() : 0.0f);

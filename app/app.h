@@ -18,6 +18,7 @@
 
 #include "app/automation/runner.h"
 #include "app/state/app_state.h"
+#include "app/ui/frame/root_frame.h"
 #include "app/ui/kit/repaint.h"
 #include "app/ui/theme.h"
 
@@ -47,6 +48,8 @@ struct App {
   AutomationPointer pointer;                   // where automation's input left the pointer
   bool close_now = false;                      // the window may close after this frame
   std::shared_ptr<WindowWaker> waker = std::make_shared<WindowWaker>();
+  // What the root frame draws in its panels; the bare frame's when nothing else is given.
+  std::unique_ptr<ui::LibraryPanels> panels = std::make_unique<ui::LibraryPanels>();
   // Wakes the window when an automatic update check is due; stopped before the state goes.
   std::jthread update_timer;
 
@@ -87,9 +90,6 @@ bool update_check_step(const core::Settings& settings, std::chrono::steady_clock
 // the window closes after this frame, everything saved at once; a close that would
 // interrupt work is cancelled and the quit-guard sheet opens instead.
 bool close_step(AppState& state, bool close_requested, const std::function<void()>& cancel_close);
-
-// What quitting would interrupt: none when nothing runs.
-std::optional<std::string> quit_guard_pending_work(AppState& state);
 
 // The window size step of the frame logic: records a new size (only when wider than 200
 // and not maximised) and the maximised flag, marking the settings changed.

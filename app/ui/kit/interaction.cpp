@@ -31,6 +31,12 @@ const Interaction::FocusEntry* Interaction::last_focus_entry(Id id) const {
   return nullptr;
 }
 
+bool Interaction::text_focused() const {
+  if (focused_ == 0) return false;
+  const FocusEntry* e = last_focus_entry(focused_);
+  return e != nullptr && e->text;
+}
+
 const Interaction::Scope* Interaction::last_scope(Id id) const {
   for (const Scope& s : scopes_last_)
     if (s.id == id) return &s;
