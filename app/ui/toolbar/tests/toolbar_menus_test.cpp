@@ -295,5 +295,34 @@ TEST_F(ToolbarOnHarness, TheInspectorToggleAndTheToolsWithAndWithoutAProject) {
   }
 }
 
+TEST_F(ToolbarOnHarness, TheCompactToolsNeedAProjectButTheVideoEditorDoesNot) {
+  NoMenus menus;
+  auto body = [&](Ui& ui) { top_bar_tools(ui, state, menus, 240, true); };
+  // From the right: search, inspector, More, a 4-point gap, then the three 40-point tools.
+  const Vec2 send(1338, 22), reel(1292, 22), editor(1246, 22);
+  state.current_project.reset();
+  frame(body);
+  frame(body);
+  click(reel, body);
+  EXPECT_FALSE(state.open_sheet);
+  click(send, body);
+  EXPECT_FALSE(h.ctx.any_popup_open());
+  click(editor, body);
+  ASSERT_TRUE(state.video_editor.edit_open());
+  EXPECT_EQ(state.video_editor.edit->name, "Untitled project");
+  // With a project the reel sheet replaces whatever sheet was open, and Make Smaller opens
+  // its menu from the icon.
+  state.current_project = "p1";
+  state.open_sheet = std::string(dates_sheet_id);
+  click(reel, body);
+  EXPECT_EQ(state.open_sheet, "reel");
+  click(send, body);
+  EXPECT_TRUE(h.ctx.any_popup_open());
+  click(send, body);
+  EXPECT_FALSE(h.ctx.any_popup_open());
+  click(editor, body);
+  EXPECT_EQ(state.video_editor.edit->name, "Holiday");
+}
+
 }  // namespace
 }  // namespace fotarium::app::ui
