@@ -11,7 +11,9 @@
 #include "app/state/app_state.h"
 #include "app/tests/display_window.h"
 #include "app/ui/menus/top_bar.h"
+#include "app/ui/toolbar/toolbar_menus.h"
 #include "app/ui/toolbar/toolbar_row.h"
+#include "app/ui/toolbar/toolbar_sheets.h"
 #include "app/ui/widgets/menus.h"
 #include "app/window.h"
 
@@ -119,6 +121,61 @@ TEST_P(ToolbarOnScreen, TheRowWideAndNarrowWithAMenuOpenInBothLooks) {
       };
       for (; closing < 4; ++closing) window->frame(draw, false, away);
       EXPECT_FALSE(ctx.any_popup_open()) << file;
+    }
+  }
+}
+
+// The sheets the menus open, over the toolbar: a custom range with a day that is not one,
+// the Last mode with a count too large for months, and the Location Radius sheet.
+TEST_P(ToolbarOnScreen, TheDatesAndRadiusSheetsInBothLooks) {
+  std::unique_ptr<Window> window = testing::open_test_window(900, 560, GetParam());
+  ASSERT_NE(window, nullptr);
+  const std::string scale = GetParam();
+  AppState state;
+  add_project(state, {"a.jpg", "b.mp4"});
+  for (bool dark : {false, true}) {
+    window->context().use_dark(dark);
+    const ui::ThemeColors& c = ui::theme_colors(dark);
+    struct Shot {
+      const char* name;
+      std::function<void()> open;
+    };
+    const Shot shots[] = {
+        {"range", [&] {
+           ui::open_dates_sheet(state, ui::DatesSheetMode::range);
+           ui::dates_sheet_slot()->from_text = "2026-10-03";
+           ui::dates_sheet_slot()->until_text = "3.10.2026";
+         }},
+        {"last", [&] {
+           ui::open_dates_sheet(state, ui::DatesSheetMode::last);
+           ui::dates_sheet_slot()->count_text = "2000";
+           ui::dates_sheet_slot()->unit_index = 2;
+         }},
+        {"radius", [&] {
+           ui::open_radius_sheet(state);
+           ui::radius_sheet_slot()->text = "1,5 km";
+         }},
+    };
+    for (const Shot& shot : shots) {
+      shot.open();
+      auto draw = [&](ui::kit::Context& ctx) {
+        ctx.area("toolbar", ui::kit::Layer::background, ctx.screen_rect(), [&](Ui& ui) {
+          ui.painter().rect_filled(ctx.screen_rect(), 0, c.background);
+          ui::toolbar_row(ui, state);
+        });
+        EXPECT_TRUE(ui::toolbar_sheet(ctx, state));
+      };
+      for (int i = 0; i < 6; ++i) window->frame(draw);
+      window->capture_next_frame();
+      window->frame(draw);
+      const Screenshot& pixels = window->last_frame_pixels();
+      ASSERT_GT(pixels.width, 0);
+      std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
+      std::string file = std::string(FOTARIUM_TEST_ARTIFACTS) + "/toolbar-sheet-" + shot.name + "-" +
+                         (dark ? "dark" : "light") + "-" + scale + "x.png";
+      EXPECT_TRUE(stbi_write_png(file.c_str(), pixels.width, pixels.height, 4, pixels.rgba.data(), pixels.width * 4));
+      state.open_sheet.reset();
+      window->frame([&](ui::kit::Context& ctx) { EXPECT_FALSE(ui::toolbar_sheet(ctx, state)); });
     }
   }
 }
