@@ -246,6 +246,68 @@ TEST_F(ToolbarOnHarness, TheFormatsMenuAddsAndRemovesExtensionsInOrder) {
   EXPECT_FALSE(state.settings.library.filters.contains("p1"));
 }
 
+TEST_F(ToolbarOnHarness, AFilterThePresetsDoNotNameShowsAsACheckedRowThatChangesNothing) {
+  using R = core::DateRange;
+  change_project_filters(state, [](core::ProjectFilters& f) { f.dates = R{R::Last{10, core::DateUnit::Days}}; });
+  Response button;
+  auto body = [&](Ui& ui) {
+    button = dropdown_button(ui, 12, "", "Last 10 Days", true);
+    toolbar_popup(ui, button, "date-filter", date_menu_width,
+                  [&](Ui& menu) { date_filter_menu(menu, state, current_project_filters(state).dates); });
+  };
+  frame(body);
+  frame(body);
+  std::uint64_t revision = state.view_revision;
+  click(button.rect.GetCenter(), body);
+  click(row_at(button, kHeading + 9 * kRow), body);  // the extra row after the presets
+  EXPECT_EQ(current_project_filters(state).dates, (R{R::Last{10, core::DateUnit::Days}}));
+  EXPECT_EQ(state.view_revision, revision);
+  // The two sheet rows moved down by one row.
+  click(button.rect.GetCenter(), body);
+  click(row_at(button, kHeading + 10 * kRow + kSeparator), body);
+  EXPECT_EQ(state.open_sheet, dates_sheet_id);
+  EXPECT_EQ(dates_sheet_slot()->count_text, "10");
+  // "Any Date" clears it, and the entry leaves the stored map.
+  state.open_sheet.reset();
+  click(button.rect.GetCenter(), body);
+  click(row_at(button, kHeading), body);
+  EXPECT_FALSE(state.settings.library.filters.contains("p1"));
+}
+
+TEST_F(ToolbarOnHarness, TheUploadRowsAreExclusiveAndOnlyTheNearbyRowSetsNearby) {
+  Response button;
+  auto body = [&](Ui& ui) {
+    button = dropdown_button(ui, 53, "", "velporas.com", false);
+    toolbar_popup(ui, button, "upload-filter", upload_menu_width, [&](Ui& menu) {
+      upload_filter_menu(menu, state, *current_view_files(state), current_project_filters(state));
+    });
+  };
+  frame(body);
+  frame(body);
+  struct Case {
+    int row;
+    std::optional<bool> uploaded;
+    bool nearby;
+  };
+  const Case cases[] = {{2, true, true}, {1, true, false}, {2, true, true}, {3, false, false},
+                        {2, true, true}, {0, std::nullopt, false}};
+  for (const Case& c : cases) {
+    click(button.rect.GetCenter(), body);
+    click(row_at(button, static_cast<float>(c.row) * kRow), body);
+    core::ProjectFilters f = current_project_filters(state);
+    EXPECT_EQ(f.uploaded, c.uploaded) << c.row;
+    EXPECT_EQ(f.nearby, c.nearby) << c.row;
+  }
+  // Resting on the Nearby row shows what it adds.
+  click(button.rect.GetCenter(), body);
+  h.move_to(row_at(button, 2 * kRow));
+  frame(body);
+  h.time += 1;
+  frame(body);
+  ASSERT_TRUE(h.ctx.shown_tooltip());
+  EXPECT_EQ(*h.ctx.shown_tooltip(), "Also the photos and videos taken within 250 m of an uploaded one");
+}
+
 class NoMenus : public MainMenuHost {
  public:
   MainMenuFacts main_menu_facts() override { return {}; }
