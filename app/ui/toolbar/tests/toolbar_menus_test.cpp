@@ -103,6 +103,7 @@ TEST_F(ToolbarOnHarness, GroupingByPlaceBringsTheRadiusButtonAndItsPresetsStoreT
   frame(body);
   frame(body);
   EXPECT_EQ(radius.rect.GetWidth(), 0);
+  EXPECT_TRUE(current_view_files(state)->groups.empty());
   // Menu order: None, Day, Month, Kind, Location, Folder, Rating.
   const std::pair<int, core::GroupBy> rows[] = {
       {5, core::GroupBy::Folder}, {6, core::GroupBy::Rating}, {1, core::GroupBy::Day}, {4, core::GroupBy::Location}};
@@ -110,6 +111,8 @@ TEST_F(ToolbarOnHarness, GroupingByPlaceBringsTheRadiusButtonAndItsPresetsStoreT
     click(group.rect.GetCenter(), body);
     click(row_at(group, static_cast<float>(index) * kRow), body);
     EXPECT_EQ(state.settings.library.group, want) << index;
+    // The view is grouped again in the next evaluation.
+    EXPECT_FALSE(current_view_files(state)->groups.empty()) << index;
   }
   EXPECT_GT(radius.rect.GetWidth(), 0);
   // "1 km" is the fifth preset; "Custom…" opens the Location Radius sheet.
