@@ -64,6 +64,8 @@ struct AppState {
   std::optional<std::string> current_project;
   Collection collection;
   std::string search;
+  // Ctrl+F asks the top bar's search field for the keyboard; the field takes it next frame.
+  bool focus_search_requested = false;
   std::uint64_t view_revision = 1;
   std::uint64_t metadata_revision = 0;
   std::optional<ViewKey> view_key;

@@ -4,7 +4,17 @@
 #include <cmath>
 #include <vector>
 
+#include <SDL_keycode.h>
+
+#include "app/state/app_state.h"
+#include "app/state/file_targets.h"
+#include "app/state/job_results.h"
+#include "app/state/library_edits.h"
+#include "app/state/projects.h"
+#include "app/state/saving.h"
+#include "app/ui/widgets/buttons.h"
 #include "app/ui/widgets/chips.h"
+#include "app/ui/widgets/fields.h"
 
 namespace fotarium::app::ui {
 
@@ -118,5 +128,77 @@ Response compact_reel_button(Ui& ui, bool enabled) {
 }
 
 Response compact_send_button(Ui& ui, bool enabled) { return compact_button(ui, enabled, 24, "Make Smaller to Send"); }
+
+namespace {
+
+void search_box(Ui& ui, AppState& state, float width) {
+  kit::Context& ctx = ui.ctx();
+  kit::Interaction& interaction = ctx.interaction();
+  // Escape while the field holds the keyboard empties it; the field lets go on its own.
+  bool escape = interaction.focused() == library_search_id && interaction.in_active_scope() &&
+                ctx.input().consume_if([](const kit::KeyEvent& e) { return e.pressed && e.key == SDLK_ESCAPE; });
+  // The focus is asked for before the field is drawn: a focus on a widget not drawn after
+  // the request is let go at the end of the frame.
+  if (state.focus_search_requested) {
+    interaction.request_focus(library_search_id);
+    state.focus_search_requested = false;
+  }
+  std::string text = state.search;
+  search_field(ui, library_search_id, text, width, "Search files");
+  if (escape) {
+    text.clear();
+    if (interaction.focused() == library_search_id) interaction.clear_focus();
+  }
+  if (text != state.search) set_search_text(state, text);
+}
+
+// A tool button in either form; a disabled one never reports a click.
+Response tool_button(Ui& ui, bool compact, bool enabled, Icon icon, std::string_view label,
+                     std::string_view tooltip, std::string_view compact_tooltip) {
+  Response r;
+  if (compact) return compact_button(ui, enabled, icon, compact_tooltip);
+  r = action_button(ui, icon, label, ButtonLook::secondary, enabled);
+  if (!tooltip.empty()) ui.ctx().tooltip(r, tooltip);
+  if (!enabled) r.clicked = false;
+  return r;
+}
+
+}  // namespace
+
+void top_bar_tools(Ui& ui, AppState& state, MainMenuHost& menus, float search_width, bool compact) {
+  ui.child(kit::Direction::right_to_left, Vec2(0, 0), [&](Ui& strip) {
+    strip.layout().spacing(Vec2(6, strip.layout().spacing().y));
+    search_box(strip, state, search_width);
+    core::WindowSettings& window = state.settings.window;
+    if (icon_button(strip, 41, "Show or hide the inspector (Ctrl+I)", window.inspector_shown).clicked) {
+      window.inspector_shown = !window.inspector_shown;
+      mark_settings_dirty(state);
+    }
+    Response more = icon_button(strip, 19, "More", false);
+    main_menu_popup(strip, more, menus);
+    strip.add_space(4);
+    bool project = current_project(state) != nullptr;
+    Response send = tool_button(strip, compact, project, 24, "Make Smaller ▾", "", "Make Smaller to Send");
+    kit::Context& ctx = strip.ctx();
+    kit::Id send_menu = strip.make_id("send-smaller-menu");
+    ctx.toggle_popup_on(send_menu, send);
+    ctx.popup(send_menu, send.rect, send_smaller_menu_width, [&](Ui& popup) {
+      popup.layout().spacing(Vec2(popup.layout().spacing().x, 0));
+      menus.send_smaller_menu(popup);
+    });
+    if (tool_button(strip, compact, project, 23, "Make a Reel…", "Make a short video of photos",
+                    "Make a Reel…: a short video of photos")
+            .clicked) {
+      // The sheet builds its choices from this snapshot of the view.
+      reel_sheet_stash() = std::make_shared<ViewContext>(view_context(state));
+      state.open_sheet = std::string(reel_sheet_id);
+    }
+    if (tool_button(strip, compact, true, 27, "Video Editor", "Cut and combine videos",
+                    "Video Editor: cut and combine videos")
+            .clicked) {
+      new_edit_from_project(state);
+    }
+  }, [](kit::Layout& layout) { layout.cross(kit::Align::center, 40); });
+}
 
 }  // namespace fotarium::app::ui

@@ -11,6 +11,10 @@
 
 #include "app/ui/menus/main_menu.h"
 
+namespace fotarium::app {
+struct AppState;
+}
+
 namespace fotarium::app::ui {
 
 struct TopBarWidths {
@@ -65,5 +69,14 @@ void main_menu_popup(Ui& ui, const Response& more_button, MainMenuHost& host);
 // The compact toolbar's stand-ins for "Make a Reel…" and "Make Smaller ▾".
 Response compact_reel_button(Ui& ui, bool enabled);
 Response compact_send_button(Ui& ui, bool enabled);
+
+// The library toolbar's tool strip, laid out from the right edge of `ui`: the search field
+// (`search_width` wide), the inspector toggle, "More" with the main menu, and the three tool
+// buttons, icon-only when `compact`. Typing filters the view at once; Ctrl+F (through
+// `focus_search_requested`) gives the field the keyboard and Escape there empties it.
+void top_bar_tools(Ui& ui, AppState& state, MainMenuHost& menus, float search_width, bool compact);
+// The search field's id, the same every frame.
+inline constexpr kit::Id library_search_id = kit::id_combine(0, "library-search");
+inline constexpr float send_smaller_menu_width = 230;
 
 }  // namespace fotarium::app::ui

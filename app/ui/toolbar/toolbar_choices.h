@@ -1,0 +1,118 @@
+// What the library toolbar's menus mean, apart from how they are drawn: the row's width
+// conditions, the labels of the sort, group, radius and filter rows, the place radius as
+// stored and shown, the slider scale of the Location Radius sheet, the typed values of the
+// dates sheet, and the changes each choice makes to the application state.
+//
+// Every choice stores its value, advances the view revision where the view depends on it
+// and marks the settings changed, also when the value chosen is the one already in effect.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/catalogue/model.h"
+#include "core/settings.h"
+
+namespace fotarium::app {
+struct AppState;
+}
+
+namespace fotarium::app::ui {
+
+// --- The toolbar row's width conditions ---------------------------------------------
+
+struct ToolbarFit {
+  bool kinds_fit = false;  // the right-hand group stands on the first line
+  bool menus_fit = false;  // Sort, Group and Radius stand there too
+  bool wide = false;       // everything on one line, no second line
+  friend bool operator==(const ToolbarFit&, const ToolbarFit&) = default;
+};
+
+// `available`: the row's width; `kinds_width`: the kind choice's width. Grouping by place
+// adds the Radius button, 240 points more for the menus and the one-line threshold.
+ToolbarFit toolbar_fit(float available, float kinds_width, core::GroupBy group);
+// The one-line threshold: 1250, or 1490 while grouping by place.
+float toolbar_wide_threshold(core::GroupBy group);
+
+// --- Sort and group -------------------------------------------------------------------
+
+// "Name", "Date Captured", "Date Modified", "Size", "Kind", "Rating".
+std::string_view sort_label(core::SortKey key);
+inline constexpr std::array<core::SortKey, 6> sort_menu_order = {
+    core::SortKey::Name, core::SortKey::Captured, core::SortKey::Modified,
+    core::SortKey::Size, core::SortKey::Kind,     core::SortKey::Rating};
+// "None", "Day", "Month", "Kind", "Folder", "Rating", "Location".
+std::string_view group_label(core::GroupBy group);
+// The Group menu lists Location between Kind and Folder.
+inline constexpr std::array<core::GroupBy, 7> group_menu_order = {
+    core::GroupBy::None, core::GroupBy::Day,    core::GroupBy::Month,  core::GroupBy::Kind,
+    core::GroupBy::Location, core::GroupBy::Folder, core::GroupBy::Rating};
+
+void choose_sort(AppState& state, core::SortKey key);
+void choose_ascending(AppState& state, bool ascending);
+void choose_group(AppState& state, core::GroupBy group);
+
+// --- The place radius ----------------------------------------------------------------
+
+inline constexpr std::array<double, 8> radius_presets = {50, 100, 250, 500, 1000, 2000, 5000, 10000};
+// The radius in effect: "locationRadius" rounded (halves away from zero) and held within
+// 10 to 100,000 m; 250 when missing or not a finite number.
+double current_location_radius(const core::Settings& settings);
+// "250 m", "2 km", "1.2 km" (one decimal, a tie going to the even digit).
+std::string format_radius(double metres);
+// The slider's position 0 to 1 on the logarithmic scale from 10 m to 100 km.
+float radius_slider_position(double metres);
+// The distance a slider position stands for: a preset when within 0.03 decades of it,
+// else rounded to a step of 5, 10, 100 or 1000 m that grows with the distance.
+double radius_from_slider(float position);
+// Stores a chosen radius (rounded, held within 10 to 100,000 m).
+void choose_radius(AppState& state, double metres);
+
+// --- Filters --------------------------------------------------------------------------
+
+// Reads the current project's filters (the defaults when it has none), lets `change` edit
+// them and stores them back; nothing without a current project.
+void change_project_filters(AppState& state, const std::function<void(core::ProjectFilters&)>& change);
+// The current project's filters, or the defaults.
+core::ProjectFilters current_project_filters(const AppState& state);
+
+// Active: a Range with a day set, or any choice but Any and Range.
+bool date_filter_active(const core::DateRange& dates);
+// The date menu's eight presets, in menu order.
+const std::array<core::DateRange, 8>& date_presets();
+bool is_date_preset(const core::DateRange& dates);
+
+// "JPG (1,204)"; "No extension (3)" for files without one.
+std::string format_row_label(std::string_view extension, std::uint64_t count);
+// "Images", "Videos", "Audio", "Documents", "Other".
+std::string_view kind_heading(core::MediaKind kind);
+// Adds the extension at the end, or removes it when present.
+void toggle_type(std::vector<std::string>& types, std::string_view extension);
+// "Picks (12)".
+std::string counted_label(std::string_view label, std::uint64_t count);
+// "On velporas.com (4)", "On velporas.com + Nearby (9)".
+std::string upload_row_label(bool nearby, std::uint64_t count);
+// The Nearby row's tooltip and the note below the rows, for the fixed 250 m.
+std::string nearby_tooltip();
+std::string nearby_note();
+
+// --- The dates sheet's typed values ----------------------------------------------------
+
+enum class DatesSheetMode : std::uint8_t { last, range };
+
+// A typed day: year, month and day, digits joined by "-", forming a real calendar day.
+std::optional<core::IsoDate> parse_sheet_day(std::string_view text);
+// What the typed values mean: the filter, or the sentence that says what is wrong.
+std::expected<core::DateRange, std::string> dates_sheet_result(DatesSheetMode mode, std::string_view from_text,
+                                                               std::string_view until_text,
+                                                               std::string_view count_text, core::DateUnit unit);
+// "2026-06-15": the calendar day of a local time.
+std::string day_text_of_local_ms(double local_ms);
+
+}  // namespace fotarium::app::ui
