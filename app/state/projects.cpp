@@ -111,7 +111,9 @@ std::expected<std::string, std::string> add_project_folder(AppState& state, std:
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   std::error_code error;
   std::filesystem::path canonical = std::filesystem::canonical(std::filesystem::path(trimmed), error);
-  std::string resolved = error ? trimmed : core::strip_verbatim_prefix(canonical);
+  // The folder's own bytes: a name that is not UTF-8, made into text with replacement
+  // characters, could match the project of another folder.
+  std::string resolved = error ? trimmed : canonical.native();
   std::string key = core::normalize_path_key(resolved);
   for (const core::MediaProject& project : state.library.projects) {
     if (core::normalize_path_key(project.path) == key) {
