@@ -1,5 +1,6 @@
 #include "app/ui/sidebar/sidebar_menus.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/state/app_state.h"
@@ -82,6 +83,17 @@ std::vector<SidebarMenuRow> disk_folder_menu_rows(std::string_view relative_path
 std::optional<SidebarMenuRow> sidebar_menu(Ui& menu, const std::vector<SidebarMenuRow>& rows) {
   kit::Layout& layout = menu.layout();
   layout.spacing(Vec2(layout.spacing().x, 0));
+  // Wide enough for every label in full ("Show in File Manager" is longer than the rows'
+  // least width allows for).
+  float widest = 180;
+  for (const Row& row : rows) {
+    if (row.kind != Row::Kind::item) continue;
+    float needed = menu_item_label_offset(row.check_column, row.icon != no_icon) +
+                   label_width(menu, kit::FontFamily::text, 14, row.label) + 12;
+    widest = std::max(widest, needed);
+  }
+  Vec2 top = layout.cursor();
+  layout.include(Rect(top, Vec2(top.x + widest, top.y)));
   std::optional<Row> chosen;
   for (const Row& row : rows) {
     switch (row.kind) {

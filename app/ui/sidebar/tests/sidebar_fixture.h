@@ -88,10 +88,10 @@ class SidebarDriver {
  public:
   explicit SidebarDriver(bool dark = false) : h(dark) {}
 
-  void frame(AppState& state, SidebarHost& host) {
+  void frame(AppState& state, SidebarHost& host, std::vector<kit::KeyEvent> keys = {}) {
     h.frame([&](Ui& ui) {
-      ui.child(kit::Direction::top_down, Vec2(260, 760), [&](Ui& column) { sidebar_panel(column, state, host); });
-    });
+      ui.child(kit::Direction::top_down, Vec2(260, height), [&](Ui& column) { sidebar_panel(column, state, host); });
+    }, std::move(keys));
   }
   // Frames until the scroll area knows its content's height and popups have their size.
   void settle(AppState& state, SidebarHost& host) {
@@ -125,6 +125,7 @@ class SidebarDriver {
   }
 
   UiHarness h;
+  float height = 760;
 };
 
 // The centre of the `index`th row of a menu opened at `at` (rows 34 pt, separators 9 pt,

@@ -2,9 +2,12 @@
 // chooses, and the drop targets it records.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/state/saving.h"
 #include "app/ui/sidebar/folder_tree.h"
 #include "app/ui/sidebar/tests/sidebar_fixture.h"
+#include "testing/temp_folder.h"
 
 namespace fotarium::app::ui {
 namespace {
@@ -12,6 +15,7 @@ namespace {
 using testing::add_memory_project;
 using testing::RecordingHost;
 using testing::SidebarDriver;
+using testing::UiHarness;
 using Kind = SidebarDropTarget::Kind;
 
 Vec2 center(const Rect& r) { return r.GetCenter(); }
@@ -306,6 +310,56 @@ TEST(Sidebar, PhonesShowOnlyWhenConnectedAndOpenTheirView) {
   sections = t.host.service_sections;
   t.driver.settle(t.state, t.host);
   EXPECT_EQ(t.host.service_sections, sections) << "signed out and hidden";
+}
+
+TEST(Sidebar, TheKeyboardReachesTheRows) {
+  TwoProjects t;
+  t.driver.settle(t.state, t.host);
+  // The "Projects" header's button first, then the projects in order.
+  for (int i = 0; i < 3; ++i) t.driver.frame(t.state, t.host, {UiHarness::key(SDLK_TAB)});
+  t.driver.frame(t.state, t.host, {UiHarness::key(SDLK_RETURN)});
+  t.driver.frame(t.state, t.host);
+  EXPECT_EQ(t.state.current_project, "p2");
+  EXPECT_TRUE(t.host.picker_titles.empty());
+}
+
+TEST(Sidebar, RowsScrolledOutOfSightTakeNoDrops) {
+  TwoProjects t;
+  t.driver.height = 200;
+  t.driver.settle(t.state, t.host);
+  const std::vector<SidebarDropTarget>& targets = t.driver.targets();
+  ASSERT_FALSE(targets.empty());
+  float bottom = targets.front().rect.Min.y + 200;
+  for (const SidebarDropTarget& target : targets) EXPECT_LE(target.rect.Max.y, bottom) << target.text;
+  // The header, both projects; the folders below the fold are not there.
+  EXPECT_EQ(targets.size(), 3u);
+  EXPECT_FALSE(sidebar_drop_target_at(t.driver.h.ctx, Vec2(100, bottom + 30)));
+}
+
+TEST(FolderLockState, ReadsTheStoreBesideTheFolder) {
+  core::TempFolder temp;
+  struct Case {
+    std::string name;
+    std::optional<std::string> lock_json;  // none: no store beside it
+    FolderLockState expected;
+  };
+  const Case cases[] = {
+      {"plain", std::nullopt, FolderLockState::not_locked},
+      {"open", R"({"open": true})", FolderLockState::open},
+      {"shut", R"({"open": false})", FolderLockState::locked},
+      {"damaged", "{not json", FolderLockState::locked},
+      {std::string("caf\xE9"), R"({"open": true})", FolderLockState::open},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::path folder = temp.path() / c.name;
+    std::filesystem::create_directories(folder);
+    if (c.lock_json) {
+      std::filesystem::path store = temp.path() / (c.name + ".ztvault");
+      std::filesystem::create_directories(store);
+      std::ofstream(store / "lock.json") << *c.lock_json;
+    }
+    EXPECT_EQ(folder_lock_state_on_disk(folder.string()), c.expected) << c.name;
+  }
 }
 
 }  // namespace
