@@ -84,8 +84,8 @@ void library_section(Ui& ui, AppState& state, SidebarHost& host, const ThemeColo
 void on_disk_section(Ui& ui, AppState& state, const ThemeColors& c, std::vector<SidebarDropTarget>& targets) {
   SectionHeader header = sidebar_section_header(ui, "On Disk", SectionButton{"On Disk options", 19});
   kit::Context& ctx = ui.ctx();
-  if (header.button) {
-    ctx.toggle_popup_on(sidebar_on_disk_menu, *header.button);
+  if (header.button) ctx.toggle_popup_on(sidebar_on_disk_menu, *header.button);
+  if (header.button && ctx.popup_open(sidebar_on_disk_menu)) {
     const core::MediaProject* project = current_project(state);
     bool include_subfolders = true;
     if (auto found = state.settings.library.filters.find(project->id); found != state.settings.library.filters.end()) {

@@ -18,6 +18,16 @@ Color badge_fill(bool dark, bool selected) {
   return dark ? kit::rgba(0, 0, 0, 60) : kit::rgba(0, 0, 0, 14);
 }
 
+// Rows scrolled out of the sidebar's area keep their place but are neither drawn nor
+// sensed: a project of thousands of folders would otherwise fill the frame's vertex
+// buffer with text nobody sees.
+bool outside_clip(const Ui& ui, const Rect& r) {
+  ImDrawList* list = ui.painter().draw_list();
+  if (!list || list->_ClipRectStack.empty()) return false;
+  const ImVec4& clip = list->_ClipRectStack.back();
+  return r.Max.y <= clip.y || r.Min.y >= clip.w;
+}
+
 }  // namespace
 
 SectionHeader sidebar_section_header(Ui& ui, std::string_view title, std::optional<SectionButton> button) {
@@ -50,6 +60,7 @@ SidebarRow sidebar_row(Ui& ui, kit::Id id, const ThemeColors& c, const SidebarRo
   SidebarRow out;
   Rect rect = ui.allocate_exact(Vec2(ui.available_width(), 44));
   out.rect = rect;
+  if (outside_clip(ui, rect)) return out;
   Response r = ui.sense(id, rect, kit::Sense::click_and_focus());
   float left = rect.Min.x + 8 + 14 * static_cast<float>(look.indent);
   float cy = rect.GetCenter().y;

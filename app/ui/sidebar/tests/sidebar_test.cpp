@@ -336,6 +336,19 @@ TEST(Sidebar, RowsScrolledOutOfSightTakeNoDrops) {
   EXPECT_FALSE(sidebar_drop_target_at(t.driver.h.ctx, Vec2(100, bottom + 30)));
 }
 
+TEST(Sidebar, AProjectOfThousandsOfFoldersDrawsOnlyTheRowsInSight) {
+  AppState state;
+  std::vector<std::string> files;
+  for (int i = 0; i < 6000; ++i) files.push_back("folder " + std::to_string(i) + "/photo.jpg");
+  add_memory_project(state, "p1", "Many", "/photos/many", files);
+  RecordingHost host;
+  SidebarDriver driver;
+  driver.settle(state, host);  // drawing every row would overflow the frame's 16-bit vertex indices
+  const std::vector<SidebarDropTarget>& targets = driver.targets();
+  EXPECT_LT(targets.size(), 20u);
+  EXPECT_EQ(targets.back().kind, Kind::disk_folder) << "the folders as far as the area shows";
+}
+
 TEST(FolderLockState, ReadsTheStoreBesideTheFolder) {
   core::TempFolder temp;
   struct Case {
