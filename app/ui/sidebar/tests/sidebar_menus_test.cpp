@@ -261,6 +261,15 @@ TEST(AddProjectFromPicker, CancelledExistingNewAndNonUtf8Folders) {
   EXPECT_EQ(notice.detail, "Choose an existing folder.");
   EXPECT_TRUE(notice.error);
 
+  // A name that ends in a space is that folder's, not its neighbour's.
+  std::filesystem::create_directories(storage / "photos" / "trip");
+  std::filesystem::create_directories(storage / "photos" / "trip ");
+  add_project_from_picker(state, picker(storage / "photos" / "trip "));
+  ASSERT_EQ(state.library.projects.size(), 4u);
+  EXPECT_EQ(state.library.projects.back().path, (storage / "photos" / "trip ").string());
+  state.activities.notices.clear();
+  add_project_from_picker(state, picker(bytes));
+
   // A newer refusal replaces the older one.
   add_project_from_picker(state, picker(storage / "photos" / "gone"));
   ASSERT_EQ(state.activities.notices.size(), 1u);
