@@ -141,6 +141,22 @@ TEST_P(SidebarOnScreen, ProjectsFoldersAndAMenuInBothLooks) {
     // "All Files", the current collection, below the projects and the "Library" header.
     float all_files = (*targets)[4].rect.Max.y + 12 + 32 + 22;
     EXPECT_LE(testing::distance(at_point(Vec2(150, all_files)), as_rgb(c.accent_fill)), 6) << file;
+
+    // The "On Disk options" menu with two excluded folders, one of them shown dimmed in the tree.
+    window->context().close_popup(ui::sidebar_folder_menu);
+    state.library.projects[0].excluded_paths = {"/photos/holiday/Beach/Day 1", "/photos/holiday/Город"};
+    ++state.library.structure_revision;
+    window->context().open_popup(ui::sidebar_on_disk_menu);
+    for (int i = 0; i < 4; ++i) window->frame(draw, false);
+    window->capture_next_frame();
+    window->frame(draw, false);
+    Screenshot menu = window->last_frame_pixels();
+    std::string menu_file = std::string("sidebar-on-disk-") + (dark ? "dark" : "light") + "-" + scale + "x.png";
+    std::string menu_path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + menu_file;
+    EXPECT_TRUE(stbi_write_png(menu_path.c_str(), menu.width, menu.height, 4, menu.rgba.data(), menu.width * 4));
+    window->context().close_popup(ui::sidebar_on_disk_menu);
+    state.library.projects[0].excluded_paths.clear();
+    ++state.library.structure_revision;
   }
 }
 
