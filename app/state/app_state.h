@@ -134,6 +134,9 @@ struct AppState {
   Keyring keyring;
   VaultOps vault;
   std::optional<std::string> open_sheet;  // the id of the one modal sheet that is open
+  // What the open sheet acts on, for the sheets that carry it: the project id of
+  // "remove-project", the folder's absolute path of "vault-lock" and "vault-unlock".
+  std::vector<std::string> open_sheet_targets;
   bool quit_requested = false;
   bool quit_confirmed = false;
 

@@ -107,11 +107,17 @@ void select_project(AppState& state, std::string_view project_id) {
 }
 
 std::expected<std::string, std::string> add_project_folder(AppState& state, std::string_view path) {
-  std::string trimmed(core::trim_white_space(path));
+  // White space around a typed path goes; a folder whose name itself begins or ends with
+  // a space (as a folder picker returns it) keeps it, or another folder would be added.
+  std::string trimmed(path);
+  std::error_code missing;
+  if (!std::filesystem::exists(std::filesystem::path(trimmed), missing)) trimmed = core::trim_white_space(path);
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   std::error_code error;
   std::filesystem::path canonical = std::filesystem::canonical(std::filesystem::path(trimmed), error);
-  std::string resolved = error ? trimmed : core::strip_verbatim_prefix(canonical);
+  // The folder's own bytes: a name that is not UTF-8, made into text with replacement
+  // characters, could match the project of another folder.
+  std::string resolved = error ? trimmed : canonical.native();
   std::string key = core::normalize_path_key(resolved);
   for (const core::MediaProject& project : state.library.projects) {
     if (core::normalize_path_key(project.path) == key) {
