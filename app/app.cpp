@@ -15,6 +15,7 @@
 #include "app/state/metadata_results.h"
 #include "app/state/poll.h"
 #include "app/state/thumbnail_textures.h"
+#include "app/ui/frame/app_panels.h"
 #include "app/ui/frame/root_frame.h"
 #include "app/ui/quit_guard/quit_guard.h"
 #include "app/ui/update_timer.h"
@@ -104,6 +105,7 @@ void WindowWaker::wake() {
 App::~App() {
   update_timer.request_stop();
   if (update_timer.joinable()) update_timer.join();
+  panels.reset();  // they hold the state
   state.reset();
   std::lock_guard lock(waker->mutex);
   waker->repaint = nullptr;
@@ -123,6 +125,7 @@ std::unique_ptr<App> app_new(Window& window, std::optional<core::Library> librar
   options.upload = gl_texture_uploader();
   options.library = std::move(library);
   app->state = state_start(std::move(options));
+  app->panels = std::make_unique<ui::AppPanels>(*app->state);
   app->automation = automation_load();
 
   UpdaterShared& updater = updater_shared();

@@ -48,7 +48,7 @@ struct App {
   AutomationPointer pointer;                   // where automation's input left the pointer
   bool close_now = false;                      // the window may close after this frame
   std::shared_ptr<WindowWaker> waker = std::make_shared<WindowWaker>();
-  // What the root frame draws in its panels; the bare frame's when nothing else is given.
+  // What the root frame draws in its panels: the program's own, made with the state.
   std::unique_ptr<ui::LibraryPanels> panels = std::make_unique<ui::LibraryPanels>();
   // Wakes the window when an automatic update check is due; stopped before the state goes.
   std::jthread update_timer;

@@ -36,8 +36,7 @@ class FrameTopBar : public TopBarHost {
   }
   void send_smaller_menu(Ui& submenu) override { panels_.send_smaller_menu(submenu); }
   void upload_menu_item(Ui& menu, bool enabled) override { panels_.upload_menu_item(menu, enabled); }
-  // The search field follows the inspector's stored width.
-  std::optional<float> sidebar_width() override { return state_.settings.window.inspector_width; }
+  std::optional<float> sidebar_width() override { return state_.settings.window.sidebar_width; }
   void toggle_sidebar() override { run_state_menu_action(state_, MenuAction::toggle_sidebar); }
   std::optional<TopBarTitle> top_bar_title() override {
     const core::MediaProject* project = current_project(state_);
@@ -45,7 +44,7 @@ class FrameTopBar : public TopBarHost {
     return TopBarTitle{collection_title(*project), project->name};
   }
   void library_toolbar(Ui& row, float search_width, bool compact) override {
-    panels_.top_bar_tools(row, search_width, compact);
+    panels_.top_bar_tools(row, *this, search_width, compact);
   }
 
  private:

@@ -48,7 +48,9 @@ class LibraryPanels {
   virtual bool service_page_open() { return false; }
   virtual void service_pages(Ui& ui) { (void)ui; }
   // The top bar's tool strip, given the search field's width and the compact flag.
-  virtual void top_bar_tools(Ui& row, float search_width, bool compact) { (void)row, (void)search_width, (void)compact; }
+  virtual void top_bar_tools(Ui& row, MainMenuHost& menus, float search_width, bool compact) {
+    (void)row, (void)menus, (void)search_width, (void)compact;
+  }
   // The main menu's rows that the application state does not carry out itself, and its two
   // submenus.
   virtual void menu_action(MenuAction action) { (void)action; }

@@ -48,7 +48,7 @@ class RecordingPanels : public LibraryPanels {
   void phones_pane(Ui&) override { calls.push_back("phones"); }
   bool service_page_open() override { return service; }
   void service_pages(Ui&) override { calls.push_back("service pages"); }
-  void top_bar_tools(Ui&, float, bool) override { calls.push_back("top bar tools"); }
+  void top_bar_tools(Ui&, MainMenuHost&, float, bool) override { calls.push_back("top bar tools"); }
   void inspector(Ui& ui, float width) override {
     calls.push_back("inspector");
     inspector_bounds = ui.layout().bounds();
