@@ -157,6 +157,15 @@ TEST_F(PanelFixture, TheSheetSavesOnEnterOnlyWhenItsChecksPassAndEscapeDropsTheE
   EXPECT_FALSE(state.open_sheet);
   EXPECT_EQ(project().folders[0].name, "Journeys");
 
+  // A new folder's name field takes the keyboard; Escape while typing there still closes.
+  virtual_folder_editor_open(state, false, true);
+  frame();
+  frame();
+  frame({UiHarness::key(SDLK_ESCAPE)});
+  EXPECT_FALSE(folder_editor_copy());
+  EXPECT_FALSE(state.open_sheet);
+  EXPECT_EQ(project().folders.size(), 1u);
+
   // A sheet left open without an editor closes itself.
   state.open_sheet = "virtual-folder";
   frame();
