@@ -9,6 +9,7 @@
 #include "app/automation/tests/state_fixture.h"
 #include "app/state/library_edits.h"
 #include "app/state/selection.h"
+#include "app/ui/folders/folder_counts.h"
 #include "app/ui/folders/folder_editor.h"
 #include "core/catalogue/library.h"
 #include "testing/run_command.h"
@@ -21,6 +22,7 @@ struct FolderCommands : ::testing::Test {
   AppState state;
   FolderCommands() {
     ui::folder_editor_store(std::nullopt);
+    ui::folder_counts_forget();
     add_project(state, {"a.jpg", "b.jpg", "c.mp4", "d.mov", "e.wav"});
   }
   ~FolderCommands() override { ui::folder_editor_store(std::nullopt); }

@@ -50,6 +50,13 @@ std::uint64_t folder_counts_computed() {
   return cache.computed;
 }
 
+void folder_counts_forget() {
+  CountsCache& cache = counts_cache();
+  std::lock_guard lock(cache.mutex);
+  cache.key.reset();
+  cache.counts.clear();
+}
+
 FolderMembershipList folder_membership_counts(const AppState& state, std::span<const std::string> selected) {
   FolderMembershipList list;
   const core::MediaProject* project = current_project(state);

@@ -22,6 +22,9 @@ core::FolderMemberCounts folder_counts_cached(AppState& state);
 
 // How often the counts were computed since the process started (the cache's misses).
 std::uint64_t folder_counts_computed();
+// Empties the cache: states made one after another in one process (tests) may give their
+// projects the same id and change counters.
+void folder_counts_forget();
 
 // One virtual folder of the current project with how many of the selected files it holds.
 struct FolderMembership {

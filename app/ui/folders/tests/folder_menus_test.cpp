@@ -20,6 +20,7 @@ struct MenusFixture : ::testing::Test {
   std::vector<std::string> ids;
   MenusFixture() {
     folder_editor_store(std::nullopt);
+    folder_counts_forget();
     add_project(state, {"a.jpg", "b.jpg", "c.jpg", "d.mp4"});
     for (const core::MediaFile& f : project().files) ids.push_back(f.id);
     add_folder("trips", "Trips");

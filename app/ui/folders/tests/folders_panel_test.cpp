@@ -21,6 +21,7 @@ struct PanelFixture : ::testing::Test {
   std::vector<FolderDropTarget> targets;
   PanelFixture() {
     folder_editor_store(std::nullopt);
+    folder_counts_forget();
     add_project(state, {"a.jpg", "b.jpg", "old/c.jpg", "clip.mp4"});
   }
   ~PanelFixture() override { folder_editor_store(std::nullopt); }
