@@ -1,5 +1,6 @@
 #include "app/ui/folders/folder_drops.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -58,6 +59,11 @@ void drop_files_on_folder(AppState& state, std::string_view folder_id,
                           const std::vector<std::optional<std::filesystem::path>>& items) {
   const core::MediaProject* project = current_project(state);
   if (!project) return;
+  // Only a manual folder holds files by hand; a smart folder's members follow its rule.
+  bool manual = std::ranges::any_of(project->folders, [&](const core::VirtualFolder& folder) {
+    return folder.id == folder_id && folder.type == core::FolderType::Manual;
+  });
+  if (!manual) return;
   std::unordered_map<std::string_view, const std::string*> by_path;
   for (const core::MediaFile& file : project->files) by_path.emplace(file.path, &file.id);
   std::vector<std::string> ids;

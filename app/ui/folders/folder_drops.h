@@ -26,7 +26,8 @@ struct PendingFolderDrop {
 // How long a drop waits for its copies before it is given up.
 inline constexpr std::chrono::seconds kFolderDropPatience{600};
 
-// Puts dropped files into the folder with that id of the current project: regular files
+// Puts dropped files into the manual folder with that id of the current project (nothing
+// happens for a smart folder or an unknown id): regular files
 // only (folders, links and paths that cannot be read are skipped). Files of the project
 // join as one undo step; the others are copied into the project's folder and join when
 // the copy job reports where they went and they are catalogued there.

@@ -50,6 +50,20 @@ TEST(FolderDrops, FilesOfTheProjectJoinAtOnceAndFoldersAndLinksAreSkipped) {
   f.finish_jobs();
   EXPECT_EQ(f.record_names().size(), 3u) << "nothing was copied";
   EXPECT_TRUE(pending_folder_drops().empty());
+
+  // A smart folder or a folder that is gone takes no drop.
+  core::VirtualFolder smart;
+  smart.id = "smart";
+  smart.name = "Smart";
+  smart.type = core::FolderType::Smart;
+  ASSERT_TRUE(core::project_create_folder(f.state.library, f.project_id, smart));
+  write_file(f.storage / "outside/new.jpg");
+  for (const char* folder : {"smart", "gone"}) {
+    drop_files_on_folder(f.state, folder, {f.folder() / "Photo.jpg", f.storage / "outside/new.jpg"});
+  }
+  f.finish_jobs();
+  EXPECT_EQ(f.state.undo_stack.size(), 1u);
+  EXPECT_FALSE(fs::exists(f.folder() / "new.jpg"));
 }
 
 TEST(FolderDrops, PathsCompareExactly) {
