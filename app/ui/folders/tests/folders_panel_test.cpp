@@ -35,11 +35,11 @@ struct PanelFixture : ::testing::Test {
     f.type = type;
     ASSERT_TRUE(core::project_create_folder(state.library, "p1", f));
   }
-  void draw() {
+  void draw(std::vector<kit::KeyEvent> keys = {}) {
     targets.clear();
     h.frame([&](Ui& ui) {
       ui.child(kit::Direction::top_down, Vec2(260, 0), [&](Ui& panel) { folders_panel(panel, state, targets); });
-    });
+    }, std::move(keys));
   }
   void click(Vec2 at) {
     h.move_to(at);
@@ -65,6 +65,20 @@ TEST_F(PanelFixture, AProjectWithoutFoldersOffersANewFolderRow) {
   EXPECT_FALSE(editor->smart);
   EXPECT_TRUE(editor->with_selection);
   EXPECT_EQ(state.open_sheet, std::optional<std::string>("virtual-folder"));
+}
+
+TEST_F(PanelFixture, TheHeaderButtonsMenuMakesASmartFolder) {
+  add_folder("trips", "Trips");
+  // The button sits at the header's right end.
+  click(Vec2(244, 18));
+  draw();
+  draw({UiHarness::key(SDLK_DOWN)});
+  draw({UiHarness::key(SDLK_DOWN)});
+  draw({UiHarness::key(SDLK_RETURN)});
+  std::optional<FolderEditor> editor = folder_editor_copy();
+  ASSERT_TRUE(editor);
+  EXPECT_TRUE(editor->smart);
+  EXPECT_FALSE(editor->with_selection);
 }
 
 TEST_F(PanelFixture, RowsFollowTheTreeAndOnlyManualFoldersTakeDrops) {
