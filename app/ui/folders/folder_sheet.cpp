@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include <array>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "app/state/app_state.h"
+#include "app/state/saving.h"
 #include "app/ui/folders/folder_editor.h"
 #include "app/ui/sheet.h"
 #include "app/ui/widgets/buttons.h"
@@ -43,6 +46,27 @@ constexpr std::array<KindChoice, 5> kKinds = {{
     {"Audio", core::MediaKind::Audio},
     {"Documents", core::MediaKind::Document},
 }};
+
+// The last match count with what it was counted for: the count walks every file of the
+// project, and while the user only looks at the sheet neither the rule nor the library moves.
+struct MatchCountCache {
+  std::mutex mutex;
+  std::optional<std::tuple<std::string, std::uint64_t, core::FolderRule>> key;
+  std::uint64_t count = 0;
+};
+
+std::uint64_t match_count_cached(const AppState& state, const core::FolderRule& rule) {
+  static MatchCountCache cache;
+  const core::MediaProject* project = current_project(state);
+  if (!project) return 0;
+  std::tuple<std::string, std::uint64_t, core::FolderRule> key{project->id, library_save_revision(state.library), rule};
+  std::lock_guard lock(cache.mutex);
+  if (cache.key != key) {
+    cache.count = folder_rule_match_count(state, rule);
+    cache.key = std::move(key);
+  }
+  return cache.count;
+}
 
 void sheet_body(Ui& ui, AppState& state, FolderEditor& editor, const std::vector<core::VirtualFolder>& folders,
                 const std::vector<std::string>& left_out, std::optional<std::uint64_t> matches) {
@@ -117,7 +141,7 @@ void virtual_folder_sheet(AppState& state, kit::Context& ctx) {
   std::optional<std::string> first = folder_editor_check(state, built);
   std::optional<std::string> second = folder_editor_day_message(editor);
   std::optional<std::uint64_t> matches;
-  if (editor.smart) matches = folder_rule_match_count(state, built.rules);
+  if (editor.smart) matches = match_count_cached(state, built.rules);
 
   bool editing = editor.editing_id.has_value();
   SheetSpec spec;
