@@ -65,7 +65,7 @@ void sidebar(ui::kit::Context& ctx, AppState& state, std::vector<ui::FolderDropT
 class FoldersOnScreen : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FoldersOnScreen, ThePanelAndTheEditorSheetInBothLooks) {
-  std::unique_ptr<Window> window = testing::open_test_window(900, 760, GetParam());
+  std::unique_ptr<Window> window = testing::open_test_window(900, 1000, GetParam());
   ASSERT_NE(window, nullptr);
   AppState state;
   make_folders(state);
