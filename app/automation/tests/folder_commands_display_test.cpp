@@ -73,15 +73,26 @@ TEST(FolderCommandScripts, FoldersAreMadeFilledDroppedOnAndListed) {
                                         "print-folders\n"
                                         "virtual-folder add Nowhere\n"
                                         "virtual-folder rule name X\n"
+                                        "virtual-folder new Later\n"
+                                        "print-state\n"
                                         "quit\n";
   Program program(root.path(), root / "script.txt");
   std::vector<std::string> lines = program.lines_until_end(120s);
   EXPECT_EQ(program.wait(), 0);
 
-  std::vector<std::string> listings;
+  std::vector<std::string> listings, states;
   for (const std::string& line : lines) {
-    if (line.starts_with("{")) listings.push_back(line);
+    if (line.starts_with("{\"collection\":")) {
+      listings.push_back(line);
+    } else if (line.starts_with("{")) {
+      states.push_back(line);
+    }
   }
+  // The editor opened by the script is the window's open sheet.
+  ASSERT_EQ(states.size(), 1u) << ::testing::PrintToString(lines);
+  auto state = core::parse_json(states[0]);
+  ASSERT_TRUE(state && state->find("sheet")) << states[0];
+  EXPECT_EQ(state->find("sheet")->as_string(), "virtual-folder");
   ASSERT_EQ(listings.size(), 3u) << ::testing::PrintToString(lines);
   EXPECT_EQ(listings[0], R"({"collection":"all","folders":[],"shown":4})");
   auto trips_id = [&]() -> std::string {
