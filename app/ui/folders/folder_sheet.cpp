@@ -68,7 +68,7 @@ std::uint64_t match_count_cached(const AppState& state, const core::FolderRule& 
   return cache.count;
 }
 
-void sheet_body(Ui& ui, AppState& state, FolderEditor& editor, const std::vector<core::VirtualFolder>& folders,
+void sheet_body(Ui& ui, FolderEditor& editor, const std::vector<core::VirtualFolder>& folders,
                 const std::vector<std::string>& left_out, std::optional<std::uint64_t> matches) {
   const ThemeColors& c = theme_colors(ui);
   float width = ui.available_width();
@@ -120,7 +120,6 @@ void sheet_body(Ui& ui, AppState& state, FolderEditor& editor, const std::vector
 
   text_label(ui, match_count_text(matches.value_or(0)), 13, c.text_dim);
   if (editor.save_error) show_tinted_note(ui, c, c.danger, 34, *editor.save_error);
-  (void)state;
 }
 
 }  // namespace
@@ -156,7 +155,7 @@ void virtual_folder_sheet(AppState& state, kit::Context& ctx) {
 
   bool save = false, cancel = false;
   bool close = show_sheet(
-      ctx, spec, [&](Ui& body) { sheet_body(body, state, editor, folders, left_out, matches); },
+      ctx, spec, [&](Ui& body) { sheet_body(body, editor, folders, left_out, matches); },
       [&](Ui& footer) {
         const ThemeColors& c = theme_colors(footer);
         const std::optional<std::string>& message = first ? first : second;

@@ -3,7 +3,11 @@
 // row's context menu. Manual folder rows are the targets of files dropped from outside.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/ui/widgets/labels.h"
