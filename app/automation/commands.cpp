@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/automation/folder_commands.h"
 #include "app/automation/input_commands.h"
 #include "app/automation/job_commands.h"
 #include "app/automation/library_commands.h"
@@ -162,7 +163,7 @@ constexpr CommandTable kCommandTables[] = {
     {"photo editor", nullptr},
     {"locked folders", nullptr},
     {"cull hints", nullptr},
-    {"virtual folders", nullptr},
+    {"virtual folders", folder_automation_commands},
     {"viewer", nullptr},
     {"phones", nullptr},
     {"camera log conversions", nullptr},

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +113,9 @@ struct AppState {
   // The file-job queue; `state_start` gives it its "file-jobs" worker. Until then jobs
   // only wait.
   std::shared_ptr<FileOps> file_jobs = std::make_shared<FileOps>();
+  // Copy and move jobs whose starter waits for the files' final paths (a drop on a virtual
+  // folder), by job id; `collect_file_job_results` calls and removes each entry.
+  std::map<std::uint64_t, std::function<void(AppState&, const std::vector<std::filesystem::path>&)>> transfer_done;
   // The folder watcher, made by `state_start`; none watches nothing.
   std::unique_ptr<platform::watch::FolderWatcher> folder_watch;
   std::vector<std::string> watched_roots;

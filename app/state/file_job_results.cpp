@@ -60,8 +60,9 @@ void post_job_notice(AppState& state, const FileJobView& job) {
 
 }  // namespace
 
-void start_copy_or_move(AppState& state, const std::vector<std::filesystem::path>& sources,
-                        const std::filesystem::path& destination, bool move) {
+std::optional<std::uint64_t> start_copy_or_move(AppState& state, const std::vector<std::filesystem::path>& sources,
+                                                const std::filesystem::path& destination, bool move,
+                                                TransferDone done) {
   std::vector<std::filesystem::path> files;
   for (const std::filesystem::path& source : sources) {
     std::optional<core::FileFacts> facts = core::file_facts(source);
@@ -70,14 +71,13 @@ void start_copy_or_move(AppState& state, const std::vector<std::filesystem::path
   if (files.empty()) {
     notice_post(state.activities, notice_error("transfer", "Nothing to copy",
                                                "Only files can be copied or moved; folders are left as they are."));
-    return;
+    return std::nullopt;
   }
   std::string label = disk_folder_label(state, destination.native());
-  if (move) {
-    fileops_queue_move(*state.file_jobs, std::move(files), destination, std::move(label));
-  } else {
-    fileops_queue_copy(*state.file_jobs, std::move(files), destination, std::move(label));
-  }
+  std::uint64_t id = move ? fileops_queue_move(*state.file_jobs, std::move(files), destination, std::move(label))
+                          : fileops_queue_copy(*state.file_jobs, std::move(files), destination, std::move(label));
+  if (done) state.transfer_done[id] = std::move(done);
+  return id;
 }
 
 void collect_file_job_results(AppState& state) {
@@ -89,6 +89,15 @@ void collect_file_job_results(AppState& state) {
     } else {
       for (const FileJobItem& item : job.done_items) {
         if (item.to) apply_transfer_item(state, job, item.from, *item.to);
+      }
+      // Whoever waits on the job learns the names the files really got, which differ from
+      // the sources' names when a name was taken at the destination.
+      if (auto waiting = state.transfer_done.extract(job.id)) {
+        std::vector<std::filesystem::path> destinations;
+        for (const FileJobItem& item : job.done_items) {
+          if (item.to) destinations.push_back(*item.to);
+        }
+        waiting.mapped()(state, destinations);
       }
     }
     post_job_notice(state, job);

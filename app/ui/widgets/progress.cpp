@@ -42,10 +42,12 @@ void spinner(Ui& ui, float size) {
 
 void show_tinted_note(Ui& ui, const ThemeColors& colors, Color tint, Icon icon, std::string_view text) {
   // The frame's fill goes under its content, so the content is laid out first and the fill
-  // painted into an earlier channel.
+  // painted into an earlier channel. The splitter is the note's own: a sheet that holds the
+  // note has split the same draw list already, and ImGui's built-in splitter does not nest.
   ImDrawList* list = ui.painter().draw_list();
-  list->ChannelsSplit(2);
-  list->ChannelsSetCurrent(1);
+  ImDrawListSplitter splitter;
+  splitter.Split(list, 2);
+  splitter.SetCurrentChannel(list, 1);
   float width = ui.available_width();
   bool rtl = ui.layout().direction() == kit::Direction::right_to_left;
   Rect frame = ui.child(kit::Direction::top_down, Vec2(width, 0), [&](Ui& box) {
@@ -64,11 +66,11 @@ void show_tinted_note(Ui& ui, const ThemeColors& colors, Color tint, Icon icon, 
     l = kit::Layout(Rect(b.Min.x + 10, b.Min.y, b.Max.x - 10, b.Max.y), kit::Direction::top_down, l.spacing());
   });
   frame = Rect(frame.Min.x, frame.Min.y, frame.Min.x + width, frame.Max.y);
-  list->ChannelsSetCurrent(0);
+  splitter.SetCurrentChannel(list, 0);
   kit::Painter p = ui.painter();
   p.rect_filled(frame, 8, kit::faded(tint, colors.dark ? 0.18f : 0.08f));
   p.rect_stroke_inside(frame, 8, 1, kit::faded(tint, 0.4f));
-  list->ChannelsMerge();
+  splitter.Merge(list);
 }
 
 }  // namespace fotarium::app::ui

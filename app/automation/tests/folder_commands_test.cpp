@@ -1,0 +1,168 @@
+#include "app/automation/folder_commands.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/automation/commands.h"
+#include "app/automation/tests/state_fixture.h"
+#include "app/state/library_edits.h"
+#include "app/state/selection.h"
+#include "app/ui/folders/folder_counts.h"
+#include "app/ui/folders/folder_editor.h"
+#include "core/catalogue/library.h"
+#include "testing/run_command.h"
+#include "testing/temp_folder.h"
+
+namespace fotarium::app {
+namespace {
+
+struct FolderCommands : ::testing::Test {
+  AppState state;
+  FolderCommands() {
+    ui::folder_editor_store(std::nullopt);
+    ui::folder_counts_forget();
+    add_project(state, {"a.jpg", "b.jpg", "c.mp4", "d.mov", "e.wav"});
+  }
+  ~FolderCommands() override { ui::folder_editor_store(std::nullopt); }
+  core::MediaProject& project() { return *core::find_project(state.library, "p1"); }
+  std::string run(std::string_view argument) {
+    auto done = virtual_folder_command(state, argument);
+    return done ? "ok" : done.error();
+  }
+  const core::VirtualFolder* folder(std::string_view name) {
+    for (const core::VirtualFolder& f : project().folders) {
+      if (f.name == name) return &f;
+    }
+    return nullptr;
+  }
+  std::string id_of(std::string_view file_name) {
+    for (const core::MediaFile& f : project().files) {
+      if (f.name == file_name) return f.id;
+    }
+    return {};
+  }
+};
+
+TEST_F(FolderCommands, ArgumentErrorsAreShortAndChangeNothing) {
+  struct Case {
+    const char* argument;
+    bool editor_open;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", false, "see usage"},
+      {"   ", false, "see usage"},
+      {"frobnicate", false, "see usage"},
+      {"NEW Trips", false, "see usage"},
+      {"rule name X", false, "no folder sheet"},
+      {"save", false, "no folder sheet"},
+      {"rule colour red", true, "kind|ext|from|until|parent|name"},
+      {"rule", true, "kind|ext|from|until|parent|name"},
+      {"rule parent Nowhere", false, "no folder Nowhere"},
+      {"open Nowhere", false, "no folder Nowhere"},
+      {"open  Nowhere ", false, "no folder  Nowhere"},
+      {"delete", false, "no folder "},
+      {"drop Trips", false, "drop <name> <path without spaces>"},
+      {"drop Nowhere /tmp/x.jpg", false, "no folder Nowhere"},
+  };
+  for (const Case& c : cases) {
+    if (c.editor_open) {
+      ui::virtual_folder_editor_open(state, false, true);
+    } else {
+      ui::folder_editor_store(std::nullopt);
+    }
+    std::optional<ui::FolderEditor> before = ui::folder_editor_copy();
+    EXPECT_EQ(run(c.argument), c.error) << "virtual-folder " << c.argument;
+    EXPECT_EQ(ui::folder_editor_copy(), before) << c.argument;
+    EXPECT_TRUE(project().folders.empty()) << c.argument;
+  }
+  state.current_project.reset();
+  EXPECT_EQ(print_folders_line(state).error(), "open a project");
+  EXPECT_EQ(run("open Trips"), "no folder Trips");
+}
+
+TEST_F(FolderCommands, ScriptsMakeFillAndListFolders) {
+  state.selection = {id_of("a.jpg"), id_of("b.jpg")};
+  EXPECT_EQ(run("new  Trips"), "ok");
+  EXPECT_EQ(ui::folder_editor_copy()->name, " Trips") << "the name is kept as given until saved";
+  EXPECT_EQ(run("save"), "ok");
+  ASSERT_TRUE(folder("Trips"));
+  std::string trips = folder("Trips")->id;
+
+  EXPECT_EQ(run("smart Clips"), "ok");
+  EXPECT_EQ(run("rule kind audio"), "ok");
+  EXPECT_EQ(ui::folder_editor_copy()->kind, std::nullopt);
+  EXPECT_EQ(run("rule kind videos"), "ok");
+  EXPECT_EQ(run("rule ext mp4 MOV"), "ok");
+  EXPECT_EQ(run("rule from 1.1.2020"), "ok");
+  EXPECT_EQ(run("rule parent trips"), "ok");
+  EXPECT_EQ(run("rule name Clips \"2\""), "ok");
+  EXPECT_EQ(run("save"), "ok");
+  ASSERT_TRUE(folder("Clips \"2\""));
+  EXPECT_EQ(folder("Clips \"2\"")->parent_id, std::optional<std::string>(trips));
+  EXPECT_EQ(state.collection, (Collection{Collection::Kind::folder, folder("Clips \"2\"")->id}));
+
+  EXPECT_EQ(run("open TRIPS"), "ok");
+  EXPECT_EQ(state.collection, (Collection{Collection::Kind::folder, trips}));
+  state.selection = {id_of("a.jpg")};
+  EXPECT_EQ(run("remove trips"), "ok");
+  EXPECT_EQ(run("exclude Trips"), "ok");
+
+  auto line = print_folders_line(state);
+  ASSERT_TRUE(line) << line.error();
+  EXPECT_EQ(*line,
+            R"({"collection":"folder:)" + trips + R"(","folders":[)"
+            R"({"count":1,"excluded":true,"name":"Trips","parent":null,"rules":{},"type":"manual"},)"
+            R"({"count":2,"excluded":false,"name":"Clips \"2\"","parent":"Trips","rules":{"dateFrom":"2020-01-01",)"
+            R"("extensions":["mp4","mov"],"kind":"video"},"type":"smart"}],"shown":1})");
+
+  EXPECT_EQ(run("include trips"), "ok");
+  EXPECT_EQ(run("delete trips"), "ok");
+  EXPECT_TRUE(project().folders.empty()) << "the folder inside goes with it";
+  EXPECT_EQ(state.collection.kind, Collection::Kind::all);
+  EXPECT_EQ(*print_folders_line(state), R"({"collection":"all","folders":[],"shown":5})");
+}
+
+TEST_F(FolderCommands, TheTwoCommandsAreInTheRegistry) {
+  std::vector<std::string> names;
+  for (const AutomationCommand& command : automation_registry()) names.push_back(command.name);
+  EXPECT_NE(std::ranges::find(names, "virtual-folder"), names.end());
+  EXPECT_NE(std::ranges::find(names, "print-folders"), names.end());
+  AutomationRunner runner = automation_from_text("");
+  runner.registry = automation_registry();
+  auto outcome = run_automation_command(runner, state, "virtual-folder", "frobnicate");
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error(), "see usage");
+}
+
+// The printed line is what Python's json.dumps makes of its own parse, keys sorted, for
+// names with quotes, backslashes, control characters, non-ASCII and bytes that are no UTF-8.
+TEST_F(FolderCommands, ThePrintedLineIsCanonicalCompactJson) {
+  const char* names[] = {"Quote \" and \\ back", "Tab\tnew\nline\x01\x1f", "Zürich 東京 Москва مرحبا",
+                         "bad \xff\xfe bytes", "del \x7f and \u2028"};
+  for (const char* name : names) {
+    ui::virtual_folder_editor_open(state, false, false);
+    ASSERT_EQ(run(std::string("rule name ") + name), "ok");
+    ASSERT_EQ(run("save"), "ok") << name;
+  }
+  project().folders[0].rules.status = core::Json(core::JsonObject{{"b", core::Json(1)}, {"a", core::Json("x")}});
+  set_collection(state, Collection{Collection::Kind::disk, "sub \xff"});
+  auto line = print_folders_line(state);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->find('\n'), std::string::npos);
+  core::TempFolder folder;
+  std::ofstream(folder / "line.json", std::ios::binary) << *line;
+  std::ofstream(folder / "check.py") << R"(import json, sys
+line = open(sys.argv[1], "rb").read().decode("utf-8")
+print("same" if line == json.dumps(json.loads(line), separators=(",", ":"), sort_keys=True, ensure_ascii=False) else "differs")
+)";
+  core::CommandResult python =
+      core::run_command("python3 " + core::shell_quoted(folder / "check.py") + " " + core::shell_quoted(folder / "line.json"));
+  ASSERT_EQ(python.status, 0) << *line;
+  EXPECT_EQ(python.output, "same\n") << *line;
+}
+
+}  // namespace
+}  // namespace fotarium::app
