@@ -7,6 +7,12 @@
 
 namespace fotarium::app::ui {
 
+// The sidebar with the folders panel in its Folders section.
+class AppSidebarHost : public SidebarHost {
+ public:
+  void folders_panel(Ui& ui, AppState& state, std::vector<ManualFolderRow>& manual_rows) override;
+};
+
 class AppPanels : public LibraryPanels {
  public:
   explicit AppPanels(AppState& state) : state_(state) {}
@@ -18,7 +24,7 @@ class AppPanels : public LibraryPanels {
 
  private:
   AppState& state_;
-  SidebarHost sidebar_host_;
+  AppSidebarHost sidebar_host_;
 };
 
 }  // namespace fotarium::app::ui

@@ -51,7 +51,7 @@ void make_folders(AppState& state) {
   set_collection(state, Collection{Collection::Kind::folder, "trips"});
 }
 
-void sidebar(ui::kit::Context& ctx, AppState& state, std::vector<ui::FolderDropTarget>& targets) {
+void sidebar(ui::kit::Context& ctx, AppState& state, std::vector<ui::ManualFolderRow>& targets) {
   const ui::ThemeColors& c = ui::theme_colors(ctx.dark());
   ctx.area("sidebar", ui::kit::Layer::background, ctx.screen_rect(), [&](Ui& ui) {
     ui.painter().rect_filled(ctx.screen_rect(), 0, c.background);
@@ -69,7 +69,7 @@ TEST_P(FoldersOnScreen, ThePanelAndTheEditorSheetInBothLooks) {
   ASSERT_NE(window, nullptr);
   AppState state;
   make_folders(state);
-  std::vector<ui::FolderDropTarget> targets;
+  std::vector<ui::ManualFolderRow> targets;
   std::string scale = std::string(GetParam()) + "x";
   auto capture = [&](const std::function<void(ui::kit::Context&)>& fn, const std::string& file) {
     for (int i = 0; i < 3; ++i) window->frame(fn, false);

@@ -18,7 +18,7 @@ using testing::UiHarness;
 struct PanelFixture : ::testing::Test {
   UiHarness h;
   AppState state;
-  std::vector<FolderDropTarget> targets;
+  std::vector<ManualFolderRow> targets;
   PanelFixture() {
     folder_editor_store(std::nullopt);
     folder_counts_forget();
@@ -51,7 +51,7 @@ struct PanelFixture : ::testing::Test {
   }
   std::vector<std::string> target_ids() const {
     std::vector<std::string> ids;
-    for (const FolderDropTarget& t : targets) ids.push_back(t.folder_id);
+    for (const ManualFolderRow& t : targets) ids.push_back(t.folder_id);
     return ids;
   }
 };
