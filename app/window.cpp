@@ -142,6 +142,8 @@ bool Window::init(const WindowOptions& options, std::string& error) {
     drop_typed_text(io, e.text);
   };
 
+  // The drag-and-drop source's messages show where files are being dragged over the window.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   // Typed text reaches the window only while a text edit has the focus.
   SDL_StopTextInput();
   ctx_.input().read_clipboard = [] {
@@ -234,6 +236,9 @@ void Window::handle_event(const SDL_Event& e) {
       ctx_.input().wheel.push_back(w);
       return;
     }
+    case SDL_SYSWMEVENT:
+      follow_drag(e);
+      return;
     case SDL_DROPBEGIN:
       pending_drop_.emplace();
       return;
@@ -279,9 +284,30 @@ void Window::handle_event(const SDL_Event& e) {
   ImGui_ImplSDL2_ProcessEvent(&e);
 }
 
+void Window::follow_drag(const SDL_Event& e) {
+  std::optional<XdndNotice> notice = xdnd_notice(window_, e.syswm.msg);
+  if (!notice) return;
+  std::optional<ui::kit::DragOver>& over = ctx_.input().drag_over;
+  switch (notice->kind) {
+    case XdndNotice::Kind::enter:
+      over = ui::kit::DragOver{};
+      break;
+    case XdndNotice::Kind::position:
+      over = ui::kit::DragOver{ImVec2(notice->x / scale_, notice->y / scale_), true, notice->move};
+      break;
+    case XdndNotice::Kind::leave:
+      over.reset();
+      break;
+    case XdndNotice::Kind::drop:
+      break;  // the files follow; the drag ends with them
+  }
+}
+
 void Window::finish_drop() {
   ui::kit::FileDrop drop = std::move(*pending_drop_);
   pending_drop_.reset();
+  // The drag that brought the files is over; the overlay shows what the drop did instead.
+  ctx_.input().drag_over.reset();
   if (drop.paths.empty()) return;
   if (auto query = query_x11_pointer(window_)) {
     drop.pos = ImVec2(query->x / scale_, query->y / scale_);

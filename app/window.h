@@ -85,6 +85,8 @@ class Window {
   void follow_text_input();
   // Hands the files of a finished drop to the frame's input.
   void finish_drop();
+  // Follows files dragged over the window from the source's messages.
+  void follow_drag(const SDL_Event& event);
 
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;

@@ -99,6 +99,8 @@ struct AppState {
   std::optional<std::string> focused_file;
   bool scroll_to_focused = false;
   std::optional<std::string> viewer_file;
+  // Set by Ctrl+F; the toolbar's search field takes the keyboard focus and clears it.
+  bool focus_search_requested = false;
   std::optional<ScopeQuestion> scope_question;
   std::optional<ScopeAnswer> scope_answer;  // answers every question at once while set
   std::vector<ToolRequest> tool_requests;   // taken by the window's root frame

@@ -31,6 +31,13 @@ const Interaction::FocusEntry* Interaction::last_focus_entry(Id id) const {
   return nullptr;
 }
 
+bool Interaction::text_focused() const {
+  if (!focused_) return false;
+  const FocusEntry* f = last_focus_entry(focused_);
+  const Entry* e = last_entry(focused_);
+  return (f && f->text) || (e && e->text);
+}
+
 const Interaction::Scope* Interaction::last_scope(Id id) const {
   for (const Scope& s : scopes_last_)
     if (s.id == id) return &s;

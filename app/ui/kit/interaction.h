@@ -72,6 +72,8 @@ class Interaction {
 
   Id focused() const { return focused_; }
   bool any_focus() const { return focused_ != 0; }
+  // True when the widget holding the focus is a text edit (as it was drawn last frame).
+  bool text_focused() const;
   void request_focus(Id id) { focused_ = id; }
   void clear_focus() { focused_ = 0; }
   // The next focusable widget registered from now on takes the focus (a list moving to the
