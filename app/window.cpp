@@ -307,6 +307,9 @@ void Window::finish_drop() {
   ui::kit::FileDrop drop = std::move(*pending_drop_);
   pending_drop_.reset();
   // The drag that brought the files is over; the overlay shows what the drop did instead.
+  // The source asked for a move while Shift was held at its end: the keys may well be let
+  // go by the time the files arrive.
+  bool source_moves = ctx_.input().drag_over && ctx_.input().drag_over->move;
   ctx_.input().drag_over.reset();
   if (drop.paths.empty()) return;
   if (auto query = query_x11_pointer(window_)) {
@@ -320,6 +323,7 @@ void Window::finish_drop() {
     drop.pos_known = SDL_GetMouseFocus() == window_;
     drop.modifiers = modifiers_from(static_cast<Uint16>(SDL_GetModState()));
   }
+  drop.modifiers.shift = drop.modifiers.shift || source_moves;
   ctx_.input().drops.push_back(std::move(drop));
 }
 

@@ -8,6 +8,8 @@
 #include "app/state/projects.h"
 #include "app/state/selection.h"
 #include "app/state/undo.h"
+#include "app/ui/tests/ui_harness.h"
+#include "app/ui/widgets/fields.h"
 #include "core/catalogue/library.h"
 #include "core/scan/scan.h"
 
@@ -398,6 +400,33 @@ TEST(FrameShortcuts, RatingKeysTakeTheFirstKeyOfTheTableOnly) {
   EXPECT_EQ(input.events.size(), 1u) << "Ctrl+P stays";
   input.events = {};
   EXPECT_EQ(rating_flag_key(input), std::nullopt);
+}
+
+TEST(FrameShortcuts, AFocusedTextFieldKeepsTheLettersOnTheToolkitsFrame) {
+  Frame f;
+  f.select({"a.jpg"});
+  testing::UiHarness ui;
+  std::string text;
+  kit::Rect field;
+  auto frame = [&](std::vector<kit::KeyEvent> keys) {
+    ui.frame(
+        [&](kit::Ui& u) {
+          frame_shortcuts(*f.state, u.ctx(), f.calls.hooks());
+          field = text_field(u, 77, text, 200, "Search", false).rect;
+        },
+        std::move(keys));
+  };
+  frame({});
+  ui.move_to(field.GetCenter());
+  ui.press();
+  frame({});
+  ui.release();
+  frame({});
+  frame({press(SDLK_e)});
+  EXPECT_TRUE(f.calls.log.empty()) << "E went to the field";
+  ui.ctx.interaction().clear_focus();
+  frame({press(SDLK_e)});
+  EXPECT_EQ(f.calls.log, std::vector<std::string>{"editor " + f.id("a.jpg")});
 }
 
 }  // namespace
