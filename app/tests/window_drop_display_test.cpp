@@ -69,12 +69,16 @@ std::string file_uri(const fs::path& path) {
 
 class RealDrops : public ::testing::Test {
  protected:
+  virtual const char* scale() const { return "1"; }
+  virtual bool dark() const { return false; }
+
   void SetUp() override {
     if (core::run_command("command -v xdotool").status != 0) GTEST_SKIP() << "xdotool is not installed";
     if (core::run_command("/usr/bin/python3 -c \"import gi; gi.require_version('Gtk', '3.0')\"").status != 0)
       GTEST_SKIP() << "GTK's Python bindings are not installed";
-    window_ = testing::open_test_window(1000, 700, "1");
+    window_ = testing::open_test_window(1000, 700, scale());
     ASSERT_TRUE(window_);
+    window_->context().use_dark(dark());
     fs::create_directories(temp_ / "project/dest");
     fs::create_directories(temp_ / "in");
     for (const char* name : {"a.jpg", "\xc3\xa9t\xc3\xa9 \xff.jpg"}) std::ofstream(temp_ / "in" / name) << "x";
@@ -94,8 +98,9 @@ class RealDrops : public ::testing::Test {
   // One frame of the library window as the root frame runs it: the drops first, the sidebar
   // with its one folder target over the left half, the overlay last.
   void frame() {
-    // The second frame of the drag over the window goes to the test's artifacts.
-    bool shoot = seen_over_ && !shot_;
+    // A frame of the drag over the window goes to the test's artifacts: the first after the
+    // window learnt of it, or of the move.
+    bool shoot = seen_over_ && !shot_ && (!shoot_move_ || seen_move_);
     if (shoot) window_->capture_next_frame();
     window_->frame([&](ui::kit::Context& ctx) {
       ui::handle_window_drops(state_, ctx, {});
@@ -132,8 +137,11 @@ class RealDrops : public ::testing::Test {
   void drag_to(int x, int y, bool shift) {
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(SDL_GL_GetCurrentWindow(), &wx, &wy);
-    std::string to = std::to_string(wx + x) + " " + std::to_string(wy + y);
-    std::string near = std::to_string(wx + x + 6) + " " + std::to_string(wy + y + 4);
+    float k = window_->ui_scale();
+    auto at = [&](int dx, int dy) {
+      return std::to_string(wx + static_cast<int>((x + dx) * k)) + " " + std::to_string(wy + static_cast<int>((y + dy) * k));
+    };
+    std::string to = at(0, 0), near = at(6, 4);
     std::string hand = "xdotool mousemove 120 120 sleep 0.2 mousedown 1 sleep 0.1 mousemove 130 130 sleep 0.1 "
                        "mousemove 160 160 sleep 0.2 mousemove " + to + " sleep 0.3 mousemove " + near + " sleep 0.3";
     if (shift) hand += " keydown shift sleep 0.2 mousemove " + to + " sleep 0.3";
@@ -173,6 +181,7 @@ class RealDrops : public ::testing::Test {
   bool seen_over_ = false;
   bool seen_move_ = false;
   bool shot_ = false;
+  bool shoot_move_ = false;
   std::string shot_name_ = "drop-overlay.png";
 };
 
@@ -191,6 +200,7 @@ TEST_F(RealDrops, FilesDroppedOnTheWindowAreCopiedIntoTheProject) {
 
 TEST_F(RealDrops, WithShiftOnASidebarFolderTheyAreMovedThere) {
   shot_name_ = "drop-overlay-move.png";
+  shoot_move_ = true;
   start_source();
   drag_to(200, 350, true);
   std::vector<FileJobView> jobs = finished_jobs();
@@ -201,6 +211,24 @@ TEST_F(RealDrops, WithShiftOnASidebarFolderTheyAreMovedThere) {
   EXPECT_FALSE(fs::exists(temp_ / "in/a.jpg")) << "moved";
   EXPECT_TRUE(seen_over_);
   EXPECT_TRUE(seen_move_) << "the source asked for a move while Shift was held";
+}
+
+// The same drag in the dark look at twice the scale, for its picture.
+class RealDropsDarkLarge : public RealDrops {
+ protected:
+  const char* scale() const override { return "2"; }
+  bool dark() const override { return true; }
+};
+
+TEST_F(RealDropsDarkLarge, TheOverlaySaysMoveWhileShiftIsHeld) {
+  shot_name_ = "drop-overlay-move-dark-2x.png";
+  shoot_move_ = true;
+  start_source();
+  drag_to(200, 350, true);
+  std::vector<FileJobView> jobs = finished_jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].kind, FileJobKind::Move);
+  EXPECT_TRUE(shot_);
 }
 
 }  // namespace

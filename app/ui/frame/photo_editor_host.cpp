@@ -124,7 +124,7 @@ void photo_editor_frame(AppState& app, kit::Context& ctx, const PhotoEditorHooks
 
     kit::Rect rect = snapped(ctx.screen_rect());
     float panel = editor_panel_width(rect.GetWidth());
-    ctx.area("photo-editor", kit::Layer::middle, rect, [&](kit::Ui& ui) {
+    ctx.area("photo-editor", kit::Layer::foreground, rect, [&](kit::Ui& ui) {
       if (hooks.editor_ui) hooks.editor_ui(ui, rect, panel, state, actions);
     });
     if (actions.revert) state.recipe = hooks.recipe_new ? hooks.recipe_new() : core::recipe_new();
