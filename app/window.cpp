@@ -299,7 +299,10 @@ void Window::follow_drag(const SDL_Event& e) {
       over.reset();
       break;
     case XdndNotice::Kind::drop:
-      break;  // the files follow; the drag ends with them
+      // The files follow once they are read, when the keys may have been let go: Shift
+      // counts as it is now, at the release.
+      if (std::optional<PointerQuery> query = query_x11_pointer(window_)) shift_at_release_ = query->shift;
+      break;
   }
 }
 
@@ -307,10 +310,11 @@ void Window::finish_drop() {
   ui::kit::FileDrop drop = std::move(*pending_drop_);
   pending_drop_.reset();
   // The drag that brought the files is over; the overlay shows what the drop did instead.
-  // The source asked for a move while Shift was held at its end: the keys may well be let
-  // go by the time the files arrive.
-  bool source_moves = ctx_.input().drag_over && ctx_.input().drag_over->move;
+  // Shift held when the files were let go, or the move the source asked for because of it,
+  // counts: the keys may well be up by the time the files arrive.
+  bool source_moves = (ctx_.input().drag_over && ctx_.input().drag_over->move) || shift_at_release_;
   ctx_.input().drag_over.reset();
+  shift_at_release_ = false;
   if (drop.paths.empty()) return;
   if (auto query = query_x11_pointer(window_)) {
     drop.pos = ImVec2(query->x / scale_, query->y / scale_);

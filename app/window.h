@@ -104,6 +104,7 @@ class Window {
   bool text_input_ = false;
   ui::kit::Rect text_input_rect_;
   std::optional<ui::kit::FileDrop> pending_drop_;  // between the start and the end of a drop
+  bool shift_at_release_ = false;  // Shift when a drag over the window was let go
   DesktopReading desktop_;
   std::uint64_t desktop_generation_ = 0;
   std::unique_ptr<DesktopWatch> watch_;  // last: it stops before the context it wakes goes
