@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "app/fileops/file_ops.h"
 #include "app/state/app_state.h"
@@ -271,6 +273,36 @@ TEST(FrameJobResults, ExportsCopiesAndTheFollowedActivity) {
   activity_finish(activity, ActivityOutcome::done());
   r.frame();
   EXPECT_FALSE(tracked_activity());
+}
+
+TEST(FrameJobResults, WhatMustWaitGoesBackBehindWhatCameMeanwhile) {
+  LockedList<int> list;
+  list.push(1);
+  list.push(2);
+  std::vector<int> taken = list.take_all();
+  EXPECT_EQ(taken, (std::vector<int>{1, 2}));
+  list.push(3);  // a worker appends while the window works on what it took
+  list.put_back({2});
+  EXPECT_EQ(list.take_all(), (std::vector<int>{3, 2}));
+
+  // A worker appending all the while loses nothing.
+  std::atomic<bool> go = false;
+  std::thread worker([&] {
+    while (!go) std::this_thread::yield();
+    for (int i = 0; i < 10000; ++i) list.push(i);
+  });
+  go = true;
+  std::size_t fresh = 0;
+  bool held = false;
+  while (fresh < 10000) {
+    std::vector<int> some = list.take_all();
+    fresh += some.size() - (held ? 1 : 0);
+    held = !some.empty();
+    if (held) list.put_back({some.back()});
+  }
+  worker.join();
+  EXPECT_EQ(fresh, 10000u);
+  EXPECT_EQ(list.take_all().size(), 1u) << "the one waiting";
 }
 
 TEST(FrameJobResults, VaultsJsonRecordsReadExactly) {
