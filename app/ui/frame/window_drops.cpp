@@ -168,7 +168,7 @@ void drop_overlay(AppState& state, kit::Context& ctx, const WindowDropHooks& hoo
   auto snap = [](float v) { return std::round(v * 32) / 32; };
   kit::Rect content(snap(screen.Min.x), snap(screen.Min.y), snap(screen.Max.x), snap(screen.Max.y));
   ctx.area(
-      "drop-overlay", kit::Layer::toast, content,
+      "drop-overlay", kit::Layer::foreground, content,
       [&](Ui& ui) {
         const ThemeColors& colors = theme_colors(ui);
         kit::Painter painter = ui.painter();
