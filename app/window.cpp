@@ -239,6 +239,11 @@ void Window::handle_event(const SDL_Event& e) {
     case SDL_SYSWMEVENT:
       follow_drag(e);
       return;
+    case SDL_MOUSEBUTTONDOWN:
+      // No press reaches the window while a source holds the pointer for its drag: a drag
+      // still showing is one whose source went away without a word.
+      ctx_.input().drag_over.reset();
+      break;
     case SDL_DROPBEGIN:
       pending_drop_.emplace();
       return;
