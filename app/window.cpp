@@ -142,6 +142,8 @@ bool Window::init(const WindowOptions& options, std::string& error) {
     drop_typed_text(io, e.text);
   };
 
+  // The drag-and-drop source's messages show where files are being dragged over the window.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   // Typed text reaches the window only while a text edit has the focus.
   SDL_StopTextInput();
   ctx_.input().read_clipboard = [] {
@@ -234,6 +236,14 @@ void Window::handle_event(const SDL_Event& e) {
       ctx_.input().wheel.push_back(w);
       return;
     }
+    case SDL_SYSWMEVENT:
+      follow_drag(e);
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+      // No press reaches the window while a source holds the pointer for its drag: a drag
+      // still showing is one whose source went away without a word.
+      ctx_.input().drag_over.reset();
+      break;
     case SDL_DROPBEGIN:
       pending_drop_.emplace();
       return;
@@ -279,9 +289,37 @@ void Window::handle_event(const SDL_Event& e) {
   ImGui_ImplSDL2_ProcessEvent(&e);
 }
 
+void Window::follow_drag(const SDL_Event& e) {
+  std::optional<XdndNotice> notice = xdnd_notice(window_, e.syswm.msg);
+  if (!notice) return;
+  std::optional<ui::kit::DragOver>& over = ctx_.input().drag_over;
+  switch (notice->kind) {
+    case XdndNotice::Kind::enter:
+      over = ui::kit::DragOver{};
+      break;
+    case XdndNotice::Kind::position:
+      over = ui::kit::DragOver{ImVec2(notice->x / scale_, notice->y / scale_), true, notice->move};
+      break;
+    case XdndNotice::Kind::leave:
+      over.reset();
+      break;
+    case XdndNotice::Kind::drop:
+      // The files follow once they are read, when the keys may have been let go: Shift
+      // counts as it is now, at the release.
+      if (std::optional<PointerQuery> query = query_x11_pointer(window_)) shift_at_release_ = query->shift;
+      break;
+  }
+}
+
 void Window::finish_drop() {
   ui::kit::FileDrop drop = std::move(*pending_drop_);
   pending_drop_.reset();
+  // The drag that brought the files is over; the overlay shows what the drop did instead.
+  // Shift held when the files were let go, or the move the source asked for because of it,
+  // counts: the keys may well be up by the time the files arrive.
+  bool source_moves = (ctx_.input().drag_over && ctx_.input().drag_over->move) || shift_at_release_;
+  ctx_.input().drag_over.reset();
+  shift_at_release_ = false;
   if (drop.paths.empty()) return;
   if (auto query = query_x11_pointer(window_)) {
     drop.pos = ImVec2(query->x / scale_, query->y / scale_);
@@ -294,6 +332,7 @@ void Window::finish_drop() {
     drop.pos_known = SDL_GetMouseFocus() == window_;
     drop.modifiers = modifiers_from(static_cast<Uint16>(SDL_GetModState()));
   }
+  drop.modifiers.shift = drop.modifiers.shift || source_moves;
   ctx_.input().drops.push_back(std::move(drop));
 }
 

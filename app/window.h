@@ -85,6 +85,8 @@ class Window {
   void follow_text_input();
   // Hands the files of a finished drop to the frame's input.
   void finish_drop();
+  // Follows files dragged over the window from the source's messages.
+  void follow_drag(const SDL_Event& event);
 
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
@@ -102,6 +104,7 @@ class Window {
   bool text_input_ = false;
   ui::kit::Rect text_input_rect_;
   std::optional<ui::kit::FileDrop> pending_drop_;  // between the start and the end of a drop
+  bool shift_at_release_ = false;  // Shift when a drag over the window was let go
   DesktopReading desktop_;
   std::uint64_t desktop_generation_ = 0;
   std::unique_ptr<DesktopWatch> watch_;  // last: it stops before the context it wakes goes

@@ -1,11 +1,13 @@
 #include "app/ui/frame/app_panels.h"
 
 #include "app/state/app_state.h"
+#include "app/ui/folders/folder_drops.h"
 #include "app/ui/folders/folder_editor.h"
 #include "app/ui/folders/folder_sheet.h"
 #include "app/ui/folders/folders_panel.h"
 #include "app/ui/menus/top_bar.h"
 #include "app/ui/sidebar/sidebar.h"
+#include "app/ui/sidebar/sidebar_menus.h"
 #include "app/ui/toolbar/toolbar_row.h"
 #include "app/ui/toolbar/toolbar_sheets.h"
 
@@ -14,6 +16,27 @@ namespace fotarium::app::ui {
 void AppSidebarHost::folders_panel(Ui& ui, AppState& state, std::vector<ManualFolderRow>& manual_rows) {
   ui::folders_panel(ui, state, manual_rows);
 }
+
+AppPanels::AppPanels(AppState& state) : state_(state) {
+  job_hooks_.resolve_pending_folder_drops = [](AppState& s) { resolve_pending_folder_drops(s); };
+  shortcut_hooks_.add_project_from_picker = [](AppState& s) { add_project_from_picker(s); };
+  shortcut_hooks_.new_virtual_folder = [](AppState& s) { virtual_folder_editor_open(s, false, true); };
+  drop_hooks_.drop_files_on_folder = [](AppState& s, const std::string& folder_id,
+                                        const std::vector<std::string>& paths) {
+    std::vector<std::optional<std::filesystem::path>> items(paths.begin(), paths.end());
+    drop_files_on_folder(s, folder_id, items);
+  };
+}
+
+void AppPanels::frame_job_results(kit::Context& ctx) { ui::frame_job_results(state_, ctx, job_hooks_); }
+
+bool AppPanels::photo_editor_open() { return photo_editor_is_open(); }
+
+void AppPanels::photo_editor_screen(kit::Context& ctx, const Rect&) { photo_editor_frame(state_, ctx, editor_hooks_); }
+
+void AppPanels::frame_shortcuts(kit::Context& ctx) { ui::frame_shortcuts(state_, ctx, shortcut_hooks_); }
+
+void AppPanels::window_drops(kit::Context& ctx) { handle_window_drops(state_, ctx, drop_hooks_); }
 
 void AppPanels::sidebar(Ui& ui) { sidebar_panel(ui, state_, sidebar_host_); }
 
@@ -27,5 +50,7 @@ void AppPanels::sheets(kit::Context& ctx) {
   toolbar_sheet(ctx, state_);
   if (state_.open_sheet == kVirtualFolderSheet) virtual_folder_sheet(state_, ctx);
 }
+
+void AppPanels::drop_overlay(kit::Context& ctx) { ui::drop_overlay(state_, ctx, drop_hooks_); }
 
 }  // namespace fotarium::app::ui

@@ -1,8 +1,15 @@
-// The program's own panels for the root frame: the sidebar, the top bar's tools, the
-// toolbar row and the sheets of the library screen, each drawn from the application state.
+// The program's own panels for the root frame: the job results and tool requests of each
+// frame, the window's keys and dropped files, the photo editor's host, the sidebar with its
+// folders, the top bar's tools, the toolbar row and the sheets of the library screen, each
+// drawn from the application state. Screens of features that do not exist yet keep the
+// frame's defaults.
 #pragma once
 
+#include "app/ui/frame/frame_job_results.h"
+#include "app/ui/frame/frame_shortcuts.h"
+#include "app/ui/frame/photo_editor_host.h"
 #include "app/ui/frame/root_frame.h"
+#include "app/ui/frame/window_drops.h"
 #include "app/ui/sidebar/sidebar_host.h"
 
 namespace fotarium::app::ui {
@@ -15,16 +22,26 @@ class AppSidebarHost : public SidebarHost {
 
 class AppPanels : public LibraryPanels {
  public:
-  explicit AppPanels(AppState& state) : state_(state) {}
+  explicit AppPanels(AppState& state);
 
+  void frame_job_results(kit::Context& ctx) override;
+  bool photo_editor_open() override;
+  void photo_editor_screen(kit::Context& ctx, const Rect& rect) override;
+  void frame_shortcuts(kit::Context& ctx) override;
+  void window_drops(kit::Context& ctx) override;
   void sidebar(Ui& ui) override;
   void top_bar_tools(Ui& row, MainMenuHost& menus, float search_width, bool compact) override;
   void toolbar_row(Ui& ui) override;
   void sheets(kit::Context& ctx) override;
+  void drop_overlay(kit::Context& ctx) override;
 
  private:
   AppState& state_;
   AppSidebarHost sidebar_host_;
+  FrameJobHooks job_hooks_;
+  FrameShortcutHooks shortcut_hooks_;
+  WindowDropHooks drop_hooks_;
+  PhotoEditorHooks editor_hooks_;
 };
 
 }  // namespace fotarium::app::ui

@@ -75,11 +75,21 @@ struct FileDrop {
   Modifiers modifiers;
 };
 
+// Files being dragged over the window, as far as the window learns of it: where the
+// pointer is (when known) and whether letting go would move them rather than copy.
+struct DragOver {
+  Vec2 pos;
+  bool pos_known = false;
+  bool move = false;
+};
+
 class FrameInput {
  public:
   std::vector<KeyEvent> events;
   std::vector<WheelEvent> wheel;
   std::vector<FileDrop> drops;
+  // Kept from frame to frame: set by the window while files are dragged over it.
+  std::optional<DragOver> drag_over;
   // The pinch of this frame as a zoom factor (above 1 zooms in); 1 when there was none.
   float zoom = 1;
 

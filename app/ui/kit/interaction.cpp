@@ -32,9 +32,10 @@ const Interaction::FocusEntry* Interaction::last_focus_entry(Id id) const {
 }
 
 bool Interaction::text_focused() const {
-  if (focused_ == 0) return false;
-  const FocusEntry* e = last_focus_entry(focused_);
-  return e != nullptr && e->text;
+  if (!focused_) return false;
+  const FocusEntry* f = last_focus_entry(focused_);
+  const Entry* e = last_entry(focused_);
+  return (f && f->text) || (e && e->text);
 }
 
 const Interaction::Scope* Interaction::last_scope(Id id) const {

@@ -72,7 +72,7 @@ class Interaction {
 
   Id focused() const { return focused_; }
   bool any_focus() const { return focused_ != 0; }
-  // The focused widget is a text edit (as the last frame registered it): typed keys are its.
+  // True when the widget holding the focus is a text edit (as it was drawn last frame).
   bool text_focused() const;
   void request_focus(Id id) { focused_ = id; }
   void clear_focus() { focused_ = 0; }
