@@ -125,7 +125,8 @@ std::expected<void, std::string> virtual_folder_command(AppState& state, std::st
 std::expected<std::string, std::string> print_folders_line(AppState& state) {
   const core::MediaProject* project = current_project(state);
   if (!project) return std::unexpected("open a project");
-  core::FolderMemberCounts counts = ui::folder_counts_cached(state);
+  std::shared_ptr<const core::FolderMemberCounts> held = ui::folder_counts_cached(state);
+  const core::FolderMemberCounts& counts = *held;
   core::JsonArray folders;
   folders.reserve(project->folders.size());
   for (const core::VirtualFolder& folder : project->folders) {

@@ -16,8 +16,8 @@ namespace {
 
 struct CountsCache {
   std::mutex mutex;
-  std::optional<std::pair<std::string, std::uint64_t>> key;  // project id, library change sum
-  core::FolderMemberCounts counts;
+  std::optional<std::pair<std::string, std::uint64_t>> key;  // project id, library revision
+  std::shared_ptr<const core::FolderMemberCounts> counts = std::make_shared<const core::FolderMemberCounts>();
   std::uint64_t computed = 0;
 };
 
@@ -28,16 +28,19 @@ CountsCache& counts_cache() {
 
 }  // namespace
 
-core::FolderMemberCounts folder_counts_cached(AppState& state) {
+std::shared_ptr<const core::FolderMemberCounts> folder_counts_cached(AppState& state) {
   const core::MediaProject* project = current_project(state);
-  if (!project) return {};
-  std::pair<std::string, std::uint64_t> key{project->id, library_save_revision(state.library)};
+  if (!project) return std::make_shared<const core::FolderMemberCounts>();
+  // Membership follows the files' kinds, names, modified times and folders, which facts read
+  // from the files never change: the counts follow the library's own revision alone, not
+  // the facts that stream in for minutes after a large project is added.
+  std::pair<std::string, std::uint64_t> key{project->id, state.library.revision};
   CountsCache& cache = counts_cache();
   std::lock_guard lock(cache.mutex);
   if (cache.key != key) {
     std::unordered_set<std::string> excluded = core::project_excluded_set(*project);
-    cache.counts = core::folder_member_counts(
-        *project, [&](const core::MediaFile& file) { return excluded.contains(file.id); });
+    cache.counts = std::make_shared<const core::FolderMemberCounts>(core::folder_member_counts(
+        *project, [&](const core::MediaFile& file) { return excluded.contains(file.id); }));
     cache.key = std::move(key);
     ++cache.computed;
   }
@@ -54,7 +57,7 @@ void folder_counts_forget() {
   CountsCache& cache = counts_cache();
   std::lock_guard lock(cache.mutex);
   cache.key.reset();
-  cache.counts.clear();
+  cache.counts = std::make_shared<const core::FolderMemberCounts>();
 }
 
 FolderMembershipList folder_membership_counts(const AppState& state, std::span<const std::string> selected) {

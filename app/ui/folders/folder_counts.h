@@ -2,6 +2,7 @@
 // automation show it, and which folders hold the selected files.
 #pragma once
 
+#include <memory>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,8 +18,8 @@ namespace ui {
 
 // The current project's folder member counts, leaving out files inside its excluded disk
 // folders; empty without a current project. Counted again only when the project or the
-// library's change counters moved since the last call (one process-wide entry).
-core::FolderMemberCounts folder_counts_cached(AppState& state);
+// library's revision moved since the last call (one process-wide entry, shared, not copied).
+std::shared_ptr<const core::FolderMemberCounts> folder_counts_cached(AppState& state);
 
 // How often the counts were computed since the process started (the cache's misses).
 std::uint64_t folder_counts_computed();

@@ -43,13 +43,34 @@ void folders_new_menu(Ui& ui, AppState& state) {
 
 namespace {
 
+// The project's folders and their tree order, as the panel last drew them.
+struct FolderTree {
+  std::vector<core::VirtualFolder> folders;
+  std::vector<core::FolderTreeEntry> rows;  // pointing into `folders`
+};
+
+// Comparing the folders costs far less than copying and ordering them again, and holds
+// whichever library the state has.
+std::shared_ptr<const FolderTree> folder_tree_cached(const core::MediaProject& project) {
+  // The window's thread alone draws the panel.
+  thread_local std::shared_ptr<const FolderTree> last;
+  if (last && last->folders == project.folders) return last;
+  auto tree = std::make_shared<FolderTree>();
+  tree->folders = project.folders;
+  tree->rows = core::folder_tree_rows(tree->folders);
+  last = std::move(tree);
+  return last;
+}
+
 void panel_rows(Ui& ui, AppState& state, std::vector<ManualFolderRow>& drop_targets) {
   const ThemeColors& c = theme_colors(ui);
   const core::MediaProject* project = current_project(state);
   if (!project) return;
-  // The rows below may change the library (a click, a menu); they work on this copy.
-  std::vector<core::VirtualFolder> folders = project->folders;
-  core::FolderMemberCounts counts = folder_counts_cached(state);
+  // The rows below may change the library (a click, a menu); they work on a copy, made
+  // again only when the folders changed.
+  std::shared_ptr<const FolderTree> tree = folder_tree_cached(*project);
+  const std::vector<core::VirtualFolder>& folders = tree->folders;
+  std::shared_ptr<const core::FolderMemberCounts> counts = folder_counts_cached(state);
   kit::Context& ctx = ui.ctx();
 
   SectionHeader header = sidebar_section_header(ui, "Folders", SectionButton{"New Folder…", kAddIcon});
@@ -67,13 +88,13 @@ void panel_rows(Ui& ui, AppState& state, std::vector<ManualFolderRow>& drop_targ
     return;
   }
 
-  for (const core::FolderTreeEntry& entry : core::folder_tree_rows(folders)) {
+  for (const core::FolderTreeEntry& entry : tree->rows) {
     const core::VirtualFolder& folder = *entry.folder;
     bool smart = folder.type == core::FolderType::Smart;
     bool selected = state.collection.kind == Collection::Kind::folder && state.collection.text == folder.id;
-    auto count = counts.find(folder.id);
+    auto count = counts->find(folder.id);
     std::string count_text =
-        core::format_integer_grouped(static_cast<std::int64_t>(count == counts.end() ? 0 : count->second));
+        core::format_integer_grouped(static_cast<std::int64_t>(count == counts->end() ? 0 : count->second));
     Color icon_color = folder.excluded ? c.text_faint : c.accent;
     std::string name = core::decode_utf8_lossy(folder.name);
     SidebarRowLook look{smart ? kSmartIcon : kManualIcon, icon_color, name, count_text, selected, entry.depth,

@@ -117,7 +117,7 @@ TEST_F(PanelFixture, CountsAreComputedAgainOnlyWhenTheLibraryChanges) {
   for (const core::MediaFile& f : project().files) ids.push_back(f.id);
   folder_add_or_remove_files(state, "trips", {ids[0], ids[2]}, true);
 
-  core::FolderMemberCounts counts = folder_counts_cached(state);
+  core::FolderMemberCounts counts = *folder_counts_cached(state);
   EXPECT_EQ(counts["trips"], 2u);
   EXPECT_EQ(counts["jpegs"], 3u);
   std::uint64_t computed = folder_counts_computed();
@@ -125,11 +125,14 @@ TEST_F(PanelFixture, CountsAreComputedAgainOnlyWhenTheLibraryChanges) {
   state.selection = {ids[1]};
   draw();
   EXPECT_EQ(folder_counts_computed(), computed) << "a new selection counts nothing again";
+  ++state.library.metadata_revision;
+  draw();
+  EXPECT_EQ(folder_counts_computed(), computed) << "nor do facts read from the files";
 
   // Files inside an excluded disk folder are members still, but not counted.
   project().excluded_paths.push_back("/photos/holiday/old");
   ++state.library.revision;
-  counts = folder_counts_cached(state);
+  counts = *folder_counts_cached(state);
   EXPECT_EQ(folder_counts_computed(), computed + 1);
   EXPECT_EQ(counts["trips"], 1u);
   EXPECT_EQ(counts["jpegs"], 2u);
