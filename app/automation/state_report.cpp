@@ -4,6 +4,7 @@
 
 #include "core/service_site.h"
 #include "app/state/app_state.h"
+#include "app/state/sheet_ids.h"
 #include "app/state/metadata_results.h"
 #include "core/catalogue/library.h"
 #include "core/persist/json.h"
@@ -28,11 +29,6 @@ std::string uploaded_filter_label(const AppState& state) {
   return "On " + site + (found->second.nearby ? " + Nearby" : "");
 }
 
-// The sheet's kind: its name up to the first "{", blank or "(".
-std::string sheet_kind(const std::optional<std::string>& sheet) {
-  if (!sheet) return "None";
-  return sheet->substr(0, sheet->find_first_of("{ ("));
-}
 
 const core::ProjectFilters* stored_filters(const AppState& state) {
   if (!state.current_project) return nullptr;

@@ -8,6 +8,8 @@
 
 #include "app/automation/input_commands.h"
 #include "app/state/app_state.h"
+#include "app/state/sheet_ids.h"
+#include "app/ui/toolbar/toolbar_menus.h"
 #include "core/text/unicode.h"
 
 namespace fotarium::app {
@@ -185,10 +187,6 @@ AutomationOutcome preview(AutomationRunner&, AppState& state, std::string_view a
   return std::nullopt;
 }
 
-// The open sheet's id: its kind, then what it was opened with in braces.
-std::string sheet_id(std::string_view kind, const std::string& detail = {}) {
-  return detail.empty() ? std::string(kind) : std::string(kind) + " { " + detail + " }";
-}
 
 std::string files_detail(const std::vector<std::string>& files) { return "files: " + std::to_string(files.size()); }
 
@@ -199,9 +197,9 @@ AutomationOutcome sheet(AutomationRunner&, AppState& state, std::string_view arg
   constexpr std::array<std::string_view, 5> kSettingsTabs = {"settings", "library-settings", "conversions",
                                                              "phones", "about"};
   if (auto tab = std::ranges::find(kSettingsTabs, word); tab != kSettingsTabs.end()) {
-    state.open_sheet = sheet_id("Settings", "tab: " + std::to_string(tab - kSettingsTabs.begin()));
+    state.open_sheet = sheet_text("Settings", "tab: " + std::to_string(tab - kSettingsTabs.begin()));
   } else if (word == "reel") {
-    state.open_sheet = sheet_id("MakeReel", files_detail(view_context(state).view));
+    state.open_sheet = sheet_text("MakeReel", files_detail(view_context(state).view));
   } else if (word == "send") {
     // The job's files: the selection, else everything the view shows.
     std::vector<std::string> files = selected_files(state);
@@ -212,21 +210,21 @@ AutomationOutcome sheet(AutomationRunner&, AppState& state, std::string_view arg
     state.open_sheet = std::string(send_sheet_id);
   } else if (word == "copy" || word == "move") {
     std::string move_files = word == "move" ? "true" : "false";
-    state.open_sheet = sheet_id("Transfer", files_detail(selected_files(state)) + ", move_files: " + move_files);
+    state.open_sheet = sheet_text("Transfer", files_detail(selected_files(state)) + ", move_files: " + move_files);
   } else if (word == "trash") {
-    state.open_sheet = sheet_id("Trash", files_detail(selected_files(state)));
+    state.open_sheet = sheet_text("Trash", files_detail(selected_files(state)));
   } else if (word == "rename") {
     std::vector<std::string> selected = selected_files(state);
     if (selected.empty()) return std::unexpected("select a file first");
-    state.open_sheet = sheet_id("Rename", "file: " + selected.front());
+    state.open_sheet = sheet_text("Rename", "file: " + selected.front());
   } else if (word == "dates") {
-    state.open_sheet = sheet_id("Dates", second == "range" ? "range: true" : "range: false");
+    ui::open_dates_sheet(state, second == "range" ? ui::DatesSheetMode::range : ui::DatesSheetMode::last);
   } else if (word == "duplicates") {
-    state.open_sheet = sheet_id("Duplicates");
+    state.open_sheet = sheet_text("Duplicates");
   } else if (word == "radius") {
-    state.open_sheet = sheet_id("Custom", "id: radius, files: 0");
+    ui::open_radius_sheet(state);
   } else if (word == "paste-edits") {
-    state.open_sheet = sheet_id("Custom", "id: paste-edits, " + files_detail(selected_files(state)));
+    state.open_sheet = sheet_text("Custom", "id: paste-edits, " + files_detail(selected_files(state)));
   } else {
     state.open_sheet.reset();
   }

@@ -17,6 +17,8 @@
 #include "app/tests/display_window.h"
 #include "app/tests/program_process.h"
 #include "app/tests/screen_colors.h"
+#include "app/ui/folders/folder_counts.h"
+#include "app/ui/frame/app_panels.h"
 #include "app/ui/frame/root_frame.h"
 #include "app/window.h"
 #include "core/scan/scan.h"
@@ -60,6 +62,16 @@ void fill_state(AppState& state, const Script& script) {
   project.disk_folders = {"", script.folder};
   for (const char* path : script.files) project.files.push_back(core::make_media_file(project, path, 2400000, 1.7e12));
   project.files[0].marked = true;
+  core::VirtualFolder manual;
+  manual.id = "f1";
+  manual.name = script.folder;
+  project.files[1].folder_ids = {"f1"};
+  core::VirtualFolder smart;
+  smart.id = "f2";
+  smart.name = script.toast;
+  smart.type = core::FolderType::Smart;
+  smart.rules.kind = core::MediaKind::Video;
+  project.folders = {manual, smart};
   state.library.projects.push_back(project);
   state.current_project = "p1";
   click_select(state, state.library.projects[0].files[1].id, false, false);
@@ -86,7 +98,9 @@ TEST_P(FrameOnScreen, TheLibraryWindowInBothLooksAndFourScripts) {
       AppState state;
       fill_state(state, script);
       ActivityHandle copying = activity_start(state.activities, std::string("Copying to ") + script.folder, "", true);
-      ui::LibraryPanels panels;
+      // The program's own panels: sidebar, folders, toolbar and status bar as the window has them.
+      ui::folder_counts_forget();
+      ui::AppPanels panels(state);
       auto draw = [&](ui::kit::Context& ctx) { ui::root_frame(state, ctx, panels); };
       for (int i = 0; i < 6; ++i) window->frame(draw, false);
       window->capture_next_frame();

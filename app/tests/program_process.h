@@ -10,14 +10,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "testing/run_command.h"
+#include "testing/canonical_json.h"
 
 namespace fotarium::app {
 
@@ -108,24 +107,5 @@ class Program {
   std::string buffer_;
   std::size_t searched_ = 0;  // bytes of the buffer known to hold no line end
 };
-
-// Python's verdict on report lines: each must parse with `json.loads` and print again with
-// `json.dumps(…, separators=(",", ":"), sort_keys=True, ensure_ascii=False)` byte for byte.
-// Empty when every line does; else what Python said. `folder` takes the lines' file.
-inline std::string canonical_json_failures(const std::vector<std::string>& lines, const std::filesystem::path& folder) {
-  std::filesystem::path file = folder / "json-lines.txt";
-  {
-    std::ofstream out(file, std::ios::binary);
-    for (const std::string& line : lines) out << line << '\n';
-  }
-  core::CommandResult python = core::run_command(
-      "python3 -c 'import json,sys\n"
-      "for l in open(sys.argv[1], encoding=\"utf-8\").read().splitlines():\n"
-      "    o = json.dumps(json.loads(l), separators=(\",\", \":\"), sort_keys=True, ensure_ascii=False)\n"
-      "    assert o == l, (o, l)\n' " +
-      core::shell_quoted(file) + " 2>&1");
-  if (python.status == 0) return {};
-  return python.output.empty() ? "python3 failed" : python.output;
-}
 
 }  // namespace fotarium::app

@@ -144,7 +144,7 @@ TEST(AutomationScripts, ReportsScreenshotsInputAndQuitAsTheHarnessSeesThem) {
   EXPECT_EQ(others.back(), "automation: quit");
 
   // Every report reads back and prints again byte for byte in Python's canonical form.
-  EXPECT_EQ(canonical_json_failures(reports, root.path()), "");
+  EXPECT_EQ(core::canonical_json_failures(reports, root.path()), "");
 
   auto identify = core::command_output("identify -format '%m %w %h %[channels]' " + core::shell_quoted(shot));
   EXPECT_EQ(identify, "PNG 1320 820 srgba");
@@ -202,7 +202,7 @@ TEST(AutomationScripts, ViewAndSelectionCommandsShowInTheReportAndTheSettings) {
     if (line.starts_with("{")) reports.push_back(report_without_status(line, ""));
     if (line.starts_with("automation error: ")) errors.push_back(line);
   }
-  EXPECT_EQ(canonical_json_failures(printed, root.path()), "");
+  EXPECT_EQ(core::canonical_json_failures(printed, root.path()), "");
   // The counts are those of what the collection and the search leave.
   auto counts = [](int images, int videos) {
     return R"x("counts":{"all":)x" + std::to_string(images + videos) + R"x(,"images":)x" + std::to_string(images) +
@@ -269,7 +269,7 @@ TEST(AutomationScripts, MarkUndoAndRedoShowInTheReport) {
     printed.push_back(line);
     reports.push_back(report_without_status(line, ""));
   }
-  EXPECT_EQ(canonical_json_failures(printed, root.path()), "");
+  EXPECT_EQ(core::canonical_json_failures(printed, root.path()), "");
 
   const std::string all = R"("a.jpg","b.jpg","c.png","clip.mp4")";
   const std::string counts = R"("all":4,"images":3,"nearby":0,"notUploaded":4,"onVelporas":0,"picks":0,"rejects":0,"videos":1)";

@@ -23,23 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Whether Python reads each line back to the same text: compact, keys sorted, UTF-8 kept.
-void expect_canonical(const std::vector<std::string>& lines, const fs::path& work) {
-  std::ofstream out(work / "lines.txt", std::ios::binary);
-  for (const std::string& line : lines) out << line << '\n';
-  out.close();
-  std::ofstream(work / "check.py") << R"(import json, sys
-for line in open(sys.argv[1], "rb").read().decode("utf-8").splitlines():
-    print("same" if line == json.dumps(json.loads(line), separators=(",", ":"), sort_keys=True, ensure_ascii=False) else "differs: " + line)
-)";
-  core::CommandResult python =
-      core::run_command("python3 " + core::shell_quoted(work / "check.py") + " " + core::shell_quoted(work / "lines.txt"));
-  ASSERT_EQ(python.status, 0);
-  std::string expected;
-  for (std::size_t i = 0; i < lines.size(); ++i) expected += "same\n";
-  EXPECT_EQ(python.output, expected);
-}
-
 TEST(FolderCommandScripts, FoldersAreMadeFilledDroppedOnAndListed) {
   core::TempFolder root;
   fs::path photos = root / "trip-photos";  // a dropped path may hold no space
@@ -71,6 +54,10 @@ TEST(FolderCommandScripts, FoldersAreMadeFilledDroppedOnAndListed) {
                                         "wait-jobs\n"
                                         "wait 1\n"
                                         "print-folders\n"
+                                        "filter kind images\n"
+                                        "sort name desc\n"
+                                        "group kind\n"
+                                        "print-state\n"
                                         "virtual-folder add Nowhere\n"
                                         "virtual-folder rule name X\n"
                                         "virtual-folder new Later\n"
@@ -88,13 +75,6 @@ TEST(FolderCommandScripts, FoldersAreMadeFilledDroppedOnAndListed) {
       states.push_back(line);
     }
   }
-  // The editor opened by the script is the window's open sheet.
-  ASSERT_EQ(states.size(), 1u) << ::testing::PrintToString(lines);
-  auto state = core::parse_json(states[0]);
-  ASSERT_TRUE(state && state->find("sheet")) << states[0];
-  EXPECT_EQ(state->find("sheet")->as_string(), "virtual-folder");
-  ASSERT_EQ(listings.size(), 3u) << ::testing::PrintToString(lines);
-  EXPECT_EQ(listings[0], R"({"collection":"all","folders":[],"shown":4})");
   auto trips_id = [&]() -> std::string {
     core::Library library = core::library_parse(root / "data/library.json");
     for (const core::VirtualFolder& f : library.projects.at(0).folders) {
@@ -102,6 +82,24 @@ TEST(FolderCommandScripts, FoldersAreMadeFilledDroppedOnAndListed) {
     }
     return "missing";
   };
+  ASSERT_EQ(states.size(), 2u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(core::canonical_json_failures(states, root.path()), "");
+  // The folder's pictures, filtered, sorted and grouped as the script chose.
+  auto viewed = core::parse_json(states[0]);
+  ASSERT_TRUE(viewed && viewed->is_object()) << states[0];
+  EXPECT_EQ(viewed->find("collection")->as_string(), "folder:" + trips_id());
+  EXPECT_EQ(viewed->find("group")->as_string(), "kind");
+  EXPECT_FALSE(viewed->find("ascending")->as_bool());
+  EXPECT_EQ(core::json_to_compact_text(*viewed->find("groups")), R"x(["Images (3)"])x") << states[0];
+  const core::JsonArray& shown = viewed->find("shownNames")->as_array();
+  ASSERT_EQ(shown.size(), 3u) << states[0];
+  EXPECT_EQ(shown[0].as_string(), "b.jpg") << states[0];
+  // The editor opened by the script is the window's open sheet.
+  auto state = core::parse_json(states[1]);
+  ASSERT_TRUE(state && state->find("sheet")) << states[1];
+  EXPECT_EQ(state->find("sheet")->as_string(), "Custom");
+  ASSERT_EQ(listings.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(listings[0], R"({"collection":"all","folders":[],"shown":4})");
   std::string trips = trips_id();
   EXPECT_EQ(listings[1], R"({"collection":"folder:)" + trips + R"(","folders":[)"
                          R"({"count":1,"excluded":false,"name":"Trips","parent":null,"rules":{},"type":"manual"},)"
@@ -111,7 +109,7 @@ TEST(FolderCommandScripts, FoldersAreMadeFilledDroppedOnAndListed) {
                          R"({"count":3,"excluded":false,"name":"Trips","parent":null,"rules":{},"type":"manual"},)"
                          R"({"count":2,"excluded":false,"name":"Clips","parent":"Trips","rules":{"extensions":["mp4","mov"],"kind":"video"},"type":"smart"}],)"
                          R"("shown":3})");
-  expect_canonical(listings, root.path());
+  EXPECT_EQ(core::canonical_json_failures(listings, root.path()), "");
   for (std::string_view error : {"automation error: virtual-folder add Nowhere: no folder Nowhere",
                                  "automation error: virtual-folder rule name X: no folder sheet"}) {
     EXPECT_NE(std::ranges::find(lines, error), lines.end()) << error << ::testing::PrintToString(lines);

@@ -12,6 +12,7 @@
 #include "app/ui/folders/folder_counts.h"
 #include "app/ui/folders/folder_editor.h"
 #include "core/catalogue/library.h"
+#include "testing/canonical_json.h"
 #include "testing/run_command.h"
 #include "testing/temp_folder.h"
 
@@ -153,15 +154,7 @@ TEST_F(FolderCommands, ThePrintedLineIsCanonicalCompactJson) {
   ASSERT_TRUE(line);
   EXPECT_EQ(line->find('\n'), std::string::npos);
   core::TempFolder folder;
-  std::ofstream(folder / "line.json", std::ios::binary) << *line;
-  std::ofstream(folder / "check.py") << R"(import json, sys
-line = open(sys.argv[1], "rb").read().decode("utf-8")
-print("same" if line == json.dumps(json.loads(line), separators=(",", ":"), sort_keys=True, ensure_ascii=False) else "differs")
-)";
-  core::CommandResult python =
-      core::run_command("python3 " + core::shell_quoted(folder / "check.py") + " " + core::shell_quoted(folder / "line.json"));
-  ASSERT_EQ(python.status, 0) << *line;
-  EXPECT_EQ(python.output, "same\n") << *line;
+  EXPECT_EQ(core::canonical_json_failures({*line}, folder.path()), "") << *line;
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(LibraryCommandScripts, CopyMoveRenameAndRecycleReachTheDiskAndTheSavedLibra
     if (line.starts_with("{")) reports.push_back(line);
   }
   ASSERT_EQ(reports.size(), 1u) << ::testing::PrintToString(lines);
-  EXPECT_EQ(canonical_json_failures(reports, root.path()), "");
+  EXPECT_EQ(core::canonical_json_failures(reports, root.path()), "");
   auto state = core::parse_json(reports[0]);
   ASSERT_TRUE(state && state->is_object()) << reports[0];
   std::set<std::string> shown;
@@ -151,7 +151,7 @@ TEST(LibraryCommandScripts, AProjectAddedByAScriptIsScannedChosenRemovedAndSaved
     if (line.starts_with("{")) reports.push_back(line);
   }
   ASSERT_EQ(reports.size(), 2u) << ::testing::PrintToString(lines);
-  EXPECT_EQ(canonical_json_failures(reports, root.path()), "");
+  EXPECT_EQ(core::canonical_json_failures(reports, root.path()), "");
   auto field = [](const std::string& report, std::string_view key) {
     auto parsed = core::parse_json(report);
     const core::Json* value = parsed ? parsed->find(key) : nullptr;

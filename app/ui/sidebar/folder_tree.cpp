@@ -15,8 +15,13 @@ namespace fotarium::app::ui {
 
 namespace {
 
+// The rows of the project they were worked out for: its id and structure revision, and its
+// folder and name, which a window showing another state's project with the same id and
+// revision (a gallery of states) tells apart.
 struct DiskRowsCache {
   std::string project_id;
+  std::string project_path;
+  std::string project_name;
   std::uint64_t structure_revision = 0;
   std::optional<std::vector<std::string>> collapsed;
   std::shared_ptr<const std::vector<core::FolderRow>> rows;
@@ -40,7 +45,7 @@ std::shared_ptr<const std::vector<core::FolderRow>> current_disk_folder_rows(App
   std::optional<std::vector<std::string>> collapsed = collapsed_of(state, project->id);
   std::uint64_t revision = state.library.structure_revision;
   if (cache.rows && cache.project_id == project->id && cache.structure_revision == revision &&
-      cache.collapsed == collapsed) {
+      cache.project_path == project->path && cache.project_name == project->name && cache.collapsed == collapsed) {
     return cache.rows;
   }
   // A scan of the current project may have worked them out on its own thread already.
@@ -54,6 +59,8 @@ std::shared_ptr<const std::vector<core::FolderRow>> current_disk_folder_rows(App
     cache.rows = std::make_shared<const std::vector<core::FolderRow>>(core::disk_folder_rows(*project, set));
   }
   cache.project_id = project->id;
+  cache.project_path = project->path;
+  cache.project_name = project->name;
   cache.structure_revision = revision;
   cache.collapsed = std::move(collapsed);
   return cache.rows;

@@ -17,9 +17,10 @@
 namespace fotarium::app::ui {
 
 // The sheet ids the menus open.
-inline constexpr std::string_view dates_sheet_id = "dates";
-inline constexpr std::string_view radius_sheet_id = "radius";
-inline constexpr std::string_view trash_sheet_id = "trash";
+// The sheets' kinds and the radius sheet's whole text, in the state's form (app/state/sheet_ids.h).
+inline constexpr std::string_view dates_sheet_kind = "Dates";
+inline constexpr std::string_view radius_sheet_id = "Custom { id: radius, files: 0 }";
+inline constexpr std::string_view trash_sheet_kind = "TrashRejects";
 
 // Opens the popup `name` of `button` on its click (a second click closes it) and, while it
 // is open, lays out `rows` in it with no gap between them, at least `min_width` wide.

@@ -6,6 +6,7 @@
 #include <SDL_keycode.h>
 
 #include "app/state/app_state.h"
+#include "app/state/sheet_ids.h"
 #include "app/ui/sheet.h"
 #include "app/ui/toolbar/toolbar_menus.h"
 #include "app/ui/widgets/buttons.h"
@@ -169,7 +170,7 @@ bool dates_sheet(kit::Context& ctx, AppState& state) {
   const ThemeColors& c = theme_colors(ctx.dark());
   bool last = sheet.mode == DatesSheetMode::last;
   SheetSpec spec;
-  spec.id = std::string(dates_sheet_id);
+  spec.id = "dates";
   spec.title = last ? "Last Days, Weeks or Months" : "Custom Range";
   spec.subtitle = last ? "Files taken (or changed) recently" : "Files taken (or changed) between two days";
   spec.width = kSheetWidth;
@@ -199,7 +200,7 @@ bool radius_sheet(kit::Context& ctx, AppState& state) {
   RadiusSheetState& sheet = *slot;
   const ThemeColors& c = theme_colors(ctx.dark());
   SheetSpec spec;
-  spec.id = std::string(radius_sheet_id);
+  spec.id = "radius";
   spec.title = "Location Radius";
   spec.subtitle = "Photos and videos taken within this distance of each other are one place.";
   spec.width = kSheetWidth;
@@ -235,11 +236,11 @@ bool radius_sheet(kit::Context& ctx, AppState& state) {
 }  // namespace
 
 bool toolbar_sheet(kit::Context& ctx, AppState& state) {
-  bool dates = state.open_sheet == dates_sheet_id;
+  bool dates = sheet_kind(state.open_sheet) == dates_sheet_kind;
   bool radius = state.open_sheet == radius_sheet_id;
   if (!dates) dates_sheet_slot().reset();
   if (!radius) radius_sheet_slot().reset();
-  if (state.open_sheet != trash_sheet_id) trash_sheet_files().clear();
+  if (sheet_kind(state.open_sheet) != trash_sheet_kind) trash_sheet_files().clear();
   if (dates) return dates_sheet(ctx, state);
   if (radius) return radius_sheet(ctx, state);
   return false;

@@ -114,7 +114,7 @@ TEST(FolderEditor, EditingKeepsTheIdTheExcludedFlagAndTheStatus) {
   virtual_folder_editor_edit(f.state, "clips");
   std::optional<FolderEditor> editor = folder_editor_copy();
   ASSERT_TRUE(editor);
-  EXPECT_EQ(f.state.open_sheet, std::optional<std::string>("virtual-folder"));
+  EXPECT_EQ(f.state.open_sheet, std::optional<std::string>(kVirtualFolderSheet));
   EXPECT_EQ(editor->extensions, "mp4, mov");
   EXPECT_EQ(editor->from, "2026-01-02");
   EXPECT_EQ(editor->until, "");
@@ -161,7 +161,7 @@ TEST(FolderEditor, OpeningTakesTheShownFolderAsParent) {
   EXPECT_EQ(editor->name, "New Smart Folder");
   EXPECT_TRUE(editor->smart);
   EXPECT_FALSE(editor->with_selection);
-  EXPECT_EQ(f.state.open_sheet, std::optional<std::string>("virtual-folder"));
+  EXPECT_EQ(f.state.open_sheet, std::optional<std::string>(kVirtualFolderSheet));
 }
 
 TEST(FolderEditor, SavingANewFolderTakesTheSelectionOrBecomesTheView) {
@@ -237,7 +237,7 @@ TEST(FolderEditor, AFailedSaveKeepsTheEditorWithItsMessage) {
     std::optional<FolderEditor> kept = folder_editor_copy();
     ASSERT_TRUE(kept) << c.what;
     EXPECT_EQ(kept->save_error, std::optional<std::string>(c.message)) << c.what;
-    EXPECT_EQ(f.state.open_sheet, std::optional<std::string>("virtual-folder")) << c.what;
+    EXPECT_EQ(f.state.open_sheet, std::optional<std::string>(kVirtualFolderSheet)) << c.what;
     EXPECT_EQ(f.project_record().folders, before) << c.what;
   }
 

@@ -64,7 +64,7 @@ TEST_F(PanelFixture, AProjectWithoutFoldersOffersANewFolderRow) {
   ASSERT_TRUE(editor);
   EXPECT_FALSE(editor->smart);
   EXPECT_TRUE(editor->with_selection);
-  EXPECT_EQ(state.open_sheet, std::optional<std::string>("virtual-folder"));
+  EXPECT_EQ(state.open_sheet, std::optional<std::string>(kVirtualFolderSheet));
 }
 
 TEST_F(PanelFixture, TheHeaderButtonsMenuMakesASmartFolder) {
@@ -151,7 +151,7 @@ TEST_F(PanelFixture, TheSheetSavesOnEnterOnlyWhenItsChecksPassAndEscapeDropsTheE
   add_folder("trips", "Trips");
   auto frame = [&](std::vector<kit::KeyEvent> keys = {}) {
     h.raw_frame([&](kit::Context& ctx) {
-      if (state.open_sheet == std::optional<std::string>("virtual-folder")) virtual_folder_sheet(state, ctx);
+      if (state.open_sheet == std::optional<std::string>(kVirtualFolderSheet)) virtual_folder_sheet(state, ctx);
     }, std::move(keys));
   };
   virtual_folder_editor_edit(state, "trips");
@@ -185,7 +185,7 @@ TEST_F(PanelFixture, TheSheetSavesOnEnterOnlyWhenItsChecksPassAndEscapeDropsTheE
   EXPECT_EQ(project().folders.size(), 1u);
 
   // A sheet left open without an editor closes itself.
-  state.open_sheet = "virtual-folder";
+  state.open_sheet = std::string(kVirtualFolderSheet);
   frame();
   EXPECT_FALSE(state.open_sheet);
 }

@@ -6,6 +6,7 @@
 
 #include "app/automation/tests/state_fixture.h"
 #include "app/state/app_state.h"
+#include "app/state/sheet_ids.h"
 #include "app/state/projects.h"
 #include "app/ui/menus/top_bar.h"
 #include "app/ui/tests/ui_harness.h"
@@ -191,7 +192,7 @@ TEST_F(ToolbarOnHarness, TheFlagMenuFiltersRejectsAndOffersToMoveThemToTheTrash)
   click(button.rect.GetCenter(), body);
   float trash = kHeading + 4 * kRow + kSeparator + kHeading + 6 * kRow + kSeparator;
   click(row_at(button, trash), body);
-  EXPECT_EQ(state.open_sheet, trash_sheet_id);
+  EXPECT_EQ(sheet_kind(state.open_sheet), trash_sheet_kind);
   const auto& files = state.library.projects.front().files;
   EXPECT_EQ(trash_sheet_files(), (std::vector<std::string>{files[0].id, files[2].id}));
   EXPECT_EQ(current_project_filters(state).cull, core::CullFilter::Rejects);
@@ -213,7 +214,7 @@ TEST_F(ToolbarOnHarness, TheDateMenuOpensTheDatesSheetInEitherMode) {
             (core::DateRange{core::DateRange::Last{7, core::DateUnit::Days}}));
   click(button.rect.GetCenter(), body);
   click(row_at(button, kHeading + 9 * kRow + kSeparator), body);
-  EXPECT_EQ(state.open_sheet, dates_sheet_id);
+  EXPECT_EQ(sheet_kind(state.open_sheet), dates_sheet_kind);
   ASSERT_TRUE(dates_sheet_slot());
   EXPECT_EQ(dates_sheet_slot()->mode, DatesSheetMode::last);
   EXPECT_EQ(dates_sheet_slot()->count_text, "7");
@@ -268,7 +269,7 @@ TEST_F(ToolbarOnHarness, AFilterThePresetsDoNotNameShowsAsACheckedRowThatChanges
   // The two sheet rows moved down by one row.
   click(button.rect.GetCenter(), body);
   click(row_at(button, kHeading + 10 * kRow + kSeparator), body);
-  EXPECT_EQ(state.open_sheet, dates_sheet_id);
+  EXPECT_EQ(sheet_kind(state.open_sheet), dates_sheet_kind);
   EXPECT_EQ(dates_sheet_slot()->count_text, "10");
   // "Any Date" clears it, and the entry leaves the stored map.
   state.open_sheet.reset();
@@ -378,7 +379,7 @@ TEST_F(ToolbarOnHarness, TheCompactToolsNeedAProjectButTheVideoEditorDoesNot) {
   // With a project the reel sheet replaces whatever sheet was open, and Make Smaller opens
   // its menu from the icon.
   state.current_project = "p1";
-  state.open_sheet = std::string(dates_sheet_id);
+  open_dates_sheet(state, DatesSheetMode::range);
   click(reel, body);
   EXPECT_EQ(state.open_sheet, "reel");
   click(send, body);

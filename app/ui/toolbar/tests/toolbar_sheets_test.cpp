@@ -4,6 +4,7 @@
 
 #include "app/automation/tests/state_fixture.h"
 #include "app/state/app_state.h"
+#include "app/state/sheet_ids.h"
 #include "app/ui/tests/ui_harness.h"
 #include "app/ui/toolbar/toolbar_menus.h"
 #include "app/ui/toolbar/toolbar_sheets.h"
@@ -68,7 +69,7 @@ TEST_F(SheetsOnHarness, TheDatesSheetAppliesOnlyAFilterAndClosesOnConfirm) {
   for (int i = 0; i < 3; ++i) sheets();
   // Nothing typed: "Show" is disabled, so Enter confirms nothing.
   sheets({UiHarness::key(SDLK_RETURN)});
-  EXPECT_EQ(state.open_sheet, dates_sheet_id);
+  EXPECT_EQ(sheet_kind(state.open_sheet), dates_sheet_kind);
   EXPECT_FALSE(state.settings.library.filters.contains("p1"));
   dates_sheet_slot()->until_text = "2026-10-16";
   dates_sheet_slot()->from_text = "2026-10-03";
