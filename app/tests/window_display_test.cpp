@@ -194,7 +194,12 @@ TEST_F(WindowInput, DroppedFilesArriveAsOneDropWithTheirBytes) {
 TEST(DesktopScale, XftDpiAndGdkScaleSetTheScaleAndAChangeOfXftDpiIsFollowed) {
   // A connection of ours keeps the server from resetting, which would drop the resources,
   // when xrdb is its only client.
+  // A busy server may turn a connection away for a moment.
   auto keep = XResources::open();
+  for (int attempt = 0; !keep && attempt < 5; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    keep = XResources::open();
+  }
   ASSERT_TRUE(keep);
   ASSERT_EQ(run("echo 'Xft.dpi: 144' | xrdb -merge"), 0);
   auto window = open_window("1");
