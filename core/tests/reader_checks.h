@@ -15,6 +15,7 @@
 #include "core/persist/json.h"
 #include "core/scan/xmp.h"
 #include "core/settings.h"
+#include "core/text/flexible_date.h"
 #include "core/text/unicode.h"
 
 namespace fotarium::core {
@@ -117,6 +118,16 @@ inline std::optional<std::string> xmp_text_fault(std::string_view bytes) {
     if (!twice) return "a sidecar written once cannot be written again";
     if (*twice != *sidecar) return "writing the same mark twice changes the sidecar";
   }
+  return std::nullopt;
+}
+
+// A day typed into a field: either refused, or a real day in the stored form that reads
+// back as itself.
+inline std::optional<std::string> typed_day_fault(std::string_view bytes) {
+  const std::optional<std::string> day = parse_flexible_date(bytes);
+  if (!day) return std::nullopt;
+  if (day->size() != 10 || (*day)[4] != '-' || (*day)[7] != '-') return "not a day in the stored form: " + *day;
+  if (parse_flexible_date(*day) != day) return "a day that does not read back as itself: " + *day;
   return std::nullopt;
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/kept_inputs.h"
+#include "core/tests/reader_checks.h"
+
 namespace fotarium::core {
 namespace {
 
@@ -50,6 +53,9 @@ TEST(FlexibleDate, ReadsTheUsualWaysOfTypingADay) {
   };
   for (const Case& c : cases) EXPECT_EQ(parse_flexible_date(c.text), c.day) << "\"" << c.text << "\"";
 }
+
+// The fuzz target's seeds and every input that once made it fail.
+TEST(FlexibleDate, EveryKeptFuzzInputHolds) { expect_kept_inputs_hold("typed_day_fuzzer", typed_day_fault); }
 
 }  // namespace
 }  // namespace fotarium::core
