@@ -10,6 +10,7 @@
 
 #include "app/gl_texture.h"
 #include "app/state/app_state.h"
+#include "app/state/projects.h"
 #include "app/tests/display_window.h"
 #include "app/tests/screen_colors.h"
 #include "app/ui/grid/grid_view.h"
@@ -146,6 +147,50 @@ TEST_P(GridOnScreen, GroupsBadgesAndSelectionInBothLooks) {
               12)
         << file;
   }
+}
+
+// The grid's other faces: no file matching the search, and a sealed locked folder.
+TEST_P(GridOnScreen, NoMatchAndLockedFolder) {
+  std::unique_ptr<Window> window = testing::open_test_window(900, 600, GetParam());
+  ASSERT_NE(window, nullptr);
+  const std::string scale = GetParam();
+  AppState state;
+  add_grid_project(state);
+  set_search_text(state, "no such name");
+  struct Locked : ui::GridHost {
+    bool locked = false;
+    ui::FolderLockState folder_lock_state(const std::string&) override {
+      return locked ? ui::FolderLockState::locked : ui::FolderLockState::not_locked;
+    }
+  } host;
+  for (bool locked : {false, true}) {
+    host.locked = locked;
+    if (locked) {
+      set_search_text(state, "");
+      state.collection = {Collection::Kind::disk, "Vault"};
+    }
+    for (bool dark : {false, true}) {
+      window->context().use_dark(dark);
+      const ui::ThemeColors& c = ui::theme_colors(dark);
+      auto draw = [&](ui::kit::Context& ctx) {
+        ctx.area("grid", ui::kit::Layer::background, ctx.screen_rect(), [&](ui::kit::Ui& u) {
+          u.painter().rect_filled(ctx.screen_rect(), 0, c.background);
+          ui::grid_view(u, state, host);
+        });
+      };
+      for (int i = 0; i < 4; ++i) window->frame(draw, false);
+      window->capture_next_frame();
+      window->frame(draw, false);
+      Screenshot shot = window->last_frame_pixels();
+      ASSERT_GT(shot.width, 0);
+      std::string file = std::string("grid-") + (locked ? "locked-" : "no-match-") + (dark ? "dark" : "light") + "-" +
+                         scale + "x.png";
+      std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
+      std::string path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + file;
+      EXPECT_TRUE(stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4));
+    }
+  }
+  EXPECT_FALSE(state.open_sheet) << "nothing was clicked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, GridOnScreen, ::testing::Values("1", "2"),
