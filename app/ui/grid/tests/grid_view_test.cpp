@@ -165,6 +165,38 @@ TEST(GridView, TheTilesEventsAreAppliedInTheirOrder) {
   EXPECT_EQ(state->selection, (std::unordered_set<std::string>{b}));
 }
 
+TEST(GridView, OnlySelectedTilesDragAndTheyTakeTheSelectionInViewOrder) {
+  struct Recording : GridHost {
+    std::vector<std::vector<std::string>> drags;
+    bool drag_files_out(const std::vector<std::string>& paths) override {
+      drags.push_back(paths);
+      return false;
+    }
+  };
+  Grid g(12);
+  Recording host;
+  auto frame = [&] { g.ui.frame([&](kit::Ui& u) { grid_view(u, *g.state, host); }); };
+  auto drag_from = [&](Vec2 at) {
+    g.ui.move_to(at);
+    frame();
+    g.ui.press();
+    frame();
+    for (int step = 1; step <= 4; ++step) {
+      g.ui.move_to(Vec2(at.x + 10.0f * step, at.y + 6.0f * step));
+      frame();
+    }
+    g.ui.release();
+    frame();
+  };
+  frame();
+  drag_from(tile_center(3));
+  EXPECT_TRUE(host.drags.empty()) << "an unselected tile starts no drag";
+  g.state->selection = {id_at(*g.state, 6), id_at(*g.state, 2)};
+  drag_from(tile_center(6));
+  ASSERT_EQ(host.drags.size(), 1u);
+  EXPECT_EQ(host.drags[0], (std::vector<std::string>{"/p/00002.jpg", "/p/00006.jpg"}));
+}
+
 TEST(GridView, TheFocusedFileIsBroughtIntoViewOnce) {
   Grid g(500);
   g.frame();
