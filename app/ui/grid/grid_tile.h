@@ -90,8 +90,9 @@ class UploadedTileRegistry {
 };
 UploadedTileRegistry& uploaded_tile_registry();
 
-// Paints the tile of `file` whose picture fills `picture` (caption below it), clipped to
-// `clip`, and reports its events. `visible` is the scroll area's visible part on screen.
+// Paints the tile of `file` whose picture fills `picture` (caption below it), clipped to the
+// tile grown by 6 points so that its rings show, and reports its events. `visible` is the
+// scroll area's visible part on screen.
 void grid_tile(Ui& ui, AppState& state, const core::MediaFile& file, const TileFacts& facts, const Rect& picture,
                const Rect& visible, GridFrameEvents& events);
 
