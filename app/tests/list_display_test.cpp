@@ -55,7 +55,7 @@ TEST_P(ListOnScreen, NamesOfEveryScriptInBothLooks) {
       });
     };
     // The pointer rests on the Date title, so its hover shows.
-    auto pointer = [&](ImGuiIO& io) { io.MousePos = ImVec2(700, 17); };
+    auto pointer = [&](ImGuiIO& io) { io.MousePos = ImVec2(480, 17); };
     for (int i = 0; i < 6; ++i) window->frame(draw, false, pointer);
     window->capture_next_frame();
     window->frame(draw, false, pointer);

@@ -46,13 +46,6 @@ constexpr double double_click_seconds = 0.4;
 constexpr float double_click_distance = 6;
 constexpr float drag_threshold = 4;
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool held_shift() { return ImGui::GetCurrentContext() && ImGui::GetIO().KeyShift; }
 bool held_command() { return ImGui::GetCurrentContext() && (ImGui::GetIO().KeyCtrl || ImGui::GetIO().KeySuper); }
 
@@ -215,7 +208,7 @@ void list_rows(Ui& ui, Rect viewport, AppState& state, const ListRowsInput& inpu
     }
     if (w[5] > 0) row_text(p, 13, left[5] + 8, cy, secondary, dimensions_text(f));
     if (w[6] > 0 && input.uploads) {
-      if (std::optional<UploadMark> mark = input.uploads(lower_ascii(f.path))) {
+      if (std::optional<UploadMark> mark = input.uploads(f.path)) {
         int kind = mark->needs_place ? 3 : mark->probable ? 2 : 1;
         paint_upload_mark(p, Vec2(left[6] + 18, cy), kind, selected ? white : c.header_fill);
         std::string_view label = kind == 3 ? "Needs a place" : kind == 2 ? "Probably uploaded" : "Uploaded";

@@ -46,8 +46,9 @@ struct UploadMark {
   bool needs_place = false;
   bool probable = false;
 };
-// Looks a file's lower-cased path up in the upload history.
-using UploadLookup = std::function<std::optional<UploadMark>(std::string_view lower_path)>;
+// Looks a file up in the upload history by its exact path: two paths that differ only in
+// case are two files.
+using UploadLookup = std::function<std::optional<UploadMark>(std::string_view path)>;
 // A known place name for the coordinates; none while it is not known (yet).
 using PlaceNames = std::function<std::optional<std::string>(double latitude, double longitude)>;
 

@@ -212,6 +212,33 @@ TEST(ListView, TheFocusedFileIsScrolledIntoViewOnce) {
   EXPECT_LT(row, 1500);
 }
 
+TEST(ListView, TheUploadColumnAsksTheHistoryByExactPaths) {
+  ListFixture f(0);
+  core::MediaProject& project = f.state->library.projects[0];
+  for (std::string name : {"A.jpg", "a.jpg", "b.jpg"}) project.files.push_back(core::make_media_file(project, name, 1, 1));
+  std::vector<std::string> asked;
+  f.services.upload_title = "example.org";
+  f.services.uploads = [&](std::string_view path) -> std::optional<UploadMark> {
+    asked.emplace_back(path);
+    if (path == "/p/A.jpg") return UploadMark{true, true};
+    return std::nullopt;
+  };
+  f.frame();
+  std::ranges::sort(asked);
+  EXPECT_EQ(asked, (std::vector<std::string>{"/p/A.jpg", "/p/a.jpg", "/p/b.jpg"}));
+  // The column's title does not sort: Upload sits after Name (1256 − 750), Date … Dimensions.
+  const float upload_x = 12 + 506 + 170 + 90 + 120 + 110 + 110 + 20;
+  core::LibrarySettings before = f.state->settings.library;
+  f.click(Vec2(upload_x, 17));
+  EXPECT_EQ(f.state->settings.library.sort, before.sort);
+  EXPECT_EQ(f.state->settings.library.ascending, before.ascending);
+
+  asked.clear();
+  f.services.uploads = nullptr;
+  f.frame();
+  EXPECT_TRUE(asked.empty());
+}
+
 TEST(ListView, AnEmptyViewDrawsItsLabelAndNoRows) {
   ListFixture f(0);
   f.frame();
