@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,27 @@ TEST(ListView, RowClicksSelectAndADoubleClickOpensTheViewer) {
   f.click(ListFixture::row(2));  // the second click of the pair opens
   EXPECT_EQ(f.state->viewer_file, file_at(*f.state, 2));
   EXPECT_EQ(selected_files(*f.state), std::vector<std::string>{file_at(*f.state, 2)});
+}
+
+TEST(ListView, TheContextMenuActsOnTheSelectionOrTheFileAlone) {
+  struct Commands : FileContextMenu {
+    std::vector<std::string> files;
+    void file_context_menu(Ui&, std::span<const std::string> ids) override { files.assign(ids.begin(), ids.end()); }
+  } commands;
+  ListFixture f(10);
+  f.services.menu = &commands;
+  f.frame();
+  select_only(*f.state, file_at(*f.state, 2));
+  click_select(*f.state, file_at(*f.state, 4), true, false);
+  f.right_click(ListFixture::row(4));
+  EXPECT_TRUE(f.ui.ctx.any_popup_open());
+  EXPECT_EQ(commands.files, (std::vector<std::string>{file_at(*f.state, 2), file_at(*f.state, 4)}));
+  f.ui.time += 1;
+  f.right_click(Vec2(900, ListFixture::row(6).y));  // a press outside the menu only closes it
+  EXPECT_FALSE(f.ui.ctx.any_popup_open());
+  f.right_click(Vec2(900, ListFixture::row(6).y));
+  f.frame();
+  EXPECT_EQ(commands.files, std::vector<std::string>{file_at(*f.state, 6)});
 }
 
 TEST(ListView, DraggingASelectedRowStartsADragOut) {
