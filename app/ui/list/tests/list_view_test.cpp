@@ -261,6 +261,15 @@ TEST(ListView, TheUploadColumnAsksTheHistoryByExactPaths) {
   EXPECT_TRUE(asked.empty());
 }
 
+TEST(ListView, ANameThatIsNotUtf8IsDrawnAndSelected) {
+  ListFixture f(0);
+  core::MediaProject& project = f.state->library.projects[0];
+  project.files.push_back(core::make_media_file(project, "caf\xE9 \xFF\xFE.jpg", 1, 1));
+  f.frame();
+  f.click(ListFixture::row(0));
+  EXPECT_EQ(selected_files(*f.state), std::vector<std::string>{project.files[0].id});
+}
+
 TEST(ListView, AnEmptyViewDrawsItsLabelAndNoRows) {
   ListFixture f(0);
   f.frame();
