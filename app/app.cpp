@@ -17,6 +17,7 @@
 #include "app/state/thumbnail_textures.h"
 #include "app/ui/frame/app_panels.h"
 #include "app/ui/frame/root_frame.h"
+#include "app/ui/grid/grid_view.h"
 #include "app/ui/quit_guard/quit_guard.h"
 #include "app/ui/update_timer.h"
 #include "app/updater.h"
@@ -191,6 +192,7 @@ void app_logic(App& app, Window& window) {
     };
     host.resize = [&window](float width, float height) { window.resize(width, height); };
     host.screen_size = ctx.screen_size();
+    host.grid_top = ui::recorded_grid_top(ctx);
     host.frame_times = &app.frame_times;
     if (auto scale = automation_step(*app.automation, state, host)) app.ui_scale = scale;
   }

@@ -71,7 +71,7 @@ std::string report_without_status(const std::string& line, const std::string& st
 
 std::string report(std::string_view shown_names, std::string_view counts) {
   return R"({"ascending":true,"collection":"all","counts":{)" + std::string(counts) +
-         R"(},"gridTop":null,"group":"none","groups":[],"marked":0,"metadataPending":0,"preview":null,)"
+         R"(},"gridTop":0.0,"group":"none","groups":[],"marked":0,"metadataPending":0,"preview":null,)"
          R"("project":"Holiday","projects":1,"search":"","selected":[],"sheet":"None","shown":)" +
          std::to_string(std::count(shown_names.begin(), shown_names.end(), ',') + (shown_names.empty() ? 0 : 1)) +
          R"(,"shownNames":[)" + std::string(shown_names) +
@@ -212,17 +212,17 @@ TEST(AutomationScripts, ViewAndSelectionCommandsShowInTheReportAndTheSettings) {
   std::vector<std::string> expected = {
       // Groups follow the order's direction too.
       R"x({"ascending":false,"collection":"all",)x" + counts(3, 1) +
-          R"x(,"gridTop":null,"group":"kind","groups":["Videos (1)","Images (3)"],"marked":0,"metadataPending":0,)x"
+          R"x(,"gridTop":0.0,"group":"kind","groups":["Videos (1)","Images (3)"],"marked":0,"metadataPending":0,)x"
           R"x("preview":null,"project":"Holiday","projects":1,"search":"","selected":["clip.mp4","b.jpg"],)x"
           R"x("sheet":"Trash","shown":4,"shownNames":["clip.mp4","c.png","b.jpg","a.jpg"],"sort":"name",)x"
           R"x("thumbnailsPending":0,"undo":null,"uploadedFilter":"velporas.com","view":"grid"})x",
       R"x({"ascending":false,"collection":"all",)x" + counts(0, 1) +
-          R"x(,"gridTop":null,"group":"kind","groups":["Videos (1)"],"marked":0,"metadataPending":0,)x"
+          R"x(,"gridTop":0.0,"group":"kind","groups":["Videos (1)"],"marked":0,"metadataPending":0,)x"
           R"x("preview":null,"project":"Holiday","projects":1,"search":"clip","selected":["clip.mp4"],)x"
           R"x("sheet":"None","shown":1,"shownNames":["clip.mp4"],"sort":"name",)x"
           R"x("thumbnailsPending":0,"undo":null,"uploadedFilter":"velporas.com","view":"list"})x",
       R"x({"ascending":false,"collection":"favorites",)x" + counts(0, 0) +
-          R"x(,"gridTop":null,"group":"kind","groups":[],"marked":0,"metadataPending":0,)x"
+          R"x(,"gridTop":0.0,"group":"kind","groups":[],"marked":0,"metadataPending":0,)x"
           R"x("preview":null,"project":"Holiday","projects":1,"search":"","selected":[],)x"
           R"x("sheet":"None","shown":0,"shownNames":[],"sort":"name",)x"
           R"x("thumbnailsPending":0,"undo":null,"uploadedFilter":"velporas.com","view":"list"})x",

@@ -26,6 +26,9 @@ AppPanels::AppPanels(AppState& state) : state_(state) {
     std::vector<std::optional<std::filesystem::path>> items(paths.begin(), paths.end());
     drop_files_on_folder(s, folder_id, items);
   };
+  list_services_.drag_out = [this](AppState& s, const std::string& file_id) {
+    drag_view_files_out(s, file_id, grid_host_);
+  };
 }
 
 void AppPanels::frame_job_results(kit::Context& ctx) { ui::frame_job_results(state_, ctx, job_hooks_); }
@@ -52,5 +55,21 @@ void AppPanels::sheets(kit::Context& ctx) {
 }
 
 void AppPanels::drop_overlay(kit::Context& ctx) { ui::drop_overlay(state_, ctx, drop_hooks_); }
+
+// The grid draws the view's own empty states, so an empty view shows through it too. The
+// culling stage comes with its own screen.
+void AppPanels::library_content(Ui& ui, LibraryContent content) {
+  switch (content) {
+    case LibraryContent::grid:
+    case LibraryContent::empty_state:
+      grid_view(ui, state_, grid_host_);
+      break;
+    case LibraryContent::list:
+      list_view(ui, state_, list_services_);
+      break;
+    case LibraryContent::cull_stage:
+      break;
+  }
+}
 
 }  // namespace fotarium::app::ui

@@ -1,6 +1,7 @@
 // The program's own panels for the root frame: the job results and tool requests of each
 // frame, the window's keys and dropped files, the photo editor's host, the sidebar with its
-// folders, the top bar's tools, the toolbar row and the sheets of the library screen, each
+// folders, the top bar's tools, the toolbar row, the grid and the list, and the sheets of the
+// library screen, each
 // drawn from the application state. Screens of features that do not exist yet keep the
 // frame's defaults.
 #pragma once
@@ -10,6 +11,8 @@
 #include "app/ui/frame/photo_editor_host.h"
 #include "app/ui/frame/root_frame.h"
 #include "app/ui/frame/window_drops.h"
+#include "app/ui/grid/grid_view.h"
+#include "app/ui/list/list_view.h"
 #include "app/ui/sidebar/sidebar_host.h"
 
 namespace fotarium::app::ui {
@@ -34,6 +37,7 @@ class AppPanels : public LibraryPanels {
   void toolbar_row(Ui& ui) override;
   void sheets(kit::Context& ctx) override;
   void drop_overlay(kit::Context& ctx) override;
+  void library_content(Ui& ui, LibraryContent content) override;
 
  private:
   AppState& state_;
@@ -42,6 +46,8 @@ class AppPanels : public LibraryPanels {
   FrameShortcutHooks shortcut_hooks_;
   WindowDropHooks drop_hooks_;
   PhotoEditorHooks editor_hooks_;
+  GridHost grid_host_;
+  ListServices list_services_;
 };
 
 }  // namespace fotarium::app::ui

@@ -402,6 +402,30 @@ TEST(FrameShortcuts, RatingKeysTakeTheFirstKeyOfTheTableOnly) {
   EXPECT_EQ(rating_flag_key(input), std::nullopt);
 }
 
+TEST(FrameShortcuts, RatingKeysGiveTheirLetterWithShiftAndAltButNotWithCtrl) {
+  const std::vector<std::pair<kit::Key, char>> keys = {{SDLK_p, 'p'}, {SDLK_x, 'x'}, {SDLK_u, 'u'}, {SDLK_0, '0'},
+                                                       {SDLK_1, '1'}, {SDLK_2, '2'}, {SDLK_3, '3'}, {SDLK_4, '4'},
+                                                       {SDLK_5, '5'}};
+  struct Held {
+    bool ctrl, shift, alt;
+  };
+  for (const auto& [key, letter] : keys) {
+    for (Held h : {Held{false, false, false}, Held{false, true, false}, Held{false, false, true},
+                   Held{false, true, true}, Held{true, false, false}, Held{true, true, true}}) {
+      SCOPED_TRACE(std::string(1, letter) + (h.ctrl ? " ctrl" : "") + (h.shift ? " shift" : "") +
+                   (h.alt ? " alt" : ""));
+      kit::FrameInput input;
+      input.events = {press(key, h.ctrl, h.shift, h.alt), press(key, h.ctrl, h.shift, h.alt)};
+      EXPECT_EQ(rating_flag_key(input), h.ctrl ? std::nullopt : std::optional<char>(letter));
+      EXPECT_EQ(input.events.size(), h.ctrl ? 2u : 0u) << "both presses leave the input";
+    }
+  }
+  kit::FrameInput input;
+  input.events = {press(SDLK_6), press(SDLK_a)};
+  EXPECT_EQ(rating_flag_key(input), std::nullopt);
+  EXPECT_EQ(input.events.size(), 2u);
+}
+
 TEST(FrameShortcuts, AFocusedTextFieldKeepsTheLettersOnTheToolkitsFrame) {
   Frame f;
   f.select({"a.jpg"});
