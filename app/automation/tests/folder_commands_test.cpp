@@ -138,6 +138,62 @@ TEST_F(FolderCommands, TheTwoCommandsAreInTheRegistry) {
   EXPECT_EQ(outcome.error(), "see usage");
 }
 
+// Counts leave out the files inside the project's excluded disk folders (paths compared
+// exactly: "Raw" is not "raw"); a parent that is gone prints null.
+TEST(PrintFolders, ExcludedDiskFoldersAndMissingParents) {
+  ui::folder_counts_forget();
+  AppState state;
+  add_project(state, {"raw/a.mp4", "raw/b.mov", "c.jpg", "Raw/d.mp4"});
+  core::MediaProject& project = state.library.projects[0];
+  project.excluded_paths = {"/photos/holiday/raw"};
+  for (core::MediaFile& file : project.files) {
+    if (file.relative_path == "raw/a.mp4" || file.relative_path == "c.jpg") file.folder_ids = {"m1"};
+  }
+  auto make = [](const char* id, const char* name, const char* parent, core::FolderType type) {
+    core::VirtualFolder folder;
+    folder.id = id;
+    folder.name = name;
+    if (parent) folder.parent_id = parent;
+    folder.type = type;
+    return folder;
+  };
+  project.folders = {make("m1", "Picks", nullptr, core::FolderType::Manual),
+                     make("s1", "Movs", "m1", core::FolderType::Smart),
+                     make("s2", "Videos", "gone", core::FolderType::Smart)};
+  project.folders[1].rules.extensions = std::vector<std::string>{"mov"};
+  project.folders[2].rules.kind = core::MediaKind::Video;
+
+  auto line = print_folders_line(state);
+  ASSERT_TRUE(line) << line.error();
+  EXPECT_EQ(*line, R"({"collection":"all","folders":[)"
+                   R"({"count":1,"excluded":false,"name":"Picks","parent":null,"rules":{},"type":"manual"},)"
+                   R"({"count":0,"excluded":false,"name":"Movs","parent":"Picks","rules":{"extensions":["mov"]},)"
+                   R"("type":"smart"},)"
+                   R"({"count":1,"excluded":false,"name":"Videos","parent":null,"rules":{"kind":"video"},)"
+                   R"("type":"smart"}],"shown":2})");
+  ui::folder_counts_forget();
+}
+
+// The handler prints the line and its line feed on success, and nothing when it fails.
+TEST(PrintFolders, PrintsOneLineOrNothing) {
+  ui::folder_counts_forget();
+  AppState state;
+  testing::internal::CaptureStdout();
+  auto failed = print_folders_command(state, "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "open a project");
+
+  add_project(state, {"a.jpg", "b.jpg"});
+  set_collection(state, Collection{Collection::Kind::disk, "sub/dir"});
+  AutomationRunner runner = automation_from_text("");
+  runner.registry = automation_registry();
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(run_automation_command(runner, state, "print-folders", ""));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), R"({"collection":"disk:sub/dir","folders":[],"shown":0})" "\n");
+  ui::folder_counts_forget();
+}
+
 // The printed line is what Python's json.dumps makes of its own parse, keys sorted, for
 // names with quotes, backslashes, control characters, non-ASCII and bytes that are no UTF-8.
 TEST_F(FolderCommands, ThePrintedLineIsCanonicalCompactJson) {

@@ -13,6 +13,7 @@
 #include "app/ui/menus/state_menu.h"
 #include "app/ui/menus/top_bar.h"
 #include "app/ui/quit_guard/quit_guard.h"
+#include "app/ui/sidebar/collection_title.h"
 #include "app/ui/toasts/toasts.h"
 #include "core/catalogue/library.h"
 
@@ -41,34 +42,13 @@ class FrameTopBar : public TopBarHost {
   std::optional<TopBarTitle> top_bar_title() override {
     const core::MediaProject* project = current_project(state_);
     if (project == nullptr) return std::nullopt;
-    return TopBarTitle{collection_title(*project), project->name};
+    return TopBarTitle{collection_title(state_), project->name};
   }
   void library_toolbar(Ui& row, float search_width, bool compact) override {
     panels_.top_bar_tools(row, *this, search_width, compact);
   }
 
  private:
-  std::string collection_title(const core::MediaProject& project) const {
-    const Collection& c = state_.collection;
-    switch (c.kind) {
-      case Collection::Kind::all: return "All Files";
-      case Collection::Kind::favorites: return "Favorites";
-      case Collection::Kind::marked: return "Marked";
-      case Collection::Kind::camera_originals: return "Camera Originals";
-      case Collection::Kind::disk: {
-        if (c.text.empty()) return project.name;
-        std::size_t slash = c.text.rfind('/');
-        return slash == std::string::npos ? c.text : c.text.substr(slash + 1);
-      }
-      case Collection::Kind::folder:
-        for (const core::VirtualFolder& folder : project.folders) {
-          if (folder.id == c.text) return folder.name;
-        }
-        return "All Files";
-    }
-    return "All Files";
-  }
-
   AppState& state_;
   LibraryPanels& panels_;
 };
