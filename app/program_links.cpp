@@ -41,12 +41,12 @@ int hex_value(char c) {
   return -1;
 }
 
-std::string percent_decoded(std::string_view text) {
+std::string percent_decoded(std::string_view text, bool plus_is_space = true) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (c == '+') {
+    if (c == '+' && plus_is_space) {
       out += ' ';
     } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
       out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
@@ -101,6 +101,23 @@ std::vector<std::string> local_viewer_paths(const AppUrl& url) {
     paths.push_back(path);
   }
   return paths;
+}
+
+std::optional<std::string> local_path_of_file_uri(std::string_view uri) {
+  constexpr std::string_view scheme = "file://";
+  if (uri.size() < scheme.size() || !core::equals_ignoring_ascii_case(uri.substr(0, scheme.size()), scheme)) {
+    return std::nullopt;
+  }
+  std::string_view rest = uri.substr(scheme.size());
+  std::size_t slash = rest.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  std::string_view host = rest.substr(0, slash);
+  if (!host.empty() && !core::equals_ignoring_ascii_case(host, "localhost")) return std::nullopt;
+  std::string_view path = rest.substr(slash);
+  if (path.find_first_of("?#") != std::string_view::npos) return std::nullopt;
+  std::string decoded = percent_decoded(path, false);
+  if (decoded.find('\0') != std::string::npos) return std::nullopt;
+  return decoded;
 }
 
 std::string viewer_url_for_files(const std::vector<std::string>& paths) {

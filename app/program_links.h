@@ -35,6 +35,11 @@ std::optional<AppUrl> parse_app_url(std::string_view text);
 // would name another file than it says.
 std::vector<std::string> local_viewer_paths(const AppUrl& url);
 
+// The path that a "file://" URI names on this machine ("file:///…" or "file://localhost/…",
+// "+" kept as it is), as the desktop passes files to an Exec line with "%U". Absent for
+// other schemes, other hosts (a share on another machine), a query or fragment, and a NUL.
+std::optional<std::string> local_path_of_file_uri(std::string_view uri);
+
 // Whether the text begins with the scheme, ignoring ASCII case.
 bool is_program_link(std::string_view text);
 

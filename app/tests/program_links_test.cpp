@@ -107,5 +107,29 @@ TEST(ProgramLinks, OnlyAbsoluteLocalPathsAreListedFromALink) {
             (std::vector<std::string>{"/home/me/a.jpg", "/run/user/1000/gvfsx/a", "/home/me/.gvfsx", "/home/\xff.jpg"}));
 }
 
+// What the desktop passes for "%U": file URIs, read back to the bytes of the path.
+TEST(ProgramLinks, FileUrisFromTheDesktopNameLocalPathsOnly) {
+  const std::vector<std::string> uris{"file:///home/me/My%20Photos/%C3%89t%C3%A9.jpg", "file:///a+b/50%25/%zz%4",
+                                      "FILE://localhost/x/%FF%FE.jpg", "file:///%E6%97%A5%E6%9C%AC/%2F"};
+  if (has_python()) {
+    std::vector<std::string> expected = python_lines(
+        "import sys, urllib.parse as u\n"
+        "for a in sys.argv[1:]: print(u.unquote_to_bytes(u.urlsplit(bytes.fromhex(a).decode()).path).hex())",
+        uris);
+    ASSERT_EQ(expected.size(), uris.size());
+    for (std::size_t i = 0; i < uris.size(); ++i) {
+      std::optional<std::string> path = local_path_of_file_uri(uris[i]);
+      ASSERT_TRUE(path) << uris[i];
+      EXPECT_EQ(hex(*path), expected[i]) << uris[i];
+    }
+  }
+  EXPECT_EQ(local_path_of_file_uri("file:///home/a%20b.jpg"), "/home/a b.jpg");
+  for (const char* uri : {"file://server/share/a.jpg", "smb://server/share/a.jpg", "sftp://host/a.jpg",
+                          "file:/home/a.jpg", "file://", "/home/a.jpg", "file:///a?b", "file:///a#b",
+                          "file:///a%00/etc/passwd", "velporas-fotarium://viewer?path=%2Fa"}) {
+    EXPECT_FALSE(local_path_of_file_uri(uri)) << uri;
+  }
+}
+
 }  // namespace
 }  // namespace fotarium::app
