@@ -34,7 +34,91 @@ void append_percent_encoded(std::string& out, std::string_view text) {
   }
 }
 
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percent_decoded(std::string_view text, bool plus_is_space = true) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '+' && plus_is_space) {
+      out += ' ';
+    } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The desktop's network mounts: /run/user/UID/gvfs/… and the older ~/.gvfs/….
+bool is_network_mount_path(std::string_view path) {
+  if (path.starts_with("/run/user/")) {
+    std::size_t slash = path.find('/', 10);
+    if (slash != std::string_view::npos && path.substr(slash).starts_with("/gvfs")) {
+      std::string_view rest = path.substr(slash + 5);
+      if (rest.empty() || rest[0] == '/') return true;
+    }
+  }
+  std::size_t found = path.find("/.gvfs");
+  return found != std::string_view::npos && (found + 6 == path.size() || path[found + 6] == '/');
+}
+
 }  // namespace
+
+std::optional<AppUrl> parse_app_url(std::string_view text) {
+  if (!text.starts_with(program_link_scheme)) return std::nullopt;
+  std::string_view rest = text.substr(program_link_scheme.size());
+  std::size_t question = rest.find('?');
+  std::string_view host = rest.substr(0, question);
+  std::string_view query = question == std::string_view::npos ? std::string_view() : rest.substr(question + 1);
+  while (host.ends_with('/')) host.remove_suffix(1);
+  if (host != "viewer") return std::nullopt;
+  AppUrl url;
+  while (!query.empty()) {
+    std::size_t amp = query.find('&');
+    std::string_view piece = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    if (piece.empty()) continue;
+    std::size_t equals = piece.find('=');
+    if (percent_decoded(piece.substr(0, equals)) != "path") continue;
+    url.paths.push_back(equals == std::string_view::npos ? std::string() : percent_decoded(piece.substr(equals + 1)));
+  }
+  return url;
+}
+
+std::vector<std::string> local_viewer_paths(const AppUrl& url) {
+  std::vector<std::string> paths;
+  for (const std::string& path : url.paths) {
+    if (!path.starts_with('/') || path.find('\0') != std::string::npos || is_network_mount_path(path)) continue;
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+std::optional<std::string> local_path_of_file_uri(std::string_view uri) {
+  constexpr std::string_view scheme = "file://";
+  if (uri.size() < scheme.size() || !core::equals_ignoring_ascii_case(uri.substr(0, scheme.size()), scheme)) {
+    return std::nullopt;
+  }
+  std::string_view rest = uri.substr(scheme.size());
+  std::size_t slash = rest.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  std::string_view host = rest.substr(0, slash);
+  if (!host.empty() && !core::equals_ignoring_ascii_case(host, "localhost")) return std::nullopt;
+  std::string_view path = rest.substr(slash);
+  if (path.find_first_of("?#") != std::string_view::npos) return std::nullopt;
+  std::string decoded = percent_decoded(path, false);
+  if (decoded.find('\0') != std::string::npos) return std::nullopt;
+  return decoded;
+}
 
 std::string viewer_url_for_files(const std::vector<std::string>& paths) {
   std::string url;
