@@ -7,6 +7,8 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <thread>
 
 namespace fotarium::core {
@@ -34,14 +36,29 @@ void parallel_indices(std::size_t count, unsigned threads, const std::function<v
   // An arena of its own bounds the threads and keeps this loop from waiting behind
   // other work of the shared pool: the calling thread always takes part.
   tbb::task_arena arena(static_cast<int>(std::min<std::size_t>(threads, count)));
-  arena.execute([&] {
-    tbb::parallel_for(
-        tbb::blocked_range<std::size_t>(0, count, 1),
-        [&](const tbb::blocked_range<std::size_t>& range) {
-          for (std::size_t i = range.begin(); i != range.end(); ++i) work(i);
-        },
-        tbb::simple_partitioner());
-  });
+  std::atomic<bool> work_threw{false};
+  try {
+    arena.execute([&] {
+      tbb::parallel_for(
+          tbb::blocked_range<std::size_t>(0, count, 1),
+          [&](const tbb::blocked_range<std::size_t>& range) {
+            for (std::size_t i = range.begin(); i != range.end(); ++i) {
+              try {
+                work(i);
+              } catch (...) {
+                work_threw = true;
+                throw;
+              }
+            }
+          },
+          tbb::simple_partitioner());
+    });
+  } catch (...) {
+    if (work_threw) throw;
+    // The pool itself failed: it could not start a thread, for want of memory or of the
+    // process's threads. Callers treat that as the memory shortage it is.
+    throw std::bad_alloc();
+  }
 }
 
 }  // namespace fotarium::core

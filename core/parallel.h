@@ -2,7 +2,8 @@
 //
 // An exception thrown by the work of one index stops the indices not yet begun and is
 // thrown again on the calling thread once the others have ended, so that the caller
-// makes it its own error; it never ends the program and is never lost.
+// makes it its own error; it never ends the program and is never lost. A pool that cannot
+// start its threads throws std::bad_alloc.
 #pragma once
 
 #include <cstddef>
