@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/state/app_state.h"
+#include "app/ui/card_stack.h"
 #include "app/ui/widgets/buttons.h"
 #include "app/ui/widgets/chips.h"
 #include "app/ui/widgets/labels.h"
@@ -175,53 +176,28 @@ std::vector<DrawnCard> draw_job_cards(AppState& state, kit::Context& ctx, const 
   const Rect screen = ctx.screen_rect();
   const float W = job_cards_width(screen.Min.x, screen.Max.x);
   const kit::Id stack_id = kit::id_combine(0, "job-cards");
-  struct Drawn {
-    float height = 0;
-    std::uint64_t frame = 0;
-  };
-  Drawn& drawn = ctx.memory().kept<Drawn>(stack_id);
-  // The stack is anchored by its bottom edge, so its height must be known: a stack that was
-  // not drawn in the previous frame is measured first and shown from the next one.
-  bool hidden = drawn.frame == 0 || drawn.frame + 1 != ctx.frame_number();
-  drawn.frame = ctx.frame_number();
-  const float right = snap32(screen.Max.x) - 16;
-  const float bottom = screen.Max.y - job_cards_bottom_offset(state.activities.notices.size());
-  const float height = std::max(drawn.height, 1.0f);
-  Rect stack(right - W, bottom - height, right, bottom);
-  const Color fill = pick(dark, kit::rgb(0x2E, 0x2E, 0x30), kit::rgb(0xFF, 0xFF, 0xFF));
-  const Color border = pick(dark, kit::rgb(0x3A, 0x3A, 0x3C), kit::rgb(0xE2, 0xE2, 0xE4));
-  const Color shadow = pick(dark, kit::rgba(0, 0, 0, 0x6E), kit::rgba(0, 0, 0, 0x1C));
-  ctx.area("##job-cards", kit::Layer::foreground, stack, [&](Ui& outer) {
-    ImDrawList* list = outer.painter().draw_list();
-    // Shadows reach past the stack's rectangle.
-    list->PushClipRect(Vec2(0, 0), ctx.screen_size(), false);
-    float y = stack.Min.y;
-    for (const JobResult& result : results) {
-      list->ChannelsSplit(2);
-      list->ChannelsSetCurrent(1);
-      Rect inner(stack.Min.x + margin_left, y + margin_top, stack.Max.x - margin_right,
-                 std::numeric_limits<float>::infinity());
-      Ui card(ctx, kit::Layout(inner, kit::Direction::top_down, Vec2(0, 0)), kit::id_combine(stack_id, result.key),
-              kit::Layer::foreground, list);
-      card.set_hidden(hidden);
-      CardAction action = job_result_card(card, state, result, W - 12);
-      float content = card.layout().empty() ? 0 : card.layout().used().GetHeight();
-      Rect frame(stack.Min.x, y, stack.Max.x, y + margin_top + content + margin_bottom);
-      list->ChannelsSetCurrent(0);
-      kit::Painter p = outer.painter();
-      p.shadow(frame, 10, Vec2(0, 4), 16, shadow);
-      p.rect_filled(frame, 10, fill);
-      p.rect_stroke_inside(frame, 10, 1, border);
-      list->ChannelsMerge();
-      y = frame.Max.y + card_gap;
-      cards.push_back({result.key, frame, std::move(action)});
-    }
-    float total = y - card_gap - stack.Min.y;
-    if (std::fabs(total - drawn.height) > 0.01f) ctx.repaint().request();
-    drawn.height = total;
-    list->PopClipRect();
-  }, true, hidden);
-  if (hidden) ctx.repaint().request();
+  CardStackLook look;
+  look.area = "##job-cards";
+  look.layer = kit::Layer::foreground;
+  look.width = W;
+  look.right = snap32(screen.Max.x) - 16;
+  look.bottom = screen.Max.y - job_cards_bottom_offset(state.activities.notices.size());
+  look.gap = card_gap;
+  look.margin_left = margin_left;
+  look.margin_top = margin_top;
+  look.margin_right = margin_right;
+  look.margin_bottom = margin_bottom;
+  look.radius = 10;
+  look.fill = pick(dark, kit::rgb(0x2E, 0x2E, 0x30), kit::rgb(0xFF, 0xFF, 0xFF));
+  look.border = pick(dark, kit::rgb(0x3A, 0x3A, 0x3C), kit::rgb(0xE2, 0xE2, 0xE4));
+  look.shadow = pick(dark, kit::rgba(0, 0, 0, 0x6E), kit::rgba(0, 0, 0, 0x1C));
+  std::vector<std::string> keys;
+  for (const JobResult& result : results) keys.push_back(result.key);
+  std::vector<CardAction> actions(results.size());
+  std::vector<Rect> frames = card_stack(ctx, stack_id, look, keys, [&](std::size_t i, Ui& card) {
+    actions[i] = job_result_card(card, state, results[i], W - 12);
+  });
+  for (std::size_t i = 0; i < frames.size(); ++i) cards.push_back({results[i].key, frames[i], std::move(actions[i])});
   return cards;
 }
 

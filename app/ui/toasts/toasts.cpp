@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/state/app_state.h"
+#include "app/ui/card_stack.h"
 #include "app/ui/widgets/chips.h"
 
 namespace fotarium::app::ui {
@@ -96,49 +97,25 @@ void show_toasts(AppState& state, kit::Context& ctx) {
   const float W = toast_width(screen);
   const ThemeColors& colors = theme_colors(ctx.dark());
   const kit::Id stack_id = kit::id_combine(0, "toasts");
-  struct Drawn {
-    float height = 0;
-    std::uint64_t frame = 0;
-  };
-  Drawn& drawn = ctx.memory().kept<Drawn>(stack_id);
-  // The stack hangs from its bottom edge, so its height must be known: a stack not drawn in
-  // the previous frame is measured first and shown from the next one, asked for at once.
-  bool hidden = drawn.frame == 0 || drawn.frame + 1 != ctx.frame_number();
-  drawn.frame = ctx.frame_number();
-  const float right = snap32(screen.Max.x) - anchor_right;
-  const float bottom = snap32(screen.Max.y) - anchor_bottom;
-  Rect stack(right - W, bottom - std::max(drawn.height, 1.0f), right, bottom);
+  CardStackLook look;
+  look.area = "##toasts";
+  look.layer = kit::Layer::toast;
+  look.width = W;
+  look.right = snap32(screen.Max.x) - anchor_right;
+  look.bottom = snap32(screen.Max.y) - anchor_bottom;
+  look.gap = toast_gap;
+  look.margin_left = margin_left;
+  look.margin_top = margin_top;
+  look.margin_right = margin_right;
+  look.margin_bottom = margin_bottom;
+  look.radius = radius;
+  look.fill = colors.control;
+  look.border = colors.separator;
+  look.shadow = colors.shadow;
+  std::vector<std::string> keys;
+  for (const Notice& notice : notices) keys.push_back(notice.key);
   std::optional<std::string> dismissed;
-  ctx.area("##toasts", kit::Layer::toast, stack, [&](Ui& outer) {
-    ImDrawList* list = outer.painter().draw_list();
-    // Shadows reach past the stack's rectangle.
-    list->PushClipRect(Vec2(0, 0), ctx.screen_size(), false);
-    float y = stack.Min.y;
-    for (const Notice& notice : notices) {
-      list->ChannelsSplit(2);
-      list->ChannelsSetCurrent(1);
-      Rect inner(stack.Min.x + margin_left, y + margin_top, stack.Max.x - margin_right,
-                 std::numeric_limits<float>::infinity());
-      Ui card(ctx, kit::Layout(inner, kit::Direction::top_down, Vec2(0, 0)), kit::id_combine(stack_id, notice.key),
-              kit::Layer::toast, list);
-      card.set_hidden(hidden);
-      toast_card(card, W, notice, colors, dismissed);
-      float content = card.layout().empty() ? 0 : card.layout().used().GetHeight();
-      Rect frame(stack.Min.x, y, stack.Max.x, y + margin_top + content + margin_bottom);
-      list->ChannelsSetCurrent(0);
-      kit::Painter p = outer.painter();
-      p.shadow(frame, radius, Vec2(0, 4), 16, colors.shadow);
-      p.rect_filled(frame, radius, colors.control);
-      p.rect_stroke_inside(frame, radius, 1, colors.separator);
-      list->ChannelsMerge();
-      y = frame.Max.y + toast_gap;
-    }
-    float total = y - toast_gap - stack.Min.y;
-    if (std::fabs(total - drawn.height) > 0.01f) ctx.repaint().request();
-    drawn.height = total;
-    list->PopClipRect();
-  }, true, hidden);
-  if (hidden) ctx.repaint().request();
+  card_stack(ctx, stack_id, look, keys, [&](std::size_t i, Ui& card) { toast_card(card, W, notices[i], colors, dismissed); });
   if (dismissed) remove_notices_with_key(state.activities.notices, *dismissed);
 }
 
