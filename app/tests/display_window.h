@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <cstdlib>
 #include <memory>
 #include <thread>
+
+#include <stb/stb_image_write.h>
 
 #include "app/ui/theme.h"
 #include "app/window.h"
@@ -35,6 +39,14 @@ inline std::unique_ptr<Window> open_test_window(int width, int height, const cha
   ui::build_palette((*opened)->context(), false);
   ui::build_palette((*opened)->context(), true);
   return std::move(*opened);
+}
+
+// Writes a screenshot to the test artifacts (FOTARIUM_TEST_ARTIFACTS) as `file`, a PNG;
+// whether it was written.
+inline bool save_test_artifact(const Screenshot& shot, const std::string& file) {
+  std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
+  std::string path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + file;
+  return stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4) != 0;
 }
 
 }  // namespace fotarium::app::testing

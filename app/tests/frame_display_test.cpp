@@ -107,10 +107,8 @@ TEST_P(FrameOnScreen, TheLibraryWindowInBothLooksAndFourScripts) {
       window->frame(draw, false);
       Screenshot shot = window->last_frame_pixels();
       ASSERT_GT(shot.width, 0);
-      std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
       std::string file = std::string("frame-") + script.name + "-" + (dark ? "dark" : "light") + "-" + scale + "x.png";
-      std::string path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + file;
-      EXPECT_TRUE(stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4));
+      EXPECT_TRUE(testing::save_test_artifact(shot, file));
 
       const float s = window->ui_scale();
       const Vec2 size = window->context().screen_size();
@@ -195,9 +193,7 @@ TEST_P(FrameOnScreen, TheQuitGuardOverTheLibraryWindow) {
     Screenshot shot = window->last_frame_pixels();
     ASSERT_GT(shot.width, 0);
     std::string file = std::string("frame-quit-guard-") + (dark ? "dark" : "light") + "-" + scale + "x.png";
-    std::string path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + file;
-    std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
-    EXPECT_TRUE(stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4));
+    EXPECT_TRUE(testing::save_test_artifact(shot, file));
     EXPECT_EQ(state.open_sheet, "quit-guard") << "work still runs";
     fileops_cancel(*state.file_jobs, job);
     activity_finish(copying, ActivityOutcome::done());

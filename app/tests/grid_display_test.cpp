@@ -120,9 +120,7 @@ TEST_P(GridOnScreen, GroupsBadgesAndSelectionInBothLooks) {
     Screenshot shot = window->last_frame_pixels();
     ASSERT_GT(shot.width, 0);
     std::string file = std::string("grid-") + (dark ? "dark" : "light") + "-" + scale + "x.png";
-    std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
-    std::string path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + file;
-    EXPECT_TRUE(stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4));
+    EXPECT_TRUE(testing::save_test_artifact(shot, file));
 
     float s = window->ui_scale();
     auto at_point = [&](Vec2 p) {
@@ -185,9 +183,7 @@ TEST_P(GridOnScreen, NoMatchAndLockedFolder) {
       ASSERT_GT(shot.width, 0);
       std::string file = std::string("grid-") + (locked ? "locked-" : "no-match-") + (dark ? "dark" : "light") + "-" +
                          scale + "x.png";
-      std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
-      std::string path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + file;
-      EXPECT_TRUE(stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4));
+      EXPECT_TRUE(testing::save_test_artifact(shot, file));
     }
   }
   EXPECT_FALSE(state.open_sheet) << "nothing was clicked";

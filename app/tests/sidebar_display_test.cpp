@@ -115,9 +115,7 @@ TEST_P(SidebarOnScreen, ProjectsFoldersAndAMenuInBothLooks) {
     Screenshot shot = window->last_frame_pixels();
     ASSERT_GT(shot.width, 0);
     std::string file = std::string("sidebar-") + (dark ? "dark" : "light") + "-" + scale + "x.png";
-    std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
-    std::string path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + file;
-    EXPECT_TRUE(stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4));
+    EXPECT_TRUE(testing::save_test_artifact(shot, file));
 
     float s = window->ui_scale();
     auto at_point = [&](Vec2 p) {
@@ -152,8 +150,7 @@ TEST_P(SidebarOnScreen, ProjectsFoldersAndAMenuInBothLooks) {
     window->frame(draw, false);
     Screenshot menu = window->last_frame_pixels();
     std::string menu_file = std::string("sidebar-on-disk-") + (dark ? "dark" : "light") + "-" + scale + "x.png";
-    std::string menu_path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + menu_file;
-    EXPECT_TRUE(stbi_write_png(menu_path.c_str(), menu.width, menu.height, 4, menu.rgba.data(), menu.width * 4));
+    EXPECT_TRUE(testing::save_test_artifact(menu, menu_file));
     window->context().close_popup(ui::sidebar_on_disk_menu);
     state.library.projects[0].excluded_paths.clear();
     ++state.library.structure_revision;

@@ -76,9 +76,7 @@ TEST_P(FoldersOnScreen, ThePanelAndTheEditorSheetInBothLooks) {
     window->capture_next_frame();
     window->frame(fn, false);
     Screenshot shot = window->last_frame_pixels();
-    std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
-    std::string path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + file;
-    EXPECT_TRUE(stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4));
+    EXPECT_TRUE(testing::save_test_artifact(shot, file));
     return shot;
   };
   for (bool dark : {false, true}) {
