@@ -113,5 +113,44 @@ TEST(StageWithLoader, PicksTheLoadersPictureAndAsksForThumbnailsOnlyWithoutAFail
   EXPECT_FALSE(out.wants_full);
 }
 
+// While a swipe shows the stage shifted, only the neighbour sliding into view is looked up.
+TEST(StageWithLoader, LooksUpOnlyTheNeighbourInView) {
+  std::unique_ptr<PhotoLoader> loader = cull_loader_new({});
+  AppState state;
+  core::MediaFile previous = photo("a.jpg", 0, 0), current = photo("b.jpg", 0, 0), next = photo("c.jpg", 0, 0);
+  struct Case {
+    float offset;
+    bool previous_asked, next_asked;
+  };
+  const std::vector<Case> cases = {
+      {0, false, false}, {0.4f, false, false}, {-500, false, true}, {500, true, false}, {-31, false, false},
+      {-33, false, true},  // the next photo's left edge, 32 beyond the stage, has just come in
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    ui::testing::UiHarness h(true);
+    h.time = 5;
+    state.thumbnails.frame_requests.clear();
+    ViewZoom view;
+    SwipeState swipe;
+    swipe.offset = c.offset;
+    swipe.settle_start = 5.0;  // the settle starts now: the whole offset shows
+    StageRequest request;
+    request.rect = Rect(0, 0, 1000, 700);
+    request.file = &current;
+    request.previous = &previous;
+    request.next = &next;
+    h.frame([&](kit::Ui& ui) { photo_stage(ui, state, *loader, view, swipe, request); });
+    auto asked = [&](const core::MediaFile& f) {
+      for (const ThumbnailRequest& r : state.thumbnails.frame_requests)
+        if (r.path == f.path) return true;
+      return false;
+    };
+    EXPECT_TRUE(asked(current));
+    EXPECT_EQ(asked(previous), c.previous_asked);
+    EXPECT_EQ(asked(next), c.next_asked);
+  }
+}
+
 }  // namespace
 }  // namespace fotarium::app::cull
