@@ -23,6 +23,8 @@ namespace fotarium::app::cull {
 namespace kit = ui::kit;
 
 using ui::ViewZoom;
+// The quality of what a stage drew is the loader's.
+using StageQuality = Quality;
 
 // Kept by the caller between frames, one per stage.
 struct SwipeState {
