@@ -4,6 +4,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "core/scan/paths.h"
 #include "platform/named_thread.h"
 
 namespace fotarium::app::privacy {
@@ -54,7 +55,7 @@ std::optional<std::string> private_info_file_key(const std::filesystem::path& pa
   auto since_1970 = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::file_clock::to_sys(written).time_since_epoch());
   if (since_1970.count() < 0) return std::nullopt;
-  return path.string() + "|" + std::to_string(size) + "|" + std::to_string(since_1970.count());
+  return core::normalize_path_key(path.string()) + "|" + std::to_string(size) + "|" + std::to_string(since_1970.count());
 }
 
 PrivateInfoStore::PrivateInfoStore(PrivateInfoCheck check) : check_(std::move(check)) {}
@@ -120,6 +121,18 @@ void PrivateInfoStore::work() {
       repaint = repaint_;
     }
     if (repaint) repaint();
+  }
+}
+
+void PrivateInfoStore::forget(const std::vector<std::string>& paths) {
+  std::lock_guard lock(mutex_);
+  for (const std::string& path : paths) {
+    std::string prefix = core::normalize_path_key(path) + "|";
+    std::erase_if(results_, [&](const auto& entry) {
+      const std::string& key = entry.first;
+      // The key's path is followed by exactly two more fields.
+      return key.starts_with(prefix) && std::count(key.begin() + prefix.size(), key.end(), '|') == 1;
+    });
   }
 }
 

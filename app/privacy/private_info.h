@@ -74,6 +74,10 @@ class PrivateInfoStore {
   std::optional<PrivateInfoOutcome> look_up(const std::string& key, const std::string& path,
                                            std::function<void()> repaint);
 
+  // Forgets the outcomes of these paths (files put back from the trash keep their size and
+  // time, yet may not be the file that was looked at).
+  void forget(const std::vector<std::string>& paths);
+
   // For tests and reports: the keys waiting (oldest first), the number of results, and
   // whether a worker is running.
   std::vector<std::string> waiting_keys();

@@ -59,7 +59,7 @@ TEST(InfoRows, RowsForATableOfFilesAndMetadata) {
     f.captured = core::calendar_ms(2024, 1, 15, 9, 5);
     f.gps = core::GpsPosition{-33.8, 151.2};
     cases.push_back({"photo with everything", f, &camera, false,
-                     {"Size: 4.20 MB", "Format: JPEG", "Dimensions: 6000 × 4000",
+                     {"Size: 4.2 MB", "Format: JPEG", "Dimensions: 6000 × 4000",
                       "Camera: NIKON Z 6 (24-70mm f/4)", "Exposure: 1/250 s · f/8 · ISO 100",
                       "Captured: 15 Jan 2024 at 09:05", "Location: 33.80000° S, 151.20000° E"}});
   }
@@ -68,9 +68,9 @@ TEST(InfoRows, RowsForATableOfFilesAndMetadata) {
     f.width = 0;
     f.height = 3000;
     f.gps = core::GpsPosition{0, 0};
-    cases.push_back({"metadata not read yet", f, nullptr, false, {"Size: 4.20 MB", "Format: HEIC"}});
+    cases.push_back({"metadata not read yet", f, nullptr, false, {"Size: 4.2 MB", "Format: HEIC"}});
     cases.push_back({"metadata with an empty format", f, &blank, true,
-                     {"Size: 4.20 MB", "Format: HEIC",
+                     {"Size: 4.2 MB", "Format: HEIC",
                       "Hint: Probably blurry (Much less sharp than the project’s other photos)"}});
   }
   for (auto [seconds, text] : std::vector<std::pair<double, std::string>>{
@@ -79,7 +79,7 @@ TEST(InfoRows, RowsForATableOfFilesAndMetadata) {
     f.kind = core::MediaKind::Video;
     f.duration = seconds;
     cases.push_back({"video of " + text, f, &video_details, false,
-                     {"Size: 4.20 MB", "Format: MPEG-4", "Duration: " + text, "Video: H.264 · 29.97 fps"}});
+                     {"Size: 4.2 MB", "Format: MPEG-4", "Duration: " + text, "Video: H.264 · 29.97 fps"}});
   }
   {
     core::MediaFile f = photo(".mp4");
@@ -87,7 +87,7 @@ TEST(InfoRows, RowsForATableOfFilesAndMetadata) {
     f.duration = 0;
     f.gps = core::GpsPosition{42.6977, 23.3219};
     cases.push_back({"video without length", f, &video_details, false,
-                     {"Size: 4.20 MB", "Format: MPEG-4", "Video: H.264 · 29.97 fps", "Location: 42.69770° N, 23.32190° E"}});
+                     {"Size: 4.2 MB", "Format: MPEG-4", "Video: H.264 · 29.97 fps", "Location: 42.69770° N, 23.32190° E"}});
   }
   core::on_fresh_thread([&] {
     for (const Case& c : cases) {

@@ -26,9 +26,9 @@ void write(const fs::path& path, std::string_view bytes) { std::ofstream(path, s
 // Waits up to five seconds for `done`.
 template <class Done>
 bool eventually(Done done) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return done();
 }
@@ -120,6 +120,17 @@ TEST(PrivateInfoStore, AFailedCheckIsKeptAndNotRepeated) {
     EXPECT_EQ(shown->error, "This file can’t be read.");
   }
   EXPECT_EQ(gate.started, 1);
+
+  // Forgetting the path (a file put back from the trash) has it looked at again; a path
+  // that only begins the same is kept.
+  EXPECT_FALSE(store.look_up("/p/a|1|2", "bad", {}));
+  ASSERT_TRUE(eventually([&] { return store.result_count() == 2 && !store.worker_running(); }));
+  EXPECT_FALSE(store.look_up("/p/a|b|1|2", "bad", {}));
+  ASSERT_TRUE(eventually([&] { return store.result_count() == 3 && !store.worker_running(); }));
+  store.forget({"/p/a"});
+  EXPECT_EQ(store.result_count(), 2u);
+  EXPECT_TRUE(store.look_up("/p/a|b|1|2", "bad", {}));
+  EXPECT_FALSE(store.look_up("/p/a|1|2", "bad", {}));
 }
 
 TEST(PrivateInfoStore, ResultsAreEmptiedPastTheirLimit) {
@@ -137,8 +148,8 @@ TEST(PrivateInfoStore, DroppingTheStoreWaitsForTheCheckUnderWay) {
   GatedCheck gate;
   auto store = std::make_unique<PrivateInfoStore>(gate.check());
   store->look_up("1", "one", {});
-  store->look_up("2", "two", {});
   ASSERT_TRUE(eventually([&] { return gate.started == 1; }));
+  store->look_up("2", "two", {});
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     gate.let_go();

@@ -143,10 +143,11 @@ void inspector_preview(Ui& ui, AppState& state, const ThemeColors& c, const core
 void inspector_name_row(Ui& ui, const core::MediaFile& file, const ThemeColors& c, AppState& state,
                         std::span<const std::string> ids) {
   float width = std::max(1.0f, ui.available_width() - 44);
-  ui.child(kit::Direction::left_to_right, Vec2(width, 40), [&](Ui& cell) {
-    cell.layout().set_min_cross(40);
-    strong_line_label(cell, file.name, 14.5f, c.text);
-  });
+  // The cell keeps its width however short the name is, so the star stays at the row's end.
+  Response cell = ui.allocate_and_sense(Vec2(width, 40), kit::Sense::hover(), 0, true);
+  const kit::text::TextLayout& name = ui.fonts().elided(kit::FontFamily::semibold, 14.5f, file.name, width);
+  ui.painter().text_layout(name, Vec2(cell.rect.Min.x, cell.rect.GetCenter().y - name.size().y / 2), c.text);
+  if (name.elided) ui.ctx().tooltip(cell, file.name);
   Response star = favorite_button(ui, file.favorite, file.favorite ? "Remove from Favorites" : "Add to Favorites");
   if (star.clicked) toggle_favorite(state, std::vector<std::string>(ids.begin(), ids.end()));
 }

@@ -142,6 +142,15 @@ TEST(InspectorPanel, FavouriteStarTogglesWithItsUndoStep) {
   EXPECT_EQ(f.state.undo_stack.back().label, "Unfavorite");
 }
 
+TEST(InspectorPanel, ALongNameIsCutAndShownWholeOnHover) {
+  PanelFixture f;
+  core::MediaFile& file = f.state.library.projects.front().files[1];
+  file.name = "a name far too long for the inspector's narrow panel to show on one line.jpg";
+  select_only(f.state, file.id);
+  EXPECT_TRUE(f.find(100, file.name));
+  EXPECT_TRUE(f.find(kFavoriteX, "Add to Favorites"));  // the star stays at the row's end
+}
+
 TEST(InspectorPanel, EditAndExportActOnTheSelectedPhoto) {
   PanelFixture f;
   select_by_names(f.state, {"a.jpg"});
