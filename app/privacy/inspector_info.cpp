@@ -1,6 +1,7 @@
 #include "app/privacy/inspector_info.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/privacy/info_rows.h"
 #include "app/state/app_state.h"
@@ -158,8 +159,10 @@ std::string InspectorInfoHost::map_service_address() { return "https://www.googl
 void info_row(Ui& ui, const ThemeColors& c, std::string_view label, std::string_view value,
               const std::optional<std::string>& note) {
   row(ui, kit::Align::start, 0, [&](Ui& r) {
-    Rect cell = r.allocate_exact(Vec2(84, 20));
+    // A label longer than the column ("Camera and software") widens it for its own row
+    // rather than running out of the panel on the left.
     float width = ui::label_width(r, kit::FontFamily::text, 13, label);
+    Rect cell = r.allocate_exact(Vec2(std::max(84.0f, std::ceil(width)), 20));
     r.painter().text(kit::FontFamily::text, 13, Vec2(cell.Max.x - width, cell.Min.y), c.text_dim, label);
     r.add_space(12);
     column(r, r.available_width(), [&](Ui& values) {

@@ -1,7 +1,7 @@
-// The inspector on the real window: four panels side by side — one photo with every Info
-// row, its private information and virtual folders; several files named in Arabic,
-// Devanagari and CJK; one video with its uses on the service; nothing selected — in both
-// looks at one and two pixels per point. Saves the screenshots to the test artifacts and
+// The inspector on the real window, five panels: one photo with every Info row, its private
+// information and virtual folders; several files, and nothing selected, in one column; a
+// video with a Devanagari name and its uses on the service; a photo with an Arabic name and
+// its RAW partner; folder names in CJK — in both looks at one and two pixels per point. Saves the screenshots to the test artifacts and
 // checks the preview's frame and the amber of the rating.
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ std::unique_ptr<AppState> project_state(const std::filesystem::path& folder, con
     project.files.push_back(core::make_media_file(project, name, 3'400'000, 1.7e12));
   }
   project.folders = {{"trips", "Trips", std::nullopt, core::FolderType::Manual, {}, false},
-                     {"best", "Best of 2024", std::nullopt, core::FolderType::Manual, {}, false}};
+                     {"best", "東京 2024 の写真", std::nullopt, core::FolderType::Manual, {}, false}};
   state->library.projects.push_back(project);
   state->current_project = "p";
   return state;
@@ -112,18 +112,24 @@ TEST_P(InspectorOnScreen, OneSeveralVideoAndNothingInBothLooks) {
   several->library.projects[0].files[1].folder_ids = {"trips"};
   for (core::MediaFile& f : several->library.projects[0].files) f.rating = 5;
   select_all(*several);
-  auto video = project_state(folder.path(), {"京都の夏祭り.mp4"});
+  auto video = project_state(folder.path(), {"ताज महल सूर्योदय.mp4"});
   video->library.projects[0].files[0].duration = 3725;
   video->library.projects[0].files[0].width = 3840;
   video->library.projects[0].files[0].height = 2160;
   select_only(*video, video->library.projects[0].files[0].id);
+  // A JPEG with its RAW partner, the pair stacked: the Files part names both.
+  auto arabic = project_state(folder.path(), {"شاطئ الإسكندرية.jpg", "شاطئ الإسكندرية.nef"});
+  arabic->library.projects[0].files[0].folder_ids = {"best"};
+  arabic->library.projects[0].files[0].flag = core::Flag::Reject;
+  select_only(*arabic, arabic->library.projects[0].files[0].id);
   auto nothing = project_state(folder.path(), {"a.jpg", "b.jpg", "c.mp4"});
 
   install_picture(*one, one->library.projects[0].files[0], 600, 400);
   for (const core::MediaFile& f : several->library.projects[0].files) {
     if (f.kind == core::MediaKind::Image) install_picture(*several, f, 300, 400);
   }
-  for (AppState* s : {one.get(), several.get(), video.get(), nothing.get()}) s->scroll_to_focused = false;
+  install_picture(*arabic, arabic->library.projects[0].files[0], 400, 400);
+  for (AppState* s : {one.get(), several.get(), video.get(), arabic.get(), nothing.get()}) s->scroll_to_focused = false;
 
   privacy::PrivateInfoStore store([](const std::string&) {
     return privacy::PrivateInfoOutcome{{{privacy::PrivacyCategory::location, "46.36830° N, 14.11460° E"},
@@ -134,7 +140,20 @@ TEST_P(InspectorOnScreen, OneSeveralVideoAndNothingInBothLooks) {
                                        std::nullopt};
   });
   ServiceHost host(&store);
-  AppState* states[] = {one.get(), several.get(), video.get(), nothing.get()};
+  // The second column holds two panels: several files above, nothing selected below.
+  struct Placed {
+    AppState* state;
+    Rect rect;
+  };
+  auto column = [](int i, float top, float bottom) {
+    float left = i * (kPanelWidth + kGap);
+    return Rect(left, top, left + kPanelWidth, bottom);
+  };
+  const Placed panels[] = {{one.get(), column(0, 0, kHeight)},
+                           {several.get(), column(1, 0, kHeight / 2)},
+                           {nothing.get(), column(1, kHeight / 2 + kGap, kHeight)},
+                           {video.get(), column(2, 0, kHeight)},
+                           {arabic.get(), column(3, 0, kHeight)}};
 
   for (bool dark : {false, true}) {
     window->context().use_dark(dark);
@@ -142,12 +161,11 @@ TEST_P(InspectorOnScreen, OneSeveralVideoAndNothingInBothLooks) {
     auto draw = [&](ui::kit::Context& ctx) {
       ctx.area("back", ui::kit::Layer::background, ctx.screen_rect(),
                [&](ui::kit::Ui& u) { u.painter().rect_filled(ctx.screen_rect(), 0, c.separator); });
-      for (int i = 0; i < 4; ++i) {
-        float left = i * (kPanelWidth + kGap);
-        Rect panel(left, 0, left + kPanelWidth, kHeight);
-        ctx.area("panel" + std::to_string(i), ui::kit::Layer::background, panel, [&](ui::kit::Ui& u) {
-          u.painter().rect_filled(panel, 0, c.background);
-          ui::library_inspector_panel(u, *states[i], kPanelWidth, host);
+      int n = 0;
+      for (const Placed& placed : panels) {
+        ctx.area("panel" + std::to_string(n++), ui::kit::Layer::background, placed.rect, [&](ui::kit::Ui& u) {
+          u.painter().rect_filled(placed.rect, 0, c.background);
+          ui::library_inspector_panel(u, *placed.state, kPanelWidth, host);
         });
       }
     };
@@ -176,10 +194,10 @@ TEST_P(InspectorOnScreen, OneSeveralVideoAndNothingInBothLooks) {
     // The picture fills the middle of the preview.
     EXPECT_GT(testing::distance(at_point(Vec2(kPanelWidth / 2, 16 + preview_h / 2)), as_rgb(c.hover)), 30) << file;
     // The nothing-selected panel is plain below its summary.
-    EXPECT_LE(testing::distance(at_point(Vec2(3 * (kPanelWidth + kGap) + 20, kHeight - 30)), as_rgb(c.background)), 6)
+    EXPECT_LE(testing::distance(at_point(Vec2(kPanelWidth + kGap + 20, kHeight - 30)), as_rgb(c.background)), 6)
         << file;
   }
-  EXPECT_EQ(store.result_count(), 2u) << "the photo and the video were looked at";
+  EXPECT_EQ(store.result_count(), 3u) << "the two photos and the video were looked at";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, InspectorOnScreen, ::testing::Values("1", "2"),
