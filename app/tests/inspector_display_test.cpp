@@ -119,7 +119,7 @@ TEST_P(InspectorOnScreen, OneSeveralVideoAndNothingInBothLooks) {
   select_only(*video, video->library.projects[0].files[0].id);
   // A JPEG with its RAW partner, the pair stacked: the Files part names both.
   auto arabic = project_state(folder.path(), {"شاطئ الإسكندرية.jpg", "شاطئ الإسكندرية.nef"});
-  arabic->library.projects[0].files[0].folder_ids = {"best"};
+  arabic->library.projects[0].folders.clear();
   arabic->library.projects[0].files[0].flag = core::Flag::Reject;
   select_only(*arabic, arabic->library.projects[0].files[0].id);
   auto nothing = project_state(folder.path(), {"a.jpg", "b.jpg", "c.mp4"});
@@ -131,7 +131,8 @@ TEST_P(InspectorOnScreen, OneSeveralVideoAndNothingInBothLooks) {
   install_picture(*arabic, arabic->library.projects[0].files[0], 400, 400);
   for (AppState* s : {one.get(), several.get(), video.get(), arabic.get(), nothing.get()}) s->scroll_to_focused = false;
 
-  privacy::PrivateInfoStore store([](const std::string&) {
+  privacy::PrivateInfoStore store([](const std::string& path) {
+    if (path.ends_with(".jpg") && path.find("Lake") == std::string::npos) return privacy::PrivateInfoOutcome{};
     return privacy::PrivateInfoOutcome{{{privacy::PrivacyCategory::location, "46.36830° N, 14.11460° E"},
                                         {privacy::PrivacyCategory::serials, "body serial"},
                                         {privacy::PrivacyCategory::camera, "camera"},
