@@ -16,7 +16,7 @@ namespace {
 using core::Flag;
 
 // One file of the project: its name (bytes), size, flag and rating, and its manual folders.
-struct FileSpec {
+struct FileEntry {
   std::string name;
   std::uint64_t size = 0;
   std::optional<Flag> flag;
@@ -26,16 +26,16 @@ struct FileSpec {
 
 // A current project "p" of the files in natural order, with the manual folders "trips" and
 // "family" and a smart folder of videos.
-std::unique_ptr<AppState> state_of(const std::vector<FileSpec>& specs) {
+std::unique_ptr<AppState> state_of(const std::vector<FileEntry>& entries) {
   auto state = std::make_unique<AppState>();
   core::MediaProject project;
   project.id = "p";
   project.path = "/p";
-  for (const FileSpec& spec : specs) {
-    core::MediaFile file = core::make_media_file(project, spec.name, spec.size, 1.7e12);
-    file.flag = spec.flag;
-    file.rating = spec.rating;
-    file.folder_ids = spec.folders;
+  for (const FileEntry& entry : entries) {
+    core::MediaFile file = core::make_media_file(project, entry.name, entry.size, 1.7e12);
+    file.flag = entry.flag;
+    file.rating = entry.rating;
+    file.folder_ids = entry.folders;
     project.files.push_back(file);
   }
   core::sort_files_naturally(project.files);
@@ -63,7 +63,7 @@ std::vector<std::string> membership_of(const FolderMembershipList& list) {
   return texts;
 }
 
-const std::vector<FileSpec> kFiles = {
+const std::vector<FileEntry> kFiles = {
     {"a1.jpg", 1000, Flag::Pick, 4, {"trips"}},
     {"a2.jpg", 2000, Flag::Pick, 4, {"trips", "family"}},
     {"a3.jpg", 3000, std::nullopt, 4, {}},
