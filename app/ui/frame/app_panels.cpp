@@ -5,6 +5,7 @@
 #include "app/ui/folders/folder_editor.h"
 #include "app/ui/folders/folder_sheet.h"
 #include "app/ui/folders/folders_panel.h"
+#include "app/ui/inspector/inspector_panel.h"
 #include "app/ui/menus/top_bar.h"
 #include "app/ui/sidebar/sidebar.h"
 #include "app/ui/sidebar/sidebar_menus.h"
@@ -71,5 +72,7 @@ void AppPanels::library_content(Ui& ui, LibraryContent content) {
       break;
   }
 }
+
+void AppPanels::inspector(Ui& ui, float width) { library_inspector_panel(ui, state_, width, inspector_host_); }
 
 }  // namespace fotarium::app::ui

@@ -12,6 +12,7 @@
 #include "app/ui/frame/root_frame.h"
 #include "app/ui/frame/window_drops.h"
 #include "app/ui/grid/grid_view.h"
+#include "app/ui/inspector/inspector_host.h"
 #include "app/ui/list/list_view.h"
 #include "app/ui/sidebar/sidebar_host.h"
 
@@ -21,6 +22,21 @@ namespace fotarium::app::ui {
 class AppSidebarHost : public SidebarHost {
  public:
   void folders_panel(Ui& ui, AppState& state, std::vector<ManualFolderRow>& manual_rows) override;
+};
+
+// The inspector with the grid's blur hints and the photo editor's opening.
+class AppInspectorHost : public InspectorHost {
+ public:
+  AppInspectorHost(GridHost& grid, const FrameShortcutHooks& shortcuts) : grid_(grid), shortcuts_(shortcuts) {}
+  FileContextMenu* file_menu() override { return grid_.file_menu(); }
+  bool blurry_hint(AppState& state, const core::MediaFile& file) override { return grid_.blurry_hint(state, file); }
+  void photo_editor_open(AppState& state, const std::string& file_id) override {
+    if (shortcuts_.photo_editor_open) shortcuts_.photo_editor_open(state, file_id);
+  }
+
+ private:
+  GridHost& grid_;
+  const FrameShortcutHooks& shortcuts_;
 };
 
 class AppPanels : public LibraryPanels {
@@ -38,6 +54,7 @@ class AppPanels : public LibraryPanels {
   void sheets(kit::Context& ctx) override;
   void drop_overlay(kit::Context& ctx) override;
   void library_content(Ui& ui, LibraryContent content) override;
+  void inspector(Ui& ui, float width) override;
 
  private:
   AppState& state_;
@@ -48,6 +65,7 @@ class AppPanels : public LibraryPanels {
   PhotoEditorHooks editor_hooks_;
   GridHost grid_host_;
   ListServices list_services_;
+  AppInspectorHost inspector_host_{grid_host_, shortcut_hooks_};
 };
 
 }  // namespace fotarium::app::ui
