@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/library_edits.h"
 #include "app/state/selection.h"
 #include "app/state/tests/jobs_fixture.h"
 #include "app/state/view_cache.h"
@@ -14,6 +15,8 @@
 #include "testing/scoped_env.h"
 
 namespace fotarium::app::ui::testing {
+
+namespace fs = std::filesystem;
 
 class RecordingHost : public ViewerHost {
  public:

@@ -11,6 +11,7 @@ namespace fotarium::app::ui {
 namespace {
 
 using testing::ViewerFixture;
+namespace fs = std::filesystem;
 
 std::vector<std::string> view_names(ViewerFixture& f) {
   std::vector<std::string> names;
@@ -111,7 +112,9 @@ TEST(ViewerKeys, DeleteMovesOnFirstThenTrashesTheFile) {
     f.open(c.open);
     EXPECT_TRUE(f.key(c.key, c.ctrl)) << c.open;
     EXPECT_EQ(f.open_name(), c.then_open) << c.open;
-    if (c.then_open == "(closed)") EXPECT_EQ(f.state.focused_file, f.id(c.open));
+    if (c.then_open == "(closed)") {
+      EXPECT_EQ(f.state.focused_file, f.id(c.open));
+    }
     EXPECT_EQ(f.host.log.front(), "stop");
     f.wait_for_jobs();
     std::vector<std::string> on_disk;
@@ -329,7 +332,9 @@ TEST(ViewerZoom, CommandsActOnlyOnTheStageAndKeepTheFitScaleInView) {
     f.viewer.zoom = c.start;
     EXPECT_TRUE(f.key(c.key, c.ctrl)) << c.name;
     EXPECT_EQ(f.viewer.zoom.fitted, c.fitted) << c.name;
-    if (!c.fitted) EXPECT_NEAR(f.viewer.zoom.factor, c.factor, 1e-3) << c.name;
+    if (!c.fitted) {
+      EXPECT_NEAR(f.viewer.zoom.factor, c.factor, 1e-3) << c.name;
+    }
 
     // Off the stage (a video, the 360° view, a placeholder) the same key changes nothing.
     f.viewer.stage_shown = false;
