@@ -20,6 +20,7 @@ ViewerCell& viewer_cell(kit::Context& ctx) {
 void viewer_frame(kit::Context& ctx, AppState& state, ViewerHost& host, const std::string& file_id, const Rect& rect,
                   const std::vector<kit::KeyEvent>& keys, bool copy_requested) {
   ViewerCell& cell = viewer_cell(ctx);
+  cell.open = true;
   ViewerState& viewer = cell.viewer;
   viewer_state_follow(viewer, file_id);
   for (const kit::KeyEvent& key : keys) {
@@ -29,10 +30,15 @@ void viewer_frame(kit::Context& ctx, AppState& state, ViewerHost& host, const st
     const core::MediaFile copy = *open;
     viewer_handle_key(state, viewer, host, copy, key, ctx.time(), ctx.pixels_per_point());
   }
-  if (!state.viewer_file) return;
+  // A key that closed the viewer closed it fully: nothing is left for the upkeep.
+  if (!state.viewer_file) {
+    cell.open = false;
+    return;
+  }
   const core::MediaFile* open = current_project_file(state, *state.viewer_file);
   if (open == nullptr) {
     viewer_close(state, host);
+    cell.open = false;
     return;
   }
   viewer_state_follow(viewer, open->id);
@@ -54,7 +60,18 @@ void viewer_frame(kit::Context& ctx, AppState& state, ViewerHost& host, const st
   ViewerPaneOutputs out;
   photo_viewer_pane(ctx, state, viewer, host, *cell.pictures, in, out);
   if (out.step != 0) viewer_step(state, out.step);
-  if (out.close) viewer_close(state, host);
+  if (out.close) {
+    viewer_close(state, host);
+    cell.open = false;
+  }
+}
+
+void viewer_closed_upkeep(kit::Context& ctx, const AppState& state, ViewerHost& host) {
+  auto* cell = ctx.memory().find_kept<std::shared_ptr<ViewerCell>>(kit::id_combine(0, "viewer-cell"));
+  if (cell == nullptr || !*cell || !(*cell)->open || state.viewer_file) return;
+  (*cell)->open = false;
+  host.viewer_video_stop();
+  host.copy_area_end();
 }
 
 }  // namespace fotarium::app::ui

@@ -23,6 +23,7 @@ namespace fotarium::app::ui {
 struct ViewerCell {
   ViewerState viewer;
   std::unique_ptr<ViewerPictures> pictures;
+  bool open = false;  // the last viewer frame ran with a file open
 };
 
 // The window's cell, created on first use.
@@ -36,5 +37,10 @@ std::unique_ptr<ViewerPictures> make_viewer_pictures(kit::Context& ctx);
 // closed or its file is gone), draws the pane, then applies its step or close.
 void viewer_frame(kit::Context& ctx, AppState& state, ViewerHost& host, const std::string& file_id, const Rect& rect,
                   const std::vector<kit::KeyEvent>& keys, bool copy_requested);
+
+// Once per frame whatever the screen: when the viewer was closed by something that does not
+// know it (Escape in the frame's shortcuts, a sheet, a script), its player is stopped and a
+// copy-area selection ends.
+void viewer_closed_upkeep(kit::Context& ctx, const AppState& state, ViewerHost& host);
 
 }  // namespace fotarium::app::ui

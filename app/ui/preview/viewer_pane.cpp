@@ -11,6 +11,7 @@
 #include "app/ui/viewer/zoom.h"
 #include "app/ui/widgets/buttons.h"
 #include "app/ui/widgets/labels.h"
+#include "core/text/unicode.h"
 
 namespace fotarium::app::ui {
 
@@ -23,7 +24,8 @@ void top_bar(Ui& ui, AppState& state, const ViewerState& viewer, const ViewerPan
   const Rect& r = in.viewer;
   const kit::Painter p = ui.painter();
   p.push_clip(Rect(r.Min.x, r.Min.y, std::max(r.Min.x, r.Max.x - 68), r.Min.y + 60));
-  p.text(kit::FontFamily::semibold, 15, Vec2(r.Min.x + 20, r.Min.y + 10), white, in.file.name);
+  // Names are bytes; what cannot be read as text is shown as replacement marks.
+  p.text(kit::FontFamily::semibold, 15, Vec2(r.Min.x + 20, r.Min.y + 10), white, core::decode_utf8_lossy(in.file.name));
   p.pop_clip();
 
   const std::string subtitle = viewer_subtitle(state, viewer, in.file, in.list);
