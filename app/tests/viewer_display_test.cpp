@@ -65,11 +65,11 @@ TEST_P(ViewerOnScreen, ARealPhotoWithTheInfoPanel) {
   while (std::chrono::steady_clock::now() < until) {
     testing::run_frame(*state);
     window->frame(draw, false);
-    const ui::ViewerState& viewer = ui::viewer_cell(window->context()).viewer;
+    const ui::ViewerState& viewer = ui::find_viewer_cell(window->context())->viewer;
     if (viewer.loaded == 1 || viewer.loaded == 2) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_NE(ui::viewer_cell(window->context()).viewer.loaded, 0) << "the photo never arrived";
+  ASSERT_NE(ui::find_viewer_cell(window->context())->viewer.loaded, 0) << "the photo never arrived";
   for (int i = 0; i < 3; ++i) window->frame(draw, false);
   window->capture_next_frame();
   window->frame(draw, false);

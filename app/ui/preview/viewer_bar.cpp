@@ -132,10 +132,10 @@ std::vector<ViewerBarGroup> viewer_bar_groups(const ViewerBarFacts& f) {
   return groups;
 }
 
-StageFlash mark_flash(bool marked, double now) {
-  StageFlash flash;
+cull::StageFlash mark_flash(bool marked, double now) {
+  cull::StageFlash flash;
   flash.text = marked ? "Marked" : "Unmarked";
-  flash.at = now;
+  flash.time = now;
   flash.color = kit::rgba(201, 155, 242, 255);
   flash.icon = 35;
   return flash;

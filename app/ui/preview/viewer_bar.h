@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cull/stage_flash.h"
 #include "app/ui/kit/color.h"
 #include "app/ui/widgets/icons.h"
 #include "core/catalogue/model.h"
@@ -20,7 +21,7 @@ struct AppState;
 namespace fotarium::app::ui {
 
 struct ViewerState;
-struct StageFlash;
+using cull::StageFlash;
 
 // What a click on an item of the bar does.
 enum class ViewerBarAction : std::uint8_t {
@@ -76,7 +77,7 @@ struct BarZoom {
 BarZoom viewer_bar_zoom(bool zoom_fitted, float factor, float fit_scale);
 
 // The flash of a mark change: "Marked" or "Unmarked" at `now`.
-StageFlash mark_flash(bool marked, double now);
+cull::StageFlash mark_flash(bool marked, double now);
 
 // The information panel beside the viewer: shown unless "previewInfoShown" is false.
 bool preview_info_is_shown(const AppState& state);

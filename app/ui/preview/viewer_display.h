@@ -71,6 +71,8 @@ class ViewerPictures {
   virtual void request(const std::vector<ViewerRequest>& wanted, std::uint32_t screen_size) = 0;
   // The display's largest texture side.
   virtual std::uint32_t max_texture_side() = 0;
+  // Takes what the loader's threads have finished; once per frame before the rest.
+  virtual void begin_frame() {}
   // Draws the floating bar of these groups, centred on `viewer` with its bottom 14 points
   // above it; the responses in item order, groups one after another.
   virtual std::vector<ViewerBarResponse> bar(Ui& ui, const Rect& viewer, const std::vector<ViewerBarGroup>& groups) = 0;

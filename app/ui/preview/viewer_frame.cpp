@@ -8,19 +8,31 @@
 
 namespace fotarium::app::ui {
 
-ViewerCell& viewer_cell(kit::Context& ctx) {
-  auto& cell = ctx.memory().kept<std::shared_ptr<ViewerCell>>(kit::id_combine(0, "viewer-cell"));
+namespace {
+
+constexpr kit::Id cell_id = kit::id_combine(0, "viewer-cell");
+
+}  // namespace
+
+ViewerCell& viewer_cell(kit::Context& ctx, AppState& state, ViewerHost& host) {
+  auto& cell = ctx.memory().kept<std::shared_ptr<ViewerCell>>(cell_id);
   if (!cell) {
     cell = std::make_shared<ViewerCell>();
-    cell->pictures = make_viewer_pictures(ctx);
+    cell->pictures = make_viewer_pictures(state, host);
   }
   return *cell;
 }
 
+ViewerCell* find_viewer_cell(kit::Context& ctx) {
+  auto* cell = ctx.memory().find_kept<std::shared_ptr<ViewerCell>>(cell_id);
+  return cell != nullptr ? cell->get() : nullptr;
+}
+
 void viewer_frame(kit::Context& ctx, AppState& state, ViewerHost& host, const std::string& file_id, const Rect& rect,
                   const std::vector<kit::KeyEvent>& keys, bool copy_requested) {
-  ViewerCell& cell = viewer_cell(ctx);
+  ViewerCell& cell = viewer_cell(ctx, state, host);
   cell.open = true;
+  cell.pictures->begin_frame();
   ViewerState& viewer = cell.viewer;
   viewer_state_follow(viewer, file_id);
   for (const kit::KeyEvent& key : keys) {
@@ -67,9 +79,9 @@ void viewer_frame(kit::Context& ctx, AppState& state, ViewerHost& host, const st
 }
 
 void viewer_closed_upkeep(kit::Context& ctx, const AppState& state, ViewerHost& host) {
-  auto* cell = ctx.memory().find_kept<std::shared_ptr<ViewerCell>>(kit::id_combine(0, "viewer-cell"));
-  if (cell == nullptr || !*cell || !(*cell)->open || state.viewer_file) return;
-  (*cell)->open = false;
+  ViewerCell* cell = find_viewer_cell(ctx);
+  if (cell == nullptr || !cell->open || state.viewer_file) return;
+  cell->open = false;
   host.viewer_video_stop();
   host.copy_area_end();
 }

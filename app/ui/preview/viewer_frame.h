@@ -27,10 +27,12 @@ struct ViewerCell {
 };
 
 // The window's cell, created on first use.
-ViewerCell& viewer_cell(kit::Context& ctx);
+ViewerCell& viewer_cell(kit::Context& ctx, AppState& state, ViewerHost& host);
+// The window's cell when it was made.
+ViewerCell* find_viewer_cell(kit::Context& ctx);
 
 // The pictures' source of the viewer: the loader, the photo stage and its bar.
-std::unique_ptr<ViewerPictures> make_viewer_pictures(kit::Context& ctx);
+std::unique_ptr<ViewerPictures> make_viewer_pictures(AppState& state, ViewerHost& host);
 
 // One frame of the open viewer of `file_id` in `rect` (the window's content less the
 // information panel's current width): runs `keys` in order (stopping once the viewer has

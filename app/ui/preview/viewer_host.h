@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/state/metadata.h"
+#include "app/state/thumbnails.h"
 #include "app/ui/kit/context.h"
 #include "app/ui/kit/geometry.h"
 #include "app/ui/panorama/look.h"
@@ -86,6 +87,9 @@ class ViewerHost {
                                 const std::optional<FileDetails>& details) {
     (void)ui, (void)state, (void)palette, (void)file, (void)details;
   }
+
+  // Renders edited photos for the loader; none decodes them unedited.
+  virtual RecipeRender recipe_render() { return {}; }
 
   // --- the desktop ---
   // Hands a file to its default application; the viewer calls it for media files only.

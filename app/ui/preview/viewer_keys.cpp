@@ -1,11 +1,11 @@
 #include "app/ui/preview/viewer_keys.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include <SDL_keycode.h>
 
+#include "app/cull/photo_stage.h"
 #include "app/state/app_state.h"
 #include "app/state/library_edits.h"
 #include "app/state/renames.h"
@@ -34,7 +34,7 @@ StageFlash mark_value_flash(bool rating, std::uint8_t shown, double now) {
                                    : core::MarkChoice::flag(static_cast<core::FlagChoice>(shown));
   StageFlash flash;
   flash.text = core::rating_label(choice);
-  flash.at = now;
+  flash.time = now;
   if (rating) {
     flash.color = shown == 0 ? kit::rgba(255, 255, 255, 255) : kit::rgba(255, 210, 74, 255);
     flash.icon = shown == 0 ? 7 : 8;
@@ -139,28 +139,6 @@ void viewer_set_flag_or_rating(AppState& state, ViewerState& viewer, const core:
   if (state.settings.cull.auto_advance) viewer_step(state, 1);
 }
 
-float zoom_stop_next(float zoom, float fit, bool up) {
-  static constexpr std::array<float, 14> ladder{0.1f, 0.125f, 0.167f, 0.25f, 0.333f, 0.5f, 0.667f,
-                                                1.f,  1.5f,   2.f,    3.f,   4.f,    6.f,   8.f};
-  const float floor = std::min(fit, 1.f);
-  std::vector<float> stops;
-  for (float s : ladder) {
-    if (s >= floor) stops.push_back(s);
-  }
-  if (fit <= 8) stops.push_back(fit);
-  std::sort(stops.begin(), stops.end());
-  if (up) {
-    for (float s : stops) {
-      if (s > zoom * 1.1f) return s;
-    }
-    return view_zoom_ceiling;
-  }
-  for (auto it = stops.rbegin(); it != stops.rend(); ++it) {
-    if (*it < zoom / 1.1f) return *it;
-  }
-  return floor;
-}
-
 void viewer_zoom_command(ViewerState& viewer, ViewerZoomCommand command, float density, float factor) {
   if (!viewer.stage_shown) return;
   const float vw = viewer.picture_rect.GetWidth(), vh = viewer.picture_rect.GetHeight();
@@ -171,8 +149,8 @@ void viewer_zoom_command(ViewerState& viewer, ViewerZoomCommand command, float d
       viewer.zoom.fitted ? fit : std::clamp(viewer.zoom.factor, std::min(fit, 1.f), view_zoom_ceiling);
   float target = fit;
   switch (command) {
-    case ViewerZoomCommand::in: target = zoom_stop_next(current, fit, true); break;
-    case ViewerZoomCommand::out: target = zoom_stop_next(current, fit, false); break;
+    case ViewerZoomCommand::in: target = cull::zoom_ladder_step(current, fit, cull::ZoomDirection::in); break;
+    case ViewerZoomCommand::out: target = cull::zoom_ladder_step(current, fit, cull::ZoomDirection::out); break;
     case ViewerZoomCommand::fit: target = fit; break;
     case ViewerZoomCommand::actual_size: target = 1; break;
     case ViewerZoomCommand::toggle:

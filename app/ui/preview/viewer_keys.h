@@ -52,8 +52,6 @@ enum class ViewerZoomCommand : std::uint8_t { in, out, fit, actual_size, toggle,
 // Zooms the photo of the stage about the middle of the picture area; nothing unless the
 // last frame drew the photo stage. `density` is physical pixels per point.
 void viewer_zoom_command(ViewerState& viewer, ViewerZoomCommand command, float density, float factor = 1);
-// The next zoom stop up or down from `zoom` with the fit scale `fit`.
-float zoom_stop_next(float zoom, float fit, bool up);
 
 // The viewer's file can be played by its own player: the host says so.
 bool viewer_file_playable(ViewerHost& host, const core::MediaFile& file);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "app/cull/photo_stage.h"
+#include "app/cull/stage_flash.h"
 #include "app/state/thumbnails.h"
 #include "app/ui/kit/color.h"
 #include "app/ui/kit/geometry.h"
@@ -16,12 +18,7 @@
 
 namespace fotarium::app::ui {
 
-struct StageFlash {
-  std::string text;
-  double at = 0;
-  kit::Color color = kit::rgba(255, 255, 255, 255);
-  Icon icon = no_icon;
-};
+using cull::StageFlash;
 
 // How far the current photo has arrived on screen.
 inline constexpr std::uint8_t viewer_loaded_nothing = 0, viewer_loaded_screen = 1, viewer_loaded_full = 2,
@@ -30,6 +27,7 @@ inline constexpr std::uint8_t viewer_loaded_nothing = 0, viewer_loaded_screen = 
 struct ViewerState {
   std::optional<std::string> file_id;
   std::optional<StageFlash> flash;
+  cull::SwipeState stage_memory;  // the photo stage's gestures
   ViewZoom zoom;
   TextureHandle texture;
   bool stage_shown = false;

@@ -175,7 +175,7 @@ TEST(ViewerBar, MarkFlash) {
   EXPECT_EQ(off.text, "Unmarked");
   EXPECT_EQ(on.icon, 35);
   EXPECT_EQ(off.color, kit::rgba(201, 155, 242, 255));
-  EXPECT_EQ(off.at, 4);
+  EXPECT_EQ(off.time, 4);
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ TEST(ViewerFrame, EachKeySeesTheFileTheLastOneLeftOpen) {
   EXPECT_TRUE(f.record("b.jpg").marked);
   EXPECT_EQ(f.record("c.jpg").rating, std::optional<std::uint8_t>(5));
   // The zoom of the file before does not follow it.
-  EXPECT_EQ(viewer_cell(h.ctx).viewer.file_id, f.id("c.jpg"));
-  EXPECT_TRUE(viewer_cell(h.ctx).viewer.zoom.fitted);
+  EXPECT_EQ(find_viewer_cell(h.ctx)->viewer.file_id, f.id("c.jpg"));
+  EXPECT_TRUE(find_viewer_cell(h.ctx)->viewer.zoom.fitted);
 }
 
 TEST(ViewerFrame, AViewerClosedElsewhereStopsItsPlayerAndSelectionOnce) {

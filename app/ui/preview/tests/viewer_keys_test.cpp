@@ -5,6 +5,7 @@
 
 #include "app/state/undo.h"
 #include "app/ui/preview/tests/viewer_fixture.h"
+#include "app/cull/photo_stage.h"
 #include "app/ui/preview/viewer_bar.h"
 
 namespace fotarium::app::ui {
@@ -164,7 +165,7 @@ TEST(ViewerKeys, RatingsFlagsAndMarksFlashWhatTheyDid) {
     EXPECT_EQ(f.viewer.flash->text, c.flash) << c.name;
     EXPECT_EQ(f.viewer.flash->color, c.color) << c.name;
     EXPECT_EQ(f.viewer.flash->icon, c.icon) << c.name;
-    EXPECT_EQ(f.viewer.flash->at, 42) << c.name;
+    EXPECT_EQ(f.viewer.flash->time, 42) << c.name;
     EXPECT_EQ(f.record("a.jpg").rating, c.rating) << c.name;
     EXPECT_EQ(f.record("a.jpg").flag, c.flag) << c.name;
     EXPECT_EQ(f.open_name(), "a.jpg") << c.name;
@@ -294,7 +295,7 @@ TEST(ViewerZoom, StopsFollowTheLadderFromTheFitScale) {
       {6, 12, true, 8},              {0.7f, 0.7f, true, 1},       {1.5f, 0.7f, false, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(zoom_stop_next(c.zoom, c.fit, c.up), c.next, 1e-4)
+    EXPECT_NEAR(cull::zoom_ladder_step(c.zoom, c.fit, c.up ? cull::ZoomDirection::in : cull::ZoomDirection::out), c.next, 1e-4)
         << c.zoom << " fit " << c.fit << (c.up ? " up" : " down");
   }
 }
