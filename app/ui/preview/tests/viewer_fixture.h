@@ -65,6 +65,13 @@ struct ViewerFixture : app::testing::JobsFixture {
       if (file.id == *file_id) return file.name;
     return "(unknown)";
   }
+  // Catalogues a file already written into the project's folder.
+  void catalogue(const std::string& name) {
+    auto facts = core::file_facts(folder() / name);
+    ASSERT_TRUE(facts);
+    (void)core::project_add_files(state.library, (folder() / name).string(), (folder() / name).string(), false,
+                                  *facts, true);
+  }
   void open(std::string_view name) { open_in_viewer(state, id(name)); }
   std::string open_name() const { return name_of(state.viewer_file); }
   core::MediaFile open_file() { return *current_project_file(state, *state.viewer_file); }

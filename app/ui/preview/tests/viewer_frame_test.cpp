@@ -3,7 +3,11 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/ui/preview/tests/viewer_fixture.h"
+#include "app/ui/preview/viewer_pane.h"
 #include "app/ui/tests/ui_harness.h"
 
 namespace fotarium::app::ui {
@@ -66,6 +70,39 @@ TEST(ViewerFrame, AFileGoneFromTheProjectClosesTheViewer) {
   f.state.viewer_file = "no longer catalogued";
   run(h, f, {});
   EXPECT_FALSE(f.state.viewer_file);
+}
+
+TEST(ViewerFrame, ALargePhotoIsDecodedOffTheWindowThreadAtTheScreenSize) {
+  ViewerFixture f({});
+  f.state.thumbnails.upload = app::testing::fake_uploader();
+  app::testing::make_jpeg(f.folder() / "large.jpg", 4000, 3000);
+  app::testing::make_jpeg(f.folder() / "next.jpg", 3000, 2000);
+  f.catalogue("large.jpg");
+  f.catalogue("next.jpg");
+  Harness h(true, {1200, 800});
+  f.open("large.jpg");
+
+  const auto start = std::chrono::steady_clock::now();
+  run(h, f, {}, 0);
+  const auto first_frame = std::chrono::steady_clock::now() - start;
+  ViewerState& viewer = find_viewer_cell(h.ctx)->viewer;
+  // The first frame asks and draws what it has: nothing of the photo yet.
+  EXPECT_EQ(viewer.loaded, viewer_loaded_nothing);
+  EXPECT_LT(first_frame, std::chrono::milliseconds(400)) << "the frame did not wait for the decode";
+  EXPECT_EQ(viewer_subtitle(f.state, viewer, f.open_file(), viewer_file_list(f.state, f.id("large.jpg"))),
+            "1 of 2   Loading…");
+
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (viewer.loaded == viewer_loaded_nothing && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    run(h, f, {}, 0);
+  }
+  ASSERT_EQ(viewer.loaded, viewer_loaded_screen) << "fitted, the screen-sized picture is enough";
+  EXPECT_EQ(app::testing::thread_names().count("photo-loader-0"), 1u);
+  // 1200 points at one pixel per point: pictures of 1280 pixels on their long side.
+  EXPECT_EQ(viewer.picture_size.x, 4000);
+  EXPECT_EQ(viewer.picture_size.y, 3000);
+  EXPECT_TRUE(viewer.stage_shown);
 }
 
 }  // namespace
