@@ -123,8 +123,7 @@ void info_panel(kit::Context& ctx, AppState& state, ViewerHost& host, const View
       content.layout() = kit::Layout(Rect(b.Min.x + 16, b.Min.y + 12, x0 + info_panel_width - 16, b.Max.y),
                                      kit::Direction::top_down, content.layout().spacing());
       std::optional<FileDetails> details;
-      auto found = state.metadata.details.find(in.file.path);
-      if (found != state.metadata.details.end()) details = found->second;
+      if (const FileDetails* found = metadata_for_file(state.metadata, in.file.path, in.file.kind)) details = *found;
       host.viewer_info_body(content, state, theme_colors(true), in.file, details);
       content.add_space(20);
     });
