@@ -115,7 +115,11 @@ std::vector<ViewerBarGroup> viewer_bar_groups(const ViewerBarFacts& f) {
   } else if (video) {
     groups.push_back({labelled("Play", "Play in the default player (Enter)", 27, ViewerBarAction::open_default)});
   } else {
-    groups.push_back({labelled("Open", "Open with the default app (Enter)", 47, ViewerBarAction::open_default)});
+    // Only pictures, videos and sounds go to the desktop's default application: a document
+    // or an unknown file may be a script or a launcher.
+    ViewerBarItem open = labelled("Open", "Open with the default app (Enter)", 47, ViewerBarAction::open_default);
+    open.enabled = f.file.kind == core::MediaKind::Audio;
+    groups.push_back({open});
   }
 
   if (photo || video) {

@@ -124,6 +124,14 @@ TEST(ViewerBar, ActionsAndStatesFollowTheFile) {
   EXPECT_EQ(g[7][0].tooltip, "Show the info panel (I or Ctrl+I)");
   EXPECT_EQ(g[8][0].action, Action::more_menu);
 
+  // Open is there for every other kind, but only a sound goes to the default application.
+  for (auto [kind, enabled] : {std::pair{core::MediaKind::Audio, true}, std::pair{core::MediaKind::Document, false},
+                               std::pair{core::MediaKind::Other, false}}) {
+    ViewerBarFacts other;
+    other.file = file_of(kind, ".x");
+    EXPECT_EQ(viewer_bar_groups(other)[2][0].enabled, enabled) << static_cast<int>(kind);
+  }
+
   facts.file.flag = core::Flag::Reject;
   g = viewer_bar_groups(facts);
   EXPECT_FALSE(g[1][0].active);
