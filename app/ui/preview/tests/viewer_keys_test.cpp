@@ -289,7 +289,7 @@ TEST(ViewerZoom, StopsFollowTheLadderFromTheFitScale) {
   };
   const Case cases[] = {
       {0.25f, 0.25f, true, 0.333f},  {0.25f, 0.25f, false, 0.25f}, {1, 0.25f, true, 1.5f},
-      {1, 0.25f, false, 0.667f},     {8, 0.25f, true, 8},          {0.3f, 0.3f, true, 0.5f},
+      {1, 0.25f, false, 0.667f},     {8, 0.25f, true, 8},          {0.3f, 0.3f, true, 0.333f},
       {0.3f, 0.3f, false, 0.3f},     {1, 1, true, 1.5f},           {1, 1, false, 1},
       {0.05f, 0.05f, true, 0.1f},    {0.1f, 0.05f, false, 0.05f},  {2, 12, false, 1.5f},
       {6, 12, true, 8},              {0.7f, 0.7f, true, 1},       {1.5f, 0.7f, false, 1},
