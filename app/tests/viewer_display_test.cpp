@@ -87,7 +87,7 @@ TEST_P(ViewerOnScreen, ARealPhotoWithTheInfoPanel) {
   const float width = static_cast<float>(shot.width) / s, height = static_cast<float>(shot.height) / s;
   const float viewer_right = width - ui::preview_info_width;
   // The surround of the picture: the viewer's own near-black.
-  EXPECT_LE(testing::distance(at_point(Vec2(8, 120)), Rgb{14, 14, 16}), 6) << file;
+  EXPECT_LE(testing::distance(at_point(Vec2(8, 66)), Rgb{14, 14, 16}), 6) << file;
   // The photo (a red-to-blue gradient) fills the middle of the picture area.
   const Rgb middle = at_point(Vec2(viewer_right / 2, 60 + (height - 136) / 2));
   EXPECT_GT(testing::distance(middle, Rgb{14, 14, 16}), 80) << file;
@@ -95,6 +95,9 @@ TEST_P(ViewerOnScreen, ARealPhotoWithTheInfoPanel) {
   EXPECT_LE(testing::distance(at_point(Vec2(viewer_right / 2, height - 14 - 3)), Rgb{33, 33, 35}), 30) << file;
   // The information panel's fill, right of the viewer.
   EXPECT_LE(testing::distance(at_point(Vec2(viewer_right + 150, height - 30)), Rgb{26, 26, 28}), 6) << file;
+  // The bar fits inside the viewer: its ends are the viewer's background.
+  EXPECT_LE(testing::distance(at_point(Vec2(4, height - 14 - 24)), Rgb{14, 14, 16}), 6) << file;
+  EXPECT_LE(testing::distance(at_point(Vec2(viewer_right - 4, height - 14 - 24)), Rgb{14, 14, 16}), 6) << file;
   EXPECT_TRUE(state->viewer_file) << "nothing closed the viewer";
 }
 

@@ -76,6 +76,8 @@ class ViewerPictures {
   // Draws the floating bar of these groups, centred on `viewer` with its bottom 14 points
   // above it; the responses in item order, groups one after another.
   virtual std::vector<ViewerBarResponse> bar(Ui& ui, const Rect& viewer, const std::vector<ViewerBarGroup>& groups) = 0;
+  // The bar's width for these groups; 0 when not known.
+  virtual float bar_width(Ui& ui, const std::vector<ViewerBarGroup>& groups) { return (void)ui, (void)groups, 0.f; }
   // Paints the flash over the picture area while it is fresh.
   virtual void paint_flash(Ui& ui, const Rect& picture, const std::optional<StageFlash>& flash) = 0;
 };

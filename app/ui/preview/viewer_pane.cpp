@@ -68,7 +68,13 @@ void bottom_bar(kit::Context& ctx, Ui& ui, AppState& state, ViewerState& viewer,
   const BarZoom zoom = viewer_bar_zoom(viewer.zoom.fitted, viewer.zoom.factor, viewer.fit_scale);
   facts.fitted = zoom.fitted;
   facts.effective_zoom = zoom.effective;
-  const std::vector<ViewerBarGroup> groups = viewer_bar_groups(facts);
+  std::vector<ViewerBarGroup> groups = viewer_bar_groups(facts);
+  // A wide viewer that still cannot hold the labelled bar shows the narrow one rather than
+  // cutting the bar's ends off.
+  if (facts.width >= viewer_bar_wide && pictures.bar_width(ui, groups) > facts.width - 24) {
+    facts.width = viewer_bar_wide - 1;
+    groups = viewer_bar_groups(facts);
+  }
 
   const std::vector<ViewerBarResponse> responses = pictures.bar(ui, in.viewer, groups);
   const kit::Id send_menu = ui.make_id("viewer-send-size-menu");
@@ -99,6 +105,9 @@ void bottom_bar(kit::Context& ctx, Ui& ui, AppState& state, ViewerState& viewer,
 }
 
 void info_panel(kit::Context& ctx, AppState& state, ViewerHost& host, const ViewerPaneInputs& in, float w) {
+  // The panel wears the dark look whatever the window's.
+  const bool window_dark = ctx.dark();
+  ctx.use_dark(true);
   const Rect& c = in.central;
   const float x0 = c.Max.x - w, y0 = c.Min.y, y1 = c.Max.y;
   const Rect panel(x0, y0, std::min(x0 + info_panel_width, c.Max.x), y1);
@@ -128,6 +137,7 @@ void info_panel(kit::Context& ctx, AppState& state, ViewerHost& host, const View
       content.add_space(20);
     });
   });
+  ctx.use_dark(window_dark);
 }
 
 }  // namespace

@@ -68,6 +68,16 @@ cull::StageBarItem stage_item(const ViewerBarItem& item) {
   return cull::StageText{};
 }
 
+std::vector<cull::StageBarGroup> stage_groups(const std::vector<ViewerBarGroup>& groups) {
+  std::vector<cull::StageBarGroup> out;
+  for (const ViewerBarGroup& group : groups) {
+    cull::StageBarGroup g;
+    for (const ViewerBarItem& item : group) g.push_back(stage_item(item));
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
 // The display's largest texture side, asked once of the current GL context; 8192 without one.
 std::uint32_t gl_max_texture_side() {
   static const std::uint32_t side = [] {
@@ -132,15 +142,13 @@ class LoaderPictures final : public ViewerPictures {
 
   std::uint32_t max_texture_side() override { return loader_->max_texture_side; }
 
+  float bar_width(Ui& ui, const std::vector<ViewerBarGroup>& groups) override {
+    return cull::stage_bar_width(ui.fonts(), stage_groups(groups));
+  }
+
   std::vector<ViewerBarResponse> bar(Ui& ui, const Rect& viewer, const std::vector<ViewerBarGroup>& groups) override {
-    std::vector<cull::StageBarGroup> stage_groups;
-    for (const ViewerBarGroup& group : groups) {
-      cull::StageBarGroup g;
-      for (const ViewerBarItem& item : group) g.push_back(stage_item(item));
-      stage_groups.push_back(std::move(g));
-    }
     cull::StageBarOutput out = cull::stage_bar(ui, ui.make_id("viewer-bar"), viewer.GetCenter().x, viewer.Max.y - 14,
-                                               stage_groups, cull::stage_bar_viewer_style());
+                                               stage_groups(groups), cull::stage_bar_viewer_style());
     std::vector<ViewerBarResponse> responses;
     for (std::size_t g = 0; g < groups.size(); ++g) {
       for (std::size_t i = 0; i < groups[g].size(); ++i) {
