@@ -18,7 +18,7 @@ namespace fotarium::app::ui::testing {
 
 namespace fs = std::filesystem;
 
-class RecordingHost : public ViewerHost {
+class ViewerRecordingHost : public ViewerHost {
  public:
   std::vector<std::string> log;
   // Videos with these extensions play in the viewer's own player.
@@ -48,7 +48,7 @@ class RecordingHost : public ViewerHost {
 
 struct ViewerFixture : app::testing::JobsFixture {
   core::ScopedEnv trash_home{"XDG_DATA_HOME", (storage / "xdg").string()};
-  RecordingHost host;
+  ViewerRecordingHost host;
   ViewerState viewer;
 
   explicit ViewerFixture(const std::vector<std::string>& names) : JobsFixture(names) {}
