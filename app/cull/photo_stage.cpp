@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/state/app_state.h"
 #include "app/ui/widgets/labels.h"
 #include "app/ui/widgets/progress.h"
 
@@ -42,10 +43,10 @@ Picture find_picture(StagePictures& pictures, const core::MediaFile& file) {
   Picture p;
   p.texture = pictures.decoded(file);
   if (!p.texture) {
-    p.failed = pictures.failed(file, StageQuality::Display);
+    p.failed = pictures.failed(file, Quality::Display);
     if (!p.failed) {
       p.texture = pictures.thumbnail(file);
-      if (p.texture) p.texture->quality = StageQuality::Thumbnail;
+      if (p.texture) p.texture->quality = Quality::Thumbnail;
     }
   }
   if (p.texture && !p.texture->texture) p.texture.reset();
@@ -221,7 +222,7 @@ StageOutput photo_stage(kit::Ui& ui, StagePictures& pictures, ViewZoom& view, Sw
   p.pop_clip();
 
   if (picture.texture && request.file)
-    out.wants_full = stage_wants_full(picture.texture->quality, pictures.failed(*request.file, StageQuality::Full),
+    out.wants_full = stage_wants_full(picture.texture->quality, pictures.failed(*request.file, Quality::Full),
                                       picture.texture->width, picture.size.x, z.effective());
   picture_rect.ClipWithFull(rect);
   out.picture_rect = picture_rect;
@@ -229,10 +230,43 @@ StageOutput photo_stage(kit::Ui& ui, StagePictures& pictures, ViewZoom& view, Sw
   return out;
 }
 
-StageOutput photo_stage(kit::Ui&, AppState&, PhotoLoader&, ViewZoom&, SwipeState&, const StageRequest& request) {
-  StageOutput out;
-  out.picture_rect = request.rect;
-  return out;
+namespace {
+
+// The photo loader's pictures, with the thumbnail cache filling in until they arrive.
+class LoaderPictures : public StagePictures {
+ public:
+  LoaderPictures(AppState& state, PhotoLoader& loader) : state_(state), loader_(loader) {}
+  std::optional<StageTexture> decoded(const core::MediaFile& file) override {
+    std::optional<LoadedPhoto> photo = loader_texture(loader_, file);
+    if (!photo || !photo->texture) return std::nullopt;
+    return StageTexture{photo->texture, photo->width, photo->height, photo->quality};
+  }
+  bool failed(const core::MediaFile& file, Quality quality) override {
+    if (quality == Quality::Display) return loader_failure(loader_, file).has_value();
+    return loader_failed(loader_, photo_key(file), quality);
+  }
+  std::optional<Vec2> photo_size(const core::MediaFile& file) override {
+    auto size = loader_photo_size(loader_, file);
+    if (!size) return std::nullopt;
+    return Vec2(size->first, size->second);
+  }
+  std::optional<StageTexture> thumbnail(const core::MediaFile& file) override {
+    std::optional<ThumbnailTexture> t = request_thumbnail(state_.thumbnails, file, 512);
+    if (!t || !t->texture) return std::nullopt;
+    return StageTexture{t->texture, t->width, t->height, Quality::Thumbnail};
+  }
+
+ private:
+  AppState& state_;
+  PhotoLoader& loader_;
+};
+
+}  // namespace
+
+StageOutput photo_stage(kit::Ui& ui, AppState& state, PhotoLoader& loader, ViewZoom& view, SwipeState& swipe,
+                        const StageRequest& request) {
+  LoaderPictures pictures(state, loader);
+  return photo_stage(ui, pictures, view, swipe, request);
 }
 
 }  // namespace fotarium::app::cull

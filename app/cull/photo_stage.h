@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/cull/photo_loader.h"
 #include "app/state/thumbnails.h"
 #include "app/ui/kit/context.h"
 #include "app/ui/viewer/zoom.h"
@@ -21,13 +22,9 @@ namespace fotarium::app::cull {
 
 namespace kit = ui::kit;
 
-class PhotoLoader;
-
 using ui::ViewZoom;
-
-// What was drawn for a photo: the 512 thumbnail (or nothing), the decode at display size,
-// or the full-size decode.
-enum class StageQuality : std::uint8_t { Thumbnail, Display, Full };
+// The quality of what a stage drew is the loader's.
+using StageQuality = Quality;
 
 // Kept by the caller between frames, one per stage.
 struct SwipeState {
@@ -63,7 +60,8 @@ struct StageOutput {
   kit::Response response;
   int swipe_step = 0;
   float fit_scale = 1;
-  StageQuality source_quality = StageQuality::Thumbnail;
+  // What was drawn: the 512 thumbnail (or nothing), the display-size or the full-size decode.
+  Quality source_quality = Quality::Thumbnail;
   bool wants_full = false;
   bool view_changed = false;
 };
@@ -73,7 +71,7 @@ struct StageTexture {
   TextureHandle texture;
   float width = 0;
   float height = 0;
-  StageQuality quality = StageQuality::Thumbnail;
+  Quality quality = Quality::Thumbnail;
 };
 
 // Where the stage finds pictures: the photo loader's decodes and the thumbnail cache.
@@ -84,7 +82,7 @@ class StagePictures {
   // The decoded picture of the file (the full-size one when both are there), or none.
   virtual std::optional<StageTexture> decoded(const core::MediaFile& file) = 0;
   // True when decoding the file at that quality failed.
-  virtual bool failed(const core::MediaFile& file, StageQuality quality) = 0;
+  virtual bool failed(const core::MediaFile& file, Quality quality) = 0;
   // The photo's size in pixels as the loader knows it, or none.
   virtual std::optional<kit::Vec2> photo_size(const core::MediaFile& file) = 0;
   // The file's 512 thumbnail, or none while it is being made.
@@ -132,7 +130,7 @@ struct SwipeShift {
 SwipeShift swipe_shift(const SwipeState& swipe, double now, bool has_previous, bool has_next);
 // True when the picture is drawn so far beyond its display-size decode that the full-size
 // decode should be loaded.
-bool stage_wants_full(StageQuality quality, bool full_failed, float texture_width, float picture_width,
+bool stage_wants_full(Quality quality, bool full_failed, float texture_width, float picture_width,
                       float effective_zoom);
 
 }  // namespace fotarium::app::cull

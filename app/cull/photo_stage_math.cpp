@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "app/cull/photo_stage.h"
 
@@ -30,11 +31,8 @@ kit::Vec2 plain_wheel_delta(kit::Context& ctx) { return ctx.input().plain_wheel_
 float zoom_ladder_step(float current, float fit, ZoomDirection direction) {
   float floor = std::min(fit, 1.0f);
   std::vector<float> ladder;
-  for (std::size_t i = 0; i < zoom_levels.size(); ++i) {
-    // The first level kept is the smallest one not below the floor (0.1 below 0.1).
-    bool first_kept = zoom_levels[i] >= floor || (i == 0 && floor <= zoom_levels[0]);
-    if (first_kept) ladder.push_back(zoom_levels[i]);
-  }
+  for (float level : zoom_levels)
+    if (level >= floor) ladder.push_back(level);
   if (fit <= ui::view_zoom_ceiling) ladder.push_back(fit);
   std::sort(ladder.begin(), ladder.end());
   if (direction == ZoomDirection::in) {
@@ -82,9 +80,9 @@ SwipeShift swipe_shift(const SwipeState& swipe, double now, bool has_previous, b
   return {static_cast<float>(swipe.offset * rest * rest * rest), t < settle_seconds};
 }
 
-bool stage_wants_full(StageQuality quality, bool full_failed, float texture_width, float picture_width,
+bool stage_wants_full(Quality quality, bool full_failed, float texture_width, float picture_width,
                       float effective_zoom) {
-  return quality == StageQuality::Display && !full_failed && texture_width > 0 &&
+  return quality == Quality::Display && !full_failed && texture_width > 0 &&
          picture_width > 1.02f * texture_width && effective_zoom * picture_width > 1.1f * texture_width;
 }
 

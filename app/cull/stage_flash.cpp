@@ -45,7 +45,10 @@ void stage_flash_paint(kit::Ui& ui, const kit::Rect& rect, const std::optional<S
   double now = ui.ctx().time();
   if (now - flash->time > status_badge_seconds) return;
   paint_status_badge(ui.painter(), rect, flash, now);
-  ui.ctx().repaint().request();
+  // Nothing changes until the fade starts; then every frame until it has gone.
+  double age = now - flash->time;
+  if (age < fade_start) ui.ctx().repaint_after(fade_start - age);
+  else ui.ctx().repaint().request();
 }
 
 }  // namespace fotarium::app::cull
