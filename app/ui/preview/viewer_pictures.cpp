@@ -18,39 +18,6 @@ namespace fotarium::app::ui {
 
 namespace {
 
-cull::StageQuality stage_quality(Quality quality) {
-  return quality == Quality::Full ? cull::StageQuality::Full : cull::StageQuality::Display;
-}
-
-// The stage's sources: the loader's decodes and the thumbnails of the state.
-class LoaderStagePictures final : public cull::StagePictures {
- public:
-  LoaderStagePictures(PhotoLoader& loader, AppState& state) : loader_(loader), state_(state) {}
-
-  std::optional<cull::StageTexture> decoded(const core::MediaFile& file) override {
-    std::optional<LoadedPhoto> photo = loader_texture(loader_, file);
-    if (!photo || !photo->texture) return std::nullopt;
-    return cull::StageTexture{photo->texture, photo->width, photo->height, stage_quality(photo->quality)};
-  }
-  bool failed(const core::MediaFile& file, cull::StageQuality quality) override {
-    return loader_failed(loader_, photo_key(file), quality == cull::StageQuality::Full ? Quality::Full : Quality::Display);
-  }
-  std::optional<kit::Vec2> photo_size(const core::MediaFile& file) override {
-    std::optional<std::pair<float, float>> size = loader_photo_size(loader_, file);
-    if (!size) return std::nullopt;
-    return kit::Vec2(size->first, size->second);
-  }
-  std::optional<cull::StageTexture> thumbnail(const core::MediaFile& file) override {
-    std::optional<ThumbnailTexture> thumb = request_thumbnail(state_.thumbnails, file, 512);
-    if (!thumb || !thumb->texture) return std::nullopt;
-    return cull::StageTexture{thumb->texture, thumb->width, thumb->height, cull::StageQuality::Thumbnail};
-  }
-
- private:
-  PhotoLoader& loader_;
-  AppState& state_;
-};
-
 cull::StageBarItem stage_item(const ViewerBarItem& item) {
   switch (item.kind) {
     case ViewerBarItem::Kind::icon_button: return cull::StageIconButton{item.tooltip, item.enabled, item.icon};
@@ -107,7 +74,6 @@ class LoaderPictures final : public ViewerPictures {
   }
 
   StageShown show_photo(Ui& ui, AppState& state, ViewerState& viewer, const StageCall& call) override {
-    LoaderStagePictures pictures(*loader_, state);
     cull::StageRequest request;
     request.rect = call.area;
     request.previous = call.previous ? &*call.previous : nullptr;
@@ -119,15 +85,16 @@ class LoaderPictures final : public ViewerPictures {
     request.swipe = true;
     request.tap_zoom = false;
     request.double_click_zoom = true;
-    cull::StageOutput out = cull::photo_stage(ui, pictures, viewer.zoom, viewer.stage_memory, request);
+    cull::StageOutput out = cull::photo_stage(ui, state, *loader_, viewer.zoom, viewer.stage_memory, request);
     StageShown shown;
     shown.step = static_cast<std::int8_t>(out.swipe_step);
     shown.size = out.picture_size;
     shown.fit_scale = out.fit_scale;
     shown.full_wanted = out.wants_full;
-    if (std::optional<cull::StageTexture> texture = pictures.decoded(call.file)) {
-      shown.texture = texture->texture;
-      shown.loaded = texture->quality == cull::StageQuality::Full ? 2 : 1;
+    // What the stage drew: a thumbnail is not yet the photo.
+    if (out.source_quality != Quality::Thumbnail) {
+      if (std::optional<LoadedPhoto> photo = loader_texture(*loader_, call.file)) shown.texture = photo->texture;
+      shown.loaded = out.source_quality == Quality::Full ? 2 : 1;
     }
     return shown;
   }
