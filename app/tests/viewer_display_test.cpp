@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include <SDL_keycode.h>
 
 #include "app/gl_texture.h"
 #include "app/state/app_state.h"
@@ -99,6 +102,35 @@ TEST_P(ViewerOnScreen, ARealPhotoWithTheInfoPanel) {
   EXPECT_LE(testing::distance(at_point(Vec2(4, height - 14 - 24)), Rgb{14, 14, 16}), 6) << file;
   EXPECT_LE(testing::distance(at_point(Vec2(viewer_right - 4, height - 14 - 24)), Rgb{14, 14, 16}), 6) << file;
   EXPECT_TRUE(state->viewer_file) << "nothing closed the viewer";
+
+  // ← to the photo before, then M: the mark's flash over the picture.
+  std::vector<ui::kit::KeyEvent> keys;
+  for (SDL_Keycode key : {SDLK_LEFT, SDLK_m}) {
+    ui::kit::KeyEvent e;
+    e.key = key;
+    e.pressed = true;
+    keys.push_back(e);
+  }
+  auto press = [&](ui::kit::Context& ctx) {
+    Rect rect = ui::snap_rect(ctx.screen_rect());
+    rect.Max.x -= ui::preview_info_width;
+    ui::viewer_frame(ctx, *state, host, *state->viewer_file, rect, keys, false);
+    keys.clear();
+  };
+  window->frame(press, false);
+  for (int i = 0; i < 30 && ui::find_viewer_cell(window->context())->viewer.loaded == 0; ++i) {
+    testing::run_frame(*state);
+    window->frame(draw, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  window->capture_next_frame();
+  window->frame(draw, false);
+  const std::string marked = "viewer-marked-" + scale + "x.png";
+  EXPECT_TRUE(testing::save_test_artifact(window->last_frame_pixels(), marked));
+  const core::MediaFile* open = current_project_file(*state, *state->viewer_file);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->name, "next.jpg");
+  EXPECT_TRUE(open->marked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ViewerOnScreen, ::testing::Values("1", "2"),

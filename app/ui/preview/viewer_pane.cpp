@@ -123,6 +123,7 @@ void info_panel(kit::Context& ctx, AppState& state, ViewerHost& host, const View
   const Rect hide(x0 + 204, y0 + 6, x0 + 290, y0 + 50);
   ctx.area("preview-info-hide", kit::Layer::middle, hide, [&](Ui& ui) {
     ui.layout() = kit::Layout(hide, kit::Direction::left_to_right, ui.layout().spacing());
+    ui.layout().set_min_cross(hide.GetHeight());
     if (viewer_info_hide_button(ui) && preview_info_is_shown(state)) set_preview_info_shown(state, false);
   });
   const Rect body(x0, y0 + 56, std::min(x0 + info_panel_width, c.Max.x), y1);
