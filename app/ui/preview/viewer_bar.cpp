@@ -145,13 +145,13 @@ cull::StageFlash mark_flash(bool marked, double now) {
   return flash;
 }
 
-bool preview_info_is_shown(const AppState& state) {
+bool viewer_info_panel_shown(const AppState& state) {
   auto found = state.settings.extra.find(std::string(info_key));
   if (found == state.settings.extra.end() || !found->second.is_bool()) return true;
   return found->second.as_bool();
 }
 
-void set_preview_info_shown(AppState& state, bool shown) {
+void set_viewer_info_panel_shown(AppState& state, bool shown) {
   state.settings.extra[std::string(info_key)] = core::Json(shown);
   mark_settings_dirty(state);
 }

@@ -80,8 +80,8 @@ BarZoom viewer_bar_zoom(bool zoom_fitted, float factor, float fit_scale);
 cull::StageFlash mark_flash(bool marked, double now);
 
 // The information panel beside the viewer: shown unless "previewInfoShown" is false.
-bool preview_info_is_shown(const AppState& state);
+bool viewer_info_panel_shown(const AppState& state);
 // Writes "previewInfoShown" and marks the settings changed.
-void set_preview_info_shown(AppState& state, bool shown);
+void set_viewer_info_panel_shown(AppState& state, bool shown);
 
 }  // namespace fotarium::app::ui

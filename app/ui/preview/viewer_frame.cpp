@@ -49,7 +49,7 @@ void viewer_frame(kit::Context& ctx, AppState& state, ViewerHost& host, const st
   }
   const core::MediaFile* open = current_project_file(state, *state.viewer_file);
   if (open == nullptr) {
-    viewer_close(state, host);
+    close_viewer_pane(state, host);
     cell.open = false;
     return;
   }
@@ -73,7 +73,7 @@ void viewer_frame(kit::Context& ctx, AppState& state, ViewerHost& host, const st
   photo_viewer_pane(ctx, state, viewer, host, *cell.pictures, in, out);
   if (out.step != 0) viewer_step(state, out.step);
   if (out.close) {
-    viewer_close(state, host);
+    close_viewer_pane(state, host);
     cell.open = false;
   }
 }

@@ -84,7 +84,7 @@ void viewer_go_to_end(AppState& state, bool last) {
   open_file(state, last ? ids.back() : ids.front());
 }
 
-void viewer_close(AppState& state, ViewerHost& host) {
+void close_viewer_pane(AppState& state, ViewerHost& host) {
   host.viewer_video_stop();
   host.copy_area_end();
   close_viewer(state);
@@ -113,7 +113,7 @@ void viewer_recycle_current(AppState& state, ViewerHost& host, const core::Media
     }
   }
   if (next) open_file(state, *next);
-  else viewer_close(state, host);
+  else close_viewer_pane(state, host);
   const std::string ids[] = {file.id};
   recycle_selected(state, ids);
 }
@@ -182,7 +182,7 @@ bool plain_key(AppState& state, ViewerState& viewer, ViewerHost& host, const cor
   switch (key) {
     case SDLK_RIGHT: case SDLK_DOWN: viewer_step(state, 1); return true;
     case SDLK_LEFT: case SDLK_UP: viewer_step(state, -1); return true;
-    case SDLK_SPACE: case SDLK_ESCAPE: viewer_close(state, host); return true;
+    case SDLK_SPACE: case SDLK_ESCAPE: close_viewer_pane(state, host); return true;
     case SDLK_RETURN: case SDLK_KP_ENTER:
       if (playable) host.viewer_video_toggle();
       else if (photo) return false;
@@ -234,7 +234,7 @@ bool ctrl_key(AppState& state, ViewerState& viewer, ViewerHost& host, const core
   }
 }
 
-void toggle_info(AppState& state) { set_preview_info_shown(state, !preview_info_is_shown(state)); }
+void toggle_info(AppState& state) { set_viewer_info_panel_shown(state, !viewer_info_panel_shown(state)); }
 
 }  // namespace
 

@@ -36,7 +36,7 @@ void viewer_step(AppState& state, std::int64_t step);
 void viewer_go_to_end(AppState& state, bool last);
 // Closes the viewer: the player stops, a copy-area selection ends, and the file becomes the
 // one the grid and list bring into view.
-void viewer_close(AppState& state, ViewerHost& host);
+void close_viewer_pane(AppState& state, ViewerHost& host);
 // Moves to the next file of the list (or the one before when it was the last) that is
 // neither this file nor its stacked partner, closing the viewer when none is left; only
 // then are the file and its partner queued for the Trash.

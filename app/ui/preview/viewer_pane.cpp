@@ -63,7 +63,7 @@ void bottom_bar(kit::Context& ctx, Ui& ui, AppState& state, ViewerState& viewer,
   facts.has_previous = in.previous.has_value();
   facts.has_next = in.next.has_value();
   facts.playable = viewer_file_playable(host, file);
-  facts.info_shown = preview_info_is_shown(state);
+  facts.info_shown = viewer_info_panel_shown(state);
   facts.width = in.viewer.GetWidth();
   const BarZoom zoom = viewer_bar_zoom(viewer.zoom.fitted, viewer.zoom.factor, viewer.fit_scale);
   facts.fitted = zoom.fitted;
@@ -124,7 +124,7 @@ void info_panel(kit::Context& ctx, AppState& state, ViewerHost& host, const View
   ctx.area("preview-info-hide", kit::Layer::middle, hide, [&](Ui& ui) {
     ui.layout() = kit::Layout(hide, kit::Direction::left_to_right, ui.layout().spacing());
     ui.layout().set_min_cross(hide.GetHeight());
-    if (viewer_info_hide_button(ui) && preview_info_is_shown(state)) set_preview_info_shown(state, false);
+    if (viewer_info_hide_button(ui) && viewer_info_panel_shown(state)) set_viewer_info_panel_shown(state, false);
   });
   const Rect body(x0, y0 + 56, std::min(x0 + info_panel_width, c.Max.x), y1);
   ctx.area("preview-info-body", kit::Layer::middle, body, [&](Ui& ui) {
@@ -182,11 +182,11 @@ void viewer_bar_act(AppState& state, ViewerState& viewer, ViewerHost& host, cons
       if (opens_with_default_app(file)) host.open_with_default_app(file.path);
       break;
     case ViewerBarAction::watermark:
-      viewer_close(state, host);
+      close_viewer_pane(state, host);
       host.open_watermark(state, {file.id});
       break;
     case ViewerBarAction::recycle: viewer_recycle_current(state, host, file); break;
-    case ViewerBarAction::info: set_preview_info_shown(state, !preview_info_is_shown(state)); break;
+    case ViewerBarAction::info: set_viewer_info_panel_shown(state, !viewer_info_panel_shown(state)); break;
     case ViewerBarAction::show_in_file_manager: host.show_in_file_manager(file.path); break;
   }
 }

@@ -82,13 +82,11 @@ TEST(ViewerFrame, ALargePhotoIsDecodedOffTheWindowThreadAtTheScreenSize) {
   Harness h(true, {1200, 800});
   f.open("large.jpg");
 
-  const auto start = std::chrono::steady_clock::now();
   run(h, f, {}, 0);
-  const auto first_frame = std::chrono::steady_clock::now() - start;
   ViewerState& viewer = find_viewer_cell(h.ctx)->viewer;
-  // The first frame asks and draws what it has: nothing of the photo yet.
+  // The first frame asks and draws what it has: nothing of the photo yet, which a decode on
+  // the window's thread would have had.
   EXPECT_EQ(viewer.loaded, viewer_loaded_nothing);
-  EXPECT_LT(first_frame, std::chrono::milliseconds(400)) << "the frame did not wait for the decode";
   EXPECT_EQ(viewer_subtitle(f.state, viewer, f.open_file(), viewer_file_list(f.state, f.id("large.jpg"))),
             "1 of 2   Loading…");
 

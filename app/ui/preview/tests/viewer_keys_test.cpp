@@ -273,12 +273,12 @@ TEST(ViewerKeys, KindDecidesEnterEditAndThePlayerKeys) {
 TEST(ViewerKeys, InfoKeyTurnsThePanelFromItsShownState) {
   ViewerFixture f({"a.jpg"});
   f.open("a.jpg");
-  ASSERT_TRUE(preview_info_is_shown(f.state));  // missing counts as shown
+  ASSERT_TRUE(viewer_info_panel_shown(f.state));  // missing counts as shown
   EXPECT_TRUE(f.key(SDLK_i));
-  EXPECT_FALSE(preview_info_is_shown(f.state));
+  EXPECT_FALSE(viewer_info_panel_shown(f.state));
   EXPECT_TRUE(f.state.settings.extra.contains("previewInfoShown"));
   EXPECT_TRUE(f.key(SDLK_i, true));
-  EXPECT_TRUE(preview_info_is_shown(f.state));
+  EXPECT_TRUE(viewer_info_panel_shown(f.state));
 }
 
 TEST(ViewerZoom, StopsFollowTheLadderFromTheFitScale) {

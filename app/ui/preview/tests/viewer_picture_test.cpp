@@ -221,7 +221,7 @@ TEST(ViewerPane, BarActionsActOnTheOpenFile) {
          EXPECT_FALSE(fs::exists(f.folder() / "p.jpg"));
        }},
       {"Info hides the shown panel", "p.jpg", ViewerBarAction::info,
-       [](ViewerFixture& f) { EXPECT_FALSE(preview_info_is_shown(f.state)); }},
+       [](ViewerFixture& f) { EXPECT_FALSE(viewer_info_panel_shown(f.state)); }},
       {"Show in File Manager", "p.jpg", ViewerBarAction::show_in_file_manager,
        [](ViewerFixture& f) { EXPECT_EQ(f.host.log, std::vector<std::string>{"show p.jpg"}); }},
       {"Play opens a video the player does not take", "v.avi", ViewerBarAction::open_default,
