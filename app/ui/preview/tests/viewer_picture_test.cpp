@@ -196,6 +196,106 @@ TEST(ViewerDisplay, APendingLookIsTakenOnTheNextFrame) {
   EXPECT_FALSE(pending_look_take());
 }
 
+struct PanoramaHost : testing::ViewerRecordingHost {
+  bool has_panorama_view() override { return true; }
+  void panorama_view(Ui&, const Rect&, std::uint64_t, Vec2 size, LookAngles&) override {
+    log.push_back("look around " + std::to_string(static_cast<int>(size.x)));
+  }
+};
+
+TEST(ViewerDisplay, A360PhotoLooksAroundUntilTheButtonShowsItFlat) {
+  ViewerFixture f({"a.jpg", "pano.jpg"});
+  for (core::MediaFile& file : f.state.library.projects[0].files) {
+    if (file.name == "pano.jpg") file.panorama = true;
+  }
+  f.open("pano.jpg");
+  PaneRun run(f);
+  PanoramaHost host;
+  auto frame = [&] {
+    ViewerPaneInputs in;
+    in.central = in.viewer = Rect(0, 0, 1200, 800);
+    in.file = f.open_file();
+    in.list = viewer_file_list(f.state, in.file.id);
+    in.previous = *current_project_file(f.state, f.id("a.jpg"));
+    run.out = {};
+    run.harness.raw_frame(
+        [&](kit::Context& ctx) { photo_viewer_pane(ctx, f.state, f.viewer, host, run.pictures, in, run.out); });
+  };
+  // Not ready: both sizes are asked for at once, and the stage is not drawn.
+  frame();
+  EXPECT_TRUE(run.pictures.stage_calls.empty());
+  EXPECT_FALSE(f.viewer.stage_shown);
+  EXPECT_EQ(run.pictures.wanted, (std::vector<std::pair<std::string, int>>{{"pano.jpg", 1}, {"pano.jpg", 2}, {"a.jpg", 1}}));
+  EXPECT_TRUE(host.log.empty());
+
+  run.pictures.found = ViewerPicture{nullptr, Vec2(4096, 2048), 2};
+  frame();
+  EXPECT_TRUE(host.log.empty()) << "a picture without a texture is not ready";
+  run.pictures.found->texture = std::make_shared<app::testing::FakeTexture>(7);
+  frame();
+  EXPECT_EQ(host.log, std::vector<std::string>{"look around 4096"});
+  EXPECT_EQ(f.viewer.loaded, 2);
+
+  // A click on the look button shows the photo flat on the stage from the next frame.
+  const Rect button = viewer_look_button_rect(Rect(0, 0, 1200, 800), viewer_picture_area(Rect(0, 0, 1200, 800)));
+  EXPECT_EQ(button.GetWidth(), 116);
+  EXPECT_EQ(button.GetHeight(), 44);
+  run.harness.move_to(button.GetCenter());
+  frame();
+  run.harness.press();
+  frame();
+  run.harness.release();
+  frame();
+  EXPECT_TRUE(f.viewer.flat);
+  run.pictures.stage.loaded = 1;
+  frame();
+  EXPECT_EQ(run.pictures.stage_calls, std::vector<std::string>{"pano.jpg"});
+  EXPECT_TRUE(f.viewer.stage_shown);
+  EXPECT_EQ(run.pictures.wanted, (std::vector<std::pair<std::string, int>>{{"pano.jpg", 1}, {"a.jpg", 1}}));
+}
+
+TEST(ViewerDisplay, AThumbnailSwipesAndAVideoPlaysInTheDefaultPlayer) {
+  struct Case {
+    std::string file;
+    Vec2 from, to;
+    int step;
+    std::vector<std::string> opened;
+  };
+  const Rect picture = viewer_picture_area(Rect(0, 0, 1200, 800));
+  const Vec2 c = picture.GetCenter();
+  const Case cases[] = {
+      {"b.wav", {700, 300}, {600, 310}, 1, {}},
+      {"b.wav", {600, 300}, {700, 300}, -1, {}},
+      {"b.wav", {700, 300}, {621, 300}, 0, {}},
+      {"b.wav", {700, 300}, {600, 380}, 0, {}},
+      {"b.avi", {c.x, c.y}, {c.x, c.y}, 0, {"open b.avi"}},  // the play button
+      {"b.avi", {300, 300}, {300, 300}, 0, {}},              // beside it
+      {"b.wav", {c.x, c.y}, {c.x, c.y}, 0, {}},              // no button for a sound
+  };
+  for (const Case& case_ : cases) {
+    ViewerFixture f({"a.jpg", case_.file, "c.jpg"});
+    f.open(case_.file);
+    PaneRun run(f);
+    run.harness.move_to(case_.from);
+    run.frame();
+    run.harness.press();
+    run.frame();
+    run.harness.move_to(case_.to);
+    run.frame();
+    run.harness.release();
+    run.frame();
+    const std::string label = case_.file + " " + std::to_string(case_.to.x - case_.from.x) + "," +
+                              std::to_string(case_.to.y - case_.from.y);
+    EXPECT_EQ(run.out.step, case_.step) << label;
+    std::vector<std::string> opened;
+    for (const std::string& line : f.host.log)
+      if (line.rfind("open ", 0) == 0) opened.push_back(line);
+    EXPECT_EQ(opened, case_.opened) << label;
+    EXPECT_FALSE(f.viewer.stage_shown) << label;
+    EXPECT_TRUE(run.pictures.stage_calls.empty()) << label;
+  }
+}
+
 TEST(ViewerPane, BarActionsActOnTheOpenFile) {
   struct Case {
     std::string name;
