@@ -145,6 +145,7 @@ struct DecodePlan {
   imaging::PictureSize decoded;                    // the size the decode gives
   std::uint32_t factor = 1;                        // of rows_reduced
   std::uint64_t working = 0;                       // pixels' worth the codec holds besides
+  imaging::PictureSize target;                     // the size asked for
 };
 
 // The frame's reduced decoding at the target, when there is one: the codec's own (the
@@ -182,19 +183,23 @@ std::optional<DecodePlan> reduced_plan(const WicPicture& picture, imaging::Pictu
 
 // The plan for a source: the frame's reduced decoding in its place when scaling is
 // needed and the source has the frame's own size (the frame itself, or a preview as
-// large), else the source decoded whole.
+// large), else the source decoded whole. A camera RAW file's reduced decoding still
+// develops the sensor data, far slower than its finished preview: a preview as large as
+// the frame is decoded itself.
 DecodePlan plan_decoding(const WicPicture& picture, imaging::PictureSize target,
                          std::shared_ptr<imaging::BitmapSource> source) {
   bool scaling = target.width != picture.width || target.height != picture.height;
   auto size = wic_source_size(*source);
   bool stored_size = size && size->width == picture.width && size->height == picture.height;
-  if (scaling && stored_size) {
+  bool developing_instead = source != picture.frame && picture.container_format == ContainerFormat::raw;
+  if (scaling && stored_size && !developing_instead) {
     if (auto reduced = reduced_plan(picture, target)) return *reduced;
   }
   DecodePlan plan;
   plan.decoded = size.value_or(imaging::PictureSize{picture.width, picture.height});
   if (source == picture.frame) plan.working = picture.decoder->working_pixels(plan.decoded);
   plan.source = std::move(source);
+  plan.target = target;
   return plan;
 }
 
@@ -214,6 +219,8 @@ std::expected<imaging::Bitmap, platform::FailureCode> run_plan(const WicPicture&
     case DecodePlan::Way::whole:
       break;
   }
+  // A preview needs no more than the target either (its budget was counted at its full size).
+  if (plan.source && plan.source != picture.frame) return plan.source->copy_pixels_covering(plan.target);
   return plan.source->copy_pixels();
 }
 

@@ -48,6 +48,12 @@ class BitmapSource {
   virtual std::optional<PictureSize> size() const = 0;
   // Every pixel, decoded if need be.
   virtual std::expected<Bitmap, FailureCode> copy_pixels() = 0;
+  // The pixels at the smallest size the source can decode cheaply that still covers
+  // `target` (a JPEG's DCT scaling); every pixel when it has no such sizes.
+  virtual std::expected<Bitmap, FailureCode> copy_pixels_covering(PictureSize target) {
+    (void)target;
+    return copy_pixels();
+  }
 };
 
 // A source over pixels that are already decoded; they are copied out on each request.

@@ -327,6 +327,13 @@ class EmbeddedJpeg final : public BitmapSource {
   EmbeddedJpeg(std::vector<std::uint8_t> jpeg, PictureSize size) : jpeg_(std::move(jpeg)), size_(size) {}
   std::optional<PictureSize> size() const override { return size_; }
   std::expected<Bitmap, FailureCode> copy_pixels() override { return decompress_jpeg(jpeg_, 1); }
+  std::expected<Bitmap, FailureCode> copy_pixels_covering(PictureSize target) override {
+    for (int denominator : {8, 4, 2}) {
+      PictureSize scaled = scaled_size(size_, denominator);
+      if (scaled.width >= target.width && scaled.height >= target.height) return decompress_jpeg(jpeg_, denominator);
+    }
+    return copy_pixels();
+  }
 
  private:
   std::vector<std::uint8_t> jpeg_;

@@ -456,26 +456,37 @@ TEST_F(PhotoLoaderFiles, RawScreenPicturesComeFromTheEmbeddedPreviewWhenLargeEno
   core::write_bytes(folder / "IMG_0001.dng",
                     platform::imaging::make_dng(platform::imaging::test_pattern(240, 160, false), 1,
                                                 core::read_bytes(folder / "preview.jpg"), 120, 80));
-  const core::MediaFile file = record_of(folder / "IMG_0001.dng");
+  // And one whose preview is as large as the photo, as many cameras store it.
+  ASSERT_TRUE(platform::imaging::run_tool(
+      "/usr/bin/convert -size 240x160 xc:blue -quality 95 " + core::shell_quoted(folder / "large.jpg"), "imagemagick"));
+  core::write_bytes(folder / "IMG_0002.dng",
+                    platform::imaging::make_dng(platform::imaging::test_pattern(240, 160, false), 1,
+                                                core::read_bytes(folder / "large.jpg"), 240, 160));
   struct Case {
+    const char* name;
     Quality quality;
     std::uint32_t reduced;
     std::uint32_t width;
     bool from_preview;
   } cases[] = {
-      {Quality::Display, 100, 100, true},
-      {Quality::Display, 120, 120, true},
-      {Quality::Display, 200, 200, false},
-      {Quality::Full, 100, 240, false},
+      {"IMG_0001.dng", Quality::Display, 100, 100, true},
+      {"IMG_0001.dng", Quality::Display, 120, 120, true},
+      {"IMG_0001.dng", Quality::Display, 200, 200, false},
+      {"IMG_0001.dng", Quality::Full, 100, 240, false},
+      {"IMG_0002.dng", Quality::Display, 100, 100, true},
+      {"IMG_0002.dng", Quality::Display, 240, 240, true},
+      {"IMG_0002.dng", Quality::Full, 100, 240, false},
   };
   for (const Case& c : cases) {
+    const core::MediaFile file = record_of(folder / c.name);
     loader->textures.clear();
     loader->reduced_size = c.reduced;
     const CachedPhoto* cached = arrived(file, c.quality);
     ASSERT_NE(cached, nullptr) << loader_failure(*loader, file).value_or("");
     ASSERT_TRUE(cached->pending.has_value());
-    EXPECT_EQ(cached->pending->width, c.width) << quality_name(c.quality) << " at " << c.reduced;
-    EXPECT_EQ(channel_mean(*cached->pending, 2) > 200, c.from_preview) << quality_name(c.quality) << " at " << c.reduced;
+    EXPECT_EQ(cached->pending->width, c.width) << c.name << " " << quality_name(c.quality) << " at " << c.reduced;
+    EXPECT_EQ(channel_mean(*cached->pending, 2) > 200, c.from_preview)
+        << c.name << " " << quality_name(c.quality) << " at " << c.reduced;
     EXPECT_EQ(cached->source_width, 240u);
   }
 }
