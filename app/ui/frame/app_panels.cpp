@@ -7,6 +7,7 @@
 #include "app/ui/folders/folders_panel.h"
 #include "app/ui/inspector/inspector_panel.h"
 #include "app/ui/menus/top_bar.h"
+#include "app/ui/preview/viewer_frame.h"
 #include "app/ui/sidebar/sidebar.h"
 #include "app/ui/sidebar/sidebar_menus.h"
 #include "app/ui/toolbar/toolbar_row.h"
@@ -32,7 +33,11 @@ AppPanels::AppPanels(AppState& state) : state_(state) {
   };
 }
 
-void AppPanels::frame_job_results(kit::Context& ctx) { ui::frame_job_results(state_, ctx, job_hooks_); }
+void AppPanels::frame_job_results(kit::Context& ctx) {
+  ui::frame_job_results(state_, ctx, job_hooks_);
+  // A viewer that something else closed lets its player and selection go.
+  viewer_closed_upkeep(ctx, state_, viewer_host_);
+}
 
 bool AppPanels::photo_editor_open() { return photo_editor_is_open(); }
 
@@ -71,6 +76,11 @@ void AppPanels::library_content(Ui& ui, LibraryContent content) {
     case LibraryContent::cull_stage:
       break;
   }
+}
+
+void AppPanels::viewer(kit::Context& ctx, const std::string& file_id, const Rect& rect,
+                       const std::vector<kit::KeyEvent>& keys, bool copy_requested) {
+  viewer_frame(ctx, state_, viewer_host_, file_id, rect, keys, copy_requested);
 }
 
 void AppPanels::inspector(Ui& ui, float width) { library_inspector_panel(ui, state_, width, inspector_host_); }

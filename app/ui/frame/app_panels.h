@@ -14,6 +14,7 @@
 #include "app/ui/grid/grid_view.h"
 #include "app/ui/inspector/inspector_host.h"
 #include "app/ui/list/list_view.h"
+#include "app/ui/preview/viewer_host.h"
 #include "app/ui/sidebar/sidebar_host.h"
 
 namespace fotarium::app::ui {
@@ -39,6 +40,18 @@ class AppInspectorHost : public InspectorHost {
   const FrameShortcutHooks& shortcuts_;
 };
 
+// The viewer with the photo editor's opening.
+class AppViewerHost : public ViewerHost {
+ public:
+  explicit AppViewerHost(const FrameShortcutHooks& shortcuts) : shortcuts_(shortcuts) {}
+  void photo_editor_open(AppState& state, const std::string& file_id) override {
+    if (shortcuts_.photo_editor_open) shortcuts_.photo_editor_open(state, file_id);
+  }
+
+ private:
+  const FrameShortcutHooks& shortcuts_;
+};
+
 class AppPanels : public LibraryPanels {
  public:
   explicit AppPanels(AppState& state);
@@ -55,6 +68,8 @@ class AppPanels : public LibraryPanels {
   void drop_overlay(kit::Context& ctx) override;
   void library_content(Ui& ui, LibraryContent content) override;
   void inspector(Ui& ui, float width) override;
+  void viewer(kit::Context& ctx, const std::string& file_id, const Rect& rect, const std::vector<kit::KeyEvent>& keys,
+              bool copy_requested) override;
 
  private:
   AppState& state_;
@@ -66,6 +81,7 @@ class AppPanels : public LibraryPanels {
   GridHost grid_host_;
   ListServices list_services_;
   AppInspectorHost inspector_host_{grid_host_, shortcut_hooks_};
+  AppViewerHost viewer_host_{shortcut_hooks_};
 };
 
 }  // namespace fotarium::app::ui
