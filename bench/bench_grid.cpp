@@ -2,8 +2,8 @@
 // (BENCH_SCALE shrinks it), drawn by the program under a display (xvfb-run) and moved by
 // its automation driver's wheel steps, one step a frame.
 //
-// The photos are small real JPEG files, made once into BENCH_GRID_DIR (default
-// /tmp/fotarium-bench-grid/photos) and kept for later runs, and their grid thumbnails are
+// The photos are small real JPEG files (160 × 120), made once into a folder of
+// BENCH_GRID_DIR (default /tmp/fotarium-bench-grid) and kept for later runs, and their grid thumbnails are
 // made into the program's cache folder through the program's own thumbnail pipeline
 // before it starts, newest last. The program keeps at most 30,000 cached thumbnails, so
 // the rows beyond those are made again by its workers while the grid scrolls.
@@ -37,6 +37,7 @@
 #include "core/scan/scan.h"
 #include "core/settings.h"
 #include "media/encode.h"
+#include "media/runtime.h"
 #include "testing/temp_folder.h"
 
 using namespace fotarium;
@@ -76,6 +77,7 @@ void parallel_for(std::size_t count, Work work) {
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) {
     pool.emplace_back([&] {
+      auto runtime = media::media_runtime_start();  // the picture codecs of this thread
       for (std::size_t i = next++; i < count; i = next++) work(i);
     });
   }
@@ -97,7 +99,11 @@ std::vector<std::string> run_program(const std::filesystem::path& root, const st
   std::ofstream(file) << script;
   app::Program program(root, file);
   std::vector<std::string> lines;
-  while (auto line = program.line(std::chrono::steady_clock::now() + std::chrono::minutes(30))) lines.push_back(*line);
+  bool verbose = std::getenv("BENCH_VERBOSE") != nullptr;
+  while (auto line = program.line(std::chrono::steady_clock::now() + std::chrono::minutes(30))) {
+    if (verbose) std::fprintf(stderr, "%s\n", line->c_str());
+    lines.push_back(*line);
+  }
   if (program.wait() != 0) {
     std::fprintf(stderr, "the script did not run to its end\n");
     for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
@@ -121,7 +127,9 @@ std::optional<double> grid_top(const std::vector<std::string>& lines) {
 int main() {
   const std::size_t files = static_cast<std::size_t>(100'000 * core::bench_scale(1.0));
   const char* kept = std::getenv("BENCH_GRID_DIR");
-  std::filesystem::path photos = kept && *kept ? kept : "/tmp/fotarium-bench-grid/photos";
+  // The program lists the whole folder, so each project size has a folder of its own.
+  std::filesystem::path photos = std::filesystem::path(kept && *kept ? kept : "/tmp/fotarium-bench-grid") /
+                                 fmt::format("photos-{}", files);
   std::filesystem::create_directories(photos);
 
   // The photos, made once.
