@@ -11,9 +11,11 @@
 // A first run of the program scrolls straight to the end to learn the grid's height; the
 // second scrolls there in steps of 600 points and times its frames.
 //
-// Prints:
-//   scroll          the program's line "frame times over …: median, 95%, max" (in ms)
-//                   for the frames of the scroll, each one wheel step
+// Prints, from the program's frame-time summaries of every 100 steps:
+//   scroll_frames   frames timed during the scroll
+//   scroll_median   the median of the parts' medians, weighted by their frames (ms)
+//   scroll_p95      the highest 95th percentile of a part (ms), an upper bound
+//   scroll_max      the longest frame (ms)
 //   grid_bottom     the grid's scroll position at the end (points)
 //   steps, files
 #include <sys/stat.h>
@@ -45,6 +47,7 @@ using namespace fotarium;
 namespace {
 
 constexpr float kStep = 600;
+constexpr std::size_t kStepsPerPart = 100;
 constexpr std::uint32_t kPhotoWidth = 160;
 constexpr std::uint32_t kPhotoHeight = 120;
 
@@ -189,15 +192,56 @@ int main() {
   }
   auto steps = static_cast<std::size_t>(std::ceil(*bottom / kStep));
 
+  // The program keeps its last 240 frame times: the scroll is summed up in parts short
+  // enough for that.
   std::string script = start + "wait-thumbnails 20\nframe-times\n";
-  for (std::size_t i = 0; i < steps; ++i) script += fmt::format("scroll {}{}wait 0.001\n", kStep, at);
-  script += "frame-times\nprint-state\nquit\n";
-  std::vector<std::string> second = run_program(root.path(), script);
-  int summaries = 0;
-  for (const std::string& line : second) {
-    if (line.find("frame times over ") == std::string::npos) continue;
-    if (++summaries == 2) fmt::print("scroll: {}\n", line.substr(line.find("frame times over ")));
+  for (std::size_t i = 0; i < steps; ++i) {
+    script += fmt::format("scroll {}{}wait 0.001\n", kStep, at);
+    if ((i + 1) % kStepsPerPart == 0 || i + 1 == steps) script += "frame-times\n";
   }
+  script += "print-state\nquit\n";
+  std::vector<std::string> second = run_program(root.path(), script);
+  static const std::regex summary(
+      R"(frame times over (\d+) frames: median ([0-9.]+) ms, 95% ([0-9.]+) ms, max ([0-9.]+) ms)");
+  struct Part {
+    double frames, median, p95, max;
+  };
+  std::vector<Part> parts;
+  std::smatch match;
+  for (const std::string& line : second) {
+    if (std::regex_search(line, match, summary)) {
+      parts.push_back({std::stod(match[1].str()), std::stod(match[2].str()), std::stod(match[3].str()),
+                       std::stod(match[4].str())});
+    }
+  }
+  if (!parts.empty()) parts.erase(parts.begin());  // the frames before the scroll
+  if (parts.empty()) {
+    std::fprintf(stderr, "no frame times\n");
+    return 1;
+  }
+  double frames = 0, max = 0, worst_p95 = 0;
+  std::size_t over_p95 = 0, over_median = 0;
+  for (const Part& part : parts) {
+    frames += part.frames;
+    max = std::max(max, part.max);
+    worst_p95 = std::max(worst_p95, part.p95);
+    over_p95 += part.p95 > 8;
+    over_median += part.median > 4;
+  }
+  // The median of the parts' medians, each weighted by its frames.
+  std::vector<Part> by_median = parts;
+  std::ranges::sort(by_median, {}, &Part::median);
+  double seen = 0, median = 0;
+  for (const Part& part : by_median) {
+    seen += part.frames;
+    median = part.median;
+    if (seen >= frames / 2) break;
+  }
+  fmt::print("scroll_frames: {:.0f} frames in {} parts of {} steps\n", frames, parts.size(), kStepsPerPart);
+  fmt::print("scroll_median: {:.1f} ms (median of the parts' medians; {} parts above 4 ms)\n", median, over_median);
+  fmt::print("scroll_p95: {:.1f} ms (the highest part's 95th percentile; {} parts above 8 ms)\n", worst_p95,
+             over_p95);
+  fmt::print("scroll_max: {:.1f} ms\n", max);
   fmt::print("grid_bottom: {:.0f} points (of {:.0f})\n", grid_top(second).value_or(-1), *bottom);
   fmt::print("steps: {}\nfiles: {}\n", steps, files);
   fmt::print("thumbnails_made: {:.1f} s\n", made.count());
