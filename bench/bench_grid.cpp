@@ -220,8 +220,9 @@ int main() {
     return 1;
   }
   double frames = 0, max = 0, worst_p95 = 0;
-  std::size_t over_p95 = 0, over_median = 0;
+  std::size_t over_p95 = 0, over_median = 0, over_max = 0;
   for (const Part& part : parts) {
+    over_max += part.max > 16;
     frames += part.frames;
     max = std::max(max, part.max);
     worst_p95 = std::max(worst_p95, part.p95);
@@ -241,7 +242,7 @@ int main() {
   fmt::print("scroll_median: {:.1f} ms (median of the parts' medians; {} parts above 4 ms)\n", median, over_median);
   fmt::print("scroll_p95: {:.1f} ms (the highest part's 95th percentile; {} parts above 8 ms)\n", worst_p95,
              over_p95);
-  fmt::print("scroll_max: {:.1f} ms\n", max);
+  fmt::print("scroll_max: {:.1f} ms ({} parts hold a frame above 16 ms)\n", max, over_max);
   fmt::print("grid_bottom: {:.0f} points (of {:.0f})\n", grid_top(second).value_or(-1), *bottom);
   fmt::print("steps: {}\nfiles: {}\n", steps, files);
   fmt::print("thumbnails_made: {:.1f} s\n", made.count());
