@@ -1,6 +1,7 @@
 #include "app/ui/grid/grid_view.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
 #include "app/state/app_state.h"
@@ -30,6 +31,36 @@ struct GridTopRecord {
 };
 
 kit::Id grid_top_id() { return kit::id_combine(0, "grid-top"); }
+kit::Id grid_table_id() { return kit::id_combine(0, "grid-row-table"); }
+
+// The row table of the view it was laid out for. A view of 100,000 files has tens of
+// thousands of rows, too many to lay out again every frame of a scroll; a new view (any
+// change of the library, the filters or the sort makes one) or another column count or
+// row height lays them out again. The view is held weakly, so an old one is not kept
+// alive and a dead one never matches.
+struct GridTableCache {
+  std::weak_ptr<const ViewFiles> view;
+  std::size_t columns = 0;
+  float row_height = -1;
+  std::vector<GridGroup> groups;
+  GridRows table;
+};
+
+const GridTableCache& grid_table(kit::Context& ctx, const std::shared_ptr<const ViewFiles>& view,
+                                 const GridLayout& layout) {
+  GridTableCache& cache = ctx.memory().kept<GridTableCache>(grid_table_id());
+  if (cache.view.lock() == view && cache.columns == layout.columns && cache.row_height == layout.row_height) {
+    return cache;
+  }
+  cache.view = view;
+  cache.columns = layout.columns;
+  cache.row_height = layout.row_height;
+  cache.groups.clear();
+  cache.groups.reserve(view->groups.size());
+  for (const ViewFileGroup& g : view->groups) cache.groups.push_back({g.start, g.count});
+  cache.table = grid_rows(layout, view->positions.size(), cache.groups);
+  return cache;
+}
 kit::Id grid_menu_id() { return kit::id_combine(0, "grid-file-menu"); }
 
 struct GridMenuTarget {
@@ -327,10 +358,9 @@ void grid_view(Ui& ui, AppState& state, GridHost& host) {
   f.layout = grid_layout(f.width, state.settings.library.thumbnail_size);
   ctx.memory().kept<GridColumns>(grid_columns_id()).columns = f.layout.columns;
 
-  std::vector<GridGroup> groups;
-  groups.reserve(view->groups.size());
-  for (const ViewFileGroup& g : view->groups) groups.push_back({g.start, g.count});
-  GridRows table = grid_rows(f.layout, view->positions.size(), groups);
+  const GridTableCache& laid_out = grid_table(ctx, view, f.layout);
+  const std::vector<GridGroup>& groups = laid_out.groups;
+  const GridRows& table = laid_out.table;
   f.rows = table.rows;
 
   if (state.scroll_to_focused) {

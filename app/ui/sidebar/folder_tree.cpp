@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "app/state/app_state.h"
@@ -84,7 +85,67 @@ void toggle_collapsed_folder(AppState& state, std::string_view project_id, std::
   mark_settings_dirty(state);
 }
 
-void project_folder_tree(Ui& ui, AppState& state, const ThemeColors& colors, std::vector<SidebarDropTarget>& targets) {
+std::vector<DiskFolderRowShown> disk_folder_rows_shown(const std::vector<core::FolderRow>& rows,
+                                                       std::string_view project_root, const FolderLockLookup& lock) {
+  std::vector<DiskFolderRowShown> shown;
+  shown.reserve(rows.size());
+  // Folders that differ only in letter case sort side by side, so a sealed folder's
+  // contents need not follow it directly: each row is checked against every sealed one
+  // above it rather than against the last.
+  std::unordered_set<std::string_view> sealed;
+  auto inside_sealed = [&](std::string_view path) {
+    for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+      if (sealed.contains(path.substr(0, slash))) return true;
+    }
+    return false;
+  };
+  for (const core::FolderRow& row : rows) {
+    if (!sealed.empty() && inside_sealed(row.path)) continue;
+    Icon icon = 3;
+    if (row.depth > 0) {
+      bool locked = lock(disk_folder_absolute_path(project_root, row.path)) == FolderLockState::locked;
+      icon = locked ? 54 : 1;
+      if (locked) sealed.insert(row.path);
+    }
+    shown.push_back(DiskFolderRowShown{&row, icon});
+  }
+  return shown;
+}
+
+namespace {
+
+// Whether folders are locked changes outside the library's revisions (a folder locked
+// or unlocked in place), so the answers are asked again once a second; in between the
+// tree costs no file-system calls per frame.
+struct ShownRowsCache {
+  std::shared_ptr<const std::vector<core::FolderRow>> rows;
+  std::string project_root;
+  double asked_at = 0;
+  std::vector<DiskFolderRowShown> shown;
+};
+
+constexpr kit::Id kShownRowsKey = kit::id_combine(0, std::string_view("sidebar-disk-rows-shown"));
+constexpr double kLockRecheckSeconds = 1.0;
+
+const std::vector<DiskFolderRowShown>& shown_rows(kit::Context& ctx, SidebarHost& host,
+                                                  const std::shared_ptr<const std::vector<core::FolderRow>>& rows,
+                                                  const std::string& root) {
+  ShownRowsCache& cache = ctx.memory().kept<ShownRowsCache>(kShownRowsKey);
+  double now = ctx.time();
+  if (cache.rows != rows || cache.project_root != root || now < cache.asked_at ||
+      now - cache.asked_at >= kLockRecheckSeconds) {
+    cache.rows = rows;
+    cache.project_root = root;
+    cache.asked_at = now;
+    cache.shown = disk_folder_rows_shown(*rows, root, [&](const std::string& path) { return host.folder_lock_state(path); });
+  }
+  return cache.shown;
+}
+
+}  // namespace
+
+void disk_folder_tree(Ui& ui, AppState& state, SidebarHost& host, const ThemeColors& colors,
+                      std::vector<SidebarDropTarget>& targets) {
   const core::MediaProject* project = current_project(state);
   if (!project) return;
   std::string project_id = project->id;
@@ -92,9 +153,10 @@ void project_folder_tree(Ui& ui, AppState& state, const ThemeColors& colors, std
   std::shared_ptr<const std::vector<core::FolderRow>> rows = current_disk_folder_rows(state, ui.ctx());
   kit::Id ids = ui.make_id("disk-folder");
   std::optional<std::string> clicked, chevron;
-  for (const core::FolderRow& row : *rows) {
+  for (const DiskFolderRowShown& shown : shown_rows(ui.ctx(), host, rows, root)) {
+    const core::FolderRow& row = *shown.row;
     SidebarRowLook look;
-    look.icon = 2;
+    look.icon = shown.icon;
     look.icon_color = row.excluded ? colors.text_faint : colors.accent;
     look.label = row.label;
     std::string count = core::format_integer_grouped(static_cast<std::int64_t>(row.count));

@@ -81,7 +81,8 @@ void library_section(Ui& ui, AppState& state, SidebarHost& host, const ThemeColo
   if (chosen) set_collection(state, *chosen);
 }
 
-void on_disk_section(Ui& ui, AppState& state, const ThemeColors& c, std::vector<SidebarDropTarget>& targets) {
+void on_disk_section(Ui& ui, AppState& state, SidebarHost& host, const ThemeColors& c,
+                     std::vector<SidebarDropTarget>& targets) {
   SectionHeader header = sidebar_section_header(ui, "On Disk", SectionButton{"On Disk options", 19});
   kit::Context& ctx = ui.ctx();
   if (header.button) ctx.toggle_popup_on(sidebar_on_disk_menu, *header.button);
@@ -96,7 +97,7 @@ void on_disk_section(Ui& ui, AppState& state, const ThemeColors& c, std::vector<
       on_disk_options_menu(menu, on_disk_menu_width, include_subfolders, state, excluded);
     });
   }
-  project_folder_tree(ui, state, c, targets);
+  disk_folder_tree(ui, state, host, c, targets);
 }
 
 void phones_section(Ui& ui, SidebarHost& host, const ThemeColors& c) {
@@ -219,6 +220,8 @@ void phone_hint_line(Ui& ui, std::string_view text, Color color) {
 void sidebar_add_project(Ui& ui, AppState& state, SidebarHost& host) {
   kit::Context& ctx = ui.ctx();
   for (kit::Id menu : {sidebar_project_menu, sidebar_on_disk_menu, sidebar_folder_menu}) ctx.close_popup(menu);
+  // The picker blocks the window; the frame after it shows its outcome at once.
+  ctx.repaint_after(0);
   add_project_from_picker(state, [&](std::string_view title) { return host.pick_folder(title); });
 }
 
@@ -236,7 +239,7 @@ void sidebar_contents(Ui& ui, AppState& state, SidebarHost& host, std::vector<Si
     for (ManualFolderRow& row : manual) targets.push_back(virtual_folder_target(row.rect, std::move(row.folder_id)));
     // The folders panel may have changed the project (a folder deleted, the project gone).
     if (current_project(state)) {
-      on_disk_section(ui, state, c, targets);
+      on_disk_section(ui, state, host, c, targets);
       ui.add_space(12);
     }
   }

@@ -38,7 +38,7 @@ SectionHeader sidebar_section_header(Ui& ui, std::string_view title, std::option
   float cy = row.rect.GetCenter().y;
   paint_label(ui.painter(), FontFamily::semibold, 12.5f, row.rect.Min.x + 8, cy + 2, c.text_dim, title);
   if (!button) return header;
-  Rect box = kit::centered_rect(Vec2(row.rect.Max.x - 16, cy), Vec2(28, 28));
+  Rect box = kit::centered_rect(Vec2(row.rect.Max.x - 16, cy + 2), Vec2(28, 28));
   kit::Id id = kit::id_combine(ui.make_id("section"), title);
   Response r = ui.sense(id, box, kit::grown(box, 8), kit::Sense::click_and_focus());
   kit::Painter p = ui.painter();

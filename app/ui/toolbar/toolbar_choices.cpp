@@ -6,12 +6,14 @@
 #include "app/state/app_state.h"
 #include "app/state/projects.h"
 #include "app/state/saving.h"
+#include "app/state/view_cache.h"
 #include "core/catalogue/library.h"
 #include "core/service_site.h"
 #include "core/text/calendar.h"
 #include "core/text/dates.h"
 #include "core/text/numbers.h"
 #include "core/text/unicode.h"
+#include "core/view/mark_labels.h"
 
 namespace fotarium::app::ui {
 
@@ -21,6 +23,8 @@ constexpr float kRightGroup = 132;  // the view-mode buttons and the gap before 
 constexpr float kMenus = 340;       // Sort and Group
 constexpr float kRadiusButton = 240;
 constexpr float kWide = 1250;
+
+constexpr std::string_view kHideSignedOutKey = "hideVelporasSignedOut";
 
 constexpr double kRadiusDefault = 250;
 constexpr double kRadiusMin = 10;
@@ -207,6 +211,68 @@ std::string upload_row_label(bool nearby, std::uint64_t count) {
 std::string nearby_tooltip() { return "Also the photos and videos taken within 250 m of an uploaded one"; }
 
 std::string nearby_note() { return "+ Nearby: also the photos and videos taken within 250 m of an uploaded one."; }
+
+std::string formats_filter_label(const std::vector<std::string>& types) {
+  if (types.empty()) return "All Formats";
+  std::vector<std::string> sorted = types;
+  std::ranges::sort(sorted);
+  std::string label;
+  for (std::size_t i = 0; i < sorted.size() && i < 3; ++i) {
+    if (i > 0) label += ", ";
+    label += sorted[i].empty() ? std::string("No extension") : core::to_upper_full(sorted[i]);
+  }
+  if (sorted.size() > 3) label += ", \u2026";
+  return label;
+}
+
+std::string flags_filter_tooltip(std::optional<core::CullFilter> cull, std::optional<std::uint8_t> min_rating) {
+  if (!cull && !min_rating) return "Show only picks, rejects or rated photos";
+  return core::filter_status_label(cull, min_rating);
+}
+
+UploadFilterTexts upload_filter_texts(const core::ProjectFilters& filters) {
+  std::string site(core::service_site_name);
+  if (!filters.uploaded) return {site, "Show only what is, or isn\u2019t yet, on " + site};
+  if (!*filters.uploaded) {
+    return {"Not Uploaded Yet", "Showing photos and videos that aren\u2019t on " + site + " yet"};
+  }
+  std::string uploaded = "Showing photos and videos you already uploaded to " + site;
+  if (!filters.nearby) return {"On " + site, uploaded};
+  return {"On " + site + " + Nearby", uploaded + ". " + nearby_tooltip()};
+}
+
+bool upload_filter_shown(bool has_uploads, bool signed_in, const core::Settings& settings,
+                         const core::ProjectFilters& filters) {
+  if (!has_uploads && !filters.uploaded) return false;
+  if (signed_in) return true;
+  auto found = settings.extra.find(std::string(kHideSignedOutKey));
+  return !(found != settings.extra.end() && found->second.is_bool() && found->second.as_bool());
+}
+
+std::optional<std::string> panorama_chip_label(std::uint64_t panoramas_in_view, bool filter_on) {
+  if (panoramas_in_view == 0 && !filter_on) return std::nullopt;
+  return counted_label("360\u00B0", panoramas_in_view);
+}
+
+bool clear_filters_shown(std::string_view search, const core::ProjectFilters& f, bool disk_collection) {
+  return !core::trim_white_space(search).empty() || !f.types.empty() || date_filter_active(f.dates) ||
+         f.kind != core::FilterKind::All || f.favorites_only || (f.this_folder_only && disk_collection) ||
+         f.cull.has_value() || f.min_rating.has_value() || f.uploaded.has_value() || f.panoramas;
+}
+
+std::string unmark_all_label(std::uint64_t marked) {
+  return "Unmark All " + core::format_integer_grouped(core::saturating_i64(static_cast<double>(marked)));
+}
+
+std::vector<std::string> markable_selected_files(AppState& state) {
+  std::vector<std::string> files;
+  const core::MediaProject* project = current_project(state);
+  if (!project || state.selection.empty()) return files;
+  for (const core::MediaFile& file : project->files) {
+    if (!file.marked && state.selection.contains(file.id)) files.push_back(file.id);
+  }
+  return files;
+}
 
 std::optional<core::IsoDate> parse_sheet_day(std::string_view text) {
   std::array<std::uint32_t, 3> parts{};

@@ -102,6 +102,39 @@ std::string upload_row_label(bool nearby, std::uint64_t count);
 std::string nearby_tooltip();
 std::string nearby_note();
 
+// --- The filter bar's texts and conditions ---------------------------------------------
+
+// The formats button's value: "All Formats" for none; else the first three extensions in
+// byte order, upper-cased ("No extension" for the empty one), then "…" when there are
+// more, joined by ", " ("JPG, MOV, PNG, …").
+std::string formats_filter_label(const std::vector<std::string>& types);
+// The flags button's tooltip: the filter's sentence while one is set ("Showing picks with
+// 3 stars or more"), else what the button offers.
+std::string flags_filter_tooltip(std::optional<core::CullFilter> cull, std::optional<std::uint8_t> min_rating);
+
+struct UploadFilterTexts {
+  std::string value;
+  std::string tooltip;
+  friend bool operator==(const UploadFilterTexts&, const UploadFilterTexts&) = default;
+};
+// The upload button's value and tooltip for the filter's `uploaded` and `nearby`.
+UploadFilterTexts upload_filter_texts(const core::ProjectFilters& filters);
+// The upload button shows while uploads are on record or the filter is set, unless the
+// user is signed out and asked to hide the service while signed out.
+bool upload_filter_shown(bool has_uploads, bool signed_in, const core::Settings& settings,
+                         const core::ProjectFilters& filters);
+// The 360° chip's label, "360° (1,204)"; none while no 360° photo is counted and the
+// filter is off.
+std::optional<std::string> panorama_chip_label(std::uint64_t panoramas_in_view, bool filter_on);
+// Whether Clear has anything to clear: a search text other than white space, or a filter
+// that restricts (only-this-folder counts in a disk-folder collection; nearby alone never).
+bool clear_filters_shown(std::string_view search, const core::ProjectFilters& filters, bool disk_collection);
+// "Unmark All 1,204".
+std::string unmark_all_label(std::uint64_t marked);
+// The selected files of the current project that are not marked yet, in the project's
+// file order; empty without a current project.
+std::vector<std::string> markable_selected_files(AppState& state);
+
 // --- The dates sheet's typed values ----------------------------------------------------
 
 enum class DatesSheetMode : std::uint8_t { last, range };

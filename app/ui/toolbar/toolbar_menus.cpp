@@ -194,7 +194,7 @@ void upload_filter_menu(Ui& menu, AppState& state, const ViewFiles& view, const 
 void menu_note(Ui& menu, std::string_view text) {
   float wrap = std::max(menu.available_width(), 180.0f) - 20;
   Vec2 size = kit::text_size(menu.fonts(), kit::FontFamily::text, 12, text, wrap);
-  Rect area = menu.allocate(Vec2(wrap + 10, size.y + 4));
+  Rect area = menu.allocate_exact(Vec2(wrap + 20, size.y + 10));
   menu.painter().text(kit::FontFamily::text, 12, Vec2(area.Min.x + 10, area.Min.y + 4), theme_colors(menu).text_dim,
                       text, wrap);
 }

@@ -50,7 +50,8 @@ inline constexpr float format_menu_width = 220;
 inline constexpr float flag_menu_width = 250;
 inline constexpr float upload_menu_width = 300;
 
-// A wrapped note at the end of a menu, 12 pt in the dim text colour.
+// A wrapped note at the end of a menu, 12 pt in the dim text colour, wrapped 20 pt inside
+// the larger of the menu's width and 180 pt, with 10 pt before the text and 4 above it.
 void menu_note(Ui& menu, std::string_view text);
 
 // Opening the sheets of the menus: each replaces any sheet that was open.

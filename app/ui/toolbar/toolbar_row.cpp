@@ -1,16 +1,19 @@
 #include "app/ui/toolbar/toolbar_row.h"
 
+#include <algorithm>
+#include <array>
+
 #include "app/state/app_state.h"
+#include "app/state/library_edits.h"
 #include "app/state/projects.h"
+#include "app/state/view_cache.h"
 #include "app/ui/toolbar/toolbar_menus.h"
 #include "app/ui/widgets/buttons.h"
 #include "app/ui/widgets/chips.h"
 #include "app/ui/widgets/menus.h"
 #include "core/catalogue/library.h"
 #include "core/scan/kinds.h"
-#include "core/service_site.h"
 #include "core/text/numbers.h"
-#include "core/text/unicode.h"
 #include "core/view/mark_labels.h"
 
 namespace fotarium::app::ui {
@@ -78,7 +81,7 @@ void toolbar_first_line(Ui& ui, AppState& state, core::KindFilter kind, std::spa
   if (auto chosen = segmented_choice(ui, "kinds", options, static_cast<std::size_t>(kind))) {
     choose_kind(state, static_cast<core::KindFilter>(*chosen));
   }
-  if (fit.wide) filter_buttons(ui, state);
+  if (fit.wide) filter_bar(ui, state);
   if (fit.kinds_fit) {
     ui.child(kit::Direction::right_to_left, Vec2(0, 0),
              [&](Ui& right) { toolbar_right_group(right, state, fit.menus_fit); }, centred);
@@ -86,7 +89,7 @@ void toolbar_first_line(Ui& ui, AppState& state, core::KindFilter kind, std::spa
 }
 
 void toolbar_right_group(Ui& ui, AppState& state, bool menus_fit) {
-  view_mode_buttons(ui, state);
+  view_mode_switch(ui, state);
   if (!menus_fit) return;
   const core::LibrarySettings& library = state.settings.library;
   core::GroupBy group = library.group;
@@ -98,7 +101,7 @@ void toolbar_right_group(Ui& ui, AppState& state, bool menus_fit) {
 }
 
 void toolbar_second_line(Ui& ui, AppState& state, bool kinds_fit, bool menus_fit) {
-  if (!kinds_fit) view_mode_buttons(ui, state);
+  if (!kinds_fit) view_mode_switch(ui, state);
   if (!menus_fit) {
     const core::LibrarySettings& library = state.settings.library;
     core::GroupBy group = library.group;
@@ -108,72 +111,82 @@ void toolbar_second_line(Ui& ui, AppState& state, bool kinds_fit, bool menus_fit
     group_dropdown(ui, state, group);
     radius_dropdown(ui, state, group);
   }
-  filter_buttons(ui, state);
+  filter_bar(ui, state);
 }
 
-void view_mode_buttons(Ui& ui, AppState& state) {
+void view_mode_switch(Ui& ui, AppState& state) {
+  static constexpr std::array<IconSwitchOption, 3> options = {
+      {{6, "Cull (Ctrl+3)"}, {5, "List (Ctrl+2)"}, {4, "Grid (Ctrl+1)"}}};
+  static constexpr std::array<ViewMode, 3> modes = {ViewMode::Cull, ViewMode::List, ViewMode::Grid};
   ViewMode mode = view_mode(state);
-  struct Option {
-    Icon icon;
-    std::string_view tooltip;
-    ViewMode mode;
-  };
-  const Option options[] = {{6, "Cull (Ctrl+3)", ViewMode::Cull},
-                            {5, "List (Ctrl+2)", ViewMode::List},
-                            {4, "Grid (Ctrl+1)", ViewMode::Grid}};
-  ui.child(kit::Direction::left_to_right, Vec2(124, 0), [&](Ui& group) {
-    group.layout().spacing(Vec2(2, 0));
-    for (const Option& o : options) {
-      Response r;
-      group.child(kit::Direction::left_to_right, Vec2(40, 0), [&](Ui& cell) {
-        r = icon_button(cell, o.icon, o.tooltip, mode == o.mode);
-      });
-      if (r.clicked) set_view_mode(state, o.mode);
+  std::size_t selected = static_cast<std::size_t>(std::ranges::find(modes, mode) - modes.begin());
+  // The switch is 36 high in the row's 44.
+  ui.child(kit::Direction::top_down, Vec2(options.size() * 40 + 4, kRowHeight), [&](Ui& cell) {
+    cell.layout().spacing(Vec2(0, 0));
+    cell.add_space((kRowHeight - 36) / 2);
+    if (auto clicked = segmented_icon_switch(cell, "view-mode", options, selected)) {
+      set_view_mode(state, modes[*clicked]);
     }
-  }, centred);
+    cell.add_space((kRowHeight - 36) / 2);
+  });
 }
 
-namespace {
-
-std::string formats_value(const std::vector<std::string>& types) {
-  if (types.empty()) return "All Formats";
-  if (types.size() == 1) return types.front().empty() ? "No extension" : core::to_upper_full(types.front());
-  return core::format_count(types.size(), "Format");
-}
-
-std::string upload_value(const core::ProjectFilters& f) {
-  std::string site(core::service_site_name);
-  if (!f.uploaded) return site;
-  if (!*f.uploaded) return "Not Uploaded Yet";
-  return "On " + site + (f.nearby ? " + Nearby" : "");
-}
-
-}  // namespace
-
-void filter_buttons(Ui& ui, AppState& state) {
-  core::ProjectFilters f = current_project_filters(state);
+void filter_bar(Ui& ui, AppState& state, bool signed_in) {
   std::shared_ptr<const ViewFiles> view = current_view_files(state);
-  bool dates_active = date_filter_active(f.dates);
-  Response dates = dropdown_button(ui, 12, "", core::date_range_label(f.dates), dates_active);
+  core::ProjectFilters f = current_project_filters(state);
+  kit::Context& ctx = ui.ctx();
+
+  Response dates = dropdown_button(ui, 12, "", core::date_range_label(f.dates), date_filter_active(f.dates));
   toolbar_popup(ui, dates, "date-filter", date_menu_width, [&](Ui& menu) { date_filter_menu(menu, state, f.dates); });
-  Response formats = dropdown_button(ui, 50, "", formats_value(f.types), !f.types.empty());
+
+  Response formats = dropdown_button(ui, 13, "", formats_filter_label(f.types), !f.types.empty());
   toolbar_popup(ui, formats, "format-filter", format_menu_width,
                 [&](Ui& menu) { format_filter_menu(menu, state, *view, f.types); });
-  bool flags_set = f.cull.has_value() || f.min_rating.has_value();
-  Response flags = dropdown_button(ui, 35, "", core::flag_filter_menu_label(f.cull, f.min_rating), flags_set);
+
+  Response flags = dropdown_button(ui, 9, "", core::flag_filter_menu_label(f.cull, f.min_rating),
+                                   f.cull.has_value() || f.min_rating.has_value());
+  ctx.tooltip(flags, flags_filter_tooltip(f.cull, f.min_rating));
   toolbar_popup(ui, flags, "flag-filter", flag_menu_width,
                 [&](Ui& menu) { flag_filter_menu(menu, state, *view, f.cull, f.min_rating); });
-  Response upload = dropdown_button(ui, 53, "", upload_value(f), f.uploaded.has_value());
-  toolbar_popup(ui, upload, "upload-filter", upload_menu_width,
-                [&](Ui& menu) { upload_filter_menu(menu, state, *view, f); });
-  if (filter_toggle(ui, 7, 8, "Favorites", f.favorites_only).clicked) {
+
+  if (upload_filter_shown(state.uploads_flag, signed_in, state.settings, f)) {
+    UploadFilterTexts texts = upload_filter_texts(f);
+    Response upload = dropdown_button(ui, 33, "", texts.value, f.uploaded.has_value());
+    ctx.tooltip(upload, texts.tooltip);
+    toolbar_popup(ui, upload, "upload-filter", upload_menu_width,
+                  [&](Ui& menu) { upload_filter_menu(menu, state, *view, f); });
+  }
+
+  if (std::optional<std::string> label = panorama_chip_label(view->evaluation.panorama_count, f.panoramas)) {
+    Response chip = filter_toggle(ui, 59, 59, *label, f.panoramas);
+    ctx.tooltip(chip, "Show only 360\u00B0 photos");
+    if (chip.clicked) change_project_filters(state, [](core::ProjectFilters& p) { p.panoramas = !p.panoramas; });
+  }
+
+  Response favorites = filter_toggle(ui, 7, 8, "Favorites", f.favorites_only);
+  ctx.tooltip(favorites, "Show only favourites");
+  if (favorites.clicked) {
     change_project_filters(state, [](core::ProjectFilters& p) { p.favorites_only = !p.favorites_only; });
   }
-  if (filter_toggle(ui, 29, 29, "360°", f.panoramas).clicked) {
-    change_project_filters(state, [](core::ProjectFilters& p) { p.panoramas = !p.panoramas; });
+
+  bool disk = state.collection.kind == Collection::Kind::disk;
+  if (clear_filters_shown(state.search, f, disk)) {
+    Response clear = action_button(ui, 10, "Clear", ButtonLook::quiet, true);
+    ctx.tooltip(clear, "Show every file again");
+    if (clear.clicked) clear_filters(state);
   }
-  bool any = !core::project_filters_are_default(f) || !state.search.empty();
-  if (any && action_button(ui, no_icon, "Clear", ButtonLook::quiet, true).clicked) clear_filters(state);
+
+  std::uint64_t marked = project_summary(state).marked;
+  if (marked == 0) return;
+  std::vector<std::string> markable = markable_selected_files(state);
+  if (!markable.empty()) {
+    Response merge = action_button(ui, 35, "Merge Marked + Selected", ButtonLook::secondary, true);
+    ctx.tooltip(merge, "Mark the selected files too");
+    if (merge.clicked) set_mark(state, markable, true);
+  }
+  Response unmark = action_button(ui, 10, unmark_all_label(marked), ButtonLook::secondary, true);
+  ctx.tooltip(unmark, "Unmark every marked file in this project (Undo puts the marks back)");
+  if (unmark.clicked) unmark_all(state);
 }
 
 }  // namespace fotarium::app::ui

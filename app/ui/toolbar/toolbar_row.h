@@ -26,10 +26,13 @@ float kind_choice_width(const Ui& ui, std::span<const SegmentedOption> options);
 // Stores the kind of the current project's filters.
 void choose_kind(AppState& state, core::KindFilter kind);
 
-// Grid, list or culling stage, as three icon buttons.
-void view_mode_buttons(Ui& ui, AppState& state);
-// The filter strip: the date, formats, flag and upload menus, the favourites and 360°
-// toggles, and Clear while a filter is set.
-void filter_buttons(Ui& ui, AppState& state);
+// Culling stage, list or grid, as a three-cell icon switch ("view-mode"); a click sets the
+// view mode, also on the mode already chosen.
+void view_mode_switch(Ui& ui, AppState& state);
+// The filter strip: the date, formats, flag and upload menus, the 360° and favourites
+// chips, Clear while something is filtered, and while the project has marked files the
+// buttons that mark the selection too and unmark everything. `signed_in`: the user is
+// signed in to the online service.
+void filter_bar(Ui& ui, AppState& state, bool signed_in = false);
 
 }  // namespace fotarium::app::ui

@@ -228,4 +228,35 @@ std::optional<std::size_t> segmented_choice(Ui& ui, std::string_view id_text, st
   return activated;
 }
 
+std::optional<std::size_t> segmented_icon_switch(Ui& ui, std::string_view id_text,
+                                                 std::span<const IconSwitchOption> options, std::size_t selected) {
+  const ThemeColors& c = theme_colors(ui);
+  Rect frame = ui.allocate_exact(Vec2(static_cast<float>(options.size()) * 40 + 4, 36));
+  kit::Id base = kit::id_combine(ui.next_auto_id(), id_text);
+  ui.sense(kit::id_combine(base, "frame"), frame, kit::Sense::hover());
+  kit::Painter p = ui.painter();
+  p.rect_filled(frame, 9, c.control);
+  p.rect_stroke_inside(frame, 9, 1, c.control_border);
+  std::optional<std::size_t> activated;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    float x = frame.Min.x + 2 + 40 * static_cast<float>(i);
+    Rect cell(x, frame.Min.y + 2, x + 40, frame.Max.y - 2);
+    Response r = ui.sense(kit::id_combine(base, static_cast<std::uint64_t>(i)), cell, kit::grown_vertically(cell, 4),
+                          kit::Sense::click_and_focus());
+    bool is_selected = i == selected;
+    if (is_selected) {
+      p.rect_filled(cell, 7, c.accent_soft);
+      p.rect_stroke_inside(cell, 7, 1, kit::faded(c.accent, 0.35f));
+    } else if (r.pressed || r.hovered) {
+      p.rect_filled(cell, 7, r.pressed ? c.pressed : c.hover);
+    }
+    paint_icon(p, kit::centered_rect(cell.GetCenter(), Vec2(16, 16)), options[i].icon,
+               is_selected ? c.accent : c.text);
+    draw_focus_ring(ui, r, cell, 8);
+    ui.ctx().tooltip(r, options[i].tooltip);
+    if (r.clicked) activated = i;
+  }
+  return activated;
+}
+
 }  // namespace fotarium::app::ui

@@ -17,6 +17,12 @@ struct SegmentedOption {
   std::string second;  // shown after the label in a dimmer colour; empty for none
 };
 
+// One cell of an icon switch: its icon, and its text shown as the cell's tooltip.
+struct IconSwitchOption {
+  Icon icon = no_icon;
+  std::string_view tooltip;
+};
+
 // Where the video editor registers its named buttons so that automation can press them.
 class EditorButtons {
  public:
@@ -34,6 +40,11 @@ void value_stepper(Ui& ui, std::string_view name, double& value, double step, st
                    std::string_view suffix, int decimals, EditorButtons* buttons = nullptr);
 std::optional<std::size_t> segmented_choice(Ui& ui, std::string_view id, std::span<const SegmentedOption> options,
                                             std::size_t selected);
+// A row of 40-point icon cells in a 36-point frame, (n × 40 + 4) wide; a cell paints 32
+// high and takes clicks over 40 × 40. `selected` only paints (past the end: no cell); the
+// result is the cell clicked or activated from the keyboard in this frame.
+std::optional<std::size_t> segmented_icon_switch(Ui& ui, std::string_view id, std::span<const IconSwitchOption> options,
+                                                 std::size_t selected);
 
 // The slider's value for a pointer at `pointer_x` on a track from x0 to x1.
 float slider_value_at(float pointer_x, float x0, float x1, float min, float max);

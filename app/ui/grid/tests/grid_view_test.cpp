@@ -99,6 +99,29 @@ TEST(GridView, AHundredThousandFilesDrawOnlyTheVisibleRowsAndPublishTheColumns) 
   EXPECT_LE(g.state->thumbnails.frame_requests.size(), 5u * 5) << "only visible tiles ask for pictures";
 }
 
+TEST(GridView, TheRowTableFollowsANewViewAndTheTileSize) {
+  Grid g(7);  // a full row of five and a row of two
+  g.frame();
+  g.frame();
+  g.click(tile_center(11));
+  EXPECT_TRUE(g.state->selection.empty()) << "below the last row is the background";
+  // More files make a new view with a third row.
+  core::MediaProject& project = g.state->library.projects[0];
+  for (std::size_t i = 7; i < 15; ++i) {
+    project.files.push_back(core::make_media_file(project, fmt::format("{:05}.jpg", i), 1000, 1.6e12));
+  }
+  ++g.state->library.revision;
+  g.frame();
+  g.click(tile_center(11));
+  EXPECT_EQ(g.state->selection, (std::unordered_set<std::string>{id_at(*g.state, 11)}));
+  // Larger tiles: three columns of 402 × 251 pictures, rows 311 high.
+  g.state->settings.library.thumbnail_size = 400;
+  g.frame();
+  EXPECT_EQ(g.ui.ctx.memory().find_kept<GridColumns>(grid_columns_id())->columns, 3u);
+  g.click(Vec2(left + 402.0f / 2, top + 311 + 251.0f / 2));
+  EXPECT_EQ(g.state->selection, (std::unordered_set<std::string>{id_at(*g.state, 3)}));
+}
+
 TEST(GridView, ClicksDoubleClicksMarksMenusAndTheBackground) {
   Grid g(12);
   g.frame();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +57,8 @@ class RecordingHost : public SidebarHost {
   std::optional<std::filesystem::path> picked;
   std::vector<std::string> picker_titles;
   std::vector<std::string> shown_in_file_manager;
-  FolderLockState lock = FolderLockState::not_locked;
+  FolderLockState lock = FolderLockState::not_locked;     // of every folder not in `locks`
+  std::map<std::string, FolderLockState> locks;             // by absolute path
   std::vector<std::string> locked_now;
   std::vector<Rect> drawn_folder_rows;
 
@@ -79,7 +81,10 @@ class RecordingHost : public SidebarHost {
     return picked;
   }
   void show_in_file_manager(const std::string& folder) override { shown_in_file_manager.push_back(folder); }
-  FolderLockState folder_lock_state(const std::string&) override { return lock; }
+  FolderLockState folder_lock_state(const std::string& folder) override {
+    auto found = locks.find(folder);
+    return found == locks.end() ? lock : found->second;
+  }
   void lock_folder_now(AppState&, const std::string& folder) override { locked_now.push_back(folder); }
 };
 

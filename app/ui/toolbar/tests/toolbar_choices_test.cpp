@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "app/automation/tests/state_fixture.h"
@@ -269,6 +270,152 @@ TEST(FilterLabels, RowsOfTheFilterMenus) {
   EXPECT_TRUE(is_date_preset(R{R::Last{30, core::DateUnit::Days}}));
   EXPECT_FALSE(is_date_preset(R{R::Last{7, core::DateUnit::Weeks}}));
   EXPECT_FALSE(is_date_preset(R{R::Last{10, core::DateUnit::Days}}));
+}
+
+}  // namespace
+}  // namespace fotarium::app::ui
+
+namespace fotarium::app::ui {
+namespace {
+
+TEST(FilterBarTexts, TheFormatsButtonNamesTheFirstThreeInByteOrder) {
+  struct Case {
+    std::vector<std::string> types;
+    std::string label;
+  };
+  const Case cases[] = {
+      {{}, "All Formats"},
+      {{""}, "No extension"},
+      {{"png", "jpg"}, "JPG, PNG"},
+      {{"raf", "png", "mov", "jpg"}, "JPG, MOV, PNG, \u2026"},
+      {{"tif", "raf", "png", "mov", "jpg"}, "JPG, MOV, PNG, \u2026"},
+      {{"jpg", "", "heic"}, "No extension, HEIC, JPG"},
+      {{"mp4", "m4v", "3gp"}, "3GP, M4V, MP4"},
+      // Byte order, not letter order: a non-ASCII extension sorts after the plain ones.
+      {{"\xC3\xA9xt", "zip", "avi"}, "AVI, ZIP, \xC3\x89XT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formats_filter_label(c.types), c.label) << c.label;
+}
+
+TEST(FilterBarTexts, TheFlagsTooltipSaysWhatIsShownOnceSomethingIsChosen) {
+  using CF = core::CullFilter;
+  struct Case {
+    std::optional<CF> cull;
+    std::optional<std::uint8_t> rating;
+    std::string tooltip;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, "Show only picks, rejects or rated photos"},
+      {CF::Picks, 3, "Showing picks with 3 stars or more"},
+      {CF::Rejects, std::nullopt, "Showing rejects"},
+      {CF::Unflagged, 5, "Showing unflagged photos with 5 stars"},
+      {std::nullopt, 1, "Showing photos with 1 star or more"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(flags_filter_tooltip(c.cull, c.rating), c.tooltip);
+}
+
+TEST(FilterBarTexts, TheUploadButtonFollowsUploadedAndNearby) {
+  struct Case {
+    std::optional<bool> uploaded;
+    bool nearby;
+    UploadFilterTexts texts;
+  };
+  const Case cases[] = {
+      {std::nullopt, false, {"velporas.com", "Show only what is, or isn\u2019t yet, on velporas.com"}},
+      {std::nullopt, true, {"velporas.com", "Show only what is, or isn\u2019t yet, on velporas.com"}},
+      {false, false, {"Not Uploaded Yet", "Showing photos and videos that aren\u2019t on velporas.com yet"}},
+      {true, false, {"On velporas.com", "Showing photos and videos you already uploaded to velporas.com"}},
+      {true, true,
+       {"On velporas.com + Nearby", "Showing photos and videos you already uploaded to velporas.com. Also the photos "
+                                    "and videos taken within 250 m of an uploaded one"}},
+  };
+  for (const Case& c : cases) {
+    core::ProjectFilters f;
+    f.uploaded = c.uploaded;
+    f.nearby = c.nearby;
+    EXPECT_EQ(upload_filter_texts(f), c.texts) << c.texts.value;
+  }
+}
+
+TEST(FilterBarTexts, TheUploadButtonNeedsUploadsOrItsFilterAndIsHiddenSignedOutOnRequest) {
+  struct Case {
+    bool has_uploads;
+    std::optional<bool> uploaded;
+    bool signed_in;
+    std::optional<core::Json> hide;
+    bool shown;
+  };
+  const Case cases[] = {
+      {false, std::nullopt, true, std::nullopt, false},
+      {false, false, false, std::nullopt, true},
+      {true, std::nullopt, false, std::nullopt, true},
+      {true, std::nullopt, false, core::Json(true), false},
+      {false, true, false, core::Json(true), false},
+      {true, true, true, core::Json(true), true},
+      {true, std::nullopt, false, core::Json(std::string("yes")), true},
+      {true, std::nullopt, false, core::Json(false), true},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    core::Settings settings;
+    if (c.hide) settings.extra["hideVelporasSignedOut"] = *c.hide;
+    core::ProjectFilters f;
+    f.uploaded = c.uploaded;
+    EXPECT_EQ(upload_filter_shown(c.has_uploads, c.signed_in, settings, f), c.shown) << i;
+  }
+}
+
+TEST(FilterBarTexts, The360ChipShowsWhileCountedOrOnAndGroupsItsCount) {
+  EXPECT_EQ(panorama_chip_label(1204, false), "360\u00B0 (1,204)");
+  EXPECT_EQ(panorama_chip_label(0, true), "360\u00B0 (0)");
+  EXPECT_EQ(panorama_chip_label(3, true), "360\u00B0 (3)");
+  EXPECT_EQ(panorama_chip_label(0, false), std::nullopt);
+  EXPECT_EQ(unmark_all_label(12), "Unmark All 12");
+  EXPECT_EQ(unmark_all_label(1234567), "Unmark All 1,234,567");
+}
+
+TEST(FilterBarTexts, ClearShowsOnlyForASearchOrAFilterThatRestricts) {
+  using F = core::ProjectFilters;
+  struct Case {
+    std::string name;
+    std::string search;
+    std::function<void(F&)> set;
+    bool disk;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"nothing", "", [](F&) {}, true, false},
+      {"white space only", " \t ", [](F&) {}, false, false},
+      {"a search", " sea ", [](F&) {}, false, true},
+      {"types", "", [](F& f) { f.types = {""}; }, false, true},
+      {"dates", "", [](F& f) { f.dates = core::DateRange{core::DateRange::Today{}}; }, false, true},
+      {"an empty custom range", "", [](F& f) { f.dates = core::DateRange{core::DateRange::Range{}}; }, false, false},
+      {"kind", "", [](F& f) { f.kind = core::KindFilter::Videos; }, false, true},
+      {"favourites", "", [](F& f) { f.favorites_only = true; }, false, true},
+      {"this folder, in a folder", "", [](F& f) { f.this_folder_only = true; }, true, true},
+      {"this folder, elsewhere", "", [](F& f) { f.this_folder_only = true; }, false, false},
+      {"flag", "", [](F& f) { f.cull = core::CullFilter::Unflagged; }, false, true},
+      {"rating", "", [](F& f) { f.min_rating = 2; }, false, true},
+      {"uploaded", "", [](F& f) { f.uploaded = false; }, false, true},
+      {"nearby alone", "", [](F& f) { f.nearby = true; }, true, false},
+      {"panoramas", "", [](F& f) { f.panoramas = true; }, false, true},
+  };
+  for (const Case& c : cases) {
+    F f;
+    c.set(f);
+    EXPECT_EQ(clear_filters_shown(c.search, f, c.disk), c.shown) << c.name;
+  }
+}
+
+TEST(FilterBarTexts, OnlySelectedUnmarkedFilesOfTheProjectCanBeMarkedToo) {
+  AppState state;
+  add_project(state, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  core::MediaProject& p = state.library.projects.front();
+  p.files[1].marked = true;
+  state.selection = {p.files[3].id, p.files[1].id, p.files[0].id, "elsewhere"};
+  EXPECT_EQ(markable_selected_files(state), (std::vector<std::string>{p.files[0].id, p.files[3].id}));
+  state.current_project.reset();
+  EXPECT_TRUE(markable_selected_files(state).empty());
 }
 
 }  // namespace
