@@ -21,7 +21,7 @@ constexpr float sheet_body_height = 360;
 std::string viewer_link_question_text(const std::vector<std::string>& folders) {
   std::string text = folders.size() == 1 ? "A link asks to show this folder:" : "A link asks to show these folders:";
   for (const std::string& folder : folders) text += "\n" + folder;
-  text += "\nOpen it only if you opened it yourself.";
+  text += "\nOpen it only if you expected this.";
   return text;
 }
 
