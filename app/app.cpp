@@ -9,8 +9,8 @@
 #include <system_error>
 #include <thread>
 
-#include "app/gl_texture.h"
 #include "app/automation/automation_enabled.h"
+#include "app/gl_texture.h"
 #include "app/state/first_poll.h"
 #include "app/state/locked_folders.h"
 #include "app/state/metadata_results.h"
