@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/automation/automation_enabled.h"
 #include "app/gl_texture.h"
 #include "app/state/first_poll.h"
 #include "app/state/locked_folders.h"
@@ -21,7 +22,10 @@
 #include "app/ui/quit_guard/quit_guard.h"
 #include "app/ui/update_timer.h"
 #include "app/updater.h"
+#include "app/viewer/start_links.h"
+#include "app/viewer/viewer_mode.h"
 #include "app/window.h"
+#include "platform/desktop/desktop_registration.h"
 #include "platform/named_thread.h"
 
 namespace fotarium::app {
@@ -128,6 +132,8 @@ std::unique_ptr<App> app_new(Window& window, std::optional<core::Library> librar
   app->state = state_start(std::move(options));
   app->panels = std::make_unique<ui::AppPanels>(*app->state);
   app->automation = automation_load();
+  register_with_desktop_at_start(app->state->threads, automation_enabled(), platform::desktop::register_file_types);
+  start_link_listener([waker = app->state->repaint] { request_repaint(waker); });
 
   UpdaterShared& updater = updater_shared();
   Clock::time_point first_check;
@@ -169,6 +175,8 @@ void app_logic(App& app, Window& window) {
   upload_thumbnails(state.thumbnails, state.repaint);
   update_check_step(state.settings, app.frame_started, static_cast<double>(std::time(nullptr)));
   poll_state(state);
+  take_up_pending_link(state);
+  viewer_save_marks(state);
 
   // The desktop announces its look on its own; the choice follows it at once.
   app.theme.update(ctx, window.desktop_dark().value_or(false), appearance_setting(state.settings),
@@ -219,6 +227,8 @@ void app_on_exit(App& app) {
     if (!state.vault.lock || !state.vault.lock(folder)) continue;
     if (state.keyring.remove) (void)state.keyring.remove(vault_credential_name(folder) + " (open)");
   }
+  stop_link_listener();
+  viewer_save_marks_at_exit(state);
   save_state(state, true);
   // A second forced save: a write that failed just before leaves the library dirty, and
   // this one writes it again.

@@ -18,6 +18,7 @@
 #include "app/self_test.h"
 #include "app/updater.h"
 #include "app/version.h"
+#include "app/viewer/start_links.h"
 #include "app/window.h"
 #include "core/catalogue/library.h"
 #include "core/persist/data_folders.h"
@@ -82,8 +83,16 @@ WindowOptions window_options() {
 
 std::vector<std::string> arguments_with_viewer_link(const std::vector<std::string>& arguments) {
   std::vector<std::string> files;
-  for (const std::string& argument : arguments) {
-    if (argument.starts_with("--") || argument.find("://") != std::string::npos) continue;
+  for (const std::string& given : arguments) {
+    if (given.starts_with("--")) continue;
+    // The desktop hands files over as file:// URIs ("%U"); any other scheme names nothing
+    // on this machine.
+    std::string argument = given;
+    if (given.find("://") != std::string::npos) {
+      std::optional<std::string> local = local_path_of_file_uri(given);
+      if (!local) continue;
+      argument = std::move(*local);
+    }
     if (!names_existing_path(argument)) continue;
     // The running instance has another working folder: it gets the whole path.
     std::error_code error;
@@ -102,6 +111,8 @@ int app_main(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments[0] == "--self-test") return run_self_test() ? 0 : 1;
 
   std::vector<std::string> links = arguments_with_viewer_link(arguments);
+  // A link made here from the program's own file arguments opens without asking.
+  if (links != arguments && !links.empty()) note_own_viewer_link(links.front());
   auto link = std::ranges::find_if(links, [](const std::string& a) { return is_program_link(a); });
   if (link != links.end()) {
     auto socket = platform::ipc::link_socket_path();

@@ -11,6 +11,8 @@
 #include "app/automation/view_commands.h"
 #include "app/state/app_state.h"
 #include "app/state/library_edits.h"
+#include "app/ui/preview_info/preview_info.h"
+#include "app/viewer/viewer_mode.h"
 #include "core/catalogue/library.h"
 #include "core/text/unicode.h"
 
@@ -164,12 +166,12 @@ constexpr CommandTable kCommandTables[] = {
     {"locked folders", nullptr},
     {"cull hints", nullptr},
     {"virtual folders", folder_automation_commands},
-    {"viewer", nullptr},
+    {"viewer", viewer_commands},
     {"phones", nullptr},
     {"camera log conversions", nullptr},
     {"photos app and pictures folder", nullptr},
     {"video preview", nullptr},
-    {"information panel", nullptr},
+    {"information panel", preview_info_commands},
     {"file dates", nullptr},
     {"music", nullptr},
     {"watermarks", nullptr},

@@ -15,6 +15,8 @@
 #include "app/ui/quit_guard/quit_guard.h"
 #include "app/ui/sidebar/collection_title.h"
 #include "app/ui/toasts/toasts.h"
+#include "app/viewer/viewer_link_sheet.h"
+#include "app/viewer/viewer_mode.h"
 #include "core/catalogue/library.h"
 
 namespace fotarium::app::ui {
@@ -181,6 +183,10 @@ Rect snap_rect(const Rect& rect) {
 void frame_sheet_host(AppState& state, kit::Context& ctx, LibraryPanels& panels) {
   if (state.open_sheet == quit_guard_sheet_id) {
     quit_guard_sheet(state, ctx);
+    return;
+  }
+  if (state.open_sheet == viewer_link_sheet_id || (!state.open_sheet && viewer_link_waiting())) {
+    viewer_link_sheet(state, ctx);
     return;
   }
   panels.sheets(ctx);

@@ -1,0 +1,148 @@
+#include "app/ui/preview_info/preview_info.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+
+#include "app/places/place_names.h"
+#include "app/state/app_state.h"
+#include "app/state/saving.h"
+#include "app/ui/preview_info/info_facts.h"
+#include "app/ui/widgets/buttons.h"
+#include "core/text/unicode.h"
+#include "platform/shell/opening.h"
+#include "platform/shell/show_in_explorer.h"
+
+namespace fotarium::app {
+
+namespace {
+
+constexpr std::string_view preview_info_key = "previewInfoShown";
+constexpr std::string_view preview_info_usage = "preview-info on|off|toggle|print";
+
+}  // namespace
+
+bool preview_info_counts_shown(const AppState& state) {
+  auto found = state.settings.extra.find(std::string(preview_info_key));
+  if (found == state.settings.extra.end() || !found->second.is_bool()) return true;
+  return found->second.as_bool();
+}
+
+void set_preview_info_shown(AppState& state, bool shown) {
+  state.settings.extra[std::string(preview_info_key)] = core::Json(shown);
+  mark_settings_dirty(state);
+}
+
+void toggle_preview_info(AppState& state) { set_preview_info_shown(state, !preview_info_counts_shown(state)); }
+
+std::string get_info_command(AppState& state) {
+  if (!state.settings.window.inspector_shown) {
+    state.settings.window.inspector_shown = true;
+    mark_settings_dirty(state);
+  }
+  return "automation: get-info inspector=true";
+}
+
+std::expected<std::optional<std::string>, std::string> preview_info_command(AppState& state, std::string_view argument) {
+  std::string_view word = core::trim_white_space(argument);
+  bool shown = preview_info_counts_shown(state);
+  if (word == "on") {
+    if (!shown) set_preview_info_shown(state, true);
+  } else if (word == "off") {
+    if (shown) set_preview_info_shown(state, false);
+  } else if (word == "toggle") {
+    set_preview_info_shown(state, !shown);
+  } else if (word == "print") {
+    return fmt::format("automation: preview-info shown={}", shown);
+  } else {
+    return std::unexpected(std::string(preview_info_usage));
+  }
+  return std::nullopt;
+}
+
+std::vector<AutomationCommand> preview_info_commands() {
+  return {
+      {"get-info", "get-info (File › Get Info: shows the inspector)",
+       [](AutomationRunner&, AppState& state, std::string_view) -> AutomationOutcome {
+         automation_print(get_info_command(state));
+         return std::nullopt;
+       }},
+      {"preview-info", "preview-info on|off|toggle|print (the viewers' info panel)",
+       [](AutomationRunner&, AppState& state, std::string_view argument) -> AutomationOutcome {
+         auto done = preview_info_command(state, argument);
+         if (!done) return std::unexpected(done.error());
+         if (*done) automation_print(**done);
+         return std::nullopt;
+       }},
+  };
+}
+
+}  // namespace fotarium::app
+
+namespace fotarium::app::ui {
+
+namespace {
+
+constexpr float body_width = 268;
+constexpr float item_spacing = 8;
+constexpr float label_column = 84;
+constexpr float row_text_size = 13;
+
+// A labelled fact: the label in the dimmed colour, the value beside it, wrapping.
+void info_row(Ui& ui, std::string_view label, std::string_view value) {
+  const ThemeColors& colors = theme_colors(ui);
+  ui.child(kit::Direction::left_to_right, Vec2(ui.available_width(), 0), [&](Ui& row) {
+    Rect used = row.child(kit::Direction::top_down, Vec2(label_column, 0),
+                          [&](Ui& cell) { text_label(cell, label, row_text_size, colors.text_dim); });
+    row.add_space(std::max(0.0f, label_column - used.GetWidth()));
+    row.child(kit::Direction::top_down, Vec2(row.available_width(), 0),
+              [&](Ui& cell) { text_label(cell, value, row_text_size, colors.text); });
+  });
+}
+
+// The map service shows the position with a marker; only this fixed https address is built.
+std::string maps_address(const core::GpsPosition& position) {
+  return fmt::format("https://www.openstreetmap.org/?mlat={:.6f}&mlon={:.6f}#map=15/{:.6f}/{:.6f}", position.latitude,
+                     position.longitude, position.latitude, position.longitude);
+}
+
+}  // namespace
+
+void info_section_title(Ui& ui, Color color, std::string_view title) {
+  ui.add_space(6);
+  Rect strip = ui.allocate(Vec2(ui.available_width(), 1));
+  float y = strip.GetCenter().y;
+  ui.painter().line(Vec2(strip.Min.x, y), Vec2(strip.Max.x, y), 1,
+                    ui.dark() ? kit::rgb(58, 58, 60) : kit::rgb(226, 226, 228));
+  ui.add_space(4);
+  strong_label(ui, title, 13.5f, color);
+}
+
+void viewer_info_body(Ui& ui, AppState&, const ThemeColors& palette, const core::MediaFile& file,
+                      const std::optional<FileDetails>& details) {
+  InfoFacts facts = viewer_info_facts(file, details, [](double latitude, double longitude) {
+    return place_name(latitude, longitude);
+  });
+  ui.child(kit::Direction::top_down, Vec2(body_width, 0), [&](Ui& body) {
+    body.layout().spacing(Vec2(body.layout().spacing().x, item_spacing));
+    strong_label(body, facts.name, 15, palette.text);
+    for (const InfoSection& section : facts.sections) {
+      info_section_title(body, palette.text_dim, section.title);
+      for (const InfoRow& row : section.rows) info_row(body, row.label, row.value);
+      if (section.file_manager_row &&
+          action_button(body, no_icon, "Show in File Manager", ButtonLook::secondary, true).clicked) {
+        std::array<std::filesystem::path, 1> shown{std::filesystem::path(file.path)};
+        platform::shell::show_in_explorer(shown);
+      }
+      if (section.maps_position &&
+          action_button(body, no_icon, "Open in Maps", ButtonLook::secondary, true).clicked) {
+        platform::shell::open_link(maps_address(*section.maps_position));
+      }
+    }
+  });
+}
+
+}  // namespace fotarium::app::ui
