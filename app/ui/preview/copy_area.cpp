@@ -262,4 +262,11 @@ void copy_area_frame(kit::Ui& ui, AppState& state, const Rect& picture_area, con
   if (start_copy) copy_area_start(state, path, name, *start_copy);
 }
 
+void copy_area_viewer_frame(kit::Ui& ui, AppState& state, const Rect& picture_area, Vec2 photo_size, float density,
+                            const ViewZoom& zoom, const std::filesystem::path& path, const std::string& name,
+                            bool copy_requested) {
+  if (copy_requested && copy_area_selecting()) copy_command_pending = true;
+  copy_area_frame(ui, state, picture_area, copy_area_photo_rect(picture_area, photo_size, density, zoom), path, name);
+}
+
 }  // namespace fotarium::app::ui

@@ -122,4 +122,11 @@ inline constexpr std::string_view copy_area_hint_again = "Drag again to change i
 void copy_area_frame(kit::Ui& ui, AppState& state, const kit::Rect& picture_area, const kit::Rect& photo,
                      const std::filesystem::path& path, const std::string& name);
 
+// The viewer pane's call after its photo stage: this frame's Ctrl+C (taken by the main
+// frame) while the selection is on counts as Copy Area, and the photo's rectangle is worked
+// out from the picture area, the photo's pixel size, the display density and the zoom.
+void copy_area_viewer_frame(kit::Ui& ui, AppState& state, const kit::Rect& picture_area, kit::Vec2 photo_size,
+                            float density, const ViewZoom& zoom, const std::filesystem::path& path,
+                            const std::string& name, bool copy_requested);
+
 }  // namespace fotarium::app::ui

@@ -188,6 +188,13 @@ TEST_F(CopyAreaSelecting, EachWayOfCopyingStartsOneJobWhoseFailureIsReported) {
          copy_command_pending = true;
          frame();
        }},
+      {"Ctrl+C handed to the viewer's call", [&] {
+         // A 600 × 500 photo fitted in the area lies where the other frames draw it.
+         ui.frame([&](kit::Ui& u) {
+           copy_area_viewer_frame(u, state, area, Vec2(600, 500), 1, ViewZoom{}, folder / "missing.jpg",
+                                  "missing.jpg", true);
+         });
+       }},
   };
   std::size_t started = 0;
   for (const Way& way : ways) {
@@ -199,7 +206,7 @@ TEST_F(CopyAreaSelecting, EachWayOfCopyingStartsOneJobWhoseFailureIsReported) {
     EXPECT_FALSE(copy_area_selecting()) << way.name;
     EXPECT_FALSE(copy_command_pending) << way.name;
   }
-  // Three jobs, each reported as it ends; the notice of the latest stays.
+  // Four jobs, each reported as it ends; the notice of the latest stays.
   state.threads.join_all();
   copy_area_poll_all(state);
   EXPECT_EQ(jobs(), 0u);
