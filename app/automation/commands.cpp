@@ -7,6 +7,7 @@
 #include "app/automation/input_commands.h"
 #include "app/automation/job_commands.h"
 #include "app/automation/library_commands.h"
+#include "app/automation/panorama_commands.h"
 #include "app/automation/state_report.h"
 #include "app/automation/view_commands.h"
 #include "app/state/app_state.h"
@@ -161,7 +162,7 @@ constexpr CommandTable kCommandTables[] = {
     {"video editor follow subject", nullptr},
     {"duplicates", nullptr},
     {"video tools", nullptr},
-    {"360-degree photos", nullptr},
+    {"360-degree photos", panorama_commands},
     {"photo editor", nullptr},
     {"locked folders", nullptr},
     {"cull hints", nullptr},
@@ -220,6 +221,8 @@ std::vector<AutomationCommand> automation_registry() {
     if (!table.build) continue;
     for (AutomationCommand& command : table.build()) registry.push_back(std::move(command));
   }
+  // The viewer's copy-area selection, until the viewer's own table holds it.
+  for (AutomationCommand& command : copy_area_commands()) registry.push_back(std::move(command));
   for (AutomationCommand& command : library_stand_in_commands()) registry.push_back(std::move(command));
   return registry;
 }
