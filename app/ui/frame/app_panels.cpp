@@ -7,6 +7,7 @@
 #include "app/ui/folders/folders_panel.h"
 #include "app/ui/inspector/inspector_panel.h"
 #include "app/ui/menus/top_bar.h"
+#include "app/ui/preview/copy_area.h"
 #include "app/ui/preview/viewer_frame.h"
 #include "app/ui/sidebar/sidebar.h"
 #include "app/ui/sidebar/sidebar_menus.h"
@@ -37,6 +38,7 @@ void AppPanels::frame_job_results(kit::Context& ctx) {
   ui::frame_job_results(state_, ctx, job_hooks_);
   // A viewer that something else closed lets its player and selection go.
   viewer_closed_upkeep(ctx, state_, viewer_host_);
+  copy_area_poll_all(state_);
 }
 
 bool AppPanels::photo_editor_open() { return photo_editor_is_open(); }

@@ -6,6 +6,7 @@
 // frame's defaults.
 #pragma once
 
+#include "app/ui/frame/app_viewer_host.h"
 #include "app/ui/frame/frame_job_results.h"
 #include "app/ui/frame/frame_shortcuts.h"
 #include "app/ui/frame/photo_editor_host.h"
@@ -14,7 +15,6 @@
 #include "app/ui/grid/grid_view.h"
 #include "app/ui/inspector/inspector_host.h"
 #include "app/ui/list/list_view.h"
-#include "app/ui/preview/viewer_host.h"
 #include "app/ui/sidebar/sidebar_host.h"
 
 namespace fotarium::app::ui {
@@ -37,18 +37,6 @@ class AppInspectorHost : public InspectorHost {
 
  private:
   GridHost& grid_;
-  const FrameShortcutHooks& shortcuts_;
-};
-
-// The viewer with the photo editor's opening.
-class AppViewerHost : public ViewerHost {
- public:
-  explicit AppViewerHost(const FrameShortcutHooks& shortcuts) : shortcuts_(shortcuts) {}
-  void photo_editor_open(AppState& state, const std::string& file_id) override {
-    if (shortcuts_.photo_editor_open) shortcuts_.photo_editor_open(state, file_id);
-  }
-
- private:
   const FrameShortcutHooks& shortcuts_;
 };
 

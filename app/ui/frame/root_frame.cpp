@@ -1,5 +1,7 @@
 #include "app/ui/frame/root_frame.h"
 
+#include "app/ui/preview_info/preview_info.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,7 @@
 #include "app/ui/kit/panels.h"
 #include "app/ui/menus/state_menu.h"
 #include "app/ui/menus/top_bar.h"
+#include "app/ui/preview_info/preview_info.h"
 #include "app/ui/quit_guard/quit_guard.h"
 #include "app/ui/sidebar/collection_title.h"
 #include "app/ui/toasts/toasts.h"
@@ -23,7 +26,6 @@ namespace fotarium::app::ui {
 
 namespace {
 
-constexpr std::string_view preview_info_key = "previewInfoShown";
 constexpr float inspector_handle_reach = 22;
 
 kit::PanelStyle panel_style(Color fill, Color line, Vec2 margin) { return kit::PanelStyle{fill, line, margin}; }
@@ -86,7 +88,7 @@ void show_viewer(AppState& state, kit::Context& ctx, LibraryPanels& panels) {
     return;
   }
   bool moving = false;
-  float shown = ctx.animations().animate_bool(kit::id_combine(0, "preview-info-panel"), preview_info_shown(state), 0.2f,
+  float shown = ctx.animations().animate_bool(kit::id_combine(0, "preview-info-panel"), preview_info_counts_shown(state), 0.2f,
                                               ctx.time(), &moving);
   if (moving) ctx.repaint().request();
   // Copying and the viewer's keys are the viewer's while no text field takes typing.
@@ -168,12 +170,6 @@ void drag_inspector_width(AppState& state, float right_edge, float pointer_x) {
   mark_settings_dirty(state);
 }
 
-bool preview_info_shown(const AppState& state) {
-  // Missing means shown: the information panel starts open until the user closes it.
-  auto found = state.settings.extra.find(std::string(preview_info_key));
-  if (found == state.settings.extra.end() || !found->second.is_bool()) return true;
-  return found->second.as_bool();
-}
 
 Rect snap_rect(const Rect& rect) {
   auto snap = [](float v) { return std::round(v * 32) / 32; };

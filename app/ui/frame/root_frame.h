@@ -97,8 +97,6 @@ float inspector_width(std::optional<float> stored);
 void drag_inspector_width(AppState& state, float right_edge, float pointer_x);
 // The information panel's width beside the viewer: 300 × the animated value.
 inline constexpr float preview_info_width = 300;
-// The viewer's information panel is open: "previewInfoShown" true.
-bool preview_info_shown(const AppState& state);
 // A press the viewer takes: an arrow, Backspace, Enter, Space, Delete, Home, End, Minus,
 // Plus, Equals, 0 to 5, 9, or E, I, J, K, L, M, P, U, X, Y, Z; alone or with Ctrl alone,
 // and Z also with Ctrl+Shift. Escape is the frame's own.

@@ -12,7 +12,6 @@ namespace fotarium::app::ui {
 
 namespace {
 
-constexpr std::string_view info_key = "previewInfoShown";
 constexpr kit::Color white = kit::rgba(255, 255, 255, 255);
 constexpr kit::Color danger = kit::rgba(255, 107, 94, 255);
 
@@ -143,17 +142,6 @@ cull::StageFlash mark_flash(bool marked, double now) {
   flash.color = kit::rgba(201, 155, 242, 255);
   flash.icon = 35;
   return flash;
-}
-
-bool viewer_info_panel_shown(const AppState& state) {
-  auto found = state.settings.extra.find(std::string(info_key));
-  if (found == state.settings.extra.end() || !found->second.is_bool()) return true;
-  return found->second.as_bool();
-}
-
-void set_viewer_info_panel_shown(AppState& state, bool shown) {
-  state.settings.extra[std::string(info_key)] = core::Json(shown);
-  mark_settings_dirty(state);
 }
 
 }  // namespace fotarium::app::ui

@@ -79,9 +79,5 @@ BarZoom viewer_bar_zoom(bool zoom_fitted, float factor, float fit_scale);
 // The flash of a mark change: "Marked" or "Unmarked" at `now`.
 cull::StageFlash mark_flash(bool marked, double now);
 
-// The information panel beside the viewer: shown unless "previewInfoShown" is false.
-bool viewer_info_panel_shown(const AppState& state);
-// Writes "previewInfoShown" and marks the settings changed.
-void set_viewer_info_panel_shown(AppState& state, bool shown);
 
 }  // namespace fotarium::app::ui

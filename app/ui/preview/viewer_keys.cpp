@@ -16,6 +16,7 @@
 #include "app/ui/preview/viewer_bar.h"
 #include "app/ui/preview/viewer_host.h"
 #include "app/ui/preview/viewer_state.h"
+#include "app/ui/preview_info/preview_info.h"
 #include "app/ui/viewer/zoom.h"
 #include "core/view/mark_labels.h"
 
@@ -234,7 +235,7 @@ bool ctrl_key(AppState& state, ViewerState& viewer, ViewerHost& host, const core
   }
 }
 
-void toggle_info(AppState& state) { set_viewer_info_panel_shown(state, !viewer_info_panel_shown(state)); }
+void toggle_info(AppState& state) { set_preview_info_shown(state, !preview_info_counts_shown(state)); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/state/app_state.h"
+#include "app/state/selection.h"
 #include "app/state/file_targets.h"
 #include "app/state/saving.h"
 #include "app/ui/preview/copy_area.h"
@@ -46,9 +47,7 @@ std::vector<ViewerMenuRow> viewer_menu_rows(core::MediaKind kind, bool panorama,
 void viewer_close(AppState& state, ViewerMenuHost& host) {
   host.stop_video(state);
   copy_area_end();
-  if (!state.viewer_file) return;
-  state.focused_file = std::exchange(state.viewer_file, std::nullopt);
-  state.scroll_to_focused = true;
+  close_viewer(state);
 }
 
 void open_send_sheet(AppState& state, const std::string& file_id, std::string_view key) {

@@ -7,6 +7,7 @@
 #include "app/ui/preview/photo_summary.h"
 #include "app/ui/preview/viewer_bar.h"
 #include "app/ui/preview/viewer_state.h"
+#include "app/ui/preview_info/preview_info.h"
 #include "app/ui/theme.h"
 #include "app/ui/viewer/zoom.h"
 #include "app/ui/widgets/buttons.h"
@@ -63,7 +64,7 @@ void bottom_bar(kit::Context& ctx, Ui& ui, AppState& state, ViewerState& viewer,
   facts.has_previous = in.previous.has_value();
   facts.has_next = in.next.has_value();
   facts.playable = viewer_file_playable(host, file);
-  facts.info_shown = viewer_info_panel_shown(state);
+  facts.info_shown = preview_info_counts_shown(state);
   facts.width = in.viewer.GetWidth();
   const BarZoom zoom = viewer_bar_zoom(viewer.zoom.fitted, viewer.zoom.factor, viewer.fit_scale);
   facts.fitted = zoom.fitted;
@@ -124,7 +125,7 @@ void info_panel(kit::Context& ctx, AppState& state, ViewerHost& host, const View
   ctx.area("preview-info-hide", kit::Layer::middle, hide, [&](Ui& ui) {
     ui.layout() = kit::Layout(hide, kit::Direction::left_to_right, ui.layout().spacing());
     ui.layout().set_min_cross(hide.GetHeight());
-    if (viewer_info_hide_button(ui) && viewer_info_panel_shown(state)) set_viewer_info_panel_shown(state, false);
+    if (viewer_info_hide_button(ui) && preview_info_counts_shown(state)) set_preview_info_shown(state, false);
   });
   const Rect body(x0, y0 + 56, std::min(x0 + info_panel_width, c.Max.x), y1);
   ctx.area("preview-info-body", kit::Layer::middle, body, [&](Ui& ui) {
@@ -186,7 +187,7 @@ void viewer_bar_act(AppState& state, ViewerState& viewer, ViewerHost& host, cons
       host.open_watermark(state, {file.id});
       break;
     case ViewerBarAction::recycle: viewer_recycle_current(state, host, file); break;
-    case ViewerBarAction::info: set_viewer_info_panel_shown(state, !viewer_info_panel_shown(state)); break;
+    case ViewerBarAction::info: set_preview_info_shown(state, !preview_info_counts_shown(state)); break;
     case ViewerBarAction::show_in_file_manager: host.show_in_file_manager(file.path); break;
   }
 }

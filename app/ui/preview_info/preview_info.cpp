@@ -14,7 +14,6 @@
 #include "app/ui/widgets/buttons.h"
 #include "core/text/unicode.h"
 #include "platform/shell/opening.h"
-#include "platform/shell/show_in_explorer.h"
 
 namespace fotarium::app {
 
@@ -122,7 +121,7 @@ void info_section_title(Ui& ui, Color color, std::string_view title) {
 }
 
 void viewer_info_body(Ui& ui, AppState&, const ThemeColors& palette, const core::MediaFile& file,
-                      const std::optional<FileDetails>& details) {
+                      const std::optional<FileDetails>& details, const std::function<void(Ui&)>& file_manager_row) {
   InfoFacts facts = viewer_info_facts(file, details, [](double latitude, double longitude) {
     return place_name(latitude, longitude);
   });
@@ -132,11 +131,7 @@ void viewer_info_body(Ui& ui, AppState&, const ThemeColors& palette, const core:
     for (const InfoSection& section : facts.sections) {
       info_section_title(body, palette.text_dim, section.title);
       for (const InfoRow& row : section.rows) info_row(body, row.label, row.value);
-      if (section.file_manager_row &&
-          action_button(body, no_icon, "Show in File Manager", ButtonLook::secondary, true).clicked) {
-        std::array<std::filesystem::path, 1> shown{std::filesystem::path(file.path)};
-        platform::shell::show_in_explorer(shown);
-      }
+      if (section.file_manager_row && file_manager_row) file_manager_row(body);
       if (section.maps_position &&
           action_button(body, no_icon, "Open in Maps", ButtonLook::secondary, true).clicked) {
         platform::shell::open_link(maps_address(*section.maps_position));

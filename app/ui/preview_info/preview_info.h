@@ -5,6 +5,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +24,11 @@ namespace fotarium::app::ui {
 
 // The panel's content for the open file, 268 points wide: its name, then the sections.
 // `palette` is the dark palette; `details` the file's cached details, none before they
-// are read. Places named later show in a later frame.
+// are read. Places named later show in a later frame. `file_manager_row` draws the row that
+// shows the file in the file manager, under the Folder entry.
 void viewer_info_body(Ui& ui, AppState& state, const ThemeColors& palette, const core::MediaFile& file,
-                      const std::optional<FileDetails>& details);
+                      const std::optional<FileDetails>& details,
+                      const std::function<void(Ui&)>& file_manager_row = {});
 
 // A section's title under a divider line across the width.
 void info_section_title(Ui& ui, Color color, std::string_view title);

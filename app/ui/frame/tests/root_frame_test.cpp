@@ -1,6 +1,7 @@
 // The root frame on a window-less toolkit context: which screen and which panels a frame
 // draws, in which order, and the panels' widths as the settings store them.
 #include "app/ui/frame/root_frame.h"
+#include "app/ui/preview_info/preview_info.h"
 
 #include <gtest/gtest.h>
 
@@ -246,7 +247,7 @@ TEST_F(RootFrame, AViewerFileThatLeftTheProjectClosesTheViewer) {
   state.viewer_file = state.library.projects[0].files[0].id;
   frame();
   EXPECT_EQ(panels.viewer_file, *state.viewer_file);
-  EXPECT_TRUE(preview_info_shown(state)) << "missing means shown";
+  EXPECT_TRUE(preview_info_counts_shown(state)) << "missing means shown";
   EXPECT_FLOAT_EQ(panels.viewer_rect.Max.x, 1280 - 300);
 }
 

@@ -7,6 +7,7 @@
 #include "app/ui/preview/tests/viewer_fixture.h"
 #include "app/cull/photo_stage.h"
 #include "app/ui/preview/viewer_bar.h"
+#include "app/ui/preview_info/preview_info.h"
 
 namespace fotarium::app::ui {
 namespace {
@@ -273,12 +274,12 @@ TEST(ViewerKeys, KindDecidesEnterEditAndThePlayerKeys) {
 TEST(ViewerKeys, InfoKeyTurnsThePanelFromItsShownState) {
   ViewerFixture f({"a.jpg"});
   f.open("a.jpg");
-  ASSERT_TRUE(viewer_info_panel_shown(f.state));  // missing counts as shown
+  ASSERT_TRUE(preview_info_counts_shown(f.state));  // missing counts as shown
   EXPECT_TRUE(f.key(SDLK_i));
-  EXPECT_FALSE(viewer_info_panel_shown(f.state));
+  EXPECT_FALSE(preview_info_counts_shown(f.state));
   EXPECT_TRUE(f.state.settings.extra.contains("previewInfoShown"));
   EXPECT_TRUE(f.key(SDLK_i, true));
-  EXPECT_TRUE(viewer_info_panel_shown(f.state));
+  EXPECT_TRUE(preview_info_counts_shown(f.state));
 }
 
 TEST(ViewerZoom, StopsFollowTheLadderFromTheFitScale) {

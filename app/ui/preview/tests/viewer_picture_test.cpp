@@ -5,6 +5,7 @@
 
 #include "app/ui/preview/tests/viewer_fixture.h"
 #include "app/ui/preview/viewer_pane.h"
+#include "app/ui/preview_info/preview_info.h"
 #include "app/ui/tests/ui_harness.h"
 
 namespace fotarium::app::ui {
@@ -321,7 +322,7 @@ TEST(ViewerPane, BarActionsActOnTheOpenFile) {
          EXPECT_FALSE(fs::exists(f.folder() / "p.jpg"));
        }},
       {"Info hides the shown panel", "p.jpg", ViewerBarAction::info,
-       [](ViewerFixture& f) { EXPECT_FALSE(viewer_info_panel_shown(f.state)); }},
+       [](ViewerFixture& f) { EXPECT_FALSE(preview_info_counts_shown(f.state)); }},
       {"Show in File Manager", "p.jpg", ViewerBarAction::show_in_file_manager,
        [](ViewerFixture& f) { EXPECT_EQ(f.host.log, std::vector<std::string>{"show p.jpg"}); }},
       {"Play opens a video the player does not take", "v.avi", ViewerBarAction::open_default,
