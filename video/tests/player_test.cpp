@@ -222,14 +222,14 @@ TEST_F(PlayerOnColours, APausedSeekShowsThePictureOfTheAskedTime) {
     char colour;
   };
   // Backwards and forwards, across key frames and within one.
+  ASSERT_TRUE(eventually([&] { return shown_copy(player).serial >= 1; }));
   for (Case c : {Case{1.5, 'b'}, Case{0.4, 'r'}, Case{2.6, 'g'}, Case{1.04, 'b'}, Case{0.96, 'r'}, Case{-3, 'r'}}) {
     SCOPED_TRACE(c.seconds);
-    std::uint64_t before = shown_copy(player).serial;
     player_seek(player, c.seconds);
-    ASSERT_TRUE(eventually([&] { return shown_copy(player).serial > before; }));
-    ShownFrame shown = shown_copy(player);
-    EXPECT_NEAR(shown.time, std::max(c.seconds, 0.0), 0.02);
-    EXPECT_EQ(colour_of(shown), c.colour);
+    double target = std::max(c.seconds, 0.0);
+    ASSERT_TRUE(eventually([&] { return std::abs(shown_copy(player).time - target) < 0.02; }))
+        << "shown: " << shown_copy(player).time;
+    EXPECT_EQ(colour_of(shown_copy(player)), c.colour);
   }
 }
 
