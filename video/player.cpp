@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <limits>
 #include <map>
@@ -123,6 +124,28 @@ class SoundOutput {
   std::jthread thread_;
 };
 
+// The count of running player threads, never destroyed: a thread may end while the
+// process is ending.
+struct RunningPlayers {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int count = 0;
+};
+
+RunningPlayers& running_players() {
+  static auto* running = new RunningPlayers();
+  return *running;
+}
+
+void note_player_ended() {
+  RunningPlayers& running = running_players();
+  {
+    std::lock_guard lock(running.mutex);
+    --running.count;
+  }
+  running.ended.notify_all();
+}
+
 std::int64_t frame_number(double fps, double seconds) {
   double n = std::round(fps * seconds);
   if (std::isnan(n)) return 0;
@@ -147,11 +170,9 @@ class PlayerLoop {
     auto runtime = media::media_runtime_start();
     for (;;) {
       bool idle = !clock_ && !frame_pending_;
-      std::optional<PlayerCommand> command = idle ? commands_.recv_timeout(kReceiveWait) : commands_.try_recv();
-      if (!command && commands_.status() == core::RecvStatus::disconnected) break;
-      while (command) {
-        handle(std::move(*command));
-        command = commands_.try_recv();
+      bool received = idle ? receive(commands_.recv_timeout(kReceiveWait)) : receive(commands_.try_recv());
+      if (!received && commands_.status() == core::RecvStatus::disconnected) break;
+      while (receive(commands_.try_recv())) {
       }
       if (!edit_) continue;
       if (!clock_) {
@@ -182,43 +203,55 @@ class PlayerLoop {
     if (edit_ && rate_ == 1.0) sound_.emplace(edit_->mix, cache_, position_, shared_, devices_);
   }
 
-  void handle(PlayerCommand command) {
-    if (auto* seek = std::get_if<SeekCommand>(&command)) {
-      recycle_queue();
-      position_ = std::isnan(seek->seconds) ? 0.0 : std::max(seek->seconds, 0.0);
-      frame_pending_ = true;
-      if (clock_) {
-        restart_clock();
-        next_index_ = after_shown_ = frame_number(fps_, position_);
-        start_sound();
-      }
-    } else if (auto* play = std::get_if<PlayCommand>(&command)) {
-      recycle_queue();
-      if (play->play) {
-        if (position_ >= duration() - half_) position_ = 0;
-        next_index_ = after_shown_ = frame_number(fps_, position_);
-        restart_clock();
-        start_sound();
-      } else {
-        sound_.reset();
-        clock_.reset();
+  // Handles the command if there is one; whether there was.
+  bool receive(std::optional<PlayerCommand>&& command) {
+    if (!command) return false;
+    handle(*command);
+    return true;
+  }
+
+  void handle(PlayerCommand& command) {
+    switch (command.kind) {
+      case PlayerCommand::Kind::seek:
+        recycle_queue();
+        position_ = std::isnan(command.value) ? 0.0 : std::max(command.value, 0.0);
         frame_pending_ = true;
-      }
-    } else if (auto* rate = std::get_if<RateCommand>(&command)) {
-      if (clock_) {
-        clock_origin_ += rate_ * std::chrono::duration<double>(Clock::now() - *clock_).count();
-        position_ = clock_origin_;
-        restart_clock();
-      }
-      sound_.reset();
-      rate_ = rate->rate > 0 ? rate->rate : 1.0;
-      if (clock_) start_sound();
-    } else if (auto* timeline = std::get_if<TimelineCommand>(&command)) {
-      edit_ = std::move(timeline->timeline);
-      next_index_ = after_shown_;
-      recycle_queue();
-      if (clock_) start_sound();
-      frame_pending_ = true;
+        if (clock_) {
+          restart_clock();
+          next_index_ = after_shown_ = frame_number(fps_, position_);
+          start_sound();
+        }
+        break;
+      case PlayerCommand::Kind::play:
+        recycle_queue();
+        if (command.play) {
+          if (position_ >= duration() - half_) position_ = 0;
+          next_index_ = after_shown_ = frame_number(fps_, position_);
+          restart_clock();
+          start_sound();
+        } else {
+          sound_.reset();
+          clock_.reset();
+          frame_pending_ = true;
+        }
+        break;
+      case PlayerCommand::Kind::rate:
+        if (clock_) {
+          clock_origin_ += rate_ * std::chrono::duration<double>(Clock::now() - *clock_).count();
+          position_ = clock_origin_;
+          restart_clock();
+        }
+        sound_.reset();
+        rate_ = command.value > 0 ? command.value : 1.0;
+        if (clock_) start_sound();
+        break;
+      case PlayerCommand::Kind::timeline:
+        edit_ = std::move(command.timeline);
+        next_index_ = after_shown_;
+        recycle_queue();
+        if (clock_) start_sound();
+        frame_pending_ = true;
+        break;
     }
   }
 
@@ -338,6 +371,10 @@ PlayerHandle player_start(double fps, PlayerRepaint repaint, platform::audio::So
   if (!(fps > 1.0)) fps = 30.0;
   auto [sender, receiver] = core::make_channel<PlayerCommand>();
   PlayerHandle handle{std::move(sender), std::make_shared<PlayerShared>(), fps};
+  {
+    std::lock_guard lock(running_players().mutex);
+    ++running_players().count;
+  }
   try {
     auto loop = std::make_shared<PlayerLoop>(std::move(receiver), handle.shared, fps, std::move(repaint),
                                              std::move(devices));
@@ -346,11 +383,24 @@ PlayerHandle player_start(double fps, PlayerRepaint repaint, platform::audio::So
     platform::start_named_thread("editor-player", [loop]() mutable {
       loop->run();
       loop.reset();
+      note_player_ended();
     }).detach();
   } catch (const std::system_error&) {
     // The commands go nowhere; the shared records keep their first values.
+    note_player_ended();
   }
   return handle;
+}
+
+int player_threads_running() {
+  std::lock_guard lock(running_players().mutex);
+  return running_players().count;
+}
+
+bool player_threads_wait(std::chrono::milliseconds limit) {
+  RunningPlayers& running = running_players();
+  std::unique_lock lock(running.mutex);
+  return running.ended.wait_for(lock, limit, [&] { return running.count == 0; });
 }
 
 void player_seek(const PlayerHandle& player, double seconds) {

@@ -5,11 +5,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <variant>
+#include <utility>
 
 #include "core/channel.h"
 #include "platform/audio/sound_device.h"
@@ -33,7 +34,19 @@ struct PlayCommand {
 struct RateCommand {
   double rate = 1;
 };
-using PlayerCommand = std::variant<TimelineCommand, SeekCommand, PlayCommand, RateCommand>;
+// One message on the player's channel: any of the four above.
+struct PlayerCommand {
+  enum class Kind : std::uint8_t { timeline, seek, play, rate };
+  Kind kind = Kind::play;
+  std::shared_ptr<const RenderTimeline> timeline;
+  double value = 0;  // the seek's seconds or the rate
+  bool play = false;
+
+  PlayerCommand(TimelineCommand c) : kind(Kind::timeline), timeline(std::move(c.timeline)) {}
+  PlayerCommand(SeekCommand c) : kind(Kind::seek), value(c.seconds) {}
+  PlayerCommand(PlayCommand c) : kind(Kind::play), play(c.play) {}
+  PlayerCommand(RateCommand c) : kind(Kind::rate), value(c.rate) {}
+};
 
 // The latest frame handed over: `serial` is 0 before the first and one higher with each.
 struct ShownFrame {
@@ -79,6 +92,13 @@ struct PlayerHandle {
 // machine without one plays the picture alone. A thread that cannot start leaves a handle
 // whose commands go nowhere.
 PlayerHandle player_start(double fps, PlayerRepaint repaint, platform::audio::SoundDevices devices = {});
+
+// Player threads of this process still running: each ends soon after its handle is
+// dropped, without being waited for.
+int player_threads_running();
+// Waits up to `limit` until no player thread runs; whether none does. Before the process
+// ends, so that no thread still decoding outlives the libraries' own globals.
+bool player_threads_wait(std::chrono::milliseconds limit);
 
 // Stores the time, then sends the seek.
 void player_seek(const PlayerHandle& player, double seconds);

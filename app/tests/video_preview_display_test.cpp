@@ -115,6 +115,7 @@ TEST_P(VideoViewOnScreen, PausedWithTheStripAndAFileThatCannotPlay) {
   window->frame(draw, false, away);
   EXPECT_TRUE(testing::save_test_artifact(window->last_frame_pixels(), "video-preview-error-" + scale_text + "x.png"));
   ui::viewer_video_stop();
+  EXPECT_TRUE(video::player_threads_wait(std::chrono::seconds(5)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, VideoViewOnScreen, ::testing::Values("1", "2"));

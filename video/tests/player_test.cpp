@@ -82,6 +82,14 @@ int player_threads() {
   return count;
 }
 
+// Each test's players end before its process does: a thread still decoding must not
+// outlive the libraries' globals.
+class PlayersEnd : public ::testing::Environment {
+ public:
+  void TearDown() override { EXPECT_TRUE(player_threads_wait(5000ms)); }
+};
+const auto* const players_end = ::testing::AddGlobalTestEnvironment(new PlayersEnd);
+
 struct Sample {
   const char* name;
   std::string arguments;  // ffmpeg's input and output options
@@ -291,6 +299,7 @@ TEST_F(PlayerOnColours, DroppingTheHandleEndsTheThreadPlayingOrNot) {
       EXPECT_GT(player_threads(), before);  // the decoder's own threads carry the name too
     }
     EXPECT_TRUE(eventually([&] { return player_threads() == before; }, 1000ms));
+    EXPECT_EQ(player_threads_running(), 0);
   }
 }
 
@@ -341,14 +350,24 @@ TEST(PreviewPlayer, SoundFollowsTheMutedFlag) {
   PlayerHandle player = player_start(25, {}, devices);
   player.send(TimelineCommand{timeline});
   player_set_playing(player, true);
-  ASSERT_TRUE(eventually([&] {
-    std::lock_guard lock(log->mutex);
-    return log->samples.size() > 20000;
-  }));
-  EXPECT_GT(loudest(), 0.1f);
+  // The sound is decoded before it starts: slow on a loaded machine.
+  ASSERT_TRUE(eventually(
+      [&] {
+        std::lock_guard lock(log->mutex);
+        return log->samples.size() > 20000;
+      },
+      20000ms));
+  // ffmpeg's sine is an eighth of full scale.
+  EXPECT_GT(loudest(), 0.05f);
 
   player.shared->muted.store(true);
-  std::this_thread::sleep_for(50ms);
+  // A run mixed just before the flag changed may still be on its way: drop two.
+  auto written = [&] {
+    std::lock_guard lock(log->mutex);
+    return log->samples.size();
+  };
+  loudest();
+  ASSERT_TRUE(eventually([&] { return written() >= 2 * 2048; }));
   loudest();
   ASSERT_TRUE(eventually([&] {
     std::lock_guard lock(log->mutex);

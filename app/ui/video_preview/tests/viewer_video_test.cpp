@@ -104,6 +104,7 @@ class ViewerVideoTest : public ::testing::Test {
   void TearDown() override {
     viewer_video_stop();
     viewer_video_use_prober({});
+    EXPECT_TRUE(video::player_threads_wait(5000ms));
   }
 
   static std::string path(const char* name) { return (*folder_ / name).string(); }
