@@ -7,6 +7,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -30,23 +31,66 @@ constexpr std::size_t kQueueAhead = 4;
 constexpr std::uint32_t kSoundAhead = kMixRate / 10;
 constexpr std::uint32_t kSoundChunk = 1024;
 
-// Decoded sounds by path, shared by the sound outputs of one player; decoded once each.
-class SoundCache {
+// The count of running player threads, never destroyed: a thread may end while the
+// process is ending.
+struct RunningPlayers {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int count = 0;
+};
+
+RunningPlayers& running_players() {
+  static auto* running = new RunningPlayers();
+  return *running;
+}
+
+void note_player_ended() {
+  RunningPlayers& running = running_players();
+  {
+    std::lock_guard lock(running.mutex);
+    --running.count;
+  }
+  running.ended.notify_all();
+}
+
+// Decoded sounds by path, shared by the sound outputs of one player. Each is decoded once,
+// on a thread of its own, so that neither a seek nor dropping the player waits for it;
+// until it is there the stretch sounds silent.
+class SoundCache : public std::enable_shared_from_this<SoundCache> {
  public:
+  // The decoded sound; null while it is being decoded (the first ask starts that).
   DecodedSound get(const std::string& path) {
     {
       std::lock_guard lock(mutex_);
       auto found = sounds_.find(path);
       if (found != sounds_.end()) return found->second;
+      sounds_.emplace(path, nullptr);
     }
+    {
+      std::lock_guard lock(running_players().mutex);
+      ++running_players().count;
+    }
+    try {
+      platform::start_named_thread("sound-decode", [self = shared_from_this(), path] {
+        self->decode(path);
+        note_player_ended();
+      }).detach();
+    } catch (const std::system_error&) {
+      decode(path);
+      note_player_ended();
+    }
+    return nullptr;
+  }
+
+ private:
+  void decode(const std::string& path) {
     auto decoded = media::decode_sound(path, kMixRate, 2);
     auto sound = std::make_shared<const std::vector<std::int16_t>>(decoded ? std::move(*decoded)
                                                                           : std::vector<std::int16_t>{});
     std::lock_guard lock(mutex_);
-    return sounds_.emplace(path, std::move(sound)).first->second;
+    sounds_[path] = std::move(sound);
   }
 
- private:
   std::mutex mutex_;
   std::map<std::string, DecodedSound> sounds_;
 };
@@ -87,8 +131,10 @@ class SoundOutput {
                                                     platform::audio::DeviceFailure>()>& open) {
     if (plan.sources.empty() || !open) return;
     for (const MixSource& source : plan.sources) {
-      if (stop.stop_requested()) return;
-      cache.get(source.path);
+      while (!cache.get(source.path)) {
+        if (stop.stop_requested()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
     }
     auto stream = open();
     if (!stream || !*stream) return;
@@ -123,28 +169,6 @@ class SoundOutput {
 
   std::jthread thread_;
 };
-
-// The count of running player threads, never destroyed: a thread may end while the
-// process is ending.
-struct RunningPlayers {
-  std::mutex mutex;
-  std::condition_variable ended;
-  int count = 0;
-};
-
-RunningPlayers& running_players() {
-  static auto* running = new RunningPlayers();
-  return *running;
-}
-
-void note_player_ended() {
-  RunningPlayers& running = running_players();
-  {
-    std::lock_guard lock(running.mutex);
-    --running.count;
-  }
-  running.ended.notify_all();
-}
 
 std::int64_t frame_number(double fps, double seconds) {
   double n = std::round(fps * seconds);
