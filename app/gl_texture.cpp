@@ -11,6 +11,18 @@ class GlTexture final : public Texture {
   explicit GlTexture(GLuint name) : name_(name) {}
   ~GlTexture() override { glDeleteTextures(1, &name_); }
   std::uintptr_t id() const override { return name_; }
+  // The caller keeps the size: a different one needs a texture of its own.
+  bool replace(const ColorImage& image) const override {
+    if (image.pixels.size() < std::size_t{image.width} * image.height * 4) return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height),
+                    GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return true;
+  }
 
  private:
   GLuint name_;

@@ -9,6 +9,7 @@
 #include "app/automation/library_commands.h"
 #include "app/automation/panorama_commands.h"
 #include "app/automation/state_report.h"
+#include "app/automation/video_preview_commands.h"
 #include "app/automation/view_commands.h"
 #include "app/state/app_state.h"
 #include "app/state/library_edits.h"
@@ -171,7 +172,7 @@ constexpr CommandTable kCommandTables[] = {
     {"phones", nullptr},
     {"camera log conversions", nullptr},
     {"photos app and pictures folder", nullptr},
-    {"video preview", nullptr},
+    {"video preview", video_preview_commands},
     {"information panel", preview_info_commands},
     {"file dates", nullptr},
     {"music", nullptr},

@@ -83,6 +83,9 @@ class Texture {
  public:
   virtual ~Texture() = default;
   virtual std::uintptr_t id() const = 0;
+  // Puts a picture of the texture's own size in place of its contents; false when this
+  // texture can't be changed, and the caller makes a new one.
+  virtual bool replace(const ColorImage&) const { return false; }
 };
 using TextureHandle = std::shared_ptr<const Texture>;
 // Makes a texture named `name` from a picture; none when it cannot.

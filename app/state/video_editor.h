@@ -3,6 +3,7 @@
 // the editor; the state only opens a new edit and tells whether one is open.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,11 +20,17 @@ struct OpenEdit {
   friend bool operator==(const OpenEdit&, const OpenEdit&) = default;
 };
 
+// The open edit's document with its undo history, open compound clips, selection and status
+// line (app/editor/editor_document.h).
+struct EditorDocument;
+
 struct VideoEditor {
   std::optional<OpenEdit> edit;
   // The folder whose files the editor offers first; none for an edit of no project.
   std::optional<std::string> project_folder;
   Repaint repaint;
+  // Made by the first operation on the open edit; none until then.
+  std::shared_ptr<EditorDocument> document;
 
   bool edit_open() const { return edit.has_value(); }
 };
@@ -33,6 +40,7 @@ struct VideoEditor {
 inline void editor_open_project(VideoEditor& editor, std::string project_id, std::string name, Repaint repaint) {
   editor.edit = OpenEdit{std::move(project_id), std::move(name)};
   editor.project_folder.reset();
+  editor.document.reset();
   editor.repaint = std::move(repaint);
   request_repaint(editor.repaint);
 }
