@@ -21,12 +21,14 @@
 #include "app/ui/grid/grid_view.h"
 #include "app/ui/quit_guard/quit_guard.h"
 #include "app/ui/update_timer.h"
+#include "app/ui/video_preview/viewer_video.h"
 #include "app/updater.h"
 #include "app/viewer/start_links.h"
 #include "app/viewer/viewer_mode.h"
 #include "app/window.h"
 #include "platform/desktop/desktop_registration.h"
 #include "platform/named_thread.h"
+#include "video/player.h"
 
 namespace fotarium::app {
 
@@ -223,6 +225,10 @@ void app_ui(App& app, Window& window) {
 
 void app_on_exit(App& app) {
   AppState& state = *app.state;
+  // The viewer's player lets its frame texture go while the window's context still exists,
+  // and its thread ends before the program does.
+  ui::viewer_video_stop();
+  video::player_threads_wait(std::chrono::milliseconds(500));
   for (const std::string& folder : unlocked_folders_list()) {
     if (!state.vault.lock || !state.vault.lock(folder)) continue;
     if (state.keyring.remove) (void)state.keyring.remove(vault_credential_name(folder) + " (open)");

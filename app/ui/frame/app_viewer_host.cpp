@@ -7,8 +7,27 @@
 #include "app/ui/preview/viewer_pane.h"
 #include "app/ui/preview/viewer_state.h"
 #include "app/ui/preview_info/preview_info.h"
+#include "app/ui/video_preview/open_videos.h"
+#include "app/ui/video_preview/video_view.h"
+#include "app/ui/video_preview/viewer_video.h"
 
 namespace fotarium::app::ui {
+
+bool AppViewerHost::viewer_can_play(const core::MediaFile& file) { return ui::viewer_can_play(file); }
+
+int AppViewerHost::viewer_video_show(Ui& ui, AppState& state, const Rect& area, const std::string& path) {
+  return ui::viewer_video_show(ui, state, path, area);
+}
+
+void AppViewerHost::viewer_video_toggle() { ui::viewer_video_toggle(); }
+
+void AppViewerHost::viewer_video_skip(double seconds) { ui::viewer_video_skip(seconds); }
+
+void AppViewerHost::viewer_video_stop() { ui::viewer_video_stop(); }
+
+void AppViewerHost::open_videos_in_editor(AppState& state, const std::vector<std::string>& file_ids) {
+  if (!file_ids.empty()) app::open_videos_in_editor(state, file_ids.front());
+}
 
 void AppViewerHost::panorama_view(Ui& ui, const Rect& area, std::uint64_t texture, Vec2, LookAngles& look) {
   ui::panorama_view(ui, area, reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), look, ui.make_id("panorama"));

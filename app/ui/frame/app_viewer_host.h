@@ -1,5 +1,6 @@
-// The viewer joined to the rest of the program: its information panel, the 360° view, the
-// copy-area selection and copying, its menus, and the photo editor's opening.
+// The viewer joined to the rest of the program: its video player and the video editor, its
+// information panel, the 360° view, the copy-area selection and copying, its menus, and the
+// photo editor's opening.
 #pragma once
 
 #include "app/ui/frame/frame_shortcuts.h"
@@ -11,6 +12,13 @@ namespace fotarium::app::ui {
 class AppViewerHost : public ViewerHost, public ViewerMenuHost {
  public:
   explicit AppViewerHost(const FrameShortcutHooks& shortcuts) : shortcuts_(shortcuts) {}
+
+  bool viewer_can_play(const core::MediaFile& file) override;
+  int viewer_video_show(Ui& ui, AppState& state, const Rect& area, const std::string& path) override;
+  void viewer_video_toggle() override;
+  void viewer_video_skip(double seconds) override;
+  void viewer_video_stop() override;
+  void open_videos_in_editor(AppState& state, const std::vector<std::string>& file_ids) override;
 
   bool has_panorama_view() override { return true; }
   void panorama_view(Ui& ui, const Rect& area, std::uint64_t texture, Vec2 size, LookAngles& look) override;

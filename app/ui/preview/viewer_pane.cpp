@@ -200,8 +200,12 @@ bool viewer_info_hide_button(Ui& ui) {
 
 void viewer_info_explorer_row(Ui& ui, ViewerHost& host, const core::MediaFile& file) {
   ui.child(kit::Direction::left_to_right, Vec2(0, 0), [&](Ui& row) {
-    row.add_space(96);
-    kit::Response r = action_button(row, 2, "Show in File Manager", ButtonLook::secondary, true);
+    // The label is longer than the one the row was laid out for: the space gives way so the
+    // button stays inside the panel.
+    constexpr std::string_view label = "Show in File Manager";
+    float width = measure_button_label(row.fonts(), 2, label, ButtonLook::secondary);
+    row.add_space(std::clamp(row.available_width() - width, 0.0f, 96.0f));
+    kit::Response r = action_button(row, 2, label, ButtonLook::secondary, true);
     if (r.clicked) host.show_in_file_manager(file.path);
   });
 }
