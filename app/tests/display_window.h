@@ -13,6 +13,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include "app/tests/screen_colors.h"
 #include "app/ui/theme.h"
 #include "app/window.h"
 
@@ -47,6 +48,13 @@ inline bool save_test_artifact(const Screenshot& shot, const std::string& file) 
   std::filesystem::create_directories(FOTARIUM_TEST_ARTIFACTS);
   std::string path = std::string(FOTARIUM_TEST_ARTIFACTS) + "/" + file;
   return stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4) != 0;
+}
+
+// The colour of the screenshot at a point of the window (`scale` pixels per point).
+inline Rgb pixel_at_point(const Screenshot& shot, float scale, ui::kit::Vec2 p) {
+  const std::uint8_t* px = shot.rgba.data() +
+      (static_cast<std::size_t>(p.y * scale) * shot.width + static_cast<std::size_t>(p.x * scale)) * 4;
+  return Rgb{px[0], px[1], px[2]};
 }
 
 }  // namespace fotarium::app::testing

@@ -123,11 +123,7 @@ TEST_P(GridOnScreen, GroupsBadgesAndSelectionInBothLooks) {
     EXPECT_TRUE(testing::save_test_artifact(shot, file));
 
     float s = window->ui_scale();
-    auto at_point = [&](Vec2 p) {
-      const std::uint8_t* px =
-          shot.rgba.data() + (static_cast<std::size_t>(p.y * s) * shot.width + static_cast<std::size_t>(p.x * s)) * 4;
-      return Rgb{px[0], px[1], px[2]};
-    };
+    auto at_point = [&](Vec2 p) { return testing::pixel_at_point(shot, s, p); };
     auto as_rgb = [](ui::kit::Color color) { return Rgb{color.r, color.g, color.b}; };
     // Groups by kind: "Videos" first, then "Images". 1280 wide: 5 columns of 235 × 147.
     const float tile_w = 235, picture_h = 147, row_h = 207;

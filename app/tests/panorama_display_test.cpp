@@ -61,11 +61,7 @@ TEST_P(PanoramaOnScreen, EachDirectionShowsItsQuarterOfThePattern) {
     std::string file = std::string("panorama-") + c.name + "-" + scale + "x.png";
     EXPECT_TRUE(testing::save_test_artifact(shot, file));
     float s = window->ui_scale();
-    auto at_point = [&](Vec2 p) {
-      const std::uint8_t* px =
-          shot.rgba.data() + (static_cast<std::size_t>(p.y * s) * shot.width + static_cast<std::size_t>(p.x * s)) * 4;
-      return Rgb{px[0], px[1], px[2]};
-    };
+    auto at_point = [&](Vec2 p) { return testing::pixel_at_point(shot, s, p); };
     Vec2 sample(view.GetCenter().x + 30, view.GetCenter().y - 40);
     if (c.look.pitch < 0) sample.y = view.GetCenter().y + 40;
     Rgb seen = at_point(sample);
@@ -107,11 +103,7 @@ TEST_P(PanoramaOnScreen, TheCopyAreaSelectionDimsAllButTheRectangle) {
   ASSERT_GT(shot.width, 0);
   EXPECT_TRUE(testing::save_test_artifact(shot, "copy-area-" + scale + "x.png"));
   float s = window->ui_scale();
-  auto at_point = [&](Vec2 p) {
-    const std::uint8_t* px =
-        shot.rgba.data() + (static_cast<std::size_t>(p.y * s) * shot.width + static_cast<std::size_t>(p.x * s)) * 4;
-    return Rgb{px[0], px[1], px[2]};
-  };
+  auto at_point = [&](Vec2 p) { return testing::pixel_at_point(shot, s, p); };
   // Inside the rectangle the photo as it is; outside, black at alpha 130 over it.
   EXPECT_LE(testing::distance(at_point(Vec2(450, 300)), Rgb{200, 200, 200}), 3);
   int dimmed = static_cast<int>(std::lround(200 * (255 - 130) / 255.0));

@@ -124,11 +124,7 @@ TEST_P(StageOnScreen, PhotoBarCardSpinnerFlashAndPills) {
   EXPECT_TRUE(testing::save_test_artifact(shot, "photo-stage-" + scale + "x.png"));
 
   float s = window->ui_scale();
-  auto at_point = [&](Vec2 p) {
-    const std::uint8_t* px =
-        shot.rgba.data() + (static_cast<std::size_t>(p.y * s) * shot.width + static_cast<std::size_t>(p.x * s)) * 4;
-    return Rgb{px[0], px[1], px[2]};
-  };
+  auto at_point = [&](Vec2 p) { return testing::pixel_at_point(shot, s, p); };
   // The 6000 × 4000 photo fits the 800 × 700 stage: 800 wide, centred vertically.
   float top = (700 - 800.0f * 4000 / 6000) / 2;
   EXPECT_NEAR(out.picture_rect.Min.y, top, 0.01f);

@@ -82,11 +82,7 @@ TEST_P(ViewerOnScreen, ARealPhotoWithTheInfoPanel) {
   EXPECT_TRUE(testing::save_test_artifact(shot, file));
 
   const float s = window->ui_scale();
-  auto at_point = [&](Vec2 p) {
-    const std::uint8_t* px =
-        shot.rgba.data() + (static_cast<std::size_t>(p.y * s) * shot.width + static_cast<std::size_t>(p.x * s)) * 4;
-    return Rgb{px[0], px[1], px[2]};
-  };
+  auto at_point = [&](Vec2 p) { return testing::pixel_at_point(shot, s, p); };
   const float width = static_cast<float>(shot.width) / s, height = static_cast<float>(shot.height) / s;
   const float viewer_right = width - ui::preview_info_width;
   // The surround of the picture: the viewer's own near-black.
