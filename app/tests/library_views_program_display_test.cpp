@@ -72,8 +72,14 @@ TEST(LibraryViewsProgram, AScriptScrollsTheGridOpensTheListStepsRatesZoomsPlaysA
   EXPECT_EQ(core::canonical_json_failures(reports, root.path()), "");
   for (const char* name : {"1-grid.png", "2-grid-scrolled.png", "3-list.png", "4-viewer.png", "5-viewer-third.png",
                            "6-viewer-actual-size.png", "7-viewer-rated.png", "8-video.png", "9-inspector.png"}) {
-    EXPECT_EQ(core::command_output("identify -format '%wx%h' " + core::shell_quoted(shots / name)), "1280x800")
-        << name;
+    // The window is 1280 × 800 points; the screenshot has as many pixels as the display's
+    // scale gives them.
+    std::string size =
+        core::command_output("identify -format '%w %h' " + core::shell_quoted(shots / name)).value_or("");
+    int width = 0, height = 0;
+    EXPECT_EQ(std::sscanf(size.c_str(), "%d %d", &width, &height), 2) << name;
+    EXPECT_GE(width, 1280) << name;
+    EXPECT_EQ(width * 800, height * 1280) << name << " " << size;
     std::error_code ignored;
     fs::copy_file(shots / name, fs::path(FOTARIUM_TEST_ARTIFACTS) / ("library-views-" + std::string(name)),
                   fs::copy_options::overwrite_existing, ignored);
