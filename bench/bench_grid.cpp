@@ -2,7 +2,8 @@
 // (BENCH_SCALE shrinks it), drawn by the program under a display (xvfb-run) and moved by
 // its automation driver's wheel steps, one step a frame.
 //
-// The photos are small real JPEG files (160 × 120), made once into a folder of
+// The photos are small real JPEG files (160 × 120), catalogued with their sizes as a
+// library opened before holds them, made once into a folder of
 // BENCH_GRID_DIR (default /tmp/fotarium-bench-grid) and kept for later runs, and their grid thumbnails are
 // made into the program's cache folder through the program's own thumbnail pipeline
 // before it starts, newest last. The program keeps at most 30,000 cached thumbnails, so
@@ -152,7 +153,12 @@ int main() {
   project.path = photos.string();
   for (std::size_t i = 0; i < files; ++i) {
     std::string name = photo_name(i);
-    project.files.push_back(scanned_record(project, photos / name, name));
+    // The library as a second run finds it: the photos' sizes are already read, so no
+    // metadata reading competes with the scroll (as the thumbnails, their facts are cached).
+    core::MediaFile file = scanned_record(project, photos / name, name);
+    file.width = kPhotoWidth;
+    file.height = kPhotoHeight;
+    project.files.push_back(std::move(file));
   }
 
   // The grid's thumbnails through the program's pipeline, the first rows written last so
