@@ -19,7 +19,6 @@
 #include "app/tests/program_process.h"
 #include "bench/bench_support.h"
 #include "core/catalogue/library.h"
-#include "core/catalogue/library_json.h"
 #include "core/scan/scan.h"
 #include "core/settings.h"
 #include "testing/temp_folder.h"
@@ -41,12 +40,7 @@ int main() {
     std::ofstream(photos / name);
     project.files.push_back(core::make_media_file(project, name, 0, 1.6e12));
   }
-  core::Library library;
-  library.projects.push_back(std::move(project));
-  if (!core::library_write_json(root / "data/library.json", library)) return 1;
-  core::Settings settings = core::default_settings();
-  settings.library.last_project = "p";
-  if (!core::settings_to_json(settings, root / "data/settings.json")) return 1;
+  if (!core::write_one_project_data(root.path(), std::move(project))) return 1;
 
   // Lines of the three kinds in turn: a selection of a few files by name or of the first
   // ones, its mark, and a report.

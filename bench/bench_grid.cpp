@@ -36,7 +36,6 @@
 #include "app/tests/program_process.h"
 #include "bench/bench_support.h"
 #include "core/catalogue/library.h"
-#include "core/catalogue/library_json.h"
 #include "core/scan/scan.h"
 #include "core/settings.h"
 #include "media/encode.h"
@@ -180,12 +179,7 @@ int main() {
   }
   std::chrono::duration<double> made = std::chrono::steady_clock::now() - started;
 
-  core::Library library;
-  library.projects.push_back(std::move(project));
-  if (!core::library_write_json(root / "data/library.json", library)) return 1;
-  core::Settings settings = core::default_settings();
-  settings.library.last_project = "p";
-  if (!core::settings_to_json(settings, root / "data/settings.json")) return 1;
+  if (!core::write_one_project_data(root.path(), std::move(project))) return 1;
 
   const std::string start = "window 1400 900\nwait-scan\nwait 1\n";
   const std::string at = " 900 480\n";

@@ -15,7 +15,6 @@
 #include "app/tests/program_process.h"
 #include "bench/bench_support.h"
 #include "core/catalogue/library.h"
-#include "core/catalogue/library_json.h"
 #include "core/scan/scan.h"
 #include "core/settings.h"
 #include "testing/temp_folder.h"
@@ -57,12 +56,7 @@ int main() {
     file.folder_ids.push_back(fmt::format("f{:04}", i % manual_folders));
     project.files.push_back(std::move(file));
   }
-  core::Library library;
-  library.projects.push_back(std::move(project));
-  if (!core::library_write_json(root / "data/library.json", library)) return 1;
-  core::Settings settings = core::default_settings();
-  settings.library.last_project = "p";
-  if (!core::settings_to_json(settings, root / "data/settings.json")) return 1;
+  if (!core::write_one_project_data(root.path(), std::move(project))) return 1;
 
   {
     std::ofstream script(root / "script.txt");

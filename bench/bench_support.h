@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <string_view>
 
 #include <fmt/format.h>
 
+#include "core/catalogue/library_json.h"
+#include "core/settings.h"
 #include "testing/run_command.h"
 
 namespace fotarium::core {
@@ -55,6 +58,18 @@ inline void run_or_exit(const std::string& command) {
 }
 
 // One time as a figure line, "name: 12.3 ms".
+// The program's data folder under `root` holding one project, which it opens at start:
+// library.json and settings.json. False when either cannot be written.
+inline bool write_one_project_data(const std::filesystem::path& root, MediaProject project) {
+  Library library;
+  std::string id = project.id;
+  library.projects.push_back(std::move(project));
+  if (!library_write_json(root / "data/library.json", library)) return false;
+  Settings settings = default_settings();
+  settings.library.last_project = id;
+  return settings_to_json(settings, root / "data/settings.json").has_value();
+}
+
 inline void print_ms(std::string_view name, double ms) { fmt::print("{}: {:.1f} ms\n", name, ms); }
 
 }  // namespace fotarium::core

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/state/tests/state_fixtures.h"
 #include "core/persist/json.h"
 #include "platform/imaging/tests/dng_fixture.h"
 #include "platform/imaging/tests/picture_fixtures.h"
@@ -21,14 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using core::TempFolder;
 
-class FakeTexture final : public Texture {
- public:
-  explicit FakeTexture(std::uintptr_t id) : id_(id) {}
-  std::uintptr_t id() const override { return id_; }
-
- private:
-  std::uintptr_t id_;
-};
+using testing::FakeTexture;
 
 // Records every upload by name; never touches a GPU.
 struct Uploads {
@@ -42,12 +36,7 @@ struct Uploads {
 };
 
 core::MediaFile record(const std::string& path, std::uint64_t size = 100, double modified = 1.7e12) {
-  core::MediaFile file;
-  file.path = path;
-  file.size = size;
-  file.modified = modified;
-  file.kind = core::MediaKind::Image;
-  return file;
+  return testing::image_record(path, size, modified);
 }
 
 // The record a scan would make of a real file: its size and modification time.

@@ -52,6 +52,16 @@ class FakeTexture final : public Texture {
   std::uintptr_t id_;
 };
 
+// A catalogue record of a photo at `path`, as a scan would make it for those facts.
+inline core::MediaFile image_record(const std::string& path, std::uint64_t size, double modified = 1.7e12) {
+  core::MediaFile file;
+  file.path = path;
+  file.size = size;
+  file.modified = modified;
+  file.kind = core::MediaKind::Image;
+  return file;
+}
+
 inline TextureUploader fake_uploader() {
   auto next = std::make_shared<std::uintptr_t>(0);
   return [next](const std::string&, const ColorImage&) { return std::make_shared<FakeTexture>(++*next); };

@@ -15,12 +15,7 @@ using namespace testing;
 using namespace std::chrono_literals;
 
 core::MediaFile file_at(const std::string& path, std::uint64_t size = 1234, double modified = 1.7e12) {
-  core::MediaFile file;
-  file.path = path;
-  file.size = size;
-  file.modified = modified;
-  file.kind = core::MediaKind::Image;
-  return file;
+  return image_record(path, size, modified);
 }
 
 TEST(Thumbnails, CacheNamesAreFnv1a64OfTheIdentity) {

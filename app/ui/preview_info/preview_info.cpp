@@ -3,17 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <filesystem>
 
 #include "app/places/place_names.h"
+#include "app/privacy/inspector_info.h"
 #include "app/state/app_state.h"
 #include "app/state/saving.h"
 #include "app/ui/preview_info/info_facts.h"
-#include "app/ui/widgets/buttons.h"
 #include "core/text/unicode.h"
-#include "platform/shell/opening.h"
 
 namespace fotarium::app {
 
@@ -87,26 +84,6 @@ namespace {
 
 constexpr float body_width = 268;
 constexpr float item_spacing = 8;
-constexpr float label_column = 84;
-constexpr float row_text_size = 13;
-
-// A labelled fact: the label in the dimmed colour, the value beside it, wrapping.
-void info_row(Ui& ui, std::string_view label, std::string_view value) {
-  const ThemeColors& colors = theme_colors(ui);
-  ui.child(kit::Direction::left_to_right, Vec2(ui.available_width(), 0), [&](Ui& row) {
-    Rect used = row.child(kit::Direction::top_down, Vec2(label_column, 0),
-                          [&](Ui& cell) { text_label(cell, label, row_text_size, colors.text_dim); });
-    row.add_space(std::max(0.0f, label_column - used.GetWidth()));
-    row.child(kit::Direction::top_down, Vec2(row.available_width(), 0),
-              [&](Ui& cell) { text_label(cell, value, row_text_size, colors.text); });
-  });
-}
-
-// The map service shows the position with a marker; only this fixed https address is built.
-std::string maps_address(const core::GpsPosition& position) {
-  return fmt::format("https://www.openstreetmap.org/?mlat={:.6f}&mlon={:.6f}#map=15/{:.6f}/{:.6f}", position.latitude,
-                     position.longitude, position.latitude, position.longitude);
-}
 
 }  // namespace
 
@@ -130,11 +107,14 @@ void viewer_info_body(Ui& ui, AppState&, const ThemeColors& palette, const core:
     strong_label(body, facts.name, 15, palette.text);
     for (const InfoSection& section : facts.sections) {
       info_section_title(body, palette.text_dim, section.title);
-      for (const InfoRow& row : section.rows) info_row(body, row.label, row.value);
+      for (const InfoRow& row : section.rows) privacy::info_row(body, palette, row.label, row.value, std::nullopt);
       if (section.file_manager_row && file_manager_row) file_manager_row(body);
-      if (section.maps_position &&
-          action_button(body, no_icon, "Open in Maps", ButtonLook::secondary, true).clicked) {
-        platform::shell::open_link(maps_address(*section.maps_position));
+      if (section.maps_position) {
+        // The inspector's map button, opening the same map service.
+        privacy::InspectorInfoHost maps;
+        body.child(kit::Direction::left_to_right, Vec2(body.available_width(), 0), [&](Ui& row) {
+          privacy::open_in_maps_row(row, section.maps_position->latitude, section.maps_position->longitude, maps);
+        });
       }
     }
   });

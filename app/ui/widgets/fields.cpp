@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <SDL_keycode.h>
@@ -183,17 +184,17 @@ void value_stepper(Ui& ui, std::string_view name, double& value, double step, st
   if (changed) value = snap_to_step(value, step);
 }
 
-std::optional<std::size_t> segmented_choice(Ui& ui, std::string_view id_text, std::span<const SegmentedOption> options,
-                                            std::size_t selected) {
+namespace {
+
+// A segmented control's frame and cells, `widths` wide side by side: each cell senses
+// clicks and focus, shows hover, press and the selected cell, and has its inside painted by
+// `content` (cell index, rectangle, response, selected). The clicked cell, if any.
+std::optional<std::size_t> segmented_cells(
+    Ui& ui, std::string_view id_text, std::span<const float> widths, std::size_t selected,
+    const std::function<void(std::size_t, const Rect&, const Response&, bool)>& content) {
   const ThemeColors& c = theme_colors(ui);
-  std::vector<float> widths;
   float total = 0;
-  for (const SegmentedOption& o : options) {
-    float w = label_width(ui, FontFamily::semibold, 14, o.label) + 24;
-    if (!o.second.empty()) w += label_width(ui, FontFamily::text, 14, o.second) + 6;
-    widths.push_back(w);
-    total += w;
-  }
+  for (float w : widths) total += w;
   Rect frame = ui.allocate_exact(Vec2(total + 4, 36));
   kit::Id base = kit::id_combine(ui.next_auto_id(), id_text);
   ui.sense(kit::id_combine(base, "frame"), frame, kit::Sense::hover());
@@ -202,45 +203,8 @@ std::optional<std::size_t> segmented_choice(Ui& ui, std::string_view id_text, st
   p.rect_stroke_inside(frame, 9, 1, c.control_border);
   std::optional<std::size_t> activated;
   float x = frame.Min.x + 2;
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    Rect seg(x, frame.Min.y + 2, x + widths[i], frame.Max.y - 2);
-    Response r = ui.sense(kit::id_combine(base, static_cast<std::uint64_t>(i)), seg, kit::grown_vertically(seg, 4),
-                          kit::Sense::click_and_focus());
-    bool is_selected = i == selected;
-    float cy = seg.GetCenter().y;
-    const SegmentedOption& o = options[i];
-    FontFamily family = is_selected ? FontFamily::semibold : FontFamily::text;
-    if (is_selected) {
-      p.rect_filled(seg, 7, c.accent_soft);
-      p.rect_stroke_inside(seg, 7, 1, kit::faded(c.accent, 0.35f));
-    } else {
-      p.rect_filled(seg, 7, r.pressed ? c.pressed : r.hovered ? c.hover : Color{});
-    }
-    paint_label(p, family, 14, seg.Min.x + 12, cy, is_selected ? c.accent : c.text, o.label);
-    if (!o.second.empty()) {
-      float lw = label_width(ui, family, 14, o.label);
-      paint_label(p, FontFamily::text, 14, seg.Min.x + 12 + lw + 6, cy, is_selected ? c.accent : c.text_dim, o.second);
-    }
-    draw_focus_ring(ui, r, seg, 8);
-    if (r.clicked) activated = i;
-    x += widths[i];
-  }
-  return activated;
-}
-
-std::optional<std::size_t> segmented_icon_switch(Ui& ui, std::string_view id_text,
-                                                 std::span<const IconSwitchOption> options, std::size_t selected) {
-  const ThemeColors& c = theme_colors(ui);
-  Rect frame = ui.allocate_exact(Vec2(static_cast<float>(options.size()) * 40 + 4, 36));
-  kit::Id base = kit::id_combine(ui.next_auto_id(), id_text);
-  ui.sense(kit::id_combine(base, "frame"), frame, kit::Sense::hover());
-  kit::Painter p = ui.painter();
-  p.rect_filled(frame, 9, c.control);
-  p.rect_stroke_inside(frame, 9, 1, c.control_border);
-  std::optional<std::size_t> activated;
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    float x = frame.Min.x + 2 + 40 * static_cast<float>(i);
-    Rect cell(x, frame.Min.y + 2, x + 40, frame.Max.y - 2);
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    Rect cell(x, frame.Min.y + 2, x + widths[i], frame.Max.y - 2);
     Response r = ui.sense(kit::id_combine(base, static_cast<std::uint64_t>(i)), cell, kit::grown_vertically(cell, 4),
                           kit::Sense::click_and_focus());
     bool is_selected = i == selected;
@@ -250,13 +214,47 @@ std::optional<std::size_t> segmented_icon_switch(Ui& ui, std::string_view id_tex
     } else if (r.pressed || r.hovered) {
       p.rect_filled(cell, 7, r.pressed ? c.pressed : c.hover);
     }
-    paint_icon(p, kit::centered_rect(cell.GetCenter(), Vec2(16, 16)), options[i].icon,
-               is_selected ? c.accent : c.text);
+    content(i, cell, r, is_selected);
     draw_focus_ring(ui, r, cell, 8);
-    ui.ctx().tooltip(r, options[i].tooltip);
     if (r.clicked) activated = i;
+    x += widths[i];
   }
   return activated;
+}
+
+}  // namespace
+
+std::optional<std::size_t> segmented_choice(Ui& ui, std::string_view id_text, std::span<const SegmentedOption> options,
+                                            std::size_t selected) {
+  const ThemeColors& c = theme_colors(ui);
+  std::vector<float> widths;
+  for (const SegmentedOption& o : options) {
+    float w = label_width(ui, FontFamily::semibold, 14, o.label) + 24;
+    if (!o.second.empty()) w += label_width(ui, FontFamily::text, 14, o.second) + 6;
+    widths.push_back(w);
+  }
+  kit::Painter p = ui.painter();
+  return segmented_cells(ui, id_text, widths, selected, [&](std::size_t i, const Rect& seg, const Response&, bool on) {
+    const SegmentedOption& o = options[i];
+    FontFamily family = on ? FontFamily::semibold : FontFamily::text;
+    float cy = seg.GetCenter().y;
+    paint_label(p, family, 14, seg.Min.x + 12, cy, on ? c.accent : c.text, o.label);
+    if (!o.second.empty()) {
+      float lw = label_width(ui, family, 14, o.label);
+      paint_label(p, FontFamily::text, 14, seg.Min.x + 12 + lw + 6, cy, on ? c.accent : c.text_dim, o.second);
+    }
+  });
+}
+
+std::optional<std::size_t> segmented_icon_switch(Ui& ui, std::string_view id_text,
+                                                 std::span<const IconSwitchOption> options, std::size_t selected) {
+  const ThemeColors& c = theme_colors(ui);
+  std::vector<float> widths(options.size(), 40.0f);
+  kit::Painter p = ui.painter();
+  return segmented_cells(ui, id_text, widths, selected, [&](std::size_t i, const Rect& cell, const Response& r, bool on) {
+    paint_icon(p, kit::centered_rect(cell.GetCenter(), Vec2(16, 16)), options[i].icon, on ? c.accent : c.text);
+    ui.ctx().tooltip(r, options[i].tooltip);
+  });
 }
 
 }  // namespace fotarium::app::ui
