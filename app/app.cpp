@@ -75,7 +75,7 @@ bool close_step(AppState& state, bool close_requested, const std::function<void(
     } else {
       // The quit guard asks first.
       cancel_close();
-      state.open_sheet = std::string(ui::quit_guard_sheet_id);
+      state.sheet = named_sheet(std::string(ui::quit_guard_sheet_id));
     }
   }
   if (state.quit_requested && !close) {

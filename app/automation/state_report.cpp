@@ -4,7 +4,7 @@
 
 #include "core/service_site.h"
 #include "app/state/app_state.h"
-#include "app/state/sheet_ids.h"
+#include "app/state/sheet.h"
 #include "app/state/metadata_results.h"
 #include "core/catalogue/library.h"
 #include "core/persist/json.h"
@@ -189,7 +189,7 @@ std::string state_report(AppState& state, const AutomationWindow& window, StateR
   }
   w.end_array();
   w.key("sheet");
-  w.string(sheet_kind(state.open_sheet));
+  w.string(sheet_name(state.sheet));
   w.key("shown");
   w.uint(names.shown);
   w.key("shownNames");

@@ -8,7 +8,7 @@
 
 #include "app/automation/input_commands.h"
 #include "app/state/app_state.h"
-#include "app/state/sheet_ids.h"
+#include "app/state/sheet.h"
 #include "app/ui/toolbar/toolbar_menus.h"
 #include "core/text/unicode.h"
 
@@ -190,43 +190,42 @@ AutomationOutcome preview(AutomationRunner&, AppState& state, std::string_view a
 
 std::string files_detail(const std::vector<std::string>& files) { return "files: " + std::to_string(files.size()); }
 
-AutomationOutcome sheet(AutomationRunner&, AppState& state, std::string_view argument) {
+AutomationOutcome open_sheet_command(AutomationRunner&, AppState& state, std::string_view argument) {
   Words words = automation_words(argument);
   std::string_view word = word_at(words, 0);
   std::string_view second = word_at(words, 1);
   constexpr std::array<std::string_view, 5> kSettingsTabs = {"settings", "library-settings", "conversions",
                                                              "phones", "about"};
   if (auto tab = std::ranges::find(kSettingsTabs, word); tab != kSettingsTabs.end()) {
-    state.open_sheet = sheet_text("Settings", "tab: " + std::to_string(tab - kSettingsTabs.begin()));
+    state.sheet = sheet::Settings{static_cast<std::uint8_t>(tab - kSettingsTabs.begin())};
   } else if (word == "reel") {
-    state.open_sheet = sheet_text("MakeReel", files_detail(view_context(state).view));
+    state.sheet = sheet::MakeReel{std::make_shared<const ViewContext>(view_context(state))};
   } else if (word == "send") {
     // The job's files: the selection, else everything the view shows.
     std::vector<std::string> files = selected_files(state);
     if (files.empty()) files = view_file_ids(state);
     std::optional<std::string> name;
     if (!second.empty()) name = std::string(second);
-    state.send_request = SendRequest{state.current_project.value_or(std::string()), std::move(files), name};
-    state.open_sheet = std::string(send_sheet_id);
+    state.sheet = sheet::MakeSmaller{std::make_shared<const SendRequest>(
+        SendRequest{state.current_project.value_or(std::string()), std::move(files), name})};
   } else if (word == "copy" || word == "move") {
-    std::string move_files = word == "move" ? "true" : "false";
-    state.open_sheet = sheet_text("Transfer", files_detail(selected_files(state)) + ", move_files: " + move_files);
+    state.sheet = sheet::Transfer{shared_ids(selected_files(state)), word == "move"};
   } else if (word == "trash") {
-    state.open_sheet = sheet_text("Trash", files_detail(selected_files(state)));
+    state.sheet = sheet::TrashFiles{shared_ids(selected_files(state))};
   } else if (word == "rename") {
     std::vector<std::string> selected = selected_files(state);
     if (selected.empty()) return std::unexpected("select a file first");
-    state.open_sheet = sheet_text("Rename", "file: " + selected.front());
+    state.sheet = sheet::Rename{selected.front()};
   } else if (word == "dates") {
     ui::open_dates_sheet(state, second == "range" ? ui::DatesSheetMode::range : ui::DatesSheetMode::last);
   } else if (word == "duplicates") {
-    state.open_sheet = sheet_text("Duplicates");
+    state.sheet = sheet::Duplicates{};
   } else if (word == "radius") {
     ui::open_radius_sheet(state);
   } else if (word == "paste-edits") {
-    state.open_sheet = sheet_text("Custom", "id: paste-edits, " + files_detail(selected_files(state)));
+    state.sheet = named_sheet("paste-edits", selected_files(state));
   } else {
-    state.open_sheet.reset();
+    state.sheet = sheet::None{};
   }
   return std::nullopt;
 }
@@ -267,7 +266,7 @@ std::vector<AutomationCommand> view_builtin_commands() {
       {"preview", "preview [close|copy]", preview},
       {"sheet", "sheet settings|library-settings|conversions|phones|about|reel|send [name]|copy|move|trash|"
                 "rename|dates [range]|duplicates|radius|paste-edits|none",
-       sheet},
+       open_sheet_command},
       {"marked-answer", "marked-answer marked|selected|cancel|off", marked_answer},
   };
 }

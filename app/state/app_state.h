@@ -32,6 +32,7 @@
 #include "app/state/saving.h"
 #include "app/state/scans.h"
 #include "app/state/selection.h"
+#include "app/state/sheet.h"
 #include "app/state/threads.h"
 #include "app/state/thumbnails.h"
 #include "app/state/undo.h"
@@ -106,7 +107,6 @@ struct AppState {
   std::optional<ScopeQuestion> scope_question;
   std::optional<ScopeAnswer> scope_answer;  // answers every question at once while set
   std::vector<ToolRequest> tool_requests;   // taken by the window's root frame
-  std::optional<SendRequest> send_request;  // what the open Make Smaller to Send sheet holds
   SelectedFilesCache selected_files_cache;
   std::optional<ProjectSummaryCache> project_summary_cache;
 
@@ -138,10 +138,8 @@ struct AppState {
   // Where parked keys of locked folders are kept, and what locks a folder again.
   Keyring keyring;
   VaultOps vault;
-  std::optional<std::string> open_sheet;  // the id of the one modal sheet that is open
-  // What the open sheet acts on, for the sheets that carry it: the project id of
-  // "remove-project", the folder's absolute path of "vault-lock" and "vault-unlock".
-  std::vector<std::string> open_sheet_targets;
+  Sheet sheet;            // the one modal sheet that is open
+  SheetMemo sheet_memo;   // emptied by the sheet host on every frame without a sheet
   bool quit_requested = false;
   bool quit_confirmed = false;
 

@@ -71,8 +71,8 @@ void start_file_tool(AppState& state, const FileTool& tool, std::vector<std::str
     return;
   }
   const auto& send = std::get<SendTool>(tool);
-  state.open_sheet = std::string(send_sheet_id);
-  state.send_request = SendRequest{state.current_project.value_or(std::string()), std::move(ids), send.argument};
+  state.sheet = sheet::MakeSmaller{std::make_shared<const SendRequest>(
+      SendRequest{state.current_project.value_or(std::string()), std::move(ids), send.argument})};
 }
 
 }  // namespace fotarium::app

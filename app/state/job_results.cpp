@@ -122,16 +122,16 @@ std::shared_ptr<void>& send_sheet_stash() {
   return stash;
 }
 
-void clear_closed_sheet_stashes(const std::optional<std::string>& open_sheet) {
-  if (open_sheet != reel_sheet_id) reel_sheet_stash().reset();
-  if (open_sheet != send_sheet_id) send_sheet_stash().reset();
+void clear_closed_sheet_stashes(const Sheet& open) {
+  if (!std::holds_alternative<sheet::MakeReel>(open)) reel_sheet_stash().reset();
+  if (!std::holds_alternative<sheet::MakeSmaller>(open)) send_sheet_stash().reset();
 }
 
 void jobs_collect(AppState& state) {
   reel_jobs_poll(state);
   send_jobs_poll(state);
   collect_tool_jobs(state, tool_jobs());
-  clear_closed_sheet_stashes(state.open_sheet);
+  clear_closed_sheet_stashes(state.sheet);
 }
 
 }  // namespace fotarium::app

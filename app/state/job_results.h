@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/state/sheet.h"
 #include "core/catalogue/model.h"
 
 namespace fotarium::app {
@@ -54,7 +55,7 @@ void send_jobs_poll(AppState& state);
 inline constexpr std::string_view reel_sheet_id = "reel";
 std::shared_ptr<void>& reel_sheet_stash();
 std::shared_ptr<void>& send_sheet_stash();
-void clear_closed_sheet_stashes(const std::optional<std::string>& open_sheet);
+void clear_closed_sheet_stashes(const Sheet& open);
 
 // The jobs' work of one frame before the cards are drawn: the reel and send polls, the
 // video tool jobs of the process, and the sheets' stashes.

@@ -50,7 +50,7 @@ TEST(App, AClosingThatWouldInterruptWorkOpensTheQuitGuardAndOtherwiseSavesFirst)
   core::note_change(state.library);
   EXPECT_FALSE(close_step(state, true, cancel));
   EXPECT_EQ(cancelled, 1);
-  EXPECT_EQ(state.open_sheet, "quit-guard");
+  EXPECT_EQ(sheet_id(state.sheet), "quit-guard");
   EXPECT_FALSE(std::filesystem::exists(folder / "data/library.json")) << "nothing is saved while the user decides";
 
   // The user quits anyway: the guard sets both flags, and the close goes ahead saved.

@@ -184,7 +184,7 @@ TEST_P(FrameOnScreen, TheQuitGuardOverTheLibraryWindow) {
     ActivityHandle copying = activity_start(state.activities, "Copying to Листвянка", "", true);
     ActivityHandle reading = activity_start(state.activities, "Reading photo dates", "", false);
     std::uint64_t job = fileops_queue_copy(*state.file_jobs, {"/nonexistent/a.jpg"}, "/nonexistent/to", "東京");
-    state.open_sheet = "quit-guard";
+    state.sheet = named_sheet("quit-guard");
     ui::LibraryPanels panels;
     auto draw = [&](ui::kit::Context& ctx) { ui::root_frame(state, ctx, panels); };
     for (int i = 0; i < 6; ++i) window->frame(draw, false);
@@ -194,7 +194,7 @@ TEST_P(FrameOnScreen, TheQuitGuardOverTheLibraryWindow) {
     ASSERT_GT(shot.width, 0);
     std::string file = std::string("frame-quit-guard-") + (dark ? "dark" : "light") + "-" + scale + "x.png";
     EXPECT_TRUE(testing::save_test_artifact(shot, file));
-    EXPECT_EQ(state.open_sheet, "quit-guard") << "work still runs";
+    EXPECT_EQ(sheet_id(state.sheet), "quit-guard") << "work still runs";
     fileops_cancel(*state.file_jobs, job);
     activity_finish(copying, ActivityOutcome::done());
     activity_finish(reading, ActivityOutcome::done());

@@ -182,7 +182,7 @@ TEST_P(GridOnScreen, NoMatchAndLockedFolder) {
       EXPECT_TRUE(testing::save_test_artifact(shot, file));
     }
   }
-  EXPECT_FALSE(state.open_sheet) << "nothing was clicked";
+  EXPECT_FALSE(sheet_open(state.sheet)) << "nothing was clicked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, GridOnScreen, ::testing::Values("1", "2"),

@@ -174,7 +174,7 @@ TEST_P(ToolbarOnScreen, TheDatesAndRadiusSheetsInBothLooks) {
       std::string file = std::string(FOTARIUM_TEST_ARTIFACTS) + "/toolbar-sheet-" + shot.name + "-" +
                          (dark ? "dark" : "light") + "-" + scale + "x.png";
       EXPECT_TRUE(stbi_write_png(file.c_str(), pixels.width, pixels.height, 4, pixels.rgba.data(), pixels.width * 4));
-      state.open_sheet.reset();
+      state.sheet = sheet::None{};
       window->frame([&](ui::kit::Context& ctx) { EXPECT_FALSE(ui::toolbar_sheet(ctx, state)); });
     }
   }

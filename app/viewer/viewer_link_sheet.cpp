@@ -28,11 +28,11 @@ std::string viewer_link_question_text(const std::vector<std::string>& folders) {
 void viewer_link_sheet(AppState& state, kit::Context& ctx) {
   std::optional<std::vector<std::string>> folders = viewer_link_waiting();
   if (!folders) {
-    if (state.open_sheet == viewer_link_sheet_id) state.open_sheet.reset();
+    if (named_sheet_open(state.sheet, viewer_link_sheet_id)) state.sheet = sheet::None{};
     return;
   }
-  if (!state.open_sheet) state.open_sheet = std::string(viewer_link_sheet_id);
-  if (state.open_sheet != viewer_link_sheet_id) return;
+  if (!sheet_open(state.sheet)) state.sheet = named_sheet(std::string(viewer_link_sheet_id));
+  if (!named_sheet_open(state.sheet, viewer_link_sheet_id)) return;
 
   const ThemeColors& colors = theme_colors(ctx.dark());
   SheetSpec spec;
@@ -53,7 +53,7 @@ void viewer_link_sheet(AppState& state, kit::Context& ctx) {
         });
       });
   if (open || cancel || close) {
-    state.open_sheet.reset();
+    state.sheet = sheet::None{};
     viewer_link_answer(state, open);
   }
 }

@@ -214,7 +214,7 @@ TEST(AutomationScripts, ViewAndSelectionCommandsShowInTheReportAndTheSettings) {
       R"x({"ascending":false,"collection":"all",)x" + counts(3, 1) +
           R"x(,"gridTop":0.0,"group":"kind","groups":["Videos (1)","Images (3)"],"marked":0,"metadataPending":0,)x"
           R"x("preview":null,"project":"Holiday","projects":1,"search":"","selected":["clip.mp4","b.jpg"],)x"
-          R"x("sheet":"Trash","shown":4,"shownNames":["clip.mp4","c.png","b.jpg","a.jpg"],"sort":"name",)x"
+          R"x("sheet":"TrashFiles","shown":4,"shownNames":["clip.mp4","c.png","b.jpg","a.jpg"],"sort":"name",)x"
           R"x("thumbnailsPending":0,"undo":null,"uploadedFilter":"velporas.com","view":"grid"})x",
       R"x({"ascending":false,"collection":"all",)x" + counts(0, 1) +
           R"x(,"gridTop":0.0,"group":"kind","groups":["Videos (1)"],"marked":0,"metadataPending":0,)x"

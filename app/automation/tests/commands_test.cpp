@@ -288,7 +288,7 @@ TEST(AutomationCommands, PrintStateIsOneCompactLineWithKeysInByteOrder) {
   state.settings.library.group = core::GroupBy::Kind;
   ++state.view_revision;
   select_by_names(state, {"b.jpg"});
-  state.open_sheet = "Rename { files: 1 }";
+  state.sheet = sheet::Rename{"x"};
   AutomationWindow window;
   window.grid_top = 12.5f;
   std::string line = state_report(state, window);

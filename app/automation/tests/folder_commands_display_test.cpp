@@ -97,7 +97,7 @@ TEST(FolderCommandScripts, FoldersAreMadeFilledDroppedOnAndListed) {
   // The editor opened by the script is the window's open sheet.
   auto state = core::parse_json(states[1]);
   ASSERT_TRUE(state && state->find("sheet")) << states[1];
-  EXPECT_EQ(state->find("sheet")->as_string(), "Custom");
+  EXPECT_EQ(state->find("sheet")->as_string(), "Named");
   ASSERT_EQ(listings.size(), 3u) << ::testing::PrintToString(lines);
   EXPECT_EQ(listings[0], R"({"collection":"all","folders":[],"shown":4})");
   std::string trips = trips_id();

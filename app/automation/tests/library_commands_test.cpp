@@ -196,16 +196,16 @@ TEST(LibraryCommands, SendOpensTheSheetForTheTargetsOrLeavesTheQuestion) {
   ASSERT_TRUE(f.run("send", "small"));
   ASSERT_TRUE(f.state.scope_question);
   EXPECT_EQ(f.state.scope_question->label, "Make Smaller to Send");
-  EXPECT_FALSE(f.state.send_request);
+  EXPECT_FALSE(open_send_request(f.state.sheet));
 
   f.state.scope_question.reset();
   f.state.scope_answer = ScopeAnswer::selected;
   ASSERT_TRUE(f.run("send", "small"));
   EXPECT_FALSE(f.state.scope_question);
-  ASSERT_TRUE(f.state.send_request);
-  EXPECT_EQ(f.state.send_request->files, std::vector<std::string>{f.file("b.jpg").id});
-  EXPECT_EQ(f.state.send_request->destination, "small");
-  EXPECT_EQ(f.state.open_sheet, "send");
+  ASSERT_TRUE(open_send_request(f.state.sheet));
+  EXPECT_EQ(open_send_request(f.state.sheet)->files, std::vector<std::string>{f.file("b.jpg").id});
+  EXPECT_EQ(open_send_request(f.state.sheet)->destination, "small");
+  EXPECT_EQ(sheet_id(f.state.sheet), "send");
 }
 
 TEST(LibraryCommands, RenameToRenamesTheRawPartnerAlongAndPassesOnTheStatesRefusal) {

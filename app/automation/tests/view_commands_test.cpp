@@ -64,7 +64,7 @@ TEST(AutomationViewCommands, BadArgumentsGiveTheirPhraseAndChangeNothing) {
   for (const Case& c : cases) {
     AppState state;
     add_project(state, kFiles);
-    state.open_sheet = "Duplicates";
+    state.sheet = sheet::Duplicates{};
     core::Settings settings_before = state.settings;
     std::uint64_t revision = state.view_revision;
     std::string what = std::string(c.word) + " " + std::string(c.argument);
@@ -77,7 +77,7 @@ TEST(AutomationViewCommands, BadArgumentsGiveTheirPhraseAndChangeNothing) {
     EXPECT_EQ(state.collection, Collection{}) << what;
     EXPECT_TRUE(state.selection.empty()) << what;
     EXPECT_FALSE(state.viewer_file) << what;
-    EXPECT_EQ(state.open_sheet, "Duplicates") << what;
+    EXPECT_EQ(sheet_text(state.sheet), "Duplicates") << what;
     EXPECT_FALSE(state.scope_answer) << what;
   }
 }
@@ -260,41 +260,45 @@ TEST(AutomationViewCommands, PreviewOpensTheCurrentFileAndClosesOntoIt) {
 TEST(AutomationViewCommands, SheetWordsOpenTheirSheetAndAnythingElseClosesIt) {
   struct Case {
     std::string_view argument;
-    std::optional<std::string> sheet;
+    std::string sheet;
   } cases[] = {
       {"settings", "Settings { tab: 0 }"},
       {"about", "Settings { tab: 4 }"},
-      {"reel", "MakeReel { files: 5 }"},
-      {"send small", "send"},
-      {"copy", "Transfer { files: 2, move_files: false }"},
-      {"move", "Transfer { files: 2, move_files: true }"},
-      {"trash", "Trash { files: 2 }"},
+      {"reel", "MakeReel { project: \"p1\", selected: 2, marked: 0, files: 5 }"},
+      {"send small", "MakeSmaller { project: \"p1\", files: 2, target: \"small\" }"},
+      {"copy", "Transfer { files: 2, move: false }"},
+      {"move", "Transfer { files: 2, move: true }"},
+      {"trash", "TrashFiles { files: 2 }"},
       {"dates range", "Dates { range: true }"},
       {"dates Range", "Dates { range: false }"},
       {"duplicates", "Duplicates"},
-      {"radius", "Custom { id: radius, files: 0 }"},
-      {"paste-edits", "Custom { id: paste-edits, files: 2 }"},
-      {"Settings", std::nullopt},
-      {"", std::nullopt},
+      {"radius", "Named { id: \"radius\", args: [] }"},
+      {"paste-edits", "Named"},
+      {"Settings", "None"},
+      {"", "None"},
   };
   AppState state;
   add_project(state, kFiles);
   ASSERT_TRUE(run(state, "select", "d.png b.jpg"));
   for (const Case& c : cases) {
-    state.open_sheet = "quit-guard";
+    state.sheet = named_sheet("quit-guard");
     ASSERT_TRUE(run(state, "sheet", c.argument)) << c.argument;
-    EXPECT_EQ(state.open_sheet, c.sheet) << c.argument;
+    // A bare name is compared with the sheet's name alone.
+    bool bare = c.sheet.find(' ') == std::string::npos;
+    EXPECT_EQ(bare ? sheet_name(state.sheet) : sheet_text(state.sheet), c.sheet) << c.argument;
   }
+  ASSERT_TRUE(run(state, "sheet", "paste-edits"));
+  EXPECT_EQ(names_of(state, named_arguments(state.sheet)), (std::vector<std::string>{"b.jpg", "d.png"}));
   ASSERT_TRUE(run(state, "sheet", "rename"));
-  EXPECT_EQ(state.open_sheet, "Rename { file: " + current_project_file(state, *state.selection_anchor)->id + " }");
+  EXPECT_EQ(sheet_text(state.sheet), "Rename { file: \"" + current_project_file(state, *state.selection_anchor)->id + "\" }");
   ASSERT_TRUE(run(state, "sheet", "send small"));
-  ASSERT_TRUE(state.send_request);
-  EXPECT_EQ(names_of(state, state.send_request->files), (std::vector<std::string>{"b.jpg", "d.png"}));
-  EXPECT_EQ(state.send_request->destination, "small");
+  ASSERT_TRUE(open_send_request(state.sheet));
+  EXPECT_EQ(names_of(state, open_send_request(state.sheet)->files), (std::vector<std::string>{"b.jpg", "d.png"}));
+  EXPECT_EQ(open_send_request(state.sheet)->destination, "small");
   ASSERT_TRUE(run(state, "deselect", ""));
   ASSERT_TRUE(run(state, "sheet", "send"));
-  EXPECT_EQ(state.send_request->files.size(), kFiles.size()) << "without a selection every file of the view";
-  EXPECT_FALSE(state.send_request->destination);
+  EXPECT_EQ(open_send_request(state.sheet)->files.size(), kFiles.size()) << "without a selection every file of the view";
+  EXPECT_FALSE(open_send_request(state.sheet)->destination);
 }
 
 }  // namespace

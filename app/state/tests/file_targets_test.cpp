@@ -170,16 +170,16 @@ TEST(FileTargets, TheQuestionIsAnsweredOnceAndANewToolReplacesIt) {
 TEST(FileTargets, TheSendToolOpensItsSheetInPlaceOfTheOpenOne) {
   Project p(files);
   p.select({"c.jpg", "a.jpg"});
-  p.state->open_sheet = "dates";
+  p.state->sheet = sheet::Dates{};
   run_file_tool(*p.state, "Make Smaller to Send", SendTool{"discord"});
-  EXPECT_EQ(p.state->open_sheet, "send");
-  EXPECT_EQ(p.state->send_request, (SendRequest{"p", p.ids({"a.jpg", "c.jpg"}), "discord"}));
+  EXPECT_EQ(sheet_id(p.state->sheet), "send");
+  EXPECT_EQ(*open_send_request(p.state->sheet), (SendRequest{"p", p.ids({"a.jpg", "c.jpg"}), "discord"}));
   EXPECT_TRUE(p.state->tool_requests.empty());
 
   Project none(files);
   none.state->current_project.reset();
   start_file_tool(*none.state, SendTool{}, {});
-  EXPECT_EQ(none.state->send_request, (SendRequest{"", {}, std::nullopt}));
+  EXPECT_EQ(*open_send_request(none.state->sheet), (SendRequest{"", {}, std::nullopt}));
 }
 
 TEST(FileTargets, TheViewContextNamesTheProjectAndItsLists) {

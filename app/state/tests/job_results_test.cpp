@@ -202,22 +202,22 @@ TEST(LibraryFileForPath, FindsTheFirstRecordOfExactlyThatPath) {
 
 TEST(SheetStashes, OnlyTheOpenSheetKeepsItsWorkingState) {
   struct Case {
-    std::optional<std::string> open;
+    Sheet open;
     bool reel_kept;
     bool send_kept;
   };
   const std::vector<Case> cases = {
-      {std::string(reel_sheet_id), true, false},
-      {std::string(send_sheet_id), false, true},
-      {std::string("settings"), false, false},
-      {std::nullopt, false, false},
+      {sheet::MakeReel{}, true, false},
+      {sheet::MakeSmaller{}, false, true},
+      {sheet::Settings{}, false, false},
+      {sheet::None{}, false, false},
   };
   for (const Case& c : cases) {
     reel_sheet_stash() = std::make_shared<int>(1);
     send_sheet_stash() = std::make_shared<int>(2);
     clear_closed_sheet_stashes(c.open);
-    EXPECT_EQ(reel_sheet_stash() != nullptr, c.reel_kept) << c.open.value_or("none");
-    EXPECT_EQ(send_sheet_stash() != nullptr, c.send_kept) << c.open.value_or("none");
+    EXPECT_EQ(reel_sheet_stash() != nullptr, c.reel_kept) << sheet_text(c.open);
+    EXPECT_EQ(send_sheet_stash() != nullptr, c.send_kept) << sheet_text(c.open);
   }
   reel_sheet_stash().reset();
   send_sheet_stash().reset();

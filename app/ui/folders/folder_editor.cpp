@@ -70,7 +70,7 @@ void virtual_folder_editor_open(AppState& state, bool smart, bool with_selection
   editor.smart = smart;
   editor.with_selection = with_selection;
   folder_editor_store(std::move(editor));
-  state.open_sheet = std::string(kVirtualFolderSheet);
+  state.sheet = named_sheet(std::string(kVirtualFolderSheet));
 }
 
 void virtual_folder_editor_edit(AppState& state, std::string_view folder_id) {
@@ -93,7 +93,7 @@ void virtual_folder_editor_edit(AppState& state, std::string_view folder_id) {
   editor.smart = folder->type == core::FolderType::Smart;
   editor.kind = folder->rules.kind;
   folder_editor_store(std::move(editor));
-  state.open_sheet = std::string(kVirtualFolderSheet);
+  state.sheet = named_sheet(std::string(kVirtualFolderSheet));
 }
 
 core::VirtualFolder folder_editor_build(const AppState& state, const FolderEditor& editor) {
@@ -170,7 +170,7 @@ std::expected<void, std::string> folder_editor_save(AppState& state) {
     return std::unexpected(saved.error());
   }
   folder_editor_store(std::nullopt);
-  if (state.open_sheet == kVirtualFolderSheet) state.open_sheet.reset();
+  if (named_sheet_open(state.sheet, kVirtualFolderSheet)) state.sheet = sheet::None{};
   return {};
 }
 

@@ -22,7 +22,7 @@ namespace ui {
 
 // The id of the open sheet while the editor is shown.
 // The state's form of the sheet (app/state/sheet_ids.h): a custom sheet of id "virtual-folder".
-inline constexpr std::string_view kVirtualFolderSheet = "Custom { id: virtual-folder, files: 0 }";
+inline constexpr std::string_view kVirtualFolderSheet = "virtual-folder";
 
 struct FolderEditor {
   std::string name;

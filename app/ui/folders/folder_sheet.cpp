@@ -127,7 +127,7 @@ void sheet_body(Ui& ui, FolderEditor& editor, const std::vector<core::VirtualFol
 void virtual_folder_sheet(AppState& state, kit::Context& ctx) {
   std::optional<FolderEditor> copy = folder_editor_copy();
   if (!copy) {
-    if (state.open_sheet == kVirtualFolderSheet) state.open_sheet.reset();
+    if (named_sheet_open(state.sheet, kVirtualFolderSheet)) state.sheet = sheet::None{};
     return;
   }
   FolderEditor editor = std::move(*copy);
@@ -172,7 +172,7 @@ void virtual_folder_sheet(AppState& state, kit::Context& ctx) {
     (void)folder_editor_save(state);
   } else if (close || cancel) {
     folder_editor_store(std::nullopt);
-    if (state.open_sheet == kVirtualFolderSheet) state.open_sheet.reset();
+    if (named_sheet_open(state.sheet, kVirtualFolderSheet)) state.sheet = sheet::None{};
   }
 }
 

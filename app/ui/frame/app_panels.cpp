@@ -59,7 +59,7 @@ void AppPanels::toolbar_row(Ui& ui) { ui::toolbar_row(ui, state_); }
 
 void AppPanels::sheets(kit::Context& ctx) {
   toolbar_sheet(ctx, state_);
-  if (state_.open_sheet == kVirtualFolderSheet) virtual_folder_sheet(state_, ctx);
+  if (named_sheet_open(state_.sheet, kVirtualFolderSheet)) virtual_folder_sheet(state_, ctx);
 }
 
 void AppPanels::drop_overlay(kit::Context& ctx) { ui::drop_overlay(state_, ctx, drop_hooks_); }

@@ -120,7 +120,7 @@ void library_content(Ui& ui, AppState& state, LibraryPanels& panels, Color separ
   panels.library_content(ui, content);
   if (content != LibraryContent::cull_stage) return;
   kit::Context& ctx = ui.ctx();
-  bool keyboard_free = !ctx.interaction().any_focus() && !state.open_sheet && !state.viewer_file &&
+  bool keyboard_free = !ctx.interaction().any_focus() && !sheet_open(state.sheet) && !state.viewer_file &&
                        view_mode(state) == ViewMode::Cull;
   set_cull_keyboard_frame(keyboard_free ? std::optional<std::uint64_t>(ctx.frame_number()) : std::nullopt);
 }

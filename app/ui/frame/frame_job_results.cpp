@@ -119,21 +119,11 @@ void set_excluded_in(AppState& state, const std::string& project_id, const std::
 
 }  // namespace
 
-std::string form_sheet(std::string_view id, std::size_t entries) {
-  return "Custom { id: " + std::string(id) + ", files: " + std::to_string(entries) + " }";
-}
-
 void open_form_sheet(AppState& state, std::string_view id, std::vector<std::string> entries) {
-  state.open_sheet = form_sheet(id, entries.size());
-  form_entries()[std::string(id)] = std::move(entries);
+  state.sheet = named_sheet(std::string(id), std::move(entries));
 }
 
-bool form_sheet_open(const AppState& state, std::string_view id) {
-  std::string prefix = "Custom { id: " + std::string(id) + ",";
-  return state.open_sheet && state.open_sheet->starts_with(prefix);
-}
-
-std::vector<std::string>& form_sheet_entries(std::string_view id) { return form_entries()[std::string(id)]; }
+bool form_sheet_open(const AppState& state, std::string_view id) { return named_sheet_open(state.sheet, id); }
 
 void editor_export_register(core::Receiver<ExportFiles> files) { export_channels().push_back(std::move(files)); }
 std::size_t editor_exports_registered() { return export_channels().size(); }

@@ -63,10 +63,8 @@ class LockedList {
 // Form sheets: the open sheet's text names the sheet and how many entries it was opened
 // with ("Custom { id: watermark, files: 3 }"); the entries themselves wait here, on the
 // window's thread, for the sheet to take them.
-std::string form_sheet(std::string_view id, std::size_t entries);
 void open_form_sheet(AppState& state, std::string_view id, std::vector<std::string> entries);
 bool form_sheet_open(const AppState& state, std::string_view id);
-std::vector<std::string>& form_sheet_entries(std::string_view id);
 
 // Every export the video editor starts registers the channel on which it names the files
 // it wrote (window's thread).

@@ -102,16 +102,16 @@ bool selection_keys(AppState& state, kit::FrameInput& input, const FrameShortcut
   if (selected.empty()) return false;
 
   if (fire(input, kPlain, SDLK_DELETE)) {
-    state.open_sheet = trash_sheet(selected.size());
+    state.sheet = sheet::TrashFiles{shared_ids(selected)};
     return true;
   }
   if (selected.size() == 1 && has_enter_press(input)) {
     consume_enter(input);
-    state.open_sheet = rename_sheet(selected.front());
+    state.sheet = sheet::Rename{selected.front()};
     return true;
   }
   if (selected.size() == 1 && fire(input, kPlain, SDLK_F2)) {
-    state.open_sheet = rename_sheet(selected.front());
+    state.sheet = sheet::Rename{selected.front()};
     return true;
   }
   if (fire(input, kPlain, SDLK_SPACE)) {
@@ -172,7 +172,7 @@ bool table_keys(AppState& state, kit::FrameInput& input, const FrameShortcutHook
   bool project = current_project(state) != nullptr;
   if (project && fire(input, kCtrlShift, SDLK_n)) call(hooks.new_virtual_folder, state);
   if (project && fire(input, kCtrlShift, SDLK_r)) {
-    state.open_sheet = reel_sheet(view_context(state).view.size());
+    state.sheet = sheet::MakeReel{std::make_shared<const ViewContext>(view_context(state))};
     return true;
   }
   if (upload_allowed(state, hooks) && fire(input, kCtrl, SDLK_u)) {
@@ -231,10 +231,6 @@ std::optional<char> rating_flag_key(kit::FrameInput& input) {
   return std::nullopt;
 }
 
-std::string settings_sheet(int tab) { return "Settings { tab: " + std::to_string(tab) + " }"; }
-std::string trash_sheet(std::size_t files) { return "Trash { files: " + std::to_string(files) + " }"; }
-std::string rename_sheet(const std::string& file_id) { return "Rename { file: " + file_id + " }"; }
-std::string reel_sheet(std::size_t files) { return "MakeReel { files: " + std::to_string(files) + " }"; }
 
 void frame_shortcuts(AppState& state, kit::FrameInput& input, const FrameShortcutHooks& hooks, bool text_focused,
                      std::size_t columns) {
@@ -242,12 +238,12 @@ void frame_shortcuts(AppState& state, kit::FrameInput& input, const FrameShortcu
   for (const kit::KeyEvent& e : input.events) pressed = pressed || (e.pressed && e.key != 0);
   if (!pressed || state.scope_question) return;
 
-  if (state.open_sheet) {
-    if (fire(input, kPlain, SDLK_ESCAPE)) state.open_sheet.reset();
+  if (sheet_open(state.sheet)) {
+    if (fire(input, kPlain, SDLK_ESCAPE)) state.sheet = sheet::None{};
     return;
   }
   if (fire(input, kCtrl, SDLK_COMMA)) {
-    state.open_sheet = settings_sheet(0);
+    state.sheet = sheet::Settings{0};
     return;
   }
   if (state.viewer_file) {

@@ -49,11 +49,6 @@ std::size_t grid_columns(kit::Context& ctx);
 // ("p", "x", "u", "0" … "5") and its presses leave the input; later keys stay.
 std::optional<char> rating_flag_key(kit::FrameInput& input);
 
-// The open sheet's text for a sheet that the shortcuts open.
-std::string settings_sheet(int tab);
-std::string trash_sheet(std::size_t files);
-std::string rename_sheet(const std::string& file_id);
-std::string reel_sheet(std::size_t files);
 
 // The checks of one frame on `input`. `text_focused`: a text field holds the keyboard;
 // `columns`: the grid's tiles per row.

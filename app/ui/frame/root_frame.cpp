@@ -177,11 +177,11 @@ Rect snap_rect(const Rect& rect) {
 }
 
 void frame_sheet_host(AppState& state, kit::Context& ctx, LibraryPanels& panels) {
-  if (state.open_sheet == quit_guard_sheet_id) {
+  if (named_sheet_open(state.sheet, quit_guard_sheet_id)) {
     quit_guard_sheet(state, ctx);
     return;
   }
-  if (state.open_sheet == viewer_link_sheet_id || (!state.open_sheet && viewer_link_waiting())) {
+  if (named_sheet_open(state.sheet, viewer_link_sheet_id) || (!sheet_open(state.sheet) && viewer_link_waiting())) {
     viewer_link_sheet(state, ctx);
     return;
   }

@@ -99,8 +99,7 @@ void locked_folder_placeholder(Ui& ui, const ThemeColors& c, AppState& state, co
     centered_label(column, kit::FontFamily::text, 13.5f, c.text_dim, "Its photos and videos are sealed with a password.");
     column.add_space(8);
     if (action_button(column, icon_unlock, "Unlock…", ButtonLook::primary, true).clicked) {
-      state.open_sheet = "vault-unlock";
-      state.open_sheet_targets = {folder};
+      state.sheet = named_sheet("vault-unlock", {folder});
     }
   }, [](kit::Layout& l) { l.cross(kit::Align::center); });
 }

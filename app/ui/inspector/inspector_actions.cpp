@@ -78,7 +78,7 @@ void inspector_make_row(Ui& ui, AppState& state, InspectorHost& host) {
       ui,
       [&](Ui& row) {
         if (action_button(row, 23, "Make a Reel…", ButtonLook::primary, true).clicked) {
-          state.open_sheet = reel_sheet(view_context(state).view.size());
+          state.sheet = sheet::MakeReel{std::make_shared<const ViewContext>(view_context(state))};
         }
         Response smaller = action_button(row, 24, "Make Smaller", ButtonLook::secondary, true);
         kit::Id popup = row.make_id("inspector-send-smaller");

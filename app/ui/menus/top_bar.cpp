@@ -190,8 +190,7 @@ void top_bar_tools(Ui& ui, AppState& state, MainMenuHost& menus, float search_wi
                     "Make a Reel…: a short video of photos")
             .clicked) {
       // The sheet builds its choices from this snapshot of the view.
-      reel_sheet_stash() = std::make_shared<ViewContext>(view_context(state));
-      state.open_sheet = std::string(reel_sheet_id);
+      state.sheet = sheet::MakeReel{std::make_shared<const ViewContext>(view_context(state))};
     }
     if (tool_button(strip, compact, true, 27, "Video Editor", "Cut and combine videos",
                     "Video Editor: cut and combine videos")

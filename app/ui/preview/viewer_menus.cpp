@@ -51,9 +51,8 @@ void viewer_close(AppState& state, ViewerMenuHost& host) {
 }
 
 void open_send_sheet(AppState& state, const std::string& file_id, std::string_view key) {
-  state.open_sheet = std::string(send_sheet_id);
-  state.open_sheet_targets.clear();
-  state.send_request = SendRequest{state.current_project.value_or(std::string()), {file_id}, std::string(key)};
+  state.sheet = sheet::MakeSmaller{std::make_shared<const SendRequest>(
+      SendRequest{state.current_project.value_or(std::string()), {file_id}, std::string(key)})};
 }
 
 void viewer_context_menu(kit::Ui& menu, float min_width, const core::MediaFile& file, AppState& state,

@@ -87,7 +87,7 @@ void quit_guard_sheet(AppState& state, kit::Context& ctx) {
   std::optional<std::string> reasons = quit_guard_reasons(state);
   if (!reasons) {
     // The work ended while the user read: nothing is left to guard, and the window stays.
-    state.open_sheet.reset();
+    state.sheet = sheet::None{};
     return;
   }
   SheetSpec spec;
@@ -106,9 +106,9 @@ void quit_guard_sheet(AppState& state, kit::Context& ctx) {
   if (quit) {
     state.quit_confirmed = true;
     state.quit_requested = true;
-    state.open_sheet.reset();
+    state.sheet = sheet::None{};
   } else if (keep_working || close) {
-    state.open_sheet.reset();
+    state.sheet = sheet::None{};
   }
 }
 

@@ -115,8 +115,11 @@ std::optional<SidebarMenuRow> sidebar_menu(Ui& menu, const std::vector<SidebarMe
 }
 
 void open_sheet_for(AppState& state, std::string sheet, std::vector<std::string> targets) {
-  state.open_sheet = std::move(sheet);
-  state.open_sheet_targets = std::move(targets);
+  if (sheet == "remove-project" && targets.size() == 1) {
+    state.sheet = sheet::RemoveProject{std::move(targets.front())};
+    return;
+  }
+  state.sheet = named_sheet(std::move(sheet), std::move(targets));
 }
 
 void project_context_menu(Ui& menu, AppState& state, SidebarHost& host, const std::string& project_id) {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/state/app_state.h"
-#include "app/state/sheet_ids.h"
+#include "app/state/sheet.h"
 #include "app/state/selection.h"
 #include "app/ui/toolbar/toolbar_sheets.h"
 #include "app/ui/widgets/menus.h"
@@ -203,17 +203,12 @@ void menu_note(Ui& menu, std::string_view text) {
 
 void open_dates_sheet(AppState& state, DatesSheetMode mode) {
   dates_sheet_slot() = dates_sheet_opening(current_project_filters(state).dates, mode);
-  state.open_sheet = sheet_text(dates_sheet_kind, mode == DatesSheetMode::range ? "range: true" : "range: false");
+  state.sheet = sheet::Dates{mode == DatesSheetMode::range};
 }
 
 void open_radius_sheet(AppState& state) {
   radius_sheet_slot() = radius_sheet_opening(current_location_radius(state.settings));
-  state.open_sheet = std::string(radius_sheet_id);
-}
-
-std::vector<std::string>& trash_sheet_files() {
-  thread_local std::vector<std::string> files;
-  return files;
+  state.sheet = named_sheet(std::string(radius_sheet_id));
 }
 
 void open_rejects_trash_sheet(AppState& state) {
@@ -221,8 +216,7 @@ void open_rejects_trash_sheet(AppState& state) {
   for (const core::MediaFile& file : view_file_records(state)) {
     if (file.flag == core::Flag::Reject) ids.push_back(file.id);
   }
-  state.open_sheet = sheet_text(trash_sheet_kind, "files: " + std::to_string(ids.size()));
-  trash_sheet_files() = std::move(ids);
+  state.sheet = sheet::TrashRejects{shared_ids(std::move(ids))};
 }
 
 }  // namespace fotarium::app::ui

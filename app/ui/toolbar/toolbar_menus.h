@@ -18,9 +18,7 @@ namespace fotarium::app::ui {
 
 // The sheet ids the menus open.
 // The sheets' kinds and the radius sheet's whole text, in the state's form (app/state/sheet_ids.h).
-inline constexpr std::string_view dates_sheet_kind = "Dates";
-inline constexpr std::string_view radius_sheet_id = "Custom { id: radius, files: 0 }";
-inline constexpr std::string_view trash_sheet_kind = "TrashRejects";
+inline constexpr std::string_view radius_sheet_id = "radius";
 
 // Opens the popup `name` of `button` on its click (a second click closes it) and, while it
 // is open, lays out `rows` in it with no gap between them, at least `min_width` wide.
@@ -60,6 +58,5 @@ void open_radius_sheet(AppState& state);
 // The Trash sheet for the view's rejected files, with their ids in view order.
 void open_rejects_trash_sheet(AppState& state);
 // The file ids the Trash sheet was opened with; empty once another sheet is open.
-std::vector<std::string>& trash_sheet_files();
 
 }  // namespace fotarium::app::ui

@@ -6,7 +6,7 @@
 #include <SDL_keycode.h>
 
 #include "app/state/app_state.h"
-#include "app/state/sheet_ids.h"
+#include "app/state/sheet.h"
 #include "app/ui/sheet.h"
 #include "app/ui/toolbar/toolbar_menus.h"
 #include "app/ui/widgets/buttons.h"
@@ -190,7 +190,7 @@ bool dates_sheet(kit::Context& ctx, AppState& state) {
       change_project_filters(state, [&](core::ProjectFilters& f) { f.dates = *chosen; });
     }
   }
-  if (confirm || cancel || close) state.open_sheet.reset();
+  if (confirm || cancel || close) state.sheet = sheet::None{};
   return true;
 }
 
@@ -226,9 +226,9 @@ bool radius_sheet(kit::Context& ctx, AppState& state) {
       });
   if (confirm || sheet.submit) {
     if (auto metres = core::parse_distance_metres(sheet.text)) choose_radius(state, *metres);
-    state.open_sheet.reset();
+    state.sheet = sheet::None{};
   } else if (cancel || close) {
-    state.open_sheet.reset();
+    state.sheet = sheet::None{};
   }
   return true;
 }
@@ -236,11 +236,10 @@ bool radius_sheet(kit::Context& ctx, AppState& state) {
 }  // namespace
 
 bool toolbar_sheet(kit::Context& ctx, AppState& state) {
-  bool dates = sheet_kind(state.open_sheet) == dates_sheet_kind;
-  bool radius = state.open_sheet == radius_sheet_id;
+  bool dates = std::holds_alternative<sheet::Dates>(state.sheet);
+  bool radius = named_sheet_open(state.sheet, radius_sheet_id);
   if (!dates) dates_sheet_slot().reset();
   if (!radius) radius_sheet_slot().reset();
-  if (sheet_kind(state.open_sheet) != trash_sheet_kind) trash_sheet_files().clear();
   if (dates) return dates_sheet(ctx, state);
   if (radius) return radius_sheet(ctx, state);
   return false;

@@ -27,23 +27,23 @@ TEST(ViewerLinkSheet, TheQuestionComesWhenNothingElseIsOpenAndGoesWithItsAnswer)
   auto frame = [&] { harness.raw_frame([&](ui::kit::Context& ctx) { ui::viewer_link_sheet(state, ctx); }); };
 
   frame();
-  EXPECT_FALSE(state.open_sheet) << "no link, no question";
+  EXPECT_FALSE(sheet_open(state.sheet)) << "no link, no question";
 
-  state.open_sheet = "rename";
+  state.sheet = sheet::Rename{"x"};
   viewer_link_arrived(state, viewer_url_for_files({(root / "pics" / "a.jpg").string(), "/nowhere/b.jpg"}),
                       LinkOrigin::outside);
   frame();
-  EXPECT_EQ(state.open_sheet, "rename") << "the question waits behind the open sheet";
-  state.open_sheet.reset();
+  EXPECT_EQ(sheet_id(state.sheet), "rename") << "the question waits behind the open sheet";
+  state.sheet = sheet::None{};
   frame();
-  EXPECT_EQ(state.open_sheet, ui::viewer_link_sheet_id);
+  EXPECT_EQ(sheet_id(state.sheet), ui::viewer_link_sheet_id);
   EXPECT_EQ(ui::viewer_link_question_text(*viewer_link_waiting()),
             "A link asks to show these folders:\n" + (root / "pics").string() +
                 "\n/nowhere\nOpen it only if you expected this.");
 
   viewer_link_answer(state, false);
   frame();
-  EXPECT_FALSE(state.open_sheet);
+  EXPECT_FALSE(sheet_open(state.sheet));
   EXPECT_TRUE(state.library.projects.empty());
 }
 

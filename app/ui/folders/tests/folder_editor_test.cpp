@@ -114,7 +114,7 @@ TEST(FolderEditor, EditingKeepsTheIdTheExcludedFlagAndTheStatus) {
   virtual_folder_editor_edit(f.state, "clips");
   std::optional<FolderEditor> editor = folder_editor_copy();
   ASSERT_TRUE(editor);
-  EXPECT_EQ(f.state.open_sheet, std::optional<std::string>(kVirtualFolderSheet));
+  EXPECT_EQ(sheet_id(f.state.sheet), kVirtualFolderSheet);
   EXPECT_EQ(editor->extensions, "mp4, mov");
   EXPECT_EQ(editor->from, "2026-01-02");
   EXPECT_EQ(editor->until, "");
@@ -138,7 +138,7 @@ TEST(FolderEditor, EditingKeepsTheIdTheExcludedFlagAndTheStatus) {
   EXPECT_EQ(saved->rules, status_only);
   EXPECT_EQ(f.project_record().folders.size(), 1u);
   EXPECT_FALSE(folder_editor_copy());
-  EXPECT_FALSE(f.state.open_sheet);
+  EXPECT_FALSE(sheet_open(f.state.sheet));
 
   // An unknown id or no project opens nothing.
   virtual_folder_editor_edit(f.state, "nowhere");
@@ -161,7 +161,7 @@ TEST(FolderEditor, OpeningTakesTheShownFolderAsParent) {
   EXPECT_EQ(editor->name, "New Smart Folder");
   EXPECT_TRUE(editor->smart);
   EXPECT_FALSE(editor->with_selection);
-  EXPECT_EQ(f.state.open_sheet, std::optional<std::string>(kVirtualFolderSheet));
+  EXPECT_EQ(sheet_id(f.state.sheet), kVirtualFolderSheet);
 }
 
 TEST(FolderEditor, SavingANewFolderTakesTheSelectionOrBecomesTheView) {
@@ -237,7 +237,7 @@ TEST(FolderEditor, AFailedSaveKeepsTheEditorWithItsMessage) {
     std::optional<FolderEditor> kept = folder_editor_copy();
     ASSERT_TRUE(kept) << c.what;
     EXPECT_EQ(kept->save_error, std::optional<std::string>(c.message)) << c.what;
-    EXPECT_EQ(f.state.open_sheet, std::optional<std::string>(kVirtualFolderSheet)) << c.what;
+    EXPECT_EQ(sheet_id(f.state.sheet), kVirtualFolderSheet) << c.what;
     EXPECT_EQ(f.project_record().folders, before) << c.what;
   }
 

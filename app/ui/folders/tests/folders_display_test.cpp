@@ -108,15 +108,15 @@ TEST_P(FoldersOnScreen, ThePanelAndTheEditorSheetInBothLooks) {
     });
     capture([&](ui::kit::Context& ctx) {
       sidebar(ctx, state, targets);
-      if (state.open_sheet) ui::virtual_folder_sheet(state, ctx);
+      if (sheet_open(state.sheet)) ui::virtual_folder_sheet(state, ctx);
     }, "folder-sheet-smart-" + look + "-" + scale + ".png");
     ui::virtual_folder_editor_edit(state, "rome");
     capture([&](ui::kit::Context& ctx) {
       sidebar(ctx, state, targets);
-      if (state.open_sheet) ui::virtual_folder_sheet(state, ctx);
+      if (sheet_open(state.sheet)) ui::virtual_folder_sheet(state, ctx);
     }, "folder-sheet-manual-" + look + "-" + scale + ".png");
     ui::folder_editor_store(std::nullopt);
-    state.open_sheet.reset();
+    state.sheet = sheet::None{};
   }
 }
 

@@ -64,7 +64,7 @@ TEST_F(PanelFixture, AProjectWithoutFoldersOffersANewFolderRow) {
   ASSERT_TRUE(editor);
   EXPECT_FALSE(editor->smart);
   EXPECT_TRUE(editor->with_selection);
-  EXPECT_EQ(state.open_sheet, std::optional<std::string>(kVirtualFolderSheet));
+  EXPECT_EQ(sheet_id(state.sheet), kVirtualFolderSheet);
 }
 
 TEST_F(PanelFixture, TheHeaderButtonsMenuMakesASmartFolder) {
@@ -151,7 +151,7 @@ TEST_F(PanelFixture, TheSheetSavesOnEnterOnlyWhenItsChecksPassAndEscapeDropsTheE
   add_folder("trips", "Trips");
   auto frame = [&](std::vector<kit::KeyEvent> keys = {}) {
     h.raw_frame([&](kit::Context& ctx) {
-      if (state.open_sheet == std::optional<std::string>(kVirtualFolderSheet)) virtual_folder_sheet(state, ctx);
+      if (named_sheet_open(state.sheet, kVirtualFolderSheet)) virtual_folder_sheet(state, ctx);
     }, std::move(keys));
   };
   virtual_folder_editor_edit(state, "trips");
@@ -165,14 +165,14 @@ TEST_F(PanelFixture, TheSheetSavesOnEnterOnlyWhenItsChecksPassAndEscapeDropsTheE
   frame({UiHarness::key(SDLK_RETURN)});
   EXPECT_EQ(project().folders[0].name, "Journeys");
   EXPECT_FALSE(folder_editor_copy());
-  EXPECT_FALSE(state.open_sheet);
+  EXPECT_FALSE(sheet_open(state.sheet));
 
   virtual_folder_editor_edit(state, "trips");
   folder_editor_change([](FolderEditor& e) { e.name = "Dropped"; });
   frame();
   frame({UiHarness::key(SDLK_ESCAPE)});
   EXPECT_FALSE(folder_editor_copy());
-  EXPECT_FALSE(state.open_sheet);
+  EXPECT_FALSE(sheet_open(state.sheet));
   EXPECT_EQ(project().folders[0].name, "Journeys");
 
   // A new folder's name field takes the keyboard; Escape while typing there still closes.
@@ -181,13 +181,13 @@ TEST_F(PanelFixture, TheSheetSavesOnEnterOnlyWhenItsChecksPassAndEscapeDropsTheE
   frame();
   frame({UiHarness::key(SDLK_ESCAPE)});
   EXPECT_FALSE(folder_editor_copy());
-  EXPECT_FALSE(state.open_sheet);
+  EXPECT_FALSE(sheet_open(state.sheet));
   EXPECT_EQ(project().folders.size(), 1u);
 
   // A sheet left open without an editor closes itself.
-  state.open_sheet = std::string(kVirtualFolderSheet);
+  state.sheet = named_sheet(std::string(kVirtualFolderSheet));
   frame();
-  EXPECT_FALSE(state.open_sheet);
+  EXPECT_FALSE(sheet_open(state.sheet));
 }
 
 }  // namespace

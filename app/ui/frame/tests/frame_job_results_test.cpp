@@ -105,8 +105,8 @@ TEST(FrameJobResults, TheStepsRunInOrderAndRequestsOpenTheirSheets) {
   EXPECT_EQ(r.log, (std::vector<std::string>{"folder drops", "watermark", "cinematic", "release cinematic", "export",
                                              "release export", "private info", "viewer marks", "copy photo",
                                              "phones"}));
-  EXPECT_EQ(r.state->open_sheet, "Custom { id: watermark, files: 2 }");
-  EXPECT_EQ(form_sheet_entries("watermark"), (std::vector<std::string>{"w1", "w2"}));
+  EXPECT_EQ(sheet_id(r.state->sheet), "watermark");
+  EXPECT_EQ(named_arguments(r.state->sheet), (std::vector<std::string>{"w1", "w2"}));
   EXPECT_EQ(r.state->tool_requests,
             (std::vector<ToolRequest>{{"private-info", {"p1"}}, {"watermark", {"w3"}}}))
       << "one request of a kind per frame; others' requests stay";
@@ -117,8 +117,8 @@ TEST(FrameJobResults, TheStepsRunInOrderAndRequestsOpenTheirSheets) {
   // The second watermark request replaces the open sheet; with it closed the editor's state goes.
   r.log.clear();
   r.frame();
-  EXPECT_EQ(r.state->open_sheet, "Custom { id: watermark, files: 1 }");
-  r.state->open_sheet.reset();
+  EXPECT_EQ(sheet_id(r.state->sheet), "watermark");
+  r.state->sheet = sheet::None{};
   r.log.clear();
   r.frame();
   EXPECT_EQ(r.log[1], "watermark");
@@ -225,11 +225,11 @@ TEST(FrameJobResults, LockedFolderEventsReachTheProjectThatHoldsTheFolder) {
   EXPECT_EQ(excluded(), std::vector<std::string>{secret}) << "locked while another project was current";
   EXPECT_TRUE(r.state->library.projects[0].excluded_paths.empty());
   EXPECT_TRUE(folders_in_work().folders.empty());
-  EXPECT_EQ(r.state->open_sheet, "Custom { id: vault-key, files: 1 }");
+  EXPECT_EQ(sheet_id(r.state->sheet), "vault-key");
   ASSERT_TRUE(recovery_key_sheet());
   EXPECT_EQ(recovery_key_sheet()->folder, secret);
   EXPECT_EQ(recovery_key_sheet()->key.view(), "K-123-456");
-  EXPECT_EQ(form_sheet_entries("vault-key"), std::vector<std::string>{secret}) << "the key is not among the entries";
+  EXPECT_EQ(named_arguments(r.state->sheet), std::vector<std::string>{secret}) << "the key is not among the entries";
   EXPECT_TRUE(r.state->scanning.contains("a"));
   EXPECT_TRUE(r.state->scanning.contains("b"));
   recovery_key_sheet().reset();

@@ -105,33 +105,33 @@ TEST(FrameShortcuts, TheOrderOfTheFirstChecks) {
   } cases[] = {
       {"a pending question: not even Escape fires",
        [](Frame& r) {
-         r.state->open_sheet = "Trash { files: 1 }";
+         r.state->sheet = sheet::TrashFiles{shared_ids({"x"})};
          r.state->scope_question = ScopeQuestion{"Add Watermark", OpenSheetTool{"watermark"}, {}, {}};
        },
        {press(SDLK_ESCAPE)},
        [](Frame& r) {
-         EXPECT_TRUE(r.state->open_sheet);
+         EXPECT_TRUE(sheet_open(r.state->sheet));
          EXPECT_EQ(r.left(), std::vector<kit::Key>{SDLK_ESCAPE});
        }},
       {"Escape closes the sheet and leaves the viewer open",
        [](Frame& r) {
-         r.state->open_sheet = "Trash { files: 1 }";
+         r.state->sheet = sheet::TrashFiles{shared_ids({"x"})};
          r.state->viewer_file = r.id("a.jpg");
        },
        {press(SDLK_ESCAPE)},
        [](Frame& r) {
-         EXPECT_FALSE(r.state->open_sheet);
+         EXPECT_FALSE(sheet_open(r.state->sheet));
          EXPECT_EQ(r.state->viewer_file, r.id("a.jpg"));
        }},
-      {"with a sheet open nothing else is looked at", [](Frame& r) { r.state->open_sheet = "Trash { files: 1 }"; },
+      {"with a sheet open nothing else is looked at", [](Frame& r) { r.state->sheet = sheet::TrashFiles{shared_ids({"x"})}; },
        {press(SDLK_COMMA, true), press(SDLK_3, true)},
        [](Frame& r) {
-         EXPECT_EQ(r.state->open_sheet, "Trash { files: 1 }");
+         EXPECT_EQ(sheet_text(r.state->sheet), "TrashFiles { files: 1 }");
          EXPECT_EQ(view_mode(*r.state), ViewMode::Grid);
        }},
       {"Ctrl+, opens the settings on their first tab", [](Frame&) {}, {press(SDLK_COMMA, true), press(SDLK_3, true)},
        [](Frame& r) {
-         EXPECT_EQ(r.state->open_sheet, "Settings { tab: 0 }");
+         EXPECT_EQ(sheet_text(r.state->sheet), "Settings { tab: 0 }");
          EXPECT_EQ(view_mode(*r.state), ViewMode::Grid) << "nothing else is checked";
        }},
       {"Escape closes the viewer and focuses its file", [](Frame& r) { r.state->viewer_file = r.id("c.jpg"); },
@@ -162,13 +162,13 @@ TEST(FrameShortcuts, TheOrderOfTheFirstChecks) {
        {press(SDLK_e)}, [](Frame& r) { EXPECT_TRUE(r.calls.log.empty()); }},
       {"Ctrl+F still reaches the search field from a text field", [](Frame& r) { r.text_focused = true; },
        {press(SDLK_f, true)}, [](Frame& r) { EXPECT_TRUE(r.state->focus_search_requested); }},
-      {"a key release alone checks nothing", [](Frame& r) { r.state->open_sheet = "Trash { files: 1 }"; },
+      {"a key release alone checks nothing", [](Frame& r) { r.state->sheet = sheet::TrashFiles{shared_ids({"x"})}; },
        {[] {
          kit::KeyEvent e = press(SDLK_ESCAPE);
          e.pressed = false;
          return e;
        }()},
-       [](Frame& r) { EXPECT_TRUE(r.state->open_sheet); }},
+       [](Frame& r) { EXPECT_TRUE(sheet_open(r.state->sheet)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,7 +202,7 @@ TEST(FrameShortcuts, TheTableOfShortcuts) {
       {"Ctrl+Shift+N without a project", [](Frame& r) { r.state->current_project.reset(); },
        {press(SDLK_n, true, true)}, {}, {SDLK_n}, {}},
       {"Ctrl+Shift+R opens the reel sheet and stops", [](Frame&) {}, {press(SDLK_r, true, true), press(SDLK_i, true)},
-       {}, {SDLK_i}, [](Frame& r) { EXPECT_EQ(r.state->open_sheet, "MakeReel { files: 10 }"); }},
+       {}, {SDLK_i}, [](Frame& r) { EXPECT_TRUE(sheet_text(r.state->sheet).ends_with(", files: 10 }")) << sheet_text(r.state->sheet); }},
       {"Ctrl+U while allowed", [](Frame&) {}, {press(SDLK_u, true), press(SDLK_i, true)}, {"upload"}, {SDLK_i}, {}},
       {"Ctrl+U while the service is hidden when signed out",
        [](Frame& r) { r.state->settings.extra["hideVelporasSignedOut"] = core::Json(true); }, {press(SDLK_u, true)},
@@ -281,14 +281,14 @@ TEST(FrameShortcuts, KeysOnTheSelectedFiles) {
       {"Ctrl+A selects every file of the view", {}, {}, {press(SDLK_a, true)}, {}, {},
        [](Frame& r) { EXPECT_EQ(r.state->selection.size(), kFiles.size()); }},
       {"Delete asks to move the selection to the Trash", {"a.jpg", "c.jpg"}, {}, {press(SDLK_DELETE), press(SDLK_m)},
-       {}, {SDLK_m}, [](Frame& r) { EXPECT_EQ(r.state->open_sheet, "Trash { files: 2 }"); }},
+       {}, {SDLK_m}, [](Frame& r) { EXPECT_EQ(sheet_text(r.state->sheet), "TrashFiles { files: 2 }"); }},
       {"Enter with one file renames it", {"b.jpg"}, {}, {press(SDLK_RETURN)}, {}, {},
-       [](Frame& r) { EXPECT_EQ(r.state->open_sheet, "Rename { file: " + r.id("b.jpg") + " }"); }},
+       [](Frame& r) { EXPECT_EQ(sheet_text(r.state->sheet), "Rename { file: \"" + r.id("b.jpg") + "\" }"); }},
       {"Enter with two files does nothing", {"a.jpg", "b.jpg"}, {}, {press(SDLK_RETURN)}, {}, {SDLK_RETURN},
-       [](Frame& r) { EXPECT_FALSE(r.state->open_sheet); }},
+       [](Frame& r) { EXPECT_FALSE(sheet_open(r.state->sheet)); }},
       {"F2 with two files does nothing", {"a.jpg", "b.jpg"}, {}, {press(SDLK_F2)}, {}, {SDLK_F2}, {}},
       {"F2 with one file renames it", {"c.jpg"}, {}, {press(SDLK_F2)}, {}, {},
-       [](Frame& r) { EXPECT_EQ(r.state->open_sheet, "Rename { file: " + r.id("c.jpg") + " }"); }},
+       [](Frame& r) { EXPECT_EQ(sheet_text(r.state->sheet), "Rename { file: \"" + r.id("c.jpg") + "\" }"); }},
       {"Space on a focused, selected video opens the player", {"a.jpg", "d.mp4"}, "d.mp4", {press(SDLK_SPACE)},
        {"open /p/d.mp4"}, {}, [](Frame& r) { EXPECT_FALSE(r.state->viewer_file); }},
       {"Space with the focus outside the selection takes the first selected file", {"b.jpg"}, "d.mp4",

@@ -146,14 +146,14 @@ TEST_F(RootFrame, EachScreenDrawsItsPanelsInTheFramesOrder) {
 }
 
 TEST_F(RootFrame, TheQuitGuardIsTheFramesOwnSheet) {
-  state.open_sheet = std::string(quit_guard_sheet_id);
+  state.sheet = named_sheet(std::string(quit_guard_sheet_id));
   ActivityHandle copying = activity_start(state.activities, "Copying", "", true);
   std::vector<std::string> calls = frame();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "sheets"), 0) << "the other sheets' host is not asked";
-  EXPECT_EQ(state.open_sheet, quit_guard_sheet_id);
+  EXPECT_EQ(sheet_id(state.sheet), quit_guard_sheet_id);
   state.activities.activities.clear();
   frame();
-  EXPECT_FALSE(state.open_sheet) << "nothing runs any more";
+  EXPECT_FALSE(sheet_open(state.sheet)) << "nothing runs any more";
 }
 
 TEST_F(RootFrame, TheTopBarsSidebarButtonHidesTheSidebar) {

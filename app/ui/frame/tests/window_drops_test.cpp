@@ -157,12 +157,12 @@ TEST(WindowDrops, DropsOnAServiceBadge) {
 
   d.drop({d.in("a.jpg")}, {}, false, ServiceBadge{{}, {{"Summer", "gallery", "7"}}});
   EXPECT_EQ(d.notice("add-to-item")->detail, "Only photos and videos in your projects can be added to velporas.com.");
-  EXPECT_FALSE(d.state->open_sheet);
+  EXPECT_FALSE(sheet_open(d.state->sheet));
 
   d.drop({d.in("a.jpg"), x}, {}, false, ServiceBadge{{}, {{"Summer", "gallery", "7"}, {"Winter", "gallery", "8"}}});
   EXPECT_EQ(d.presets, std::vector<std::string>{"gallery 7"});
-  EXPECT_EQ(d.state->open_sheet, "Custom { id: velporas-upload, files: 1 }");
-  EXPECT_EQ(form_sheet_entries(upload_form_sheet), std::vector<std::string>{d.state->library.projects[0].files[0].id});
+  EXPECT_EQ(sheet_id(d.state->sheet), "velporas-upload");
+  EXPECT_EQ(named_arguments(d.state->sheet), std::vector<std::string>{d.state->library.projects[0].files[0].id});
   EXPECT_TRUE(d.jobs().empty());
 }
 

@@ -137,21 +137,21 @@ TEST_F(ViewerMenus, TheMoreMenusEntriesDoWhatTheySay) {
 
 TEST_F(ViewerMenus, ASizeClosesTheViewerAndOpensMakeSmallerToSendForTheFile) {
   copy_area_select();
-  state.open_sheet = "another";
+  state.sheet = named_sheet("another");
   choose(false, 2 * kRow);  // "For WhatsApp"
   EXPECT_EQ(host.stopped, 1);
   EXPECT_FALSE(state.viewer_file);
   EXPECT_EQ(state.focused_file, photo().id);
   EXPECT_TRUE(state.scroll_to_focused);
   EXPECT_FALSE(copy_area_selecting());
-  EXPECT_EQ(state.open_sheet, std::string(send_sheet_id));
-  ASSERT_TRUE(state.send_request);
-  EXPECT_EQ(*state.send_request, (SendRequest{"p1", {photo().id}, "whatsapp"}));
+  EXPECT_EQ(sheet_id(state.sheet), std::string(send_sheet_id));
+  ASSERT_TRUE(open_send_request(state.sheet));
+  EXPECT_EQ(*open_send_request(state.sheet), (SendRequest{"p1", {photo().id}, "whatsapp"}));
 
   // Without a current project the sheet gets an empty project id.
   state.current_project.reset();
   open_send_sheet(state, "x", "custom");
-  EXPECT_EQ(*state.send_request, (SendRequest{"", {"x"}, "custom"}));
+  EXPECT_EQ(*open_send_request(state.sheet), (SendRequest{"", {"x"}, "custom"}));
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST(QuitGuard, ReasonsReadTheUploadsTheConversionAndTheBoard) {
 class QuitGuardSheet : public ::testing::Test {
  protected:
   void SetUp() override {
-    state.open_sheet = std::string(quit_guard_sheet_id);
+    state.sheet = named_sheet(std::string(quit_guard_sheet_id));
     copying = activity_start(state.activities, "Copying", "", true);
   }
   void frame(std::vector<kit::KeyEvent> keys = {}) {
@@ -96,7 +96,7 @@ TEST_F(QuitGuardSheet, QuitSetsBothFlagsAndClosesTheSheet) {
   frame({UiHarness::key(SDLK_RETURN)});
   EXPECT_TRUE(state.quit_confirmed);
   EXPECT_TRUE(state.quit_requested);
-  EXPECT_FALSE(state.open_sheet);
+  EXPECT_FALSE(sheet_open(state.sheet));
 }
 
 TEST_F(QuitGuardSheet, KeepWorkingAndEscapeCloseItWithoutQuitting) {
@@ -105,24 +105,24 @@ TEST_F(QuitGuardSheet, KeepWorkingAndEscapeCloseItWithoutQuitting) {
   frame({UiHarness::key(SDLK_TAB)});
   frame({UiHarness::key(SDLK_TAB)});
   frame({UiHarness::key(SDLK_RETURN)});
-  EXPECT_FALSE(state.open_sheet) << "Keep Working";
+  EXPECT_FALSE(sheet_open(state.sheet)) << "Keep Working";
   EXPECT_FALSE(state.quit_confirmed);
   EXPECT_FALSE(state.quit_requested);
 
-  state.open_sheet = std::string(quit_guard_sheet_id);
+  state.sheet = named_sheet(std::string(quit_guard_sheet_id));
   frame();
   frame();
   frame({UiHarness::key(SDLK_ESCAPE)});
-  EXPECT_FALSE(state.open_sheet) << "Escape";
+  EXPECT_FALSE(sheet_open(state.sheet)) << "Escape";
   EXPECT_FALSE(state.quit_confirmed);
 }
 
 TEST_F(QuitGuardSheet, TheSheetClosesItselfWhenTheWorkEnds) {
   frame();
-  EXPECT_TRUE(state.open_sheet);
+  EXPECT_TRUE(sheet_open(state.sheet));
   state.activities.activities.clear();
   frame();
-  EXPECT_FALSE(state.open_sheet);
+  EXPECT_FALSE(sheet_open(state.sheet));
   EXPECT_FALSE(state.quit_requested) << "the window stays open";
 }
 

@@ -114,10 +114,9 @@ TEST(ProjectContextMenu, ShowsRescansAndRemovesTheProjectItWasOpenedOn) {
   f.choose(other, rows, "Rescan");
   EXPECT_TRUE(f.state.scanning.contains("p2"));
   EXPECT_EQ(f.state.scan_queue.size(), 1u);
-  f.state.open_sheet = "Settings";
+  f.state.sheet = sheet::Settings{};
   f.choose(f.target(Kind::disk_folder, "/photos/holiday"), rows, "Remove Project…");
-  EXPECT_EQ(f.state.open_sheet, "remove-project") << "it replaces the open sheet";
-  EXPECT_EQ(f.state.open_sheet_targets, std::vector<std::string>{"p1"});
+  EXPECT_EQ(sheet_text(f.state.sheet), "RemoveProject { project: \"p1\" }") << "it replaces the open sheet";
   EXPECT_EQ(f.state.library.projects.size(), 2u) << "the sheet asks first";
 }
 
@@ -136,8 +135,7 @@ TEST(ProjectContextMenu, AProjectGoneMeanwhileIsNeitherShownNorScannedButItsRemo
   }
   EXPECT_TRUE(f.host.shown_in_file_manager.empty());
   EXPECT_TRUE(f.state.scan_queue.empty());
-  EXPECT_EQ(f.state.open_sheet, "remove-project");
-  EXPECT_EQ(f.state.open_sheet_targets, std::vector<std::string>{"p9"});
+  EXPECT_EQ(sheet_text(f.state.sheet), "RemoveProject { project: \"p9\" }");
 }
 
 TEST(DiskFolderContextMenu, ExcludesIncludesAndLocksTheFolder) {
@@ -154,8 +152,7 @@ TEST(DiskFolderContextMenu, ExcludesIncludesAndLocksTheFolder) {
   EXPECT_TRUE(project->excluded_paths.empty());
 
   f.choose(f.target(Kind::disk_folder, "/photos/holiday/a/b"), normal, "Lock with Password…");
-  EXPECT_EQ(f.state.open_sheet, "vault-lock");
-  EXPECT_EQ(f.state.open_sheet_targets, std::vector<std::string>{"/photos/holiday/a/b"});
+  EXPECT_EQ(sheet_text(f.state.sheet), "Named { id: \"vault-lock\", args: [\"/photos/holiday/a/b\"] }");
 
   f.host.lock = FolderLockState::open;
   std::vector<SidebarMenuRow> open = disk_folder_menu_rows("c", false, FolderLockState::open);
@@ -165,8 +162,7 @@ TEST(DiskFolderContextMenu, ExcludesIncludesAndLocksTheFolder) {
   f.host.lock = FolderLockState::locked;
   std::vector<SidebarMenuRow> locked = disk_folder_menu_rows("c", false, FolderLockState::locked);
   f.choose(f.target(Kind::disk_folder, "/photos/holiday/c"), locked, "Unlock…");
-  EXPECT_EQ(f.state.open_sheet, "vault-unlock");
-  EXPECT_EQ(f.state.open_sheet_targets, std::vector<std::string>{"/photos/holiday/c"});
+  EXPECT_EQ(sheet_text(f.state.sheet), "Named { id: \"vault-unlock\", args: [\"/photos/holiday/c\"] }");
   EXPECT_TRUE(core::find_project(f.state.library, "p1")->excluded_paths.empty()) << "a locked folder is not excluded";
 
   // The project's own folder: only "Show in File Manager".

@@ -6,7 +6,7 @@
 
 #include "app/automation/tests/state_fixture.h"
 #include "app/state/app_state.h"
-#include "app/state/sheet_ids.h"
+#include "app/state/sheet.h"
 #include "app/state/projects.h"
 #include "app/ui/menus/top_bar.h"
 #include "app/ui/tests/ui_harness.h"
@@ -122,7 +122,7 @@ TEST_F(ToolbarOnHarness, GroupingByPlaceBringsTheRadiusButtonAndItsPresetsStoreT
   EXPECT_EQ(current_location_radius(state.settings), 1000);
   click(radius.rect.GetCenter(), body);
   click(row_at(radius, 8 * kRow + kSeparator), body);
-  EXPECT_EQ(state.open_sheet, radius_sheet_id);
+  EXPECT_EQ(sheet_id(state.sheet), radius_sheet_id);
   ASSERT_TRUE(radius_sheet_slot());
   EXPECT_EQ(radius_sheet_slot()->text, "1 km");
 }
@@ -192,9 +192,9 @@ TEST_F(ToolbarOnHarness, TheFlagMenuFiltersRejectsAndOffersToMoveThemToTheTrash)
   click(button.rect.GetCenter(), body);
   float trash = kHeading + 4 * kRow + kSeparator + kHeading + 6 * kRow + kSeparator;
   click(row_at(button, trash), body);
-  EXPECT_EQ(sheet_kind(state.open_sheet), trash_sheet_kind);
+  EXPECT_EQ(sheet_name(state.sheet), "TrashRejects");
   const auto& files = state.library.projects.front().files;
-  EXPECT_EQ(trash_sheet_files(), (std::vector<std::string>{files[0].id, files[2].id}));
+  EXPECT_EQ(sheet_file_ids(state.sheet), (std::vector<std::string>{files[0].id, files[2].id}));
   EXPECT_EQ(current_project_filters(state).cull, core::CullFilter::Rejects);
 }
 
@@ -214,7 +214,7 @@ TEST_F(ToolbarOnHarness, TheDateMenuOpensTheDatesSheetInEitherMode) {
             (core::DateRange{core::DateRange::Last{7, core::DateUnit::Days}}));
   click(button.rect.GetCenter(), body);
   click(row_at(button, kHeading + 9 * kRow + kSeparator), body);
-  EXPECT_EQ(sheet_kind(state.open_sheet), dates_sheet_kind);
+  EXPECT_EQ(sheet_name(state.sheet), "Dates");
   ASSERT_TRUE(dates_sheet_slot());
   EXPECT_EQ(dates_sheet_slot()->mode, DatesSheetMode::last);
   EXPECT_EQ(dates_sheet_slot()->count_text, "7");
@@ -269,10 +269,10 @@ TEST_F(ToolbarOnHarness, AFilterThePresetsDoNotNameShowsAsACheckedRowThatChanges
   // The two sheet rows moved down by one row.
   click(button.rect.GetCenter(), body);
   click(row_at(button, kHeading + 10 * kRow + kSeparator), body);
-  EXPECT_EQ(sheet_kind(state.open_sheet), dates_sheet_kind);
+  EXPECT_EQ(sheet_name(state.sheet), "Dates");
   EXPECT_EQ(dates_sheet_slot()->count_text, "10");
   // "Any Date" clears it, and the entry leaves the stored map.
-  state.open_sheet.reset();
+  state.sheet = sheet::None{};
   click(button.rect.GetCenter(), body);
   click(row_at(button, kHeading), body);
   EXPECT_FALSE(state.settings.library.filters.contains("p1"));
@@ -370,7 +370,7 @@ TEST_F(ToolbarOnHarness, TheCompactToolsNeedAProjectButTheVideoEditorDoesNot) {
   frame(body);
   frame(body);
   click(reel, body);
-  EXPECT_FALSE(state.open_sheet);
+  EXPECT_FALSE(sheet_open(state.sheet));
   click(send, body);
   EXPECT_FALSE(h.ctx.any_popup_open());
   click(editor, body);
@@ -381,7 +381,7 @@ TEST_F(ToolbarOnHarness, TheCompactToolsNeedAProjectButTheVideoEditorDoesNot) {
   state.current_project = "p1";
   open_dates_sheet(state, DatesSheetMode::range);
   click(reel, body);
-  EXPECT_EQ(state.open_sheet, "reel");
+  EXPECT_EQ(sheet_id(state.sheet), "reel");
   click(send, body);
   EXPECT_TRUE(h.ctx.any_popup_open());
   click(send, body);

@@ -4,7 +4,7 @@
 
 #include "app/automation/tests/state_fixture.h"
 #include "app/state/app_state.h"
-#include "app/state/sheet_ids.h"
+#include "app/state/sheet.h"
 #include "app/ui/tests/ui_harness.h"
 #include "app/ui/toolbar/toolbar_menus.h"
 #include "app/ui/toolbar/toolbar_sheets.h"
@@ -20,7 +20,7 @@ class SheetsOnHarness : public ::testing::Test {
  protected:
   SheetsOnHarness() { add_project(state, {"a.jpg", "b.mp4"}); }
   void TearDown() override {
-    state.open_sheet.reset();
+    state.sheet = sheet::None{};
     sheets();  // lets go of the slots
   }
   void sheets(std::vector<kit::KeyEvent> keys = {}) {
@@ -69,14 +69,14 @@ TEST_F(SheetsOnHarness, TheDatesSheetAppliesOnlyAFilterAndClosesOnConfirm) {
   for (int i = 0; i < 3; ++i) sheets();
   // Nothing typed: "Show" is disabled, so Enter confirms nothing.
   sheets({UiHarness::key(SDLK_RETURN)});
-  EXPECT_EQ(sheet_kind(state.open_sheet), dates_sheet_kind);
+  EXPECT_EQ(sheet_name(state.sheet), "Dates");
   EXPECT_FALSE(state.settings.library.filters.contains("p1"));
   dates_sheet_slot()->until_text = "2026-10-16";
   dates_sheet_slot()->from_text = "2026-10-03";
   sheets();
   std::uint64_t revision = state.view_revision;
   sheets({UiHarness::key(SDLK_RETURN)});
-  EXPECT_FALSE(state.open_sheet);
+  EXPECT_FALSE(sheet_open(state.sheet));
   using R = core::DateRange;
   EXPECT_EQ(current_project_filters(state).dates,
             (R{R::Range{core::IsoDate{2026, 10, 3}, core::IsoDate{2026, 10, 16}}}));
@@ -88,7 +88,7 @@ TEST_F(SheetsOnHarness, TheDatesSheetAppliesOnlyAFilterAndClosesOnConfirm) {
   EXPECT_EQ(dates_sheet_slot()->count_text, "14");
   for (int i = 0; i < 3; ++i) sheets();
   sheets({UiHarness::key(SDLK_ESCAPE)});
-  EXPECT_FALSE(state.open_sheet);
+  EXPECT_FALSE(sheet_open(state.sheet));
   EXPECT_TRUE(std::holds_alternative<R::Range>(current_project_filters(state).dates.value));
 }
 
@@ -121,11 +121,11 @@ TEST_F(SheetsOnHarness, TheRadiusSliderPicksSnappedDistancesAndTheTypedOneIsStor
   for (int i = 0; i < 3; ++i) sheets();
   radius_sheet_slot()->text = "abc";
   sheets({UiHarness::key(SDLK_RETURN)});
-  EXPECT_EQ(state.open_sheet, radius_sheet_id);  // "Done" is disabled
+  EXPECT_EQ(sheet_id(state.sheet), radius_sheet_id);  // "Done" is disabled
   radius_sheet_slot()->text = " 1,5KM ";
   sheets();
   sheets({UiHarness::key(SDLK_RETURN)});
-  EXPECT_FALSE(state.open_sheet);
+  EXPECT_FALSE(sheet_open(state.sheet));
   EXPECT_EQ(current_location_radius(state.settings), 1500);
 }
 
