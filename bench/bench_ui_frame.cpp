@@ -55,7 +55,7 @@ int main() {
   std::vector<char> switches(option_rows, 0);
   std::vector<std::string> titles;
   for (int i = 0; i < option_rows; ++i) titles.push_back(fmt::format("Option number {} of the sheet", i + 1));
-  ui::SheetSpec spec{"settings", "Settings", "Every option of the program", 600, ui::kit::rgb(10, 100, 216), 560, 31};
+  ui::SheetParams spec{"settings", "Settings", "Every option of the program", 600, ui::kit::rgb(10, 100, 216), 560, 31};
   double t = 0;
   int vertices = 0;
 

@@ -270,7 +270,7 @@ void sheet_in_scripts(ui::kit::Context& ctx, SheetDrawn& d) {
   const ui::ThemeColors& c = ui::theme_colors(ctx.dark());
   ctx.area("behind-sheet", ui::kit::Layer::background, ctx.screen_rect(),
            [&](Ui& ui) { ui.painter().rect_filled(ctx.screen_rect(), 0, c.background); });
-  ui::SheetSpec spec{"scripts", "Μετονομασία 12 αρχείων", "سيتم تغيير أسماء الملفات المحددة فقط.", 520,
+  ui::SheetParams spec{"scripts", "Μετονομασία 12 αρχείων", "سيتم تغيير أسماء الملفات المحددة فقط.", 520,
                      ui::kit::rgb(10, 100, 216), 560, 39};
   d.texts.clear();
   ui::show_sheet(ctx, spec, [&](Ui& body) {

@@ -138,7 +138,7 @@ class WidgetsOnScreen : public ::testing::Test {
 
   void sheet(ui::kit::Context& ctx) {
     const ui::ThemeColors& c = ui::theme_colors(ctx.dark());
-    ui::SheetSpec spec{"quit-guard", "Quit Velporas Fotarium?", "Work is still running.", 500, ui::kit::rgb(10, 100, 216),
+    ui::SheetParams spec{"quit-guard", "Quit Velporas Fotarium?", "Work is still running.", 500, ui::kit::rgb(10, 100, 216),
                        560, 34};
     // A menu open above the sheet, in the popup layer.
     ui::kit::Id menu = 4242;

@@ -53,7 +53,7 @@ class FirstFrames : public ::testing::Test {
       for (const char* name : {"Import", "Export", "Share"}) ui::action_button(ui, ui::no_icon, name, ui::ButtonLook::secondary, true);
     });
     if (!open_sheet) return;
-    ui::SheetSpec spec{"rename", "Rename", "Give the file a new name.", 480, ui::kit::rgb(10, 100, 216), 560, 39};
+    ui::SheetParams spec{"rename", "Rename", "Give the file a new name.", 480, ui::kit::rgb(10, 100, 216), 560, 39};
     ui::show_sheet(ctx, spec, [&](Ui& body) {
       ui::sheet_message_body(body, "Names may hold any character but “/”.\nThe extension stays.", ui::theme_colors(ctx.dark()).text);
       ui::line_label(body, "Москва · 東京 · القاهرة · मुंबई · 👍🏽", 14, ui::theme_colors(ctx.dark()).text);

@@ -28,7 +28,7 @@ SheetGeometry sheet_geometry(float width, float body_height, Vec2 screen) {
 
 void close_enclosing_sheet(kit::Context& ctx) { ctx.memory().frame<bool>(kCloseRequestId) = true; }
 
-bool show_sheet(kit::Context& ctx, const SheetSpec& spec, const std::function<void(Ui&)>& body,
+bool show_sheet(kit::Context& ctx, const SheetParams& spec, const std::function<void(Ui&)>& body,
                 const std::function<void(Ui&)>& footer) {
   const Palette& P = theme_colors(ctx.dark());
   Vec2 screen = ctx.screen_size();

@@ -11,7 +11,7 @@
 
 namespace fotarium::app::ui {
 
-struct SheetSpec {
+struct SheetParams {
   std::string id;
   std::string title;
   std::string subtitle;
@@ -32,7 +32,7 @@ SheetGeometry sheet_geometry(float width, float body_height, Vec2 screen);
 
 // Draws the sheet for this frame; true when the user asked to close it (backdrop click,
 // Escape while it is the topmost sheet and no popup is open, or its content asked).
-bool show_sheet(kit::Context& ctx, const SheetSpec& spec, const std::function<void(Ui&)>& body,
+bool show_sheet(kit::Context& ctx, const SheetParams& spec, const std::function<void(Ui&)>& body,
                 const std::function<void(Ui&)>& footer);
 // Asks the sheet being drawn to close (what a sheet's own content calls).
 void close_enclosing_sheet(kit::Context& ctx);

@@ -35,7 +35,7 @@ void viewer_link_sheet(AppState& state, kit::Context& ctx) {
   if (!named_sheet_open(state.sheet, viewer_link_sheet_id)) return;
 
   const ThemeColors& colors = theme_colors(ctx.dark());
-  SheetSpec spec;
+  SheetParams spec;
   spec.id = std::string(viewer_link_sheet_id);
   spec.title = "Open in the Viewer?";
   spec.subtitle = "A link from outside the program";

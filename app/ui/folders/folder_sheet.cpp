@@ -143,7 +143,7 @@ void virtual_folder_sheet(AppState& state, kit::Context& ctx) {
   if (editor.smart) matches = match_count_cached(state, built.rules);
 
   bool editing = editor.editing_id.has_value();
-  SheetSpec spec;
+  SheetParams spec;
   spec.id = std::string(kVirtualFolderSheet);
   spec.title = editor.smart ? (editing ? "Edit Folder" : "New Smart Folder") : (editing ? "Edit Folder" : "New Virtual Folder");
   spec.subtitle = editor.smart ? "Shows every file that matches all rules."

@@ -90,7 +90,7 @@ void quit_guard_sheet(AppState& state, kit::Context& ctx) {
     state.sheet = sheet::None{};
     return;
   }
-  SheetSpec spec;
+  SheetParams spec;
   spec.id = std::string(quit_guard_sheet_id);
   spec.title = "Quit Velporas Fotarium?";
   spec.subtitle = "Work is still running";

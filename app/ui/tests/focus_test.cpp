@@ -46,7 +46,7 @@ class Recorded : public ::testing::Test {
   std::string focused;  // cleared before each frame
 };
 
-const SheetSpec kRenameSheet{"rename", "Rename", "", 480, kit::rgb(10, 100, 216), 560, 39};
+const SheetParams kRenameSheet{"rename", "Rename", "", 480, kit::rgb(10, 100, 216), 560, 39};
 
 // Three buttons behind, and a sheet with a button in its body and the footer pair.
 class SheetOverButtons : public Recorded {

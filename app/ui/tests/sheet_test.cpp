@@ -49,7 +49,7 @@ class SheetFrame : public ::testing::Test {
     return close;
   }
   UiHarness h;
-  SheetSpec spec{"rename", "Rename", "", 480, kit::rgb(10, 100, 216), 560, 39};
+  SheetParams spec{"rename", "Rename", "", 480, kit::rgb(10, 100, 216), 560, 39};
   Rect body_rect, done_rect;
 };
 

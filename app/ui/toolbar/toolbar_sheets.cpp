@@ -169,7 +169,7 @@ bool dates_sheet(kit::Context& ctx, AppState& state) {
   DatesSheetState& sheet = *slot;
   const ThemeColors& c = theme_colors(ctx.dark());
   bool last = sheet.mode == DatesSheetMode::last;
-  SheetSpec spec;
+  SheetParams spec;
   spec.id = "dates";
   spec.title = last ? "Last Days, Weeks or Months" : "Custom Range";
   spec.subtitle = last ? "Files taken (or changed) recently" : "Files taken (or changed) between two days";
@@ -199,7 +199,7 @@ bool radius_sheet(kit::Context& ctx, AppState& state) {
   if (!slot) slot = radius_sheet_opening(current_location_radius(state.settings));
   RadiusSheetState& sheet = *slot;
   const ThemeColors& c = theme_colors(ctx.dark());
-  SheetSpec spec;
+  SheetParams spec;
   spec.id = "radius";
   spec.title = "Location Radius";
   spec.subtitle = "Photos and videos taken within this distance of each other are one place.";
