@@ -232,10 +232,10 @@ AutomationOutcome open_sheet_command(AutomationRunner&, AppState& state, std::st
 
 AutomationOutcome marked_answer(AutomationRunner&, AppState& state, std::string_view argument) {
   std::string_view word = word_at(automation_words(argument), 0);
-  if (word == "marked") state.scope_answer = ScopeAnswer::marked;
-  else if (word == "selected") state.scope_answer = ScopeAnswer::selected;
-  else if (word == "cancel") state.scope_answer = ScopeAnswer::cancel;
-  else if (word == "off") state.scope_answer.reset();
+  if (word == "marked") state.marked_answer = MarkedAnswer::marked;
+  else if (word == "selected") state.marked_answer = MarkedAnswer::selected;
+  else if (word == "cancel") state.marked_answer = MarkedAnswer::cancel;
+  else if (word == "off") state.marked_answer.reset();
   else return std::unexpected("marked-answer marked|selected|cancel|off");
   return std::nullopt;
 }

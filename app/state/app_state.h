@@ -104,8 +104,8 @@ struct AppState {
   std::optional<std::string> focused_file;
   bool scroll_to_focused = false;
   std::optional<std::string> viewer_file;
-  std::optional<ScopeQuestion> scope_question;
-  std::optional<ScopeAnswer> scope_answer;  // answers every question at once while set
+  std::optional<MarkedQuestion> marked_question;  // drawn before any sheet while pending
+  std::optional<MarkedAnswer> marked_answer;      // answers every question at once while set
   std::vector<ToolRequest> tool_requests;   // taken by the window's root frame
   SelectedFilesCache selected_files_cache;
   std::optional<ProjectSummaryCache> project_summary_cache;

@@ -47,20 +47,21 @@ void run_file_tool(AppState& state, const std::string& label, const FileTool& to
   if (auto* selected = std::get_if<OnlySelected>(&targets))
     return start_file_tool(state, tool, std::move(selected->ids));
   auto& both = std::get<MarkedAndSelected>(targets);
-  state.scope_question = ScopeQuestion{label, tool, std::move(both.marked), std::move(both.selected)};
-  if (state.scope_answer) answer_scope_question(state, *state.scope_answer);
+  state.marked_question = MarkedQuestion{tool, label, std::move(both.marked), std::move(both.selected)};
+  if (state.marked_answer) answer_marked_question(state, *state.marked_answer);
 }
 
-void answer_scope_question(AppState& state, ScopeAnswer answer) {
-  if (!state.scope_question) return;
-  ScopeQuestion question = std::move(*state.scope_question);
-  state.scope_question.reset();
+void answer_marked_question(AppState& state, MarkedAnswer answer) {
+  if (!state.marked_question || answer == MarkedAnswer::none) return;
+  MarkedQuestion question = std::move(*state.marked_question);
+  state.marked_question.reset();
   switch (answer) {
-    case ScopeAnswer::marked:
-      return start_file_tool(state, question.tool, std::move(question.marked));
-    case ScopeAnswer::selected:
-      return start_file_tool(state, question.tool, std::move(question.selected));
-    case ScopeAnswer::cancel:
+    case MarkedAnswer::marked:
+      return start_file_tool(state, question.action, std::move(question.marked));
+    case MarkedAnswer::selected:
+      return start_file_tool(state, question.action, std::move(question.selected));
+    case MarkedAnswer::cancel:
+    case MarkedAnswer::none:
       return;
   }
 }

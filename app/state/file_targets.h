@@ -55,16 +55,21 @@ struct OpenSheetTool {
 };
 using FileTool = std::variant<SendTool, OpenSheetTool>;
 
-struct ScopeQuestion {
-  std::string label;  // the tool's name as the question shows it
-  FileTool tool;
+// What a file tool is handed to run: the Make Smaller to Send tool or a tool's sheet.
+using FilesAction = FileTool;
+
+// The pending question which files a tool should use, when marked and selected files differ.
+struct MarkedQuestion {
+  FilesAction action;
+  std::string title;  // the tool's name as the question shows it
   std::vector<std::string> marked;
   std::vector<std::string> selected;
-  friend bool operator==(const ScopeQuestion&, const ScopeQuestion&) = default;
+  friend bool operator==(const MarkedQuestion&, const MarkedQuestion&) = default;
 };
 
-// The answers to the question, as the question sheet and the remembered answer give them.
-enum class ScopeAnswer : std::uint8_t { marked = 0, selected = 1, cancel = 2 };
+// The answers to the question, as the question sheet and the remembered answer give them;
+// `none` stands for no answer yet within a frame.
+enum class MarkedAnswer : std::uint8_t { marked = 0, selected = 1, cancel = 2, none = 255 };
 
 struct ToolRequest {
   std::string sheet;
@@ -90,8 +95,9 @@ ViewContext view_context(AppState& state);
 // Starts the tool on the files it should work on, or leaves the question which files
 // those are for the question sheet (answered at once with a remembered answer).
 void run_file_tool(AppState& state, const std::string& label, const FileTool& tool);
-// Answers and removes the pending question; nothing without one.
-void answer_scope_question(AppState& state, ScopeAnswer answer);
+// Takes the pending question out of the state and runs its tool on the marked or the
+// selected files, or drops it on cancel; nothing without a question or without an answer.
+void answer_marked_question(AppState& state, MarkedAnswer answer);
 void start_file_tool(AppState& state, const FileTool& tool, std::vector<std::string> ids);
 
 }  // namespace fotarium::app

@@ -194,14 +194,14 @@ TEST(LibraryCommands, SendOpensTheSheetForTheTargetsOrLeavesTheQuestion) {
   ASSERT_TRUE(f.run("mark"));
   f.select({"b.jpg"});
   ASSERT_TRUE(f.run("send", "small"));
-  ASSERT_TRUE(f.state.scope_question);
-  EXPECT_EQ(f.state.scope_question->label, "Make Smaller to Send");
+  ASSERT_TRUE(f.state.marked_question);
+  EXPECT_EQ(f.state.marked_question->title, "Make Smaller to Send");
   EXPECT_FALSE(open_send_request(f.state.sheet));
 
-  f.state.scope_question.reset();
-  f.state.scope_answer = ScopeAnswer::selected;
+  f.state.marked_question.reset();
+  f.state.marked_answer = MarkedAnswer::selected;
   ASSERT_TRUE(f.run("send", "small"));
-  EXPECT_FALSE(f.state.scope_question);
+  EXPECT_FALSE(f.state.marked_question);
   ASSERT_TRUE(open_send_request(f.state.sheet));
   EXPECT_EQ(open_send_request(f.state.sheet)->files, std::vector<std::string>{f.file("b.jpg").id});
   EXPECT_EQ(open_send_request(f.state.sheet)->destination, "small");

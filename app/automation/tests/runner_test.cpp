@@ -258,13 +258,13 @@ TEST(AutomationRunner, TheMarkedAnswerIsRememberedUntilTurnedOff) {
   AutomationRunner runner = automation_from_text("");
   struct Case {
     std::string argument;
-    std::optional<ScopeAnswer> remembered;
+    std::optional<MarkedAnswer> remembered;
     bool accepted;
   } cases[] = {
-      {"selected", ScopeAnswer::selected, true}, {"cancel", ScopeAnswer::cancel, true},
-      {"Marked", ScopeAnswer::cancel, false},    {"marked", ScopeAnswer::marked, true},
-      {"", ScopeAnswer::marked, false},          {"off", std::nullopt, true},
-      {"selected  marked", ScopeAnswer::selected, true},  // the first word answers
+      {"selected", MarkedAnswer::selected, true}, {"cancel", MarkedAnswer::cancel, true},
+      {"Marked", MarkedAnswer::cancel, false},    {"marked", MarkedAnswer::marked, true},
+      {"", MarkedAnswer::marked, false},          {"off", std::nullopt, true},
+      {"selected  marked", MarkedAnswer::selected, true},  // the first word answers
   };
   for (const Case& c : cases) {
     auto outcome = run_automation_command(runner, state, "marked-answer", c.argument);
@@ -272,7 +272,7 @@ TEST(AutomationRunner, TheMarkedAnswerIsRememberedUntilTurnedOff) {
     if (!c.accepted) {
       EXPECT_EQ(outcome.error(), "marked-answer marked|selected|cancel|off") << c.argument;
     }
-    EXPECT_EQ(state.scope_answer, c.remembered) << c.argument;
+    EXPECT_EQ(state.marked_answer, c.remembered) << c.argument;
   }
 }
 

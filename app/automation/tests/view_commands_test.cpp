@@ -78,7 +78,7 @@ TEST(AutomationViewCommands, BadArgumentsGiveTheirPhraseAndChangeNothing) {
     EXPECT_TRUE(state.selection.empty()) << what;
     EXPECT_FALSE(state.viewer_file) << what;
     EXPECT_EQ(sheet_text(state.sheet), "Duplicates") << what;
-    EXPECT_FALSE(state.scope_answer) << what;
+    EXPECT_FALSE(state.marked_answer) << what;
   }
 }
 

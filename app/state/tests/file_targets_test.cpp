@@ -102,7 +102,7 @@ TEST(FileTargets, JobsTakeTheMarkedFilesWithoutAsking) {
     p.mark(c.marked);
     p.select(c.selected);
     EXPECT_EQ(files_for_job(*p.state, "Trip"), (JobRequest{"p", p.ids(c.ids), "Trip"})) << c.name;
-    EXPECT_FALSE(p.state->scope_question) << c.name;
+    EXPECT_FALSE(p.state->marked_question) << c.name;
   }
   Project none(files);
   none.state->current_project.reset();
@@ -114,35 +114,35 @@ TEST(FileTargets, FileToolsStartAtOnceOrAskWhichFiles) {
   struct Case {
     std::string name;
     Paths marked, selected;
-    std::optional<ScopeAnswer> remembered;
+    std::optional<MarkedAnswer> remembered;
     std::optional<Paths> started;  // the watermark sheet's request
     bool asking;
   } cases[] = {
       {"clear targets start at once", {"a.jpg"}, {}, {}, Paths{"a.jpg"}, false},
       {"nothing at all starts with no files", {}, {}, {}, Paths{}, false},
       {"marked and other selected files ask", {"a.jpg"}, {"b.jpg"}, {}, {}, true},
-      {"a remembered answer: the marked files", {"a.jpg"}, {"b.jpg"}, ScopeAnswer::marked, Paths{"a.jpg"}, false},
-      {"a remembered answer: the selected files", {"a.jpg"}, {"b.jpg"}, ScopeAnswer::selected, Paths{"b.jpg"},
+      {"a remembered answer: the marked files", {"a.jpg"}, {"b.jpg"}, MarkedAnswer::marked, Paths{"a.jpg"}, false},
+      {"a remembered answer: the selected files", {"a.jpg"}, {"b.jpg"}, MarkedAnswer::selected, Paths{"b.jpg"},
        false},
-      {"a remembered cancel drops the question", {"a.jpg"}, {"b.jpg"}, ScopeAnswer::cancel, {}, false},
-      {"a remembered answer is not needed for clear targets", {}, {"b.jpg"}, ScopeAnswer::cancel, Paths{"b.jpg"},
+      {"a remembered cancel drops the question", {"a.jpg"}, {"b.jpg"}, MarkedAnswer::cancel, {}, false},
+      {"a remembered answer is not needed for clear targets", {}, {"b.jpg"}, MarkedAnswer::cancel, Paths{"b.jpg"},
        false},
   };
   for (const Case& c : cases) {
     Project p(files);
     p.mark(c.marked);
     p.select(c.selected);
-    p.state->scope_answer = c.remembered;
+    p.state->marked_answer = c.remembered;
     run_file_tool(*p.state, "Add Watermark", watermark);
     std::vector<ToolRequest> want;
     if (c.started) want.push_back({"watermark", p.ids(*c.started)});
     EXPECT_EQ(p.state->tool_requests, want) << c.name;
-    ASSERT_EQ(p.state->scope_question.has_value(), c.asking) << c.name;
+    ASSERT_EQ(p.state->marked_question.has_value(), c.asking) << c.name;
     if (c.asking) {
-      EXPECT_EQ(*p.state->scope_question, (ScopeQuestion{"Add Watermark", watermark, p.ids(c.marked), p.ids(c.selected)}))
+      EXPECT_EQ(*p.state->marked_question, (MarkedQuestion{watermark, "Add Watermark", p.ids(c.marked), p.ids(c.selected)}))
           << c.name;
     }
-    EXPECT_EQ(p.state->scope_answer, c.remembered) << c.name << ": the answer stays remembered";
+    EXPECT_EQ(p.state->marked_answer, c.remembered) << c.name << ": the answer stays remembered";
   }
 }
 
@@ -152,18 +152,18 @@ TEST(FileTargets, TheQuestionIsAnsweredOnceAndANewToolReplacesIt) {
   p.select({"b.jpg"});
   run_file_tool(*p.state, "Add Watermark", OpenSheetTool{"watermark"});
   run_file_tool(*p.state, "Remove Private Info", OpenSheetTool{"private-info"});
-  ASSERT_TRUE(p.state->scope_question);
-  EXPECT_EQ(p.state->scope_question->label, "Remove Private Info") << "the newer request replaces the question";
+  ASSERT_TRUE(p.state->marked_question);
+  EXPECT_EQ(p.state->marked_question->title, "Remove Private Info") << "the newer request replaces the question";
 
-  answer_scope_question(*p.state, ScopeAnswer::selected);
-  EXPECT_FALSE(p.state->scope_question);
+  answer_marked_question(*p.state, MarkedAnswer::selected);
+  EXPECT_FALSE(p.state->marked_question);
   EXPECT_EQ(p.state->tool_requests, (std::vector<ToolRequest>{{"private-info", p.ids({"b.jpg"})}}));
-  answer_scope_question(*p.state, ScopeAnswer::marked);
+  answer_marked_question(*p.state, MarkedAnswer::marked);
   EXPECT_EQ(p.state->tool_requests.size(), 1u) << "no question left: nothing starts";
 
   run_file_tool(*p.state, "Add Watermark", OpenSheetTool{"watermark"});
-  answer_scope_question(*p.state, ScopeAnswer::cancel);
-  EXPECT_FALSE(p.state->scope_question);
+  answer_marked_question(*p.state, MarkedAnswer::cancel);
+  EXPECT_FALSE(p.state->marked_question);
   EXPECT_EQ(p.state->tool_requests.size(), 1u);
 }
 

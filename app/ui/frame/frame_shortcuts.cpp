@@ -236,7 +236,7 @@ void frame_shortcuts(AppState& state, kit::FrameInput& input, const FrameShortcu
                      std::size_t columns) {
   bool pressed = false;
   for (const kit::KeyEvent& e : input.events) pressed = pressed || (e.pressed && e.key != 0);
-  if (!pressed || state.scope_question) return;
+  if (!pressed || state.marked_question) return;
 
   if (sheet_open(state.sheet)) {
     if (fire(input, kPlain, SDLK_ESCAPE)) state.sheet = sheet::None{};

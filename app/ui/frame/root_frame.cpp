@@ -15,10 +15,9 @@
 #include "app/ui/menus/state_menu.h"
 #include "app/ui/menus/top_bar.h"
 #include "app/ui/preview_info/preview_info.h"
-#include "app/ui/quit_guard/quit_guard.h"
+#include "app/ui/sheets/sheet_host.h"
 #include "app/ui/sidebar/collection_title.h"
 #include "app/ui/toasts/toasts.h"
-#include "app/viewer/viewer_link_sheet.h"
 #include "app/viewer/viewer_mode.h"
 #include "core/catalogue/library.h"
 
@@ -57,9 +56,16 @@ class FrameTopBar : public TopBarHost {
   LibraryPanels& panels_;
 };
 
+// The sheet host, with the panels' sheets for those it leaves to them.
+void frame_sheets(AppState& state, kit::Context& ctx, LibraryPanels& panels) {
+  SheetHostHooks hooks;
+  hooks.other_sheets = [&](kit::Context& c) { panels.sheets(c); };
+  draw_sheets(state, ctx, hooks);
+}
+
 // Every screen ends so: the sheet, the toasts, then the job tools above them.
 void finish_screen(AppState& state, kit::Context& ctx, LibraryPanels& panels) {
-  frame_sheet_host(state, ctx, panels);
+  frame_sheets(state, ctx, panels);
   show_toasts(state, ctx);
   jobs_frame(state, ctx);
 }
@@ -176,18 +182,6 @@ Rect snap_rect(const Rect& rect) {
   return Rect(snap(rect.Min.x), snap(rect.Min.y), snap(rect.Max.x), snap(rect.Max.y));
 }
 
-void frame_sheet_host(AppState& state, kit::Context& ctx, LibraryPanels& panels) {
-  if (named_sheet_open(state.sheet, quit_guard_sheet_id)) {
-    quit_guard_sheet(state, ctx);
-    return;
-  }
-  if (named_sheet_open(state.sheet, viewer_link_sheet_id) || (!sheet_open(state.sheet) && viewer_link_waiting())) {
-    viewer_link_sheet(state, ctx);
-    return;
-  }
-  panels.sheets(ctx);
-}
-
 void root_frame(AppState& state, kit::Context& ctx, LibraryPanels& panels) {
   const ThemeColors& colors = theme_colors(ctx.dark());
   panels.frame_job_results(ctx);
@@ -254,7 +248,7 @@ void root_frame(AppState& state, kit::Context& ctx, LibraryPanels& panels) {
                 colors.accent_soft);
   if (inspector) inspector_handle(state, ctx, *inspector, colors);
 
-  frame_sheet_host(state, ctx, panels);
+  frame_sheets(state, ctx, panels);
   show_viewer(state, ctx, panels);
   show_toasts(state, ctx);
   jobs_frame(state, ctx);

@@ -65,7 +65,8 @@ class LibraryPanels {
   }
   virtual void toolbar_row(Ui& ui) { (void)ui; }
   virtual void library_content(Ui& ui, LibraryContent content) { (void)ui, (void)content; }
-  // The sheet host for every sheet but the quit guard, which the frame runs itself.
+  // The sheets the sheet host leaves to the panels: asked on every frame on which the host
+  // drew no sheet of its own (no sheet open, or one the host does not draw).
   virtual void sheets(kit::Context& ctx) { (void)ctx; }
   // The viewer of `file_id` in `rect` (the content rectangle less the information panel):
   // its per-frame upkeep, the copy request and the viewer's key presses the frame took out
@@ -110,7 +111,5 @@ Rect snap_rect(const Rect& rect);
 
 // The whole window for one frame.
 void root_frame(AppState& state, kit::Context& ctx, LibraryPanels& panels);
-// The sheet host: the quit guard while it is the open sheet, else the panels' sheets.
-void frame_sheet_host(AppState& state, kit::Context& ctx, LibraryPanels& panels);
 
 }  // namespace fotarium::app::ui

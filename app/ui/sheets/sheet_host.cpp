@@ -1,12 +1,207 @@
 #include "app/ui/sheets/sheet_host.h"
 
+#include <cstdio>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "app/state/app_state.h"
+#include "app/ui/folders/folder_editor.h"
+#include "app/ui/folders/folder_sheet.h"
+#include "app/ui/quit_guard/quit_guard.h"
+#include "app/ui/sheets/marked_question_sheet.h"
+#include "app/ui/sheets/remove_project_sheet.h"
+#include "app/ui/sidebar/sidebar_menus.h"
+#include "app/ui/toolbar/toolbar_sheets.h"
+#include "app/viewer/viewer_link_sheet.h"
+#include "app/viewer/viewer_mode.h"
+
 namespace fotarium::app::ui {
 
-NamedSheetRoute route_named_sheet(std::string_view, std::size_t) { return NamedSheetRoute::unknown; }
+namespace {
 
-SheetParams settings_sheet_params() { return {}; }
+constexpr Icon icon_settings = 31;
 
-void draw_sheets(AppState&, kit::Context&, const SheetHostHooks&) {}
+struct ExactRoute {
+  std::string_view id;
+  NamedSheetRoute route;
+};
+
+// The ids matched exactly, after the two prefixes and the vault key.
+constexpr ExactRoute exact_routes[] = {
+    {"watermark", NamedSheetRoute::watermark},
+    {"cinematic", NamedSheetRoute::cinematic},
+    {quit_guard_sheet_id, NamedSheetRoute::quit_guard},
+    {"vault-lock", NamedSheetRoute::vault_lock},
+    {"paste-edits", NamedSheetRoute::paste_edits},
+    {"import-link", NamedSheetRoute::import_link},
+    {"vault-unlock", NamedSheetRoute::vault_unlock},
+    {"private-info", NamedSheetRoute::private_info},
+    {"export-images", NamedSheetRoute::export_images},
+    {kVirtualFolderSheet, NamedSheetRoute::virtual_folder},
+    {"convert-videos", NamedSheetRoute::convert_videos},
+    {"watermark-edit", NamedSheetRoute::watermark_edit},
+    {"optimize", NamedSheetRoute::optimize},
+    {"radius", NamedSheetRoute::radius},
+    {viewer_link_sheet_id, NamedSheetRoute::viewer_link},
+};
+
+// The settings sheet keeps nothing of its own: the tab is in the value, and the close flag
+// starts false on every frame.
+void settings_sheet(AppState& state, kit::Context& ctx, const sheet::Settings& settings) {
+  const SettingsTab tab = settings_tab(settings);
+  bool close_requested = false;
+  bool close = show_sheet(
+      ctx, settings_sheet_params(),
+      [&](Ui& body) {
+        // The settings view's body for `tab`, given the state and `close_requested`, goes here.
+        (void)body, (void)tab;
+      },
+      [&](Ui& footer) {
+        // The settings view's footer, given the state and `close_requested`, goes here.
+        (void)footer;
+      });
+  if (close || close_requested) state.sheet = sheet::None{};
+}
+
+// A named sheet that nothing draws could never be closed: it is closed at once, and said so
+// on the standard error, where the program reports what the user is not shown.
+void close_unroutable(AppState& state, const sheet::Named& named) {
+  std::size_t count = named.args ? named.args->size() : 0;
+  std::fprintf(stderr, "Velporas Fotarium: closed the sheet \"%s\" (%zu arguments): no sheet is drawn for it\n",
+               named.id.c_str(), count);
+  state.sheet = sheet::None{};
+}
+
+// Each returns true when the host drew (or closed) the sheet itself, false when the sheet
+// is left to the window's other sheets.
+bool named(AppState& state, kit::Context& ctx, const sheet::Named& open) {
+  switch (route_named_sheet(open.id, open.args ? open.args->size() : 0)) {
+    case NamedSheetRoute::unknown:
+      close_unroutable(state, open);
+      return false;
+    case NamedSheetRoute::quit_guard:
+      quit_guard_sheet(state, ctx);
+      return true;
+    case NamedSheetRoute::virtual_folder:
+      virtual_folder_sheet(state, ctx);
+      return true;
+    case NamedSheetRoute::radius:
+      toolbar_sheet(ctx, state);
+      return true;
+    case NamedSheetRoute::viewer_link:
+      viewer_link_sheet(state, ctx);
+      return true;
+    // The sheets of other features. Each is routed here with what its row receives; until
+    // then the window's other sheets may draw it.
+    case NamedSheetRoute::phones:          // the phone sheets: the id and the arguments
+    case NamedSheetRoute::service:         // the service sheets: the id and the arguments
+    case NamedSheetRoute::vault_key:       // the vault key sheet: both arguments
+    case NamedSheetRoute::watermark:       // the watermark sheet, not editing a preset: the arguments
+    case NamedSheetRoute::cinematic:       // the cinematic clip sheet
+    case NamedSheetRoute::vault_lock:      // the vault lock sheet: `first_argument(open)`
+    case NamedSheetRoute::paste_edits:     // the Paste Edit Settings sheet: the arguments
+    case NamedSheetRoute::import_link:     // the import link sheet: the arguments
+    case NamedSheetRoute::vault_unlock:    // the vault unlock sheet: `first_argument(open)`
+    case NamedSheetRoute::private_info:    // the private-information sheet: the arguments
+    case NamedSheetRoute::export_images:   // the export images sheet: the arguments
+    case NamedSheetRoute::convert_videos:  // the video conversion sheet: the id
+    case NamedSheetRoute::watermark_edit:  // the watermark sheet, editing a preset: the arguments
+    case NamedSheetRoute::optimize:        // the Optimize Videos sheet: the arguments
+      return false;
+  }
+  return false;
+}
+
+bool open_sheet(AppState& state, kit::Context& ctx, const SheetHostHooks& hooks, const Sheet& open) {
+  return std::visit(
+      [&](const auto& value) -> bool {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, sheet::None>) {
+          state.sheet_memo.clear();
+          // A link from outside waits for the question until no other sheet is open.
+          if (!viewer_link_waiting()) return false;
+          viewer_link_sheet(state, ctx);
+          return true;
+        } else if constexpr (std::is_same_v<T, sheet::Settings>) {
+          settings_sheet(state, ctx, value);
+          return true;
+        } else if constexpr (std::is_same_v<T, sheet::AddProject>) {
+          state.sheet = sheet::None{};
+          if (hooks.add_project_from_picker) hooks.add_project_from_picker(state);
+          else add_project_from_picker(state);
+          return false;
+        } else if constexpr (std::is_same_v<T, sheet::RemoveProject>) {
+          remove_project_sheet(state, ctx, value.project_id);
+          return true;
+        } else if constexpr (std::is_same_v<T, sheet::Dates>) {
+          // The dates sheet: `value.range` picks the custom range or the last days.
+          toolbar_sheet(ctx, state);
+          return true;
+        } else if constexpr (std::is_same_v<T, sheet::Named>) {
+          return named(state, ctx, value);
+        } else if constexpr (std::is_same_v<T, sheet::MakeReel>) {
+          // The Make a Reel sheet: `value.request`.
+          return false;
+        } else if constexpr (std::is_same_v<T, sheet::MakeSmaller>) {
+          // The Make Smaller to Send sheet: `value.request`.
+          return false;
+        } else if constexpr (std::is_same_v<T, sheet::TrashRejects>) {
+          // The Trash sheet for rejects: `value.ids`, their count, true.
+          return false;
+        } else if constexpr (std::is_same_v<T, sheet::TrashFiles>) {
+          // The Trash sheet for chosen files: `value.ids`, their count, false.
+          return false;
+        } else if constexpr (std::is_same_v<T, sheet::Rename>) {
+          // The Rename sheet: `value.file_id`.
+          return false;
+        } else if constexpr (std::is_same_v<T, sheet::Transfer>) {
+          // The Copy or Move To sheet: `value.move`, `value.ids` and their count.
+          return false;
+        } else {
+          static_assert(std::is_same_v<T, sheet::Duplicates>);
+          // The Find Duplicates sheet.
+          return false;
+        }
+      },
+      open);
+}
+
+}  // namespace
+
+NamedSheetRoute route_named_sheet(std::string_view id, std::size_t argument_count) {
+  if (id.starts_with("phones-") && id.size() > 6) return NamedSheetRoute::phones;
+  if (id.starts_with("velporas")) return NamedSheetRoute::service;
+  // The key sheet shows two texts; without both it has nothing to show.
+  if (id == "vault-key") return argument_count == 2 ? NamedSheetRoute::vault_key : NamedSheetRoute::unknown;
+  for (const ExactRoute& route : exact_routes) {
+    if (route.id == id) return route.route;
+  }
+  return NamedSheetRoute::unknown;
+}
+
+SheetParams settings_sheet_params() {
+  SheetParams params;
+  params.id = "settings";
+  params.title = "Settings";
+  params.subtitle = "Velporas Fotarium";
+  params.width = 600;
+  params.body_height = 560;
+  params.accent = kit::rgb(0x0A, 0x64, 0xD8);
+  params.icon = icon_settings;
+  return params;
+}
+
+void draw_sheets(AppState& state, kit::Context& ctx, const SheetHostHooks& hooks) {
+  // The question hides the open sheet, which waits undrawn (and unclosed) until it is answered.
+  if (state.marked_question) return draw_marked_question(state, ctx);
+  {
+    // A copy: the sheet's own code may replace the value while it draws.
+    const Sheet open = state.sheet;
+    if (!open_sheet(state, ctx, hooks, open) && hooks.other_sheets) hooks.other_sheets(ctx);
+  }
+  // The Find Music sheet, over the sheet it serves, goes here.
+}
 
 void draw_sheets(AppState& state, kit::Context& ctx) { draw_sheets(state, ctx, SheetHostHooks{}); }
 

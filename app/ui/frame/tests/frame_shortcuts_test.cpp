@@ -106,7 +106,7 @@ TEST(FrameShortcuts, TheOrderOfTheFirstChecks) {
       {"a pending question: not even Escape fires",
        [](Frame& r) {
          r.state->sheet = sheet::TrashFiles{shared_ids({"x"})};
-         r.state->scope_question = ScopeQuestion{"Add Watermark", OpenSheetTool{"watermark"}, {}, {}};
+         r.state->marked_question = MarkedQuestion{OpenSheetTool{"watermark"}, "Add Watermark", {}, {}};
        },
        {press(SDLK_ESCAPE)},
        [](Frame& r) {
