@@ -47,12 +47,13 @@ TEST_P(SheetsOnScreen, TheQuestionAndTheRemoveProjectSheetInBothLooks) {
     EXPECT_TRUE(testing::save_test_artifact(shot, file));
     ImGuiWindow* sheet = ImGui::FindWindowByName(("##sheet-" + std::string(id)).c_str());
     ASSERT_NE(sheet, nullptr) << id;
-    // The tile is 40 points square, 24 from the sheet's left and 16 from its top; its middle
-    // row near the left edge is plain fill.
-    testing::Rgb px = testing::pixel_at_point(shot, window->ui_scale(), Vec2(sheet->Pos.x + 24 + 5, sheet->Pos.y + 16 + 12));
-    EXPECT_NEAR(px.r, accent.r, 4) << file;
-    EXPECT_NEAR(px.g, accent.g, 4) << file;
-    EXPECT_NEAR(px.b, accent.b, 4) << file;
+    // The tile is 40 points square, 24 from the sheet's left and 16 from its top, shaded from
+    // top to bottom around the sheet's colour; its middle row near the left edge has no glyph.
+    testing::Rgb px =
+        testing::pixel_at_point(shot, window->ui_scale(), Vec2(sheet->Pos.x + 24 + 5, sheet->Pos.y + 16 + 20));
+    EXPECT_NEAR(px.r, accent.r, 32) << file;
+    EXPECT_NEAR(px.g, accent.g, 32) << file;
+    EXPECT_NEAR(px.b, accent.b, 32) << file;
   };
 
   for (bool dark : {false, true}) {
