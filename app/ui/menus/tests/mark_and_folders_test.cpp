@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/state/library_edits.h"
+#include "app/state/conversion_offers.h"
 #include "app/state/undo.h"
 #include "app/ui/folders/folder_editor.h"
 #include "app/ui/folders/folder_menus.h"
@@ -103,6 +104,21 @@ TEST_F(MarkEntries, TheGroupEndsWithASeparatorWhateverSubmenusShow) {
     EXPECT_EQ(rows([&](Ui& ui) { mark_and_folder_entries(state, ui, c.targets); }), c.height)
         << ::testing::PrintToString(c.targets);
   }
+}
+
+TEST_F(MarkEntries, ConvertWithOffersTheSwitchedOnConversionsForTheVideos) {
+  core::Profile log = core::new_conversion_profile("S-Log3");
+  core::Profile off = core::new_conversion_profile("Off");
+  off.enabled = false;
+  core::Profile hlg = core::new_conversion_profile("HLG");
+  set_offered_conversions(conversion_offers(), {log, off, hlg});
+  std::vector<std::string> targets = {ids[0], ids[3], "gone"};
+  // The child menu's rows: S-Log3 and HLG; the second opens the sheet for the video only.
+  EXPECT_EQ(rows([&](Ui& ui) { convert_with_menu(state, ui, targets); }), 2 * 34);
+  click_at(row_y(1), [&](Ui& ui) { convert_with_menu(state, ui, targets); });
+  set_offered_conversions(conversion_offers(), {});
+  ASSERT_TRUE(named_sheet_open(state.sheet, "convert-videos"));
+  EXPECT_EQ(named_arguments(state.sheet), (std::vector<std::string>{hlg.id, ids[3]}));
 }
 
 TEST(FolderRowLook, SomeWhenPartlyInCheckedWhenAllIn) {
