@@ -19,6 +19,12 @@ bool is_signed_in() {
   return shared.signed_in;
 }
 
+ExistingPageOffers existing_page_offers() {
+  ServiceMenuShared& shared = service_menu_shared();
+  std::lock_guard lock(shared.mutex);
+  return shared.offers;
+}
+
 void set_signed_in(bool signed_in) {
   ServiceMenuShared& shared = service_menu_shared();
   std::lock_guard lock(shared.mutex);

@@ -17,12 +17,19 @@ struct AppState;
 // The kinds of existing page that files can be added to.
 enum class ExistingPageKind : std::uint8_t { gallery, hobby_gallery, sight, event, velpora, travel_post, comment };
 
+// The kinds of page the account offers beyond galleries.
+struct ExistingPageOffers {
+  bool hobby_gallery = false;
+  bool sight = false;
+  bool event = false;
+  bool velpora = false;
+  bool travel_post = false;
+};
+
 struct ServiceMenuShared {
   std::mutex mutex;  // guards the fields
   bool signed_in = false;
-  // The kinds the account offers beyond galleries.
-  bool offers_hobby_gallery = false, offers_sight = false, offers_event = false, offers_velpora = false,
-       offers_travel_post = false;
+  ExistingPageOffers offers;
   // What the upload form opens with: none for a new page, else the kind of existing page.
   std::optional<ExistingPageKind> upload_form_kind;
 };
@@ -34,6 +41,7 @@ inline constexpr std::string_view upload_sheet_id = "velporas-upload";
 inline constexpr std::string_view sign_in_sheet_id = "velporas-sign-in";
 
 bool is_signed_in();
+ExistingPageOffers existing_page_offers();
 void set_signed_in(bool signed_in);
 // The uploads not finished yet.
 std::size_t count_pending_uploads();

@@ -11,24 +11,6 @@ namespace fotarium::app::ui {
 
 namespace {
 
-struct ExistingPageRow {
-  ExistingPageKind kind;
-  const char* label;
-};
-
-// The kinds of page the account offers, in menu order; "Comment…" last when it applies.
-std::vector<ExistingPageRow> existing_page_rows(ServiceMenuShared& shared, bool& comment) {
-  std::lock_guard lock(shared.mutex);
-  std::vector<ExistingPageRow> rows{{ExistingPageKind::gallery, "Gallery…"}};
-  if (shared.offers_hobby_gallery) rows.push_back({ExistingPageKind::hobby_gallery, "Hobby Gallery…"});
-  if (shared.offers_sight) rows.push_back({ExistingPageKind::sight, "Sight…"});
-  if (shared.offers_event) rows.push_back({ExistingPageKind::event, "Event…"});
-  if (shared.offers_velpora) rows.push_back({ExistingPageKind::velpora, "Velpora…"});
-  if (shared.offers_travel_post) rows.push_back({ExistingPageKind::travel_post, "Travel Post…"});
-  comment = shared.offers_velpora || shared.offers_sight;
-  return rows;
-}
-
 bool upload_possible(AppState& state) { return !selected_files(state).empty() || !marked_files(state).empty(); }
 
 }  // namespace
@@ -38,16 +20,26 @@ std::string pending_uploads_label(std::size_t pending) {
   return "Pending Uploads (" + std::to_string(pending) + ")…";
 }
 
+std::vector<ExistingPageRow> existing_page_rows(const ExistingPageOffers& offers) {
+  std::vector<ExistingPageRow> rows{{ExistingPageKind::gallery, "Gallery…"}};
+  if (offers.hobby_gallery) rows.push_back({ExistingPageKind::hobby_gallery, "Hobby Gallery…"});
+  if (offers.sight) rows.push_back({ExistingPageKind::sight, "Sight…"});
+  if (offers.event) rows.push_back({ExistingPageKind::event, "Event…"});
+  if (offers.velpora) rows.push_back({ExistingPageKind::velpora, "Velpora…"});
+  if (offers.travel_post) rows.push_back({ExistingPageKind::travel_post, "Travel Post…"});
+  return rows;
+}
+
 std::string upload_to_label() { return "Upload to " + std::string(core::service_site_name) + "…"; }
 
 void upload_menu_item(AppState& state, Ui& menu) {
   submenu_item(menu, no_icon, "Add to Existing", upload_possible(state), 200, [&](Ui& submenu) {
-    bool comment = false;
+    ExistingPageOffers offers = existing_page_offers();
     std::optional<ExistingPageKind> chosen;
-    for (const ExistingPageRow& row : existing_page_rows(service_menu_shared(), comment)) {
+    for (const ExistingPageRow& row : existing_page_rows(offers)) {
       if (menu_item(submenu, no_icon, row.label, "", false, true, false).clicked && !chosen) chosen = row.kind;
     }
-    if (comment) {
+    if (offers.velpora || offers.sight) {
       menu_separator(submenu);
       Response r = menu_item(submenu, no_icon, "Comment…", "", false, true, false);
       submenu.ctx().tooltip(r, "A comment with these files on one of your velporas or sights");

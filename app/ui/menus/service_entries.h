@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "app/service/service_menu_access.h"
 
 #include "app/ui/widgets/labels.h"
 
@@ -19,6 +22,18 @@ std::string pending_uploads_label(std::size_t pending);
 std::string upload_to_label();
 
 void service_entries(AppState& state, Ui& menu);
+
+struct ExistingPageRow {
+  ExistingPageKind kind;
+  const char* label;
+  friend bool operator==(const ExistingPageRow& a, const ExistingPageRow& b) {
+    return a.kind == b.kind && std::string_view(a.label) == b.label;
+  }
+};
+// The rows of "Add to Existing" before its "Comment…" row: "Gallery…" always, then the
+// kinds the account offers, in menu order. "Comment…" follows when velporas or sights are
+// offered.
+std::vector<ExistingPageRow> existing_page_rows(const ExistingPageOffers& offers);
 
 // "Add to Existing": enabled while files are selected or a file of the current project is
 // marked; its rows put the chosen kind into the upload form and ask which files to use.

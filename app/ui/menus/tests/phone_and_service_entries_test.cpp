@@ -72,6 +72,21 @@ TEST(ServiceLabels, PendingCountIsPlainDecimal) {
   EXPECT_EQ(upload_to_label(), "Upload to velporas.com…");
 }
 
+TEST(ServiceLabels, AddToExistingOffersGalleriesAndWhatTheAccountHas) {
+  using K = ExistingPageKind;
+  EXPECT_EQ(existing_page_rows({}), (std::vector<ExistingPageRow>{{K::gallery, "Gallery…"}}));
+  ExistingPageOffers all{true, true, true, true, true};
+  EXPECT_EQ(existing_page_rows(all),
+            (std::vector<ExistingPageRow>{{K::gallery, "Gallery…"}, {K::hobby_gallery, "Hobby Gallery…"},
+                                          {K::sight, "Sight…"}, {K::event, "Event…"}, {K::velpora, "Velpora…"},
+                                          {K::travel_post, "Travel Post…"}}));
+  ExistingPageOffers some;
+  some.event = true;
+  some.travel_post = true;
+  EXPECT_EQ(existing_page_rows(some), (std::vector<ExistingPageRow>{
+                                          {K::gallery, "Gallery…"}, {K::event, "Event…"}, {K::travel_post, "Travel Post…"}}));
+}
+
 TEST_F(ServiceEntries, SignedOutDrawsNothing) {
   set_signed_in(false);
   EXPECT_EQ(rows([&](Ui& ui) { service_entries(state, ui); }), 0);
@@ -96,6 +111,16 @@ TEST_F(ServiceEntries, RowsOpenThePendingSheetAndAskWhichFilesToUpload) {
   answer_scope_question(state, ScopeAnswer::marked);
   ASSERT_EQ(state.tool_requests.size(), 1u);
   EXPECT_EQ(state.tool_requests[0], (ToolRequest{"velporas-upload", {ids[0]}}));
+
+  // A kind of existing page goes into the upload form before the question.
+  open_upload_sheet(state, ExistingPageKind::sight);
+  {
+    std::lock_guard lock(service_menu_shared().mutex);
+    EXPECT_EQ(service_menu_shared().upload_form_kind, std::optional<ExistingPageKind>(ExistingPageKind::sight));
+  }
+  ASSERT_TRUE(state.scope_question);
+  answer_scope_question(state, ScopeAnswer::cancel);
+  EXPECT_EQ(state.tool_requests.size(), 1u) << "a cancel opens nothing";
 
   // Signed out meanwhile: the sign-in prompt instead.
   set_signed_in(false);
