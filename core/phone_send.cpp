@@ -59,7 +59,8 @@ std::vector<SendToPhoneEntry> build_send_to_phone_menu(const std::vector<NearbyP
     entries.push_back(std::move(entry));
   }
   entries.push_back(separator());
-  entries.push_back(row("Show QR Code…", "An iPhone or Android phone scans it to download these files and send photos back",
+  entries.push_back(row("Show QR Code…",
+                        "An iPhone or Android phone scans it to download these files and send photos back",
                         phone_send::ShowQrCode{}));
   return entries;
 }

@@ -54,7 +54,9 @@ NearbyPhoneList list_nearby_phones(PhoneSendShared& shared, std::chrono::steady_
   return NearbyPhoneList{shared.nearby, now < shared.search_until};
 }
 
-NearbyPhoneList list_nearby_phones() { return list_nearby_phones(phone_send_shared(), std::chrono::steady_clock::now()); }
+NearbyPhoneList list_nearby_phones() {
+  return list_nearby_phones(phone_send_shared(), std::chrono::steady_clock::now());
+}
 
 std::vector<core::PhoneSummary> list_connected_phones() {
   PhoneSendShared& shared = phone_send_shared();

@@ -83,8 +83,8 @@ TEST(ServiceLabels, AddToExistingOffersGalleriesAndWhatTheAccountHas) {
   ExistingPageOffers some;
   some.event = true;
   some.travel_post = true;
-  EXPECT_EQ(existing_page_rows(some), (std::vector<ExistingPageRow>{
-                                          {K::gallery, "Gallery…"}, {K::event, "Event…"}, {K::travel_post, "Travel Post…"}}));
+  EXPECT_EQ(existing_page_rows(some), (std::vector<ExistingPageRow>{{K::gallery, "Gallery…"}, {K::event, "Event…"},
+                                                                    {K::travel_post, "Travel Post…"}}));
 }
 
 TEST_F(ServiceEntries, SignedOutDrawsNothing) {
