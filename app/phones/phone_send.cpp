@@ -51,7 +51,7 @@ void look_for_nearby_phones() { look_for_nearby_phones(phone_send_shared(), std:
 
 NearbyPhoneList list_nearby_phones(PhoneSendShared& shared, std::chrono::steady_clock::time_point now) {
   std::lock_guard lock(shared.mutex);
-  return NearbyPhoneList{shared.nearby, now < shared.search_until};
+  return NearbyPhoneList{shared.nearby, shared.browser && now < shared.search_until};
 }
 
 NearbyPhoneList list_nearby_phones() {
@@ -62,6 +62,11 @@ std::vector<core::PhoneSummary> list_connected_phones() {
   PhoneSendShared& shared = phone_send_shared();
   std::lock_guard lock(shared.mutex);
   return shared.connected;
+}
+
+void set_nearby_browser(PhoneSendShared& shared, bool available) {
+  std::lock_guard lock(shared.mutex);
+  shared.browser = available;
 }
 
 void set_nearby_phones(PhoneSendShared& shared, std::vector<core::NearbyPhone> phones) {

@@ -22,6 +22,9 @@ inline constexpr std::chrono::seconds nearby_search_span{600};
 struct PhoneSendShared {
   std::mutex mutex;  // guards the fields
   std::chrono::steady_clock::time_point search_until{};
+  // A nearby browser is there to do the searching; without one the menu says no phone
+  // is near rather than that it is looking.
+  bool browser = false;
   std::vector<core::NearbyPhone> nearby;
   std::vector<core::PhoneSummary> connected;
 };
@@ -40,6 +43,7 @@ NearbyPhoneList list_nearby_phones();
 std::vector<core::PhoneSummary> list_connected_phones();
 
 // What the phone drivers report.
+void set_nearby_browser(PhoneSendShared& shared, bool available);
 void set_nearby_phones(PhoneSendShared& shared, std::vector<core::NearbyPhone> phones);
 void set_connected_phones(PhoneSendShared& shared, std::vector<core::PhoneSummary> phones);
 

@@ -14,14 +14,20 @@ using std::chrono::seconds;
 TEST(NearbySearch, EachRequestKeepsItGoingForTenMinutesFromThen) {
   PhoneSendShared shared;
   auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  set_nearby_browser(shared, true);
   EXPECT_FALSE(list_nearby_phones(shared, t0).searching) << "nothing asked yet";
   look_for_nearby_phones(shared, t0);
+  EXPECT_TRUE(list_nearby_phones(shared, t0).searching);
   EXPECT_TRUE(list_nearby_phones(shared, t0 + seconds(599)).searching);
   EXPECT_FALSE(list_nearby_phones(shared, t0 + seconds(600)).searching);
   look_for_nearby_phones(shared, t0 + seconds(300));
   EXPECT_TRUE(list_nearby_phones(shared, t0 + seconds(899)).searching) << "extended from the later request";
   set_nearby_phones(shared, {{"e1", "Pixel"}});
   EXPECT_EQ(list_nearby_phones(shared, t0).phones, (std::vector<core::NearbyPhone>{{"e1", "Pixel"}}));
+
+  PhoneSendShared no_browser;
+  look_for_nearby_phones(no_browser, t0);
+  EXPECT_FALSE(list_nearby_phones(no_browser, t0).searching) << "nothing can search without a browser";
 }
 
 struct PhoneSend : MenuEntriesFixture {};
