@@ -107,8 +107,8 @@ void send_size_menu(kit::Ui& menu, float min_width, AppState& state, const std::
                     ViewerMenuHost& host) {
   reserve_width(menu, min_width);
   std::optional<std::string_view> chosen;
-  for (const SendSize& size : send_sizes) {
-    if (menu_item(menu, no_icon, size.label, "", false, true, false).clicked && !chosen) chosen = size.key;
+  for (const SendTarget& target : send_targets) {
+    if (menu_item(menu, no_icon, target.label, "", false, true, false).clicked && !chosen) chosen = target.id;
   }
   if (!chosen) return;
   menu.ctx().close_current_popup();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ui/kit/context.h"
+#include "app/ui/menus/send_smaller_menu.h"
 #include "app/ui/widgets/icons.h"
 #include "core/catalogue/model.h"
 
@@ -61,13 +62,6 @@ std::vector<ViewerMenuRow> viewer_menu_rows(core::MediaKind kind, bool panorama,
 // Fills the More popup and performs the chosen entry.
 void viewer_context_menu(kit::Ui& menu, float min_width, const core::MediaFile& file, AppState& state,
                          ViewerMenuHost& host);
-
-struct SendSize {
-  std::string_view label;
-  std::string_view key;
-};
-inline constexpr SendSize send_sizes[] = {
-    {"For Discord", "discord"}, {"For Email", "email"}, {"For WhatsApp", "whatsapp"}, {"Custom Size…", "custom"}};
 
 // Fills the Make Smaller popup; a choice closes the viewer and opens the sheet for the file.
 void send_size_menu(kit::Ui& menu, float min_width, AppState& state, const std::string& file_id,
