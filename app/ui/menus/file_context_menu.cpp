@@ -12,9 +12,13 @@
 #include "app/ui/menus/edit_settings_menu.h"
 #include "app/ui/menus/file_menu_entries.h"
 #include "app/ui/menus/flag_rating_menu.h"
+#include "app/ui/menus/mark_entries.h"
+#include "app/ui/menus/send_to_phone_menu.h"
+#include "app/ui/menus/service_entries.h"
+#include "app/ui/menus/video_entries.h"
+#include "app/service/service_menu_access.h"
 #include "core/catalogue/library.h"
 #include "core/recipe.h"
-#include "core/service_site.h"
 #include "core/text/numbers.h"
 
 namespace fotarium::app::ui {
@@ -24,17 +28,15 @@ namespace {
 using E = FileMenuEntry;
 
 bool is_photo(const core::MediaFile& file) { return file.kind == core::MediaKind::Image; }
-bool is_video(const core::MediaFile& file) { return file.kind == core::MediaKind::Video; }
-bool is_photo_or_video(const core::MediaFile& file) { return is_photo(file) || is_video(file); }
+bool is_photo_or_video(const core::MediaFile& file) {
+  return file.kind == core::MediaKind::Image || file.kind == core::MediaKind::Video;
+}
 
 // The facts the rules read, walked once over the targets; tests that need one match stop
 // at it.
 struct TargetFacts {
   std::uint64_t photos = 0;
   bool photo_or_video = false;
-  bool video = false;
-  bool all_marked = true;
-  bool all_favorite = true;
   std::uint64_t cinematic = 0;
 };
 
@@ -42,15 +44,9 @@ TargetFacts target_facts(AppState& state, const FileMenuTargets& targets, const 
   TargetFacts f;
   for (const std::string& id : targets.target_ids) {
     const core::MediaFile* file = current_project_file(state, id);
-    if (file == nullptr) {
-      f.all_marked = f.all_favorite = false;
-      continue;
-    }
+    if (file == nullptr) continue;
     if (is_photo(*file)) ++f.photos;
     f.photo_or_video = f.photo_or_video || is_photo_or_video(*file);
-    f.video = f.video || is_video(*file);
-    f.all_marked = f.all_marked && file->marked;
-    f.all_favorite = f.all_favorite && file->favorite;
   }
   for (const std::string& id : targets.target_ids) {
     bool possible = false;
@@ -147,43 +143,32 @@ std::vector<FileMenuRow> file_menu_rows(AppState& state, const FileMenuTargets& 
   r.item(E::move_to_trash, "Move to Trash\u2026", 25, "Delete");
   r.separator();
   if (targets.any_photo) r.submenu(E::flag_rating, "Flag and Rating");
-  r.item(E::mark, f.all_marked ? "Unmark" : "Mark", 35, "M");
-  if (f.all_favorite) {
+  // From here on the rows are drawn by their own entries; these are their rules.
+  const std::vector<std::string>& ids = targets.target_ids;
+  r.item(E::mark, all_targets_marked(state, ids) ? "Unmark" : "Mark", 35, "M");
+  if (all_targets_favorite(state, ids)) {
     r.item(E::favorites, "Remove from Favorites", 7);
   } else {
     r.item(E::favorites, "Add to Favorites", 8);
   }
+  const bool video = targets_have_video(state, ids);
   if (project_in_library(state)) r.submenu(E::virtual_folders, "Virtual Folders");
-  if (f.video) r.submenu(E::convert_with, "Convert With");
+  if (video) r.submenu(E::convert_with, "Convert With");
   r.separator();
-  r.item(E::add_to_video_editor, "Add to Video Editor", 27, {}, f.video);
-  if (f.video) r.submenu(E::video_tools, "Video Tools");
+  r.item(E::add_to_video_editor, "Add to Video Editor", 27, {}, video);
+  if (video) r.submenu(E::video_tools, "Video Tools");
   r.item(E::make_reel, "Make a Reel\u2026", 23);
   r.submenu(E::make_smaller, "Make Smaller to Send");
   r.submenu(E::send_to_phone, "Send to Phone");
-  if (services.signed_in && services.signed_in(state)) {
-    std::uint64_t pending = services.pending_uploads ? services.pending_uploads(state) : 0;
-    r.item(E::pending_uploads,
-           pending == 0 ? std::string("Pending Uploads\u2026") : "Pending Uploads (" + std::to_string(pending) + ")\u2026",
-           33);
-    std::string domain = services.service_domain.empty() ? std::string(core::service_site_name) : services.service_domain;
-    r.item(E::upload, "Upload to " + domain + "\u2026", 33);
+  if (is_signed_in()) {
+    r.item(E::pending_uploads, pending_uploads_label(count_pending_uploads()), 33);
+    r.item(E::upload, upload_to_label(), 33);
     r.submenu(E::add_to_existing, "Add to Existing");
   }
   return std::move(r.rows);
 }
 
 namespace {
-
-// Whether the Add to Existing submenu may be opened: a selection, or a marked file of the
-// current project.
-bool upload_possible(AppState& state) {
-  if (!state.selection.empty()) return true;
-  const core::MediaProject* project =
-      state.current_project ? core::find_project(state.library, *state.current_project) : nullptr;
-  return project != nullptr &&
-         std::ranges::any_of(project->files, [](const core::MediaFile& file) { return file.marked; });
-}
 
 void run_entry(AppState& state, Ui& ui, E entry, const FileMenuTargets& t, const FileMenuServices& services) {
   switch (entry) {
@@ -238,39 +223,30 @@ void run_entry(AppState& state, Ui& ui, E entry, const FileMenuTargets& t, const
     case E::move_to_trash:
       trash_entry(state, t);
       break;
-    case E::mark:
-      // Marks a mixed set, unmarks a set that is marked throughout, tested afresh.
-      set_mark(state, t.target_ids, !target_facts(state, t, services).all_marked);
-      break;
-    case E::favorites:
-      toggle_favorite(state, t.target_ids);
-      break;
-    case E::add_to_video_editor:
-      if (services.add_to_video_editor) services.add_to_video_editor(state, t);
-      break;
-    case E::make_reel:
-      state.sheet = sheet::MakeReel{std::make_shared<const ViewContext>(view_context(state))};
-      break;
-    case E::pending_uploads:
-      if (services.open_pending_uploads) services.open_pending_uploads(state);
-      break;
-    case E::upload:
-      if (services.open_upload) services.open_upload(state);
-      break;
     default:
       break;
   }
 }
 
-using Body = std::function<void(AppState&, Ui&, const FileMenuTargets&)>;
+// The entries that draw a group of rows themselves, with the rows of the table they stand
+// for; none for a row drawn here.
+std::optional<std::span<const E>> drawn_group(E entry) {
+  static constexpr E marks[] = {E::mark, E::favorites, E::virtual_folders, E::convert_with, E::separator};
+  static constexpr E videos[] = {E::add_to_video_editor, E::video_tools, E::make_reel, E::make_smaller};
+  static constexpr E service[] = {E::pending_uploads, E::upload, E::add_to_existing};
+  if (entry == E::mark) return marks;
+  if (entry == E::add_to_video_editor) return videos;
+  if (entry == E::pending_uploads) return service;
+  return std::nullopt;
+}
 
-void draw_submenu(AppState& state, Ui& ui, const FileMenuRow& row, const FileMenuTargets& t,
-                  const FileMenuServices& services) {
-  auto later = [&](const Body& body, float width) {
-    submenu_item(ui, no_icon, row.label, true, width, [&](Ui& sub) {
-      if (body) body(state, sub, t);
-    });
-  };
+void draw_group(AppState& state, Ui& ui, E entry, const FileMenuTargets& t) {
+  if (entry == E::mark) mark_and_folder_entries(state, ui, t.target_ids);
+  if (entry == E::add_to_video_editor) video_entries(state, ui, t.clicked_id, t.target_ids);
+  if (entry == E::pending_uploads) service_entries(state, ui);
+}
+
+void draw_submenu(AppState& state, Ui& ui, const FileMenuRow& row, const FileMenuTargets& t) {
   switch (row.entry) {
     case E::edits:
       submenu_item(ui, no_icon, row.label, true, edits_submenu_width,
@@ -280,28 +256,10 @@ void draw_submenu(AppState& state, Ui& ui, const FileMenuRow& row, const FileMen
       submenu_item(ui, no_icon, row.label, true, flag_rating_menu_width,
                    [&](Ui& sub) { flag_rating_menu(state, t.target_ids, sub); });
       break;
-    case E::virtual_folders:
-      later(services.virtual_folders_body, 200);
-      break;
-    case E::convert_with:
-      later(services.convert_with_body, 200);
-      break;
-    case E::video_tools:
-      later(services.video_tools_body, 200);
-      break;
-    case E::make_smaller:
-      later(services.make_smaller_body, 200);
-      break;
     case E::send_to_phone:
-      later(services.send_to_phone_body, 240);
+      submenu_item(ui, no_icon, row.label, true, send_to_phone_width,
+                   [&](Ui& sub) { send_to_phone_submenu(state, sub, t.target_ids); });
       break;
-    case E::add_to_existing: {
-      bool enabled = upload_possible(state);
-      submenu_item(ui, no_icon, row.label, enabled, 200, [&](Ui& sub) {
-        if (services.add_to_existing_body) services.add_to_existing_body(state, sub, enabled);
-      });
-      break;
-    }
     default:
       break;
   }
@@ -315,12 +273,18 @@ void file_context_menu(AppState& state, Ui& ui, const std::string& clicked_id, c
   std::vector<FileMenuRow> rows = file_menu_rows(state, *targets, services);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const FileMenuRow& row = rows[i];
+    if (auto group = drawn_group(row.entry)) {
+      // The group's entries draw (and act on) their rows themselves, with the same rules.
+      draw_group(state, ui, row.entry, *targets);
+      while (i + 1 < rows.size() && std::ranges::find(*group, rows[i + 1].entry) != group->end()) ++i;
+      continue;
+    }
     if (row.entry == E::separator) {
       menu_separator(ui);
       continue;
     }
     if (row.submenu) {
-      draw_submenu(state, ui, row, *targets, services);
+      draw_submenu(state, ui, row, *targets);
       continue;
     }
     Response r = menu_item(ui, row.icon, row.label, row.shortcut, false, row.enabled, false);

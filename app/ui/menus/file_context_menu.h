@@ -87,30 +87,17 @@ struct FileMenuRow {
   friend bool operator==(const FileMenuRow&, const FileMenuRow&) = default;
 };
 
-// What the menu reaches of features that live elsewhere. An unset hook leaves its row
-// inert (and a service that is not there counts as signed out).
+// What the menu reaches of the photo editor and the cinematic clips, which live elsewhere.
 struct FileMenuServices {
+  // Unset: "Edit Photo…" does nothing.
   std::function<void(AppState&, kit::Context&, const std::string& file_id)> photo_editor_open;
   // Whether a cinematic clip can be made from the file; unset: whether it is a photo or a
   // video of the current project.
   std::function<bool(AppState&, const std::string& file_id)> cinematic_possible;
-  std::function<bool(AppState&)> signed_in;
-  std::function<std::uint64_t(AppState&)> pending_uploads;
-  std::string service_domain;
-  // The later rows' actions and submenu bodies; each is given the menu's targets.
-  std::function<void(AppState&, const FileMenuTargets&)> add_to_video_editor;
-  std::function<void(AppState&, Ui&, const FileMenuTargets&)> virtual_folders_body;
-  std::function<void(AppState&, Ui&, const FileMenuTargets&)> convert_with_body;
-  std::function<void(AppState&, Ui&, const FileMenuTargets&)> video_tools_body;
-  std::function<void(AppState&, Ui&, const FileMenuTargets&)> make_smaller_body;
-  std::function<void(AppState&, Ui&, const FileMenuTargets&)> send_to_phone_body;
-  std::function<void(AppState&)> open_pending_uploads;
-  std::function<void(AppState&)> open_upload;
-  std::function<void(AppState&, Ui&, bool enabled)> add_to_existing_body;
 };
 
-// The rows for these targets as the library stands now, top to bottom; rows that are not
-// shown are left out.
+// The rows for these targets as the library, the sign-in and the uploads stand now, top to
+// bottom; rows that are not shown are left out.
 std::vector<FileMenuRow> file_menu_rows(AppState& state, const FileMenuTargets& targets,
                                         const FileMenuServices& services);
 
@@ -120,8 +107,9 @@ std::string export_images_label(std::uint64_t photos);
 // Fills the open popup `ui` for the file clicked and runs the row chosen.
 void file_context_menu(AppState& state, Ui& ui, const std::string& clicked_id, const FileMenuServices& services = {});
 
-// The menu as grid, list and inspector reach it: the clicked file is the first of the ids
-// they hand over that is selected, else the first of them.
+// The menu as grid, list and inspector reach it through their file commands, which hand
+// over ids rather than the clicked file: the clicked file is taken to be the first of the
+// ids that is selected, else the first of them. `services` must outlive it.
 class FileMenuCommands final : public FileContextMenu {
  public:
   FileMenuCommands(AppState& state, const FileMenuServices& services) : state_(state), services_(services) {}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/editor/photo_edits.h"
+#include "app/service/service_menu_access.h"
 #include "app/state/app_state.h"
 #include "app/state/selection.h"
 #include "app/state/sheet.h"
@@ -117,17 +118,14 @@ TEST(FileContextMenu, ViewerProjectsSignInAndMissingFilesChangeOnlyTheirRows) {
   EXPECT_NE(std::ranges::find(rows, ">Virtual Folders"), rows.end());
   EXPECT_NE(std::ranges::find(rows, ">Convert With"), rows.end());
 
+  // Signed in, the service's rows end the menu.
   MenuFixture f;
-  FileMenuServices services;
-  services.signed_in = [](AppState&) { return true; };
-  services.service_domain = "velporas.com";
-  for (std::uint64_t pending : {0u, 12u, 1234u}) {
-    services.pending_uploads = [pending](AppState&) { return pending; };
-    rows = outline(f.rows("a.jpg", services));
-    std::vector<std::string> end(rows.end() - 4, rows.end());
-    std::string first = pending == 0 ? "+Pending Uploads…" : "+Pending Uploads (" + std::to_string(pending) + ")…";
-    EXPECT_EQ(end, (std::vector<std::string>{">Send to Phone", first, "+Upload to velporas.com…", ">Add to Existing"}));
-  }
+  set_signed_in(true);
+  rows = outline(f.rows("a.jpg"));
+  set_signed_in(false);
+  std::vector<std::string> end(rows.end() - 4, rows.end());
+  EXPECT_EQ(end, (std::vector<std::string>{">Send to Phone", "+Pending Uploads…", "+Upload to velporas.com…",
+                                           ">Add to Existing"}));
 
   // Nothing is drawn for a file the current project does not hold, or without a project.
   EXPECT_FALSE(file_menu_targets(f.state, "p9:gone.jpg"));

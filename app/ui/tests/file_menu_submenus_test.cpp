@@ -157,8 +157,8 @@ TEST(EditTemplates, LoadedInFileOrderAndAppliedToPhotosOnly) {
       {"", {}},
       {"not json", {}},
       {R"({"presets": {}})", {}},
-      {R"({"presets": [{"name": "Warm", "recipe": {"temperature": 20}}, {"name": 3, "recipe": {}},
-          {"name": "No recipe"}, {"name": "Cool", "recipe": {"temperature": -20}}]})",
+      {R"({"presets": [{"name": "Warm", "recipe": {"exposure": 0.5}}, {"name": 3, "recipe": {}},
+          {"name": "No recipe"}, {"name": "Cool", "recipe": {"exposure": -0.5}}]})",
        {"Warm", "Cool"}},
   };
   for (const Case& c : cases) {
@@ -170,7 +170,7 @@ TEST(EditTemplates, LoadedInFileOrderAndAppliedToPhotosOnly) {
   std::vector<Template> templates = load_templates();
   ASSERT_EQ(templates.size(), 2u);
   apply_template(f.state, {f.id("a.jpg"), f.id("clip.mp4")}, templates.front().recipe, templates.front().name);
-  EXPECT_EQ(f.file("a.jpg").image_edit, templates.front().recipe);
+  EXPECT_EQ(f.file("a.jpg").image_edit, core::recipe_with_defaults(templates.front().recipe));
   EXPECT_FALSE(f.file("clip.mp4").image_edit);
   ASSERT_EQ(f.state.undo_stack.size(), 1u);
   EXPECT_EQ(f.state.undo_stack.back().label, "Apply \u201cWarm\u201d");
