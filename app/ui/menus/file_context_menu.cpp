@@ -1,13 +1,10 @@
 #include "app/ui/menus/file_context_menu.h"
 
 #include <algorithm>
-#include <memory>
 
+#include "app/service/service_menu_access.h"
 #include "app/state/app_state.h"
-#include "app/state/file_targets.h"
-#include "app/state/library_edits.h"
 #include "app/state/selection.h"
-#include "app/state/sheet.h"
 #include "app/state/view_cache.h"
 #include "app/ui/menus/edit_settings_menu.h"
 #include "app/ui/menus/file_menu_entries.h"
@@ -16,7 +13,6 @@
 #include "app/ui/menus/send_to_phone_menu.h"
 #include "app/ui/menus/service_entries.h"
 #include "app/ui/menus/video_entries.h"
-#include "app/service/service_menu_access.h"
 #include "core/catalogue/library.h"
 #include "core/recipe.h"
 #include "core/text/numbers.h"
@@ -32,8 +28,8 @@ bool is_photo_or_video(const core::MediaFile& file) {
   return file.kind == core::MediaKind::Image || file.kind == core::MediaKind::Video;
 }
 
-// The facts the rules read, walked once over the targets; tests that need one match stop
-// at it.
+// The counts the rules read, from one walk over the targets (the export label needs every
+// photo counted, so the walk cannot stop at a first match).
 struct TargetFacts {
   std::uint64_t photos = 0;
   bool photo_or_video = false;
@@ -76,7 +72,9 @@ class Rows {
             std::string_view tooltip = {}) {
     rows.push_back(FileMenuRow{entry, std::move(label), icon, shortcut, enabled, false, tooltip});
   }
-  void submenu(E entry, std::string label) { rows.push_back(FileMenuRow{entry, std::move(label), no_icon, {}, true, true, {}}); }
+  void submenu(E entry, std::string label) {
+    rows.push_back(FileMenuRow{entry, std::move(label), no_icon, {}, true, true, {}});
+  }
   void separator() { rows.push_back(FileMenuRow{}); }
   std::vector<FileMenuRow> rows;
 };
@@ -84,7 +82,8 @@ class Rows {
 constexpr std::string_view cinematic_tooltip =
     "A short clip that drifts slowly across the photo or video, in 9:16, 16:9, 4:5 or square, with cinematic bars and "
     "a credit";
-constexpr std::string_view pictures_tooltip = "A copy goes into Pictures \u203a Velporas Fotarium, where photo apps show it";
+constexpr std::string_view pictures_tooltip =
+    "A copy goes into Pictures \u203a Velporas Fotarium, where photo apps show it";
 constexpr std::string_view copy_edited_tooltip =
     "Copy the picture with its crop and adjustments, to paste into other apps (Copy To\u2026 copies the original file)";
 

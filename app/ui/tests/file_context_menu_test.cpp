@@ -93,8 +93,8 @@ TEST(FileContextMenu, RowsFollowTheTargetsKinds) {
       {"one sound file clicked while other files are selected", {"a.jpg", "b.jpg"}, "song.mp3", true,
        with_tail({"+Open", "+Open with Default App", "+Show in File Manager", "+Get Info",
                   "-Set Dates to Capture Time", "-Add Watermark…", "-Remove Private Info…", "-Copy to Pictures",
-                  "-Open in Default Viewer", "---", "+Rename…", "+Copy To…", "+Move To…", "+Move to Trash…", "---",
-                  "+Mark", "+Add to Favorites"},
+                  "-Open in Default Viewer", "---", "+Rename…", "+Copy To…", "+Move To…", "+Move to Trash…",
+                  "---", "+Mark", "+Add to Favorites"},
                  false)},
   };
   for (const Case& c : cases) {
