@@ -25,16 +25,6 @@ bool all_targets(AppState& state, std::span<const std::string> targets, Flag fla
 
 std::vector<std::string> ids_of(std::span<const std::string> targets) { return {targets.begin(), targets.end()}; }
 
-void convert_with_menu(AppState& state, Ui& submenu, std::span<const std::string> targets) {
-  for (const core::Profile& profile : offered_conversions(conversion_offers())) {
-    if (!menu_item(submenu, no_icon, profile.name, "", false, true, false).clicked) continue;
-    std::vector<std::string> args{profile.id};
-    std::vector<std::string> videos = video_subset(state, targets);
-    args.insert(args.end(), videos.begin(), videos.end());
-    state.sheet = named_sheet(convert_videos_sheet_id, std::move(args));
-  }
-}
-
 }  // namespace
 
 bool all_targets_marked(AppState& state, std::span<const std::string> targets) {
@@ -43,6 +33,16 @@ bool all_targets_marked(AppState& state, std::span<const std::string> targets) {
 
 bool all_targets_favorite(AppState& state, std::span<const std::string> targets) {
   return all_targets(state, targets, [](const core::MediaFile& file) { return file.favorite; });
+}
+
+void convert_with_menu(AppState& state, Ui& submenu, std::span<const std::string> targets) {
+  for (const core::Profile& profile : offered_conversions(conversion_offers())) {
+    if (!menu_item(submenu, no_icon, profile.name, "", false, true, false).clicked) continue;
+    std::vector<std::string> args{profile.id};
+    std::vector<std::string> videos = video_subset(state, targets);
+    args.insert(args.end(), videos.begin(), videos.end());
+    state.sheet = named_sheet(convert_videos_sheet_id, std::move(args));
+  }
 }
 
 void convert_with_submenu(AppState& state, Ui& menu, std::span<const std::string> targets) {

@@ -26,4 +26,8 @@ void mark_and_folder_entries(AppState& state, Ui& menu, std::span<const std::str
 // project.
 void convert_with_submenu(AppState& state, Ui& menu, std::span<const std::string> targets);
 
+// Its child menu: one row per switched-on conversion; a choice opens the "convert-videos"
+// sheet with the conversion's id followed by the videos among the targets.
+void convert_with_menu(AppState& state, Ui& submenu, std::span<const std::string> targets);
+
 }  // namespace fotarium::app::ui

@@ -67,4 +67,9 @@ void send_to_phone_submenu(AppState& state, Ui& submenu, std::span<const std::st
                           targets);
 }
 
+void send_to_phone_entry(AppState& state, Ui& menu, std::span<const std::string> targets) {
+  submenu_item(menu, no_icon, "Send to Phone", true, send_to_phone_width,
+               [&](Ui& submenu) { send_to_phone_submenu(state, submenu, targets); });
+}
+
 }  // namespace fotarium::app::ui

@@ -19,6 +19,8 @@ namespace fotarium::app::ui {
 inline constexpr float send_to_phone_width = 240;
 inline constexpr float send_to_phone_folder_width = 200;
 
+// The "Send to Phone" submenu entry of the file context menu, always drawn.
+void send_to_phone_entry(AppState& state, Ui& menu, std::span<const std::string> targets);
 // The submenu body: searches, lists, builds and draws.
 void send_to_phone_submenu(AppState& state, Ui& submenu, std::span<const std::string> targets);
 // Draws the entries; a chosen action goes to `perform_phone_send` with the targets.
