@@ -135,8 +135,8 @@ TEST(ProgramLinks, FileUrisFromTheDesktopNameLocalPathsOnly) {
 // urllib.parse.quote(value, safe=''), both "path" and "paths" giving one path each.
 TEST(ProgramLinks, ImportLinksReadTheSenderAndEveryPathInOrder) {
   if (!has_python()) GTEST_SKIP() << "python3 is not installed";
-  std::vector<std::string> items = kPaths;
-  items.insert(items.begin(), "Scan & Send \u202E 2");
+  std::vector<std::string> items{"Scan & Send \u202E 2"};
+  items.insert(items.end(), kPaths.begin(), kPaths.end());
   std::vector<std::string> quoted = python_lines(
       "import sys, urllib.parse as u\n"
       "for a in sys.argv[1:]: print(u.quote(bytes.fromhex(a), safe=''))",

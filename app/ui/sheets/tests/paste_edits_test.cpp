@@ -81,7 +81,7 @@ TEST_F(PasteEditsOnHarness, PasteTakesOnlyTheChosenPartsOntoThePhotosAsOneUndoSt
   EXPECT_EQ(file(0).image_edit->find("rotation")->as_double(), 0);
   EXPECT_EQ(file(1).image_edit->find("exposure")->as_double(), 1);
   EXPECT_EQ(file(1).image_edit->find("warmth")->as_double(), -3);
-  EXPECT_EQ(file(1).image_edit->find("contrast"), nullptr);  // Light as copied: contrast at its default
+  EXPECT_EQ(core::recipe_number(*file(1).image_edit, "contrast"), 0);  // Light as copied: at its default
   EXPECT_FALSE(file(2).image_edit);
   // The choice outlives the sheet and is offered again.
   ASSERT_TRUE(paste_edits_choice_slot());
