@@ -177,7 +177,9 @@ void app_logic(App& app, Window& window) {
   upload_thumbnails(state.thumbnails, state.repaint);
   update_check_step(state.settings, app.frame_started, static_cast<double>(std::time(nullptr)));
   poll_state(state);
-  take_up_pending_link(state);
+  if (take_up_pending_link(state)) {
+    if (SDL_Window* sdl = SDL_GL_GetCurrentWindow()) SDL_RaiseWindow(sdl);
+  }
   viewer_save_marks(state);
 
   // The desktop announces its look on its own; the choice follows it at once.

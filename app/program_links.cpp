@@ -71,7 +71,65 @@ bool is_network_mount_path(std::string_view path) {
   return found != std::string_view::npos && (found + 6 == path.size() || path[found + 6] == '/');
 }
 
+// Calls `pair` with each decoded key and value of a query; empty pieces are skipped and a
+// piece without "=" has an empty value.
+template <class Pair>
+void for_each_query_pair(std::string_view query, Pair pair) {
+  while (!query.empty()) {
+    std::size_t amp = query.find('&');
+    std::string_view piece = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    if (piece.empty()) continue;
+    std::size_t equals = piece.find('=');
+    pair(percent_decoded(piece.substr(0, equals)),
+         equals == std::string_view::npos ? std::string() : percent_decoded(piece.substr(equals + 1)));
+  }
+}
+
+// Zero-width and embedding marks, overrides and isolates of the bidirectional algorithm.
+bool is_bidi_formatting(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+
 }  // namespace
+
+std::optional<ImportUrl> parse_import_url(std::string_view text) {
+  if (!is_program_link(text)) return std::nullopt;
+  std::string_view rest = text.substr(program_link_scheme.size());
+  std::size_t question = rest.find('?');
+  std::string_view host = rest.substr(0, question);
+  std::string_view query = question == std::string_view::npos ? std::string_view() : rest.substr(question + 1);
+  while (host.ends_with('/')) host.remove_suffix(1);
+  if (!core::equals_ignoring_ascii_case(host, "import")) return std::nullopt;
+  ImportUrl url;
+  for_each_query_pair(query, [&](std::string key, std::string value) {
+    if (key == "source") {
+      url.source = std::move(value);
+    } else if ((key == "path" || key == "paths") && url.paths.size() < import_link_max_paths) {
+      url.paths.push_back(std::move(value));
+    }
+  });
+  return url;
+}
+
+std::string import_source_claim(std::string_view source) {
+  constexpr std::size_t kMaxCharacters = 60;
+  std::string text = core::decode_utf8_lossy(source);
+  std::string kept;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = core::next_code_point(text, i);
+    if (!is_control(c) && !is_bidi_formatting(c)) core::append_code_point(kept, c);
+  }
+  std::string_view trimmed = core::trim_white_space(kept);
+  std::string claim;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < trimmed.size() && count < kMaxCharacters; ++count) {
+    core::append_code_point(claim, core::next_code_point(trimmed, i));
+  }
+  return std::string(core::trim_white_space(claim));
+}
 
 std::optional<AppUrl> parse_app_url(std::string_view text) {
   if (!text.starts_with(program_link_scheme)) return std::nullopt;

@@ -40,6 +40,28 @@ std::vector<std::string> local_viewer_paths(const AppUrl& url);
 // other schemes, other hosts (a share on another machine), a query or fragment, and a NUL.
 std::optional<std::string> local_path_of_file_uri(std::string_view uri);
 
+// What another application hands over with an import link:
+//   velporas-fotarium://import?source=Scanner&path=/home/ana/scan-1.jpg&paths=/home/ana/scan-2.jpg
+struct ImportUrl {
+  std::string source;               // the sender's own name for itself, as sent; possibly empty
+  std::vector<std::string> paths;   // one per "path" or "paths" pair, in link order, at most 500
+  bool operator==(const ImportUrl&) const = default;
+};
+
+inline constexpr std::size_t import_link_max_paths = 500;
+
+// Present exactly when the text is an import link: the scheme (ASCII case ignored), the host
+// "import" after trailing "/" are removed, then "?" and the query, read as a viewer link's.
+// The last "source" pair wins; paths past the 500th are dropped. The paths are not checked
+// here: the import sheet decides which files it can take.
+std::optional<ImportUrl> parse_import_url(std::string_view text);
+
+// The sender's name as the import sheet may show it. Anyone who reaches the link socket can
+// claim any name, so it is shown as a claim: read as UTF-8 (invalid bytes replaced), control
+// and bidirectional formatting characters removed (they could reorder or hide what the
+// sheet says), white space at the ends trimmed, cut to 60 characters.
+std::string import_source_claim(std::string_view source);
+
 // Whether the text begins with the scheme, ignoring ASCII case.
 bool is_program_link(std::string_view text);
 

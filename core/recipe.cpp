@@ -324,4 +324,93 @@ bool recipe_has_visible_edits(const Recipe& recipe) {
   return false;
 }
 
+namespace {
+
+constexpr std::array<std::string_view, 16> group_labels = {
+    "Light",    "Colour",     "Black & White", "Red-Eye",          "White Balance",   "Curves",
+    "Levels",   "RGB Mixer",  "Definition",    "Dehaze",           "Selective Colour", "Noise Reduction",
+    "Sharpen",  "Vignette",   "Look",          "Windows",
+};
+
+// The keys a group keeps besides its sliders.
+std::vector<std::string_view> group_value_keys(RecipeGroup group) {
+  switch (group) {
+    case RecipeGroup::BlackWhite: return {"grayscale"};
+    case RecipeGroup::RedEye: return {"redEye"};
+    case RecipeGroup::Curves: return {"curves"};
+    case RecipeGroup::Levels: return {"levels"};
+    case RecipeGroup::Mixer: return {"mixer"};
+    case RecipeGroup::SelectiveColor: return {"selectiveColor"};
+    case RecipeGroup::Look: return {"look"};
+    case RecipeGroup::Windows: return {"windows"};
+    default: return {};
+  }
+}
+
+void take_key(Recipe& target, const Recipe& source, std::string_view key) {
+  if (!target.is_object()) target = recipe_new();
+  JsonObject& keys = target.as_object();
+  const Json* value = source.find(key);
+  if (value != nullptr) keys.insert_or_assign(std::string(key), *value);
+  else keys.erase(std::string(key));
+}
+
+}  // namespace
+
+std::string_view recipe_group_label(RecipeGroup group) { return group_labels[static_cast<std::size_t>(group)]; }
+
+std::vector<RecipeGroup> recipe_edited_groups(const Recipe& recipe) {
+  std::vector<RecipeGroup> edited;
+  for (RecipeGroup group : recipe_groups) {
+    if (recipe_group_is_edited(recipe, group)) edited.push_back(group);
+  }
+  return edited;
+}
+
+std::string recipe_group_summary(const Recipe& recipe, RecipeGroup group, std::size_t limit) {
+  std::vector<std::string_view> changed;
+  for (std::string_view key : group_value_keys(group)) {
+    if (key == "grayscale" ? is_true(recipe, key) : recipe_group_is_edited(recipe, group)) {
+      changed.push_back(recipe_group_label(group));
+    }
+  }
+  for (const RecipeParam& param : recipe_params) {
+    if (param.group != group) continue;
+    double value = recipe_number(recipe, param.key);
+    if (value != param.default_value) changed.push_back(param.label);
+  }
+  std::string line;
+  for (std::size_t i = 0; i < changed.size() && i < limit; ++i) {
+    if (i > 0) line += " \u00B7 ";
+    line += changed[i];
+  }
+  if (changed.size() > limit) {
+    if (!line.empty()) line += " \u00B7 ";
+    line += std::to_string(changed.size() - limit) + " more";
+  }
+  return line;
+}
+
+void recipe_take_group(Recipe& target, const Recipe& source, RecipeGroup group) {
+  for (std::string_view key : group_value_keys(group)) take_key(target, source, key);
+  for (const RecipeParam& param : recipe_params) {
+    if (param.group == group) take_key(target, source, param.key);
+  }
+  std::vector<RecipeGroup> source_off = recipe_off_groups(source);
+  bool off = std::ranges::find(source_off, group) != source_off.end();
+  JsonArray names;
+  if (const Json* kept = target.find("off"); kept != nullptr && kept->is_array()) {
+    for (const Json& name : kept->as_array()) {
+      if (!(name.is_string() && name.as_string() == recipe_group_name(group))) names.push_back(name);
+    }
+  }
+  if (off) names.push_back(Json(std::string(recipe_group_name(group))));
+  if (names.empty()) target.as_object().erase("off");
+  else target.as_object().insert_or_assign("off", Json(std::move(names)));
+}
+
+void recipe_take_geometry(Recipe& target, const Recipe& source) {
+  for (std::string_view key : {"crop", "rotation", "flipX", "flipY"}) take_key(target, source, key);
+}
+
 }  // namespace fotarium::core

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -119,6 +120,20 @@ std::vector<RecipeGroup> recipe_off_groups(const Recipe& recipe);
 bool recipe_has_geometry(const Recipe& recipe);
 // Whether the group holds anything other than its defaults.
 bool recipe_group_is_edited(const Recipe& recipe, RecipeGroup group);
+// The group's label as lists show it: "Light", "Colour", "Black & White", ...
+std::string_view recipe_group_label(RecipeGroup group);
+// The groups that hold edits, in group order.
+std::vector<RecipeGroup> recipe_edited_groups(const Recipe& recipe);
+// One line on a group's changed settings: at most `limit` of their labels joined by " · ",
+// then the count of the others and " more" ("Exposure · Contrast · Shadows · 2 more"). A
+// group kept as one value (curves, a look...) counts as one setting, named after the group.
+std::string recipe_group_summary(const Recipe& recipe, RecipeGroup group, std::size_t limit);
+// `target` with the group taken over from `source`: its keys as `source` holds them
+// (removed where `source` has none) and its place in "off".
+void recipe_take_group(Recipe& target, const Recipe& source, RecipeGroup group);
+// `target` with crop, rotation and flips taken over from `source`.
+void recipe_take_geometry(Recipe& target, const Recipe& source);
+
 // Whether applying the recipe changes the picture: geometry, or an edited group that
 // is not switched off.
 bool recipe_has_visible_edits(const Recipe& recipe);

@@ -2,6 +2,7 @@
 
 #include "app/filedates/dates_jobs.h"
 #include "app/state/app_state.h"
+#include "app/state/view_cache.h"
 #include "core/catalogue/library.h"
 
 namespace fotarium::app {
@@ -23,6 +24,16 @@ void StateDatesTarget::post_notice(DatesNotice notice) {
                                                              std::move(notice.detail))
                                               : notice_info(std::move(notice.key), std::move(notice.title),
                                                             std::move(notice.detail)));
+}
+
+void set_dates_to_capture_time(AppState& state, std::span<const std::string> file_ids) {
+  std::shared_ptr<const ViewFiles> view = current_view_files(state);
+  const core::RawPartners no_partners;
+  const core::RawPartners& partners = view ? view->evaluation.raw_pairs : no_partners;
+  std::vector<DateItem> items =
+      collect_date_items(file_ids, partners, [&](const std::string& id) { return current_project_file(state, id); });
+  if (items.empty()) return;
+  start_set_dates_job(std::move(items), state.repaint);
 }
 
 void collect_file_date_results(AppState& state) {

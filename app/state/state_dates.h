@@ -2,6 +2,9 @@
 // finished runs' results, and undo puts recorded times back, both through this target.
 #pragma once
 
+#include <span>
+#include <string>
+
 #include "app/filedates/apply_dates.h"
 
 namespace fotarium::app {
@@ -20,6 +23,10 @@ class StateDatesTarget final : public DatesTarget {
  private:
   AppState& state_;
 };
+
+// Starts "Set Dates to Capture Time" for the photos and videos among the files (with their
+// stacked partners, each file once); nothing when there is none.
+void set_dates_to_capture_time(AppState& state, std::span<const std::string> file_ids);
 
 // Step 10 of the poll: the results of the runs that finished, in the order they started.
 void collect_file_date_results(AppState& state);

@@ -131,5 +131,40 @@ TEST(ProgramLinks, FileUrisFromTheDesktopNameLocalPathsOnly) {
   }
 }
 
+// Import links as another application builds them: each value percent-encoded by Python's
+// urllib.parse.quote(value, safe=''), both "path" and "paths" giving one path each.
+TEST(ProgramLinks, ImportLinksReadTheSenderAndEveryPathInOrder) {
+  if (!has_python()) GTEST_SKIP() << "python3 is not installed";
+  std::vector<std::string> items{"Scan & Send \u202E 2"};
+  items.insert(items.end(), kPaths.begin(), kPaths.end());
+  std::vector<std::string> quoted = python_lines(
+      "import sys, urllib.parse as u\n"
+      "for a in sys.argv[1:]: print(u.quote(bytes.fromhex(a), safe=''))",
+      items);
+  ASSERT_EQ(quoted.size(), items.size());
+  std::string link = "Velporas-Fotarium://IMPORT/?source=" + quoted[0];
+  for (std::size_t i = 1; i < quoted.size(); ++i) link += (i % 2 ? "&path=" : "&paths=") + quoted[i];
+  std::optional<ImportUrl> url = parse_import_url(link);
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->source, items[0]);  // as sent: the sheet shows it as a claim
+  EXPECT_EQ(url->paths, kPaths);
+}
+
+TEST(ProgramLinks, ImportLinksKeepAtMostFiveHundredPathsAndOtherHostsAreNoImport) {
+  std::string link = "velporas-fotarium://import?source=A&source=B";
+  for (int i = 0; i < 501; ++i) link += "&path=%2Fp%2F" + std::to_string(i);
+  std::optional<ImportUrl> url = parse_import_url(link);
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->source, "B");
+  ASSERT_EQ(url->paths.size(), 500u);
+  EXPECT_EQ(url->paths.back(), "/p/499");
+  EXPECT_EQ(parse_import_url("velporas-fotarium://import"), ImportUrl{});
+  for (std::string_view other : {"velporas-fotarium://viewer?path=%2Fa", "velporas-fotarium://importer?path=%2Fa",
+                                 "other://import?path=%2Fa", "velporas-fotarium:/import?path=%2Fa"}) {
+    EXPECT_FALSE(parse_import_url(other)) << other;
+  }
+  EXPECT_FALSE(parse_app_url("velporas-fotarium://import?path=%2Fa"));
+}
+
 }  // namespace
 }  // namespace fotarium::app

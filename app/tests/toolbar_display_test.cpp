@@ -13,6 +13,8 @@
 #include "app/ui/menus/top_bar.h"
 #include "app/ui/toolbar/toolbar_menus.h"
 #include "app/ui/toolbar/toolbar_row.h"
+#include "app/ui/sheets/dates.h"
+#include "app/ui/sheets/radius.h"
 #include "app/ui/toolbar/toolbar_sheets.h"
 #include "app/ui/widgets/menus.h"
 #include "app/window.h"
@@ -143,17 +145,17 @@ TEST_P(ToolbarOnScreen, TheDatesAndRadiusSheetsInBothLooks) {
     const Shot shots[] = {
         {"range", [&] {
            ui::open_dates_sheet(state, ui::DatesSheetMode::range);
-           ui::dates_sheet_slot()->from_text = "2026-10-03";
-           ui::dates_sheet_slot()->until_text = "3.10.2026";
+           ui::dates_form_slot()->from_text = "2026-10-03";
+           ui::dates_form_slot()->until_text = "3.10.2026";
          }},
         {"last", [&] {
            ui::open_dates_sheet(state, ui::DatesSheetMode::last);
-           ui::dates_sheet_slot()->count_text = "2000";
-           ui::dates_sheet_slot()->unit_index = 2;
+           ui::dates_form_slot()->count_text = "2000";
+           ui::dates_form_slot()->unit = 2;
          }},
         {"radius", [&] {
            ui::open_radius_sheet(state);
-           ui::radius_sheet_slot()->text = "1,5 km";
+           *ui::radius_text_slot() = "1,5 km";
          }},
     };
     for (const Shot& shot : shots) {

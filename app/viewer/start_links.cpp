@@ -9,6 +9,7 @@
 
 #include "app/program_links.h"
 #include "app/state/threads.h"
+#include "app/ui/sheets/import_link.h"
 #include "app/viewer/viewer_mode.h"
 #include "platform/ipc/link_listener.h"
 #include "platform/ipc/link_socket.h"
@@ -51,9 +52,19 @@ bool is_own_viewer_link(std::string_view link) {
   return own_link().link && *own_link().link == link;
 }
 
-void take_up_pending_link(AppState& state) {
+bool take_up_pending_link(AppState& state) {
+  bool import_arrived = false;
+  // An import link only offers its files: the sheet copies nothing before the user's "Add".
+  auto arrived = [&](const std::string& link, LinkOrigin origin) {
+    if (std::optional<ImportUrl> import = parse_import_url(link)) {
+      ui::open_import_link_sheet(state, import->source, import->paths);
+      import_arrived = true;
+    } else {
+      viewer_link_arrived(state, link, origin);
+    }
+  };
   if (std::optional<std::string> link = take_pending_link()) {
-    viewer_link_arrived(state, *link, is_own_viewer_link(*link) ? LinkOrigin::own_arguments : LinkOrigin::outside);
+    arrived(*link, is_own_viewer_link(*link) ? LinkOrigin::own_arguments : LinkOrigin::outside);
   }
   std::vector<std::string> links;
   {
@@ -62,7 +73,8 @@ void take_up_pending_link(AppState& state) {
   }
   // A later instance's link may have been given to it as text by anyone (a web page
   // starts the program with one): the user decides.
-  for (const std::string& link : links) viewer_link_arrived(state, link, LinkOrigin::outside);
+  for (const std::string& link : links) arrived(link, LinkOrigin::outside);
+  return import_arrived;
 }
 
 bool start_link_listener(std::function<void()> wake) {

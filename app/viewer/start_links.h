@@ -21,8 +21,10 @@ bool is_own_viewer_link(std::string_view link);
 
 // Takes up the link kept at start and those handed over by later instances since the last
 // frame: a viewer link opens at once when this program built it from its own arguments,
-// else after the user's yes. Called from the frame logic.
-void take_up_pending_link(AppState& state);
+// else after the user's yes; an import link opens the import sheet in place of any open
+// sheet. Called from the frame logic; true when an import link arrived, so that the window
+// comes to the front.
+bool take_up_pending_link(AppState& state);
 
 // Listens on the user's link socket for links of later instances, waking the window with
 // `wake` for each; nothing when the runtime folder is unknown or another instance listens.

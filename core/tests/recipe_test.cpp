@@ -239,3 +239,58 @@ TEST(SetMixerRow, ReplacesOneRowWithinItsRange) {
 
 }  // namespace
 }  // namespace fotarium::core
+
+namespace fotarium::core {
+namespace {
+
+Recipe recipe_of(std::string_view text) {
+  auto parsed = parse_json(text);
+  EXPECT_TRUE(parsed) << text;
+  return parsed ? *parsed : Json();
+}
+
+TEST(RecipeGroupsForPasting, EditedGroupsAndTheirSummaryLines) {
+  Recipe recipe = recipe_of(R"({"exposure": 0.5, "contrast": 10, "shadows": -5, "highlights": 3, "light": 2,
+                                "warmth": 4, "curves": {"rgb": [{"x": 0, "y": 0.1}, {"x": 1, "y": 1}]},
+                                "grayscale": true, "rotation": 90})");
+  std::vector<RecipeGroup> edited = recipe_edited_groups(recipe);
+  EXPECT_EQ(edited, (std::vector<RecipeGroup>{RecipeGroup::Light, RecipeGroup::BlackWhite,
+                                              RecipeGroup::WhiteBalance, RecipeGroup::Curves}));
+  EXPECT_EQ(recipe_group_summary(recipe, RecipeGroup::Light, 3), "Light · Exposure · Highlights · 2 more");
+  EXPECT_EQ(recipe_group_summary(recipe, RecipeGroup::Light, 5), "Light · Exposure · Highlights · Shadows · Contrast");
+  EXPECT_EQ(recipe_group_summary(recipe, RecipeGroup::WhiteBalance, 3), "Warmth");
+  EXPECT_EQ(recipe_group_summary(recipe, RecipeGroup::Curves, 3), "Curves");
+  EXPECT_EQ(recipe_group_summary(recipe, RecipeGroup::BlackWhite, 3), "Black & White");
+  EXPECT_EQ(recipe_group_summary(recipe, RecipeGroup::Sharpen, 3), "");
+  EXPECT_TRUE(recipe_edited_groups(recipe_new()).empty());
+  const std::array<std::string_view, 16> labels = {
+      "Light", "Colour", "Black & White", "Red-Eye", "White Balance", "Curves", "Levels", "RGB Mixer",
+      "Definition", "Dehaze", "Selective Colour", "Noise Reduction", "Sharpen", "Vignette", "Look", "Windows"};
+  for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(recipe_group_label(recipe_groups[i]), labels[i]);
+}
+
+TEST(RecipeGroupsForPasting, TakingAGroupCopiesItsKeysAndSwitchAndNothingElse) {
+  Recipe source = recipe_of(R"({"exposure": 0.5, "warmth": 9, "off": ["light"], "crop": {"x": 0.1},
+                                "rotation": 90, "flipX": true})");
+  Recipe target = recipe_of(R"({"contrast": 20, "warmth": -3, "off": ["color", "light"], "flipY": true,
+                                "custom": 1})");
+  recipe_take_group(target, source, RecipeGroup::Light);
+  // The source's Light: exposure set, contrast back to its default (missing), switched off.
+  EXPECT_EQ(target.find("exposure")->as_double(), 0.5);
+  EXPECT_EQ(target.find("contrast"), nullptr);
+  EXPECT_EQ(target.find("warmth")->as_double(), -3);
+  EXPECT_EQ(json_to_compact_text(*target.find("off")), R"(["color","light"])");
+  EXPECT_EQ(target.find("custom")->as_double(), 1);
+  EXPECT_FALSE(recipe_has_geometry(recipe_of(R"({"rotation": 0})")));
+  recipe_take_group(target, recipe_new(), RecipeGroup::Color);
+  EXPECT_EQ(json_to_compact_text(*target.find("off")), R"(["light"])");
+  // Geometry alone: crop, rotation and flips as the source has them.
+  recipe_take_geometry(target, source);
+  EXPECT_EQ(target.find("rotation")->as_double(), 90);
+  EXPECT_TRUE(target.find("flipX")->as_bool());
+  EXPECT_EQ(target.find("flipY"), nullptr);
+  EXPECT_NE(target.find("crop"), nullptr);
+}
+
+}  // namespace
+}  // namespace fotarium::core

@@ -38,6 +38,11 @@ constexpr std::uint32_t days_in_month(std::int64_t year, std::uint32_t month) {
   return month == 2 && is_leap_year(year) ? 29 : lengths[month - 1];
 }
 
+// Whether year, month and day form a day of the calendar (February 29 only in leap years).
+constexpr bool valid_calendar_date(std::int64_t year, std::uint32_t month, std::uint32_t day) {
+  return month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month);
+}
+
 // Days since 1970-01-01 of a date (month 1 to 12; the day is not checked against the
 // month, so the 31st of February counts on into March).
 constexpr std::int64_t days_from_civil(std::int64_t year, std::uint32_t month, std::uint32_t day) {

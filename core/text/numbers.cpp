@@ -205,7 +205,7 @@ std::optional<double> parse_decimal_text(std::string_view text) {
   return value;
 }
 
-std::optional<double> parse_distance_metres(std::string_view text) {
+std::optional<double> parse_distance(std::string_view text) {
   std::string cleaned = replace_all(to_lower_full(trim_white_space(text)), ",", ".");
   std::string_view number = cleaned;
   double factor = 1;
@@ -217,7 +217,33 @@ std::optional<double> parse_distance_metres(std::string_view text) {
   }
   std::optional<double> value = read_decimal(trim_white_space(number));
   if (!value || !std::isfinite(*value) || *value <= 0) return std::nullopt;
-  return std::clamp(round_half_away(*value * factor), 10.0, 100000.0);
+  double metres = round_half_away(*value * factor);
+  if (!std::isfinite(metres)) return std::nullopt;
+  return metres;
+}
+
+std::optional<double> parse_distance_metres(std::string_view text) {
+  std::optional<double> metres = parse_distance(text);
+  if (!metres) return std::nullopt;
+  return std::clamp(*metres, 10.0, 100000.0);
+}
+
+std::string format_distance(double metres) {
+  if (!std::isfinite(metres)) return "0 m";
+  if (metres < 1000) return std::to_string(static_cast<std::int64_t>(std::round(metres))) + " m";
+  double km = metres / 1000;
+  if (km == std::floor(km) && km < 1e15) return std::to_string(static_cast<std::int64_t>(km)) + " km";
+  std::int64_t tenths = 0;
+  if (metres == std::floor(metres) && metres < 1e15) {
+    // Whole metres: decide the tie exactly, as the decimal value has it.
+    auto m = static_cast<std::int64_t>(metres);
+    tenths = m / 100;
+    std::int64_t rest = m % 100;
+    if (rest > 50 || (rest == 50 && tenths % 2 == 1)) ++tenths;
+  } else {
+    tenths = static_cast<std::int64_t>(std::nearbyint(km * 10));  // the default mode ties to even
+  }
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " km";
 }
 
 std::string export_images_label(std::uint64_t count) {

@@ -36,8 +36,15 @@ std::string format_clock_duration(double seconds);
 // A typed decimal number; "," is taken as the point and U+2212 as the minus sign.
 std::optional<double> parse_decimal_text(std::string_view text);
 
-// A typed distance ("2 km", "1,5KM", "500 m", "500") in whole metres, 10 to 100,000.
+// A typed distance ("2 km", "1,5KM", "500 m", "500", "1e3 m") in whole metres, rounded
+// (halves away from zero) and not held to any range; none unless finite and above 0.
+std::optional<double> parse_distance(std::string_view text);
+// The same held within 10 to 100,000 m, the range a place radius may take.
 std::optional<double> parse_distance_metres(std::string_view text);
+
+// Whole metres as "250 m", "2 km" or "1.2 km": one decimal from 1 km on, a tie going to the
+// even digit as the decimal value has it (1250 m is "1.2 km", 1350 m "1.4 km").
+std::string format_distance(double metres);
 
 // The export menu entry: "Export Image…" or "Export 1,200 Images…".
 std::string export_images_label(std::uint64_t count);

@@ -30,18 +30,6 @@ constexpr double kRadiusDefault = 250;
 constexpr double kRadiusMin = 10;
 constexpr double kRadiusMax = 100000;
 
-// Plain digits, at most nine of them, after an optional "+" when allowed.
-std::optional<std::uint32_t> whole_number(std::string_view text, bool plus) {
-  if (plus && text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  std::uint32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  return value;
-}
-
 void choice_stored(AppState& state) {
   ++state.view_revision;
   mark_settings_dirty(state);
@@ -108,39 +96,6 @@ double current_location_radius(const core::Settings& settings) {
   double value = found->second.as_double();
   if (!std::isfinite(value)) return kRadiusDefault;
   return std::clamp(std::round(value), kRadiusMin, kRadiusMax);
-}
-
-std::string format_radius(double metres) {
-  if (!std::isfinite(metres)) metres = kRadiusDefault;
-  if (metres < 1000) return std::to_string(static_cast<std::int64_t>(std::round(metres))) + " m";
-  double km = metres / 1000;
-  if (km == std::floor(km) && km < 1e15) return std::to_string(static_cast<std::int64_t>(km)) + " km";
-  std::int64_t tenths = 0;
-  if (metres == std::floor(metres) && metres < 1e15) {
-    // Whole metres: decide the tie exactly, as the decimal value has it.
-    auto m = static_cast<std::int64_t>(metres);
-    tenths = m / 100;
-    std::int64_t rest = m % 100;
-    if (rest > 50 || (rest == 50 && tenths % 2 == 1)) ++tenths;
-  } else {
-    tenths = static_cast<std::int64_t>(std::nearbyint(km * 10));  // the default mode ties to even
-  }
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " km";
-}
-
-float radius_slider_position(double metres) {
-  double c = std::isfinite(metres) ? std::clamp(std::round(metres), kRadiusMin, kRadiusMax) : kRadiusDefault;
-  return static_cast<float>((std::log10(c) - 1) / 4);
-}
-
-double radius_from_slider(float position) {
-  double t = std::isfinite(position) ? std::clamp(static_cast<double>(position), 0.0, 1.0) : 0.0;
-  double v = std::pow(10.0, 1 + 4 * t);
-  for (double preset : radius_presets) {
-    if (std::fabs(std::log10(v) - std::log10(preset)) <= 0.03) return preset;
-  }
-  double step = v < 100 ? 5 : v < 1000 ? 10 : v < 10000 ? 100 : 1000;
-  return std::clamp(std::round(std::round(v / step) * step), kRadiusMin, kRadiusMax);
 }
 
 void choose_radius(AppState& state, double metres) { set_location_radius(state, metres); }
@@ -272,53 +227,6 @@ std::vector<std::string> markable_selected_files(AppState& state) {
     if (!file.marked && state.selection.contains(file.id)) files.push_back(file.id);
   }
   return files;
-}
-
-std::optional<core::IsoDate> parse_sheet_day(std::string_view text) {
-  std::array<std::uint32_t, 3> parts{};
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    std::size_t end = i + 1 < parts.size() ? text.find('-', begin) : text.size();
-    if (end == std::string_view::npos) return std::nullopt;
-    std::optional<std::uint32_t> number = whole_number(text.substr(begin, end - begin), false);
-    if (!number) return std::nullopt;
-    parts[i] = *number;
-    begin = end + 1;
-  }
-  core::IsoDate day{static_cast<std::int32_t>(parts[0]), parts[1], parts[2]};
-  // Years that the stored four-digit form can hold.
-  if (parts[0] < 1 || parts[0] > 9999 || day.month < 1 || day.month > 12) return std::nullopt;
-  if (day.day < 1 || day.day > core::days_in_month(day.year, day.month)) return std::nullopt;
-  return day;
-}
-
-std::expected<core::DateRange, std::string> dates_sheet_result(DatesSheetMode mode, std::string_view from_text,
-                                                               std::string_view until_text,
-                                                               std::string_view count_text, core::DateUnit unit) {
-  if (mode == DatesSheetMode::last) {
-    std::uint32_t limit = core::date_unit_count_limit(unit);
-    std::optional<std::uint32_t> count = whole_number(core::trim_white_space(count_text), true);
-    if (!count || *count < 1 || *count > limit) {
-      return std::unexpected("Type a number from 1 to " + core::format_integer_grouped(limit) + ".");
-    }
-    return core::DateRange{core::DateRange::Last{*count, unit}};
-  }
-  core::DateRange::Range range;
-  for (auto [text, day] : {std::pair{from_text, &range.from}, std::pair{until_text, &range.to}}) {
-    std::string_view trimmed = core::trim_white_space(text);
-    if (trimmed.empty()) continue;
-    *day = parse_sheet_day(trimmed);
-    if (!*day) return std::unexpected("\u201C" + std::string(trimmed) + "\u201D isn\u2019t a date. Type it as 2026-06-15.");
-  }
-  if (!range.from && !range.to) return std::unexpected("Type a first day, a last day or both.");
-  return core::DateRange{range};
-}
-
-std::string day_text_of_local_ms(double local_ms) {
-  core::CalendarDate day = core::local_ms_to_date_time(local_ms).date;
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", day.year, day.month, day.day);
-  return text;
 }
 
 }  // namespace fotarium::app::ui

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -64,13 +63,6 @@ inline constexpr std::array<double, 8> radius_presets = {50, 100, 250, 500, 1000
 // The radius in effect: "locationRadius" rounded (halves away from zero) and held within
 // 10 to 100,000 m; 250 when missing or not a finite number.
 double current_location_radius(const core::Settings& settings);
-// "250 m", "2 km", "1.2 km" (one decimal, a tie going to the even digit).
-std::string format_radius(double metres);
-// The slider's position 0 to 1 on the logarithmic scale from 10 m to 100 km.
-float radius_slider_position(double metres);
-// The distance a slider position stands for: a preset when within 0.03 decades of it,
-// else rounded to a step of 5, 10, 100 or 1000 m that grows with the distance.
-double radius_from_slider(float position);
 // Stores a chosen radius (rounded, held within 10 to 100,000 m).
 void choose_radius(AppState& state, double metres);
 
@@ -135,17 +127,9 @@ std::string unmark_all_label(std::uint64_t marked);
 // file order; empty without a current project.
 std::vector<std::string> markable_selected_files(AppState& state);
 
-// --- The dates sheet's typed values ----------------------------------------------------
+// --- The dates sheet --------------------------------------------------------------------
 
+// Which of the dates sheet's two kinds a menu opens.
 enum class DatesSheetMode : std::uint8_t { last, range };
-
-// A typed day: year, month and day, digits joined by "-", forming a real calendar day.
-std::optional<core::IsoDate> parse_sheet_day(std::string_view text);
-// What the typed values mean: the filter, or the sentence that says what is wrong.
-std::expected<core::DateRange, std::string> dates_sheet_result(DatesSheetMode mode, std::string_view from_text,
-                                                               std::string_view until_text,
-                                                               std::string_view count_text, core::DateUnit unit);
-// "2026-06-15": the calendar day of a local time.
-std::string day_text_of_local_ms(double local_ms);
 
 }  // namespace fotarium::app::ui

@@ -6,8 +6,10 @@
 #include "app/state/app_state.h"
 #include "app/state/sheet.h"
 #include "app/state/selection.h"
-#include "app/ui/toolbar/toolbar_sheets.h"
+#include "app/ui/sheets/dates.h"
+#include "app/ui/sheets/radius.h"
 #include "app/ui/widgets/menus.h"
+#include "core/text/dates.h"
 #include "core/text/numbers.h"
 #include "core/view/mark_labels.h"
 
@@ -74,7 +76,7 @@ void group_menu_items(Ui& menu, AppState& state, core::GroupBy group) {
 Response radius_dropdown(Ui& ui, AppState& state, core::GroupBy group) {
   if (group != core::GroupBy::Location) return {};
   double radius = current_location_radius(state.settings);
-  Response button = dropdown_button(ui, 46, "Radius:", format_radius(radius), false);
+  Response button = dropdown_button(ui, 46, "Radius:", core::format_distance(radius), false);
   ui.ctx().tooltip(button, "Photos and videos taken within this distance of each other are one place");
   toolbar_popup(ui, button, "radius-menu", kRadiusMenuWidth,
                 [&](Ui& menu) { radius_menu_items(menu, state, radius); });
@@ -83,7 +85,7 @@ Response radius_dropdown(Ui& ui, AppState& state, core::GroupBy group) {
 
 void radius_menu_items(Ui& menu, AppState& state, double current_radius) {
   for (double preset : radius_presets) {
-    if (check_row(menu, format_radius(preset), std::fabs(preset - current_radius) < 0.5)) choose_radius(state, preset);
+    if (check_row(menu, core::format_distance(preset), std::fabs(preset - current_radius) < 0.5)) choose_radius(state, preset);
   }
   menu_separator(menu);
   if (menu_item(menu, no_icon, "Custom…", "", false, true, false).clicked) open_radius_sheet(state);
@@ -202,12 +204,13 @@ void menu_note(Ui& menu, std::string_view text) {
 // --- Sheets ---------------------------------------------------------------------------
 
 void open_dates_sheet(AppState& state, DatesSheetMode mode) {
-  dates_sheet_slot() = dates_sheet_opening(current_project_filters(state).dates, mode);
+  // A menu opens the sheet afresh on the project's filter, whatever form was left over.
+  dates_form_slot() = dates_form_start(current_project_filters(state).dates, day_text_of_local_ms(core::now_local_ms()));
   state.sheet = sheet::Dates{mode == DatesSheetMode::range};
 }
 
 void open_radius_sheet(AppState& state) {
-  radius_sheet_slot() = radius_sheet_opening(current_location_radius(state.settings));
+  radius_text_slot() = core::format_distance(current_location_radius(state.settings));
   state.sheet = named_sheet(std::string(radius_sheet_id));
 }
 

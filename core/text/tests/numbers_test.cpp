@@ -223,3 +223,42 @@ TEST(Labels, ExportEntryCountsImages) {
 
 }  // namespace
 }  // namespace fotarium::core
+
+namespace fotarium::core {
+namespace {
+
+// Expected values from python3: math.floor(float(rest) * factor + 0.5) after the same
+// trimming, lower-casing, "," to "." and unit suffix, none unless finite and above 0. The
+// result is not held to the radius range.
+TEST(Distances, ParsedLikePythonsFloatWithExponentsAndCommas) {
+  const std::pair<const char*, std::optional<double>> cases[] = {
+      {"1,5 km", 1500},    {"1.5KM", 1500},    {" 1500 m ", 1500}, {"750", 750},         {"1e3", 1000},
+      {"1.5e3 m", 1500},   {"2E1 km", 20000},  {"1,25e2m", 125},   {"0.2 m", 0},          {"500 km", 500000},
+      {"0.4", 0},          {"0.5", 1},         {"2.5", 3},         {".5km", 500},         {"5.km", 5000},
+      {"abc", std::nullopt}, {"0", std::nullopt}, {"-5 m", std::nullopt}, {"\u22125 m", std::nullopt},
+      {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e400", std::nullopt}, {"km", std::nullopt},
+      {"m", std::nullopt},
+  };
+  for (const auto& [text, metres] : cases) EXPECT_EQ(parse_distance(text), metres) << text;
+}
+
+// Expected values from python3: Decimal(r) / 1000 quantized to 0.1 with ROUND_HALF_EVEN. On
+// every row that is not an exact tie this is also '%.1f' % (r / 1000); on the ties marked
+// '%.1f' reads the binary fraction instead (1150 / 1000 is 1.149999…, "1.1").
+TEST(Distances, WrittenInMetresOrKilometresWithDecimalTiesToEven) {
+  const std::pair<double, const char*> cases[] = {
+      {10, "10 m"},          {250, "250 m"},        {999, "999 m"},         {1000, "1 km"},
+      {1001, "1.0 km"},      {1049, "1.0 km"},      {1050, "1.0 km"},  // '%.1f': 1.1
+      {1051, "1.1 km"},      {1150, "1.2 km"},  // '%.1f': 1.1
+      {1250, "1.2 km"},      {1350, "1.4 km"},      {1450, "1.4 km"},       {1500, "1.5 km"},
+      {1550, "1.6 km"},      {1949, "1.9 km"},      {1950, "2.0 km"},  // '%.1f': 1.9
+      {1960, "2.0 km"},      {2000, "2 km"},        {2050, "2.0 km"},       {2250, "2.2 km"},
+      {9950, "10.0 km"},  // '%.1f': 9.9
+      {9999, "10.0 km"},     {12345, "12.3 km"},    {12350, "12.4 km"},  // '%.1f': 12.3
+      {12450, "12.4 km"},    {99950, "100.0 km"},   {100000, "100 km"},
+  };
+  for (auto [metres, text] : cases) EXPECT_EQ(format_distance(metres), text) << metres;
+}
+
+}  // namespace
+}  // namespace fotarium::core

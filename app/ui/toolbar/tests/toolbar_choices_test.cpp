@@ -1,5 +1,5 @@
-// The toolbar's rules without drawing: width conditions, the place radius, the dates
-// sheet's typed values, and what the choices store.
+// The toolbar's rules without drawing: width conditions, the place radius, and what the
+// choices store.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "app/automation/tests/state_fixture.h"
 #include "app/state/app_state.h"
 #include "app/ui/toolbar/toolbar_choices.h"
-#include "app/ui/toolbar/toolbar_sheets.h"
+#include "core/text/numbers.h"
 
 namespace fotarium::app::ui {
 namespace {
@@ -70,7 +70,7 @@ TEST(PlaceRadius, TheStoredValueIsRoundedAndBoundedAndShownWithTiesToEven) {
     if (s.value) settings.extra["locationRadius"] = *s.value;
     double radius = current_location_radius(settings);
     EXPECT_EQ(radius, s.radius) << s.text;
-    EXPECT_EQ(format_radius(radius), s.text);
+    EXPECT_EQ(core::format_distance(radius), s.text);
   }
   // Python's Decimal(m / 1000).quantize(Decimal("0.1"), ROUND_HALF_EVEN) on whole metres.
   const std::pair<double, const char*> texts[] = {
@@ -78,105 +78,10 @@ TEST(PlaceRadius, TheStoredValueIsRoundedAndBoundedAndShownWithTiesToEven) {
       {1150, "1.2 km"},   {1250, "1.2 km"},    {1350, "1.4 km"},    {1450, "1.4 km"},   {1960, "2.0 km"},
       {12345, "12.3 km"}, {12350, "12.4 km"},  {12450, "12.4 km"},  {10000, "10 km"},   {50, "50 m"},
   };
-  for (auto [metres, text] : texts) EXPECT_EQ(format_radius(metres), text) << metres;
+  for (auto [metres, text] : texts) EXPECT_EQ(core::format_distance(metres), text) << metres;
   std::vector<std::string> presets;
-  for (double p : radius_presets) presets.push_back(format_radius(p));
+  for (double p : radius_presets) presets.push_back(core::format_distance(p));
   EXPECT_EQ(presets, (std::vector<std::string>{"50 m", "100 m", "250 m", "500 m", "1 km", "2 km", "5 km", "10 km"}));
-}
-
-TEST(PlaceRadius, TheSliderSnapsToPresetsWithinThreeHundredthsOfADecadeAndElseToItsStep) {
-  auto through_slider = [](double metres) {
-    // The position a distance v has on the track: t = (log10 v − 1) / 4, unbounded.
-    return radius_from_slider(static_cast<float>((std::log10(metres) - 1) / 4));
-  };
-  const std::pair<double, double> cases[] = {
-      {480, 500},   {520, 500},     {300, 300},   {73, 75},      {3456, 3500}, {23456, 23000},
-      {1070, 1000}, {1080, 1100},   {10, 10},     {100000, 100000}, {55, 55},   {52, 50},
-  };
-  for (auto [typed, want] : cases) EXPECT_EQ(through_slider(typed), want) << typed;
-  EXPECT_EQ(radius_from_slider(0), 10);
-  EXPECT_EQ(radius_from_slider(1), 100000);
-  EXPECT_EQ(radius_from_slider(-3), 10);
-  EXPECT_EQ(radius_from_slider(7), 100000);
-  EXPECT_FLOAT_EQ(radius_slider_position(3), 0);  // bounded to 10 m before the logarithm
-  EXPECT_FLOAT_EQ(radius_slider_position(1000), 0.5f);
-  EXPECT_FLOAT_EQ(radius_slider_position(250000), 1);
-}
-
-TEST(DatesSheet, TypedValuesGiveAFilterOrTheSentenceThatSaysWhatIsWrong) {
-  using core::DateUnit;
-  using Mode = DatesSheetMode;
-  struct Case {
-    Mode mode;
-    const char* from;
-    const char* until;
-    const char* count;
-    DateUnit unit;
-    std::string want;  // the result line's text
-  };
-  const Case cases[] = {
-      {Mode::range, "", "", "", DateUnit::Days, "Type a first day, a last day or both."},
-      {Mode::range, "  ", "\t", "", DateUnit::Days, "Type a first day, a last day or both."},
-      {Mode::range, "2026-10-03", "", "", DateUnit::Days, "Shows: From 3 Oct 2026"},
-      {Mode::range, "", "2026-10-03", "", DateUnit::Days, "Shows: Until 3 Oct 2026"},
-      {Mode::range, " 2026-10-16 ", "2026-10-03", "", DateUnit::Days, "Shows: 3 Oct – 16 Oct 2026"},
-      {Mode::range, "2024-02-29", "2024-02-29", "", DateUnit::Days, "Shows: 29 Feb 2024"},
-      {Mode::range, "2026-02-30", "", "", DateUnit::Days, "“2026-02-30” isn’t a date. Type it as 2026-06-15."},
-      {Mode::range, "2026-02-29", "", "", DateUnit::Days, "“2026-02-29” isn’t a date. Type it as 2026-06-15."},
-      {Mode::range, "3.10.2026", "", "", DateUnit::Days, "“3.10.2026” isn’t a date. Type it as 2026-06-15."},
-      {Mode::range, "2026--10-03", "", "", DateUnit::Days, "“2026--10-03” isn’t a date. Type it as 2026-06-15."},
-      {Mode::range, "2026-13-01", "", "", DateUnit::Days, "“2026-13-01” isn’t a date. Type it as 2026-06-15."},
-      // The first day is tested first.
-      {Mode::range, "soon", "later", "", DateUnit::Days, "“soon” isn’t a date. Type it as 2026-06-15."},
-      {Mode::range, "2026-10-03", "later", "", DateUnit::Days, "“later” isn’t a date. Type it as 2026-06-15."},
-      {Mode::last, "", "", "14", DateUnit::Days, "Shows: Last 14 Days"},
-      {Mode::last, "", "", "1", DateUnit::Days, "Shows: Last 1 Day"},
-      {Mode::last, "", "", " +3 ", DateUnit::Weeks, "Shows: Last 3 Weeks"},
-      {Mode::last, "", "", "0", DateUnit::Days, "Type a number from 1 to 36,500."},
-      {Mode::last, "", "", "-3", DateUnit::Days, "Type a number from 1 to 36,500."},
-      {Mode::last, "", "", "abc", DateUnit::Days, "Type a number from 1 to 36,500."},
-      {Mode::last, "", "", "", DateUnit::Days, "Type a number from 1 to 36,500."},
-      {Mode::last, "", "", "36501", DateUnit::Days, "Type a number from 1 to 36,500."},
-      {Mode::last, "", "", "99999999999", DateUnit::Days, "Type a number from 1 to 36,500."},
-      {Mode::last, "", "", "5201", DateUnit::Weeks, "Type a number from 1 to 5,200."},
-      {Mode::last, "", "", "1200", DateUnit::Months, "Shows: Last 1,200 Months"},
-      {Mode::last, "", "", "2000", DateUnit::Days, "Shows: Last 2,000 Days"},
-      {Mode::last, "", "", "2000", DateUnit::Weeks, "Shows: Last 2,000 Weeks"},
-      {Mode::last, "", "", "2000", DateUnit::Months, "Type a number from 1 to 1,200."},
-      {Mode::last, "", "", "1.5", DateUnit::Days, "Type a number from 1 to 36,500."},
-  };
-  for (const Case& c : cases) {
-    auto result = dates_sheet_result(c.mode, c.from, c.until, c.count, c.unit);
-    std::string line = result ? "Shows: " + core::date_range_label(*result) : result.error();
-    EXPECT_EQ(line, c.want) << c.from << "|" << c.until << "|" << c.count;
-  }
-  // A range typed the wrong way round is kept as typed; the view reads it in order.
-  auto reversed = dates_sheet_result(Mode::range, "2026-10-16", "2026-10-03", "", DateUnit::Days);
-  ASSERT_TRUE(reversed);
-  EXPECT_EQ(*reversed, (core::DateRange{core::DateRange::Range{core::IsoDate{2026, 10, 16}, core::IsoDate{2026, 10, 3}}}));
-}
-
-TEST(DatesSheet, TheSheetOpensOnTheCurrentFilter) {
-  using R = core::DateRange;
-  DatesSheetState last = dates_sheet_opening(R{R::Last{9, core::DateUnit::Months}}, DatesSheetMode::last);
-  EXPECT_EQ(last.count_text, "9");
-  EXPECT_EQ(date_unit_at(last.unit_index), core::DateUnit::Months);
-  DatesSheetState other = dates_sheet_opening(R{R::ThisWeek{}}, DatesSheetMode::last);
-  EXPECT_EQ(other.count_text, "14");
-  EXPECT_EQ(date_unit_at(other.unit_index), core::DateUnit::Days);
-  DatesSheetState range =
-      dates_sheet_opening(R{R::Range{core::IsoDate{2026, 6, 5}, std::nullopt}}, DatesSheetMode::range);
-  EXPECT_EQ(range.from_text, "2026-06-05");
-  EXPECT_EQ(range.until_text, "");
-}
-
-TEST(DatesSheet, TodayIsTheLocalCalendarDayNearMidnightUtcEastAndWest) {
-  // 2026-06-14 23:30 local and 2026-06-15 00:10 local: the wall clock decides, not UTC.
-  constexpr double day = 86400000.0;
-  double june_15 = 20619 * day;  // days from 1970-01-01 to 2026-06-15
-  EXPECT_EQ(day_text_of_local_ms(june_15 - 30 * 60000.0), "2026-06-14");
-  EXPECT_EQ(day_text_of_local_ms(june_15 + 10 * 60000.0), "2026-06-15");
-  EXPECT_EQ(day_text_of_local_ms(0), "1970-01-01");
 }
 
 class ToolbarChoices : public ::testing::Test {

@@ -12,6 +12,8 @@
 #include "app/ui/tests/ui_harness.h"
 #include "app/ui/toolbar/toolbar_menus.h"
 #include "app/ui/toolbar/toolbar_row.h"
+#include "app/ui/sheets/dates.h"
+#include "app/ui/sheets/radius.h"
 #include "app/ui/toolbar/toolbar_sheets.h"
 #include "app/ui/widgets/menus.h"
 
@@ -123,8 +125,8 @@ TEST_F(ToolbarOnHarness, GroupingByPlaceBringsTheRadiusButtonAndItsPresetsStoreT
   click(radius.rect.GetCenter(), body);
   click(row_at(radius, 8 * kRow + kSeparator), body);
   EXPECT_EQ(sheet_id(state.sheet), radius_sheet_id);
-  ASSERT_TRUE(radius_sheet_slot());
-  EXPECT_EQ(radius_sheet_slot()->text, "1 km");
+  ASSERT_TRUE(radius_text_slot());
+  EXPECT_EQ(*radius_text_slot(), "1 km");
 }
 
 TEST_F(ToolbarOnHarness, TheRowWrapsBelowItsThresholdsAndTakesNoRoomWithoutAProject) {
@@ -215,12 +217,12 @@ TEST_F(ToolbarOnHarness, TheDateMenuOpensTheDatesSheetInEitherMode) {
   click(button.rect.GetCenter(), body);
   click(row_at(button, kHeading + 9 * kRow + kSeparator), body);
   EXPECT_EQ(sheet_name(state.sheet), "Dates");
-  ASSERT_TRUE(dates_sheet_slot());
-  EXPECT_EQ(dates_sheet_slot()->mode, DatesSheetMode::last);
-  EXPECT_EQ(dates_sheet_slot()->count_text, "7");
+  ASSERT_TRUE(dates_form_slot());
+  EXPECT_FALSE(std::get<sheet::Dates>(state.sheet).range);
+  EXPECT_EQ(dates_form_slot()->count_text, "7");
   click(button.rect.GetCenter(), body);
   click(row_at(button, kHeading + 10 * kRow + kSeparator), body);
-  EXPECT_EQ(dates_sheet_slot()->mode, DatesSheetMode::range);
+  EXPECT_TRUE(std::get<sheet::Dates>(state.sheet).range);
 }
 
 TEST_F(ToolbarOnHarness, TheFormatsMenuAddsAndRemovesExtensionsInOrder) {
@@ -270,7 +272,7 @@ TEST_F(ToolbarOnHarness, AFilterThePresetsDoNotNameShowsAsACheckedRowThatChanges
   click(button.rect.GetCenter(), body);
   click(row_at(button, kHeading + 10 * kRow + kSeparator), body);
   EXPECT_EQ(sheet_name(state.sheet), "Dates");
-  EXPECT_EQ(dates_sheet_slot()->count_text, "10");
+  EXPECT_EQ(dates_form_slot()->count_text, "10");
   // "Any Date" clears it, and the entry leaves the stored map.
   state.sheet = sheet::None{};
   click(button.rect.GetCenter(), body);
