@@ -16,6 +16,7 @@
 #include "app/ui/menus/top_bar.h"
 #include "app/ui/preview_info/preview_info.h"
 #include "app/ui/quit_guard/quit_guard.h"
+#include "app/ui/sheets/file_sheets.h"
 #include "app/ui/sidebar/collection_title.h"
 #include "app/ui/toasts/toasts.h"
 #include "app/viewer/viewer_link_sheet.h"
@@ -185,6 +186,7 @@ void frame_sheet_host(AppState& state, kit::Context& ctx, LibraryPanels& panels)
     viewer_link_sheet(state, ctx);
     return;
   }
+  if (file_sheets(state, ctx)) return;
   panels.sheets(ctx);
 }
 

@@ -110,9 +110,10 @@ void rename_sheet(AppState& state, kit::Context& ctx, std::string_view file_id) 
       finished = true;
     } else {
       frame.error = renamed.error();
-      ctx.interaction().request_focus(rename_field_id());
     }
   }
+  // Enter let the field go; when the name stays, the user goes on typing in it.
+  if (!finished && (frame.submit || frame.rename_pressed)) ctx.interaction().request_focus(rename_field_id());
   if (finished || close || frame.cancel_pressed) {
     memory.forget<std::string>(rename_text_key(file_id));
     memory.forget<std::optional<std::string>>(rename_error_key(file_id));
