@@ -107,7 +107,7 @@ void transfer_places_list(Ui& ui, const std::vector<TransferPlace>& places, Tran
     Icon icon = place.kind == 0 || place.kind == disk_place_kind ? kDiskOrProjectIcon : kFolderIcon;
     Color white = kit::rgb(255, 255, 255);
     paint_icon(p, kit::centered_rect(Vec2(left + 9, cy), Vec2(16, 16)), icon, selected ? white : c.accent);
-    paint_label(p, FontFamily::text, 14, left + 28, cy, selected ? white : c.text, place.label);
+    paint_label(p, kit::FontFamily::text, 14, left + 28, cy, selected ? white : c.text, place.label);
     draw_focus_ring(ui, row, row.rect, 6);
     if (!row.clicked) continue;
     frame.target = place.path;

@@ -51,7 +51,8 @@ TEST(ParseMountinfo, ReadsTheTableAndUndoesPathEscapes) {
 TEST(UnescapeUdevName, UndoesHexEscapesOnly) {
   EXPECT_EQ(unescape_udev_name("My\\x20Photos"), "My Photos");
   EXPECT_EQ(unescape_udev_name("EOS_DIGITAL"), "EOS_DIGITAL");
-  EXPECT_EQ(unescape_udev_name("a\\x2fb\\x5c"), "a/b\\x5c");
+  EXPECT_EQ(unescape_udev_name("a\\x2fb\\x5c"), "a/b\\");
+  EXPECT_EQ(unescape_udev_name("end\\x2"), "end\\x2");
   EXPECT_EQ(unescape_udev_name("\\xZZ"), "\\xZZ");
 }
 
