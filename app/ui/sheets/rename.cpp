@@ -32,7 +32,8 @@ void rename_sheet_body(Ui& ui, RenameFrame& frame, std::string_view file_id, std
   kit::Context& ctx = ui.ctx();
   kit::Id field = rename_field_id();
   bool& focused_once = ctx.memory().kept<bool>(rename_focused_key(file_id));
-  bool give_focus = !focused_once && ctx.interaction().focused() != field;
+  // Until the field has had the focus once for this file; later the user's moves stand.
+  bool give_focus = !focused_once;
   if (give_focus) ctx.interaction().request_focus(field);
 
   Response r = text_field(ui, field, frame.text, ui.available_width(), "Name", frame.error.has_value());
@@ -115,6 +116,8 @@ void rename_sheet(AppState& state, kit::Context& ctx, std::string_view file_id) 
   // Enter let the field go; when the name stays, the user goes on typing in it.
   if (!finished && (frame.submit || frame.rename_pressed)) ctx.interaction().request_focus(rename_field_id());
   if (finished || close || frame.cancel_pressed) {
+    // The next opening starts from a field without the keyboard, to choose the stem again.
+    if (ctx.interaction().focused() == rename_field_id()) ctx.interaction().clear_focus();
     memory.forget<std::string>(rename_text_key(file_id));
     memory.forget<std::optional<std::string>>(rename_error_key(file_id));
     memory.forget<bool>(rename_focused_key(file_id));

@@ -10,6 +10,7 @@
 namespace fotarium::app::ui {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::SheetsFixture;
 
 TEST(RenameStemSelection, SelectsBeforeTheLastFullStopCountedToItsByte) {

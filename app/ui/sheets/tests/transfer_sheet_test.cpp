@@ -13,6 +13,7 @@ namespace fotarium::app::ui {
 namespace {
 
 using platform::files::MountedFileSystem;
+namespace fs = std::filesystem;
 using testing::SheetsFixture;
 
 core::MediaProject project_at(std::string name, std::string path, std::vector<std::string> folders = {""}) {

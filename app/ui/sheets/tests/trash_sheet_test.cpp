@@ -11,6 +11,7 @@
 namespace fotarium::app::ui {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::SheetsFixture;
 
 TEST(TrashSheetTitle, NamesOneFileCountsFilesAndAlwaysCountsRejects) {
