@@ -102,6 +102,16 @@ AutomationOutcome key_command(AutomationRunner& runner, AppState&, std::string_v
   return std::nullopt;
 }
 
+// Text as an input method commits it: one event with no key, taken by the focused text edit.
+AutomationOutcome type_command(AutomationRunner& runner, AppState&, std::string_view argument) {
+  if (argument.empty()) return std::unexpected("type <text>");
+  AutomationEvent typed;
+  typed.key.pressed = true;
+  typed.key.text = std::string(argument);
+  runner.pending_events.push_back(typed);
+  return std::nullopt;
+}
+
 AutomationOutcome tap_command(AutomationRunner&, AppState&, std::string_view argument) {
   std::vector<float> numbers = number_words(argument);
   if (numbers.size() < 2) return std::unexpected("tap <x> <y> [touch] [double] (points)");
@@ -307,6 +317,7 @@ std::vector<AutomationCommand> input_builtin_commands() {
   using WaitKind = AutomationWait::Kind;
   return {
       {"key", "key <combination>…", key_command},
+      {"type", "type <text>", type_command},
       {"tap", "tap <x> <y> [touch] [double] (points)", tap_command},
       {"drag", "drag <x1> <y1> <x2> <y2> [touch] (points)", drag_command},
       {"scroll", "scroll <points, + down> [<x> <y>]", scroll_command},

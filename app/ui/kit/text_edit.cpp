@@ -377,4 +377,12 @@ std::optional<TextSelection> text_edit_selection(Context& ctx, Id id) {
   return TextSelection{state->buffer.caret, state->buffer.anchor};
 }
 
+void set_text_edit_selection(Context& ctx, Id id, TextSelection selection) {
+  TextEditState* state = ctx.memory().find_kept<TextEditState>(id);
+  if (!state) return;
+  auto size = static_cast<std::uint32_t>(state->known.size());
+  state->buffer.anchor = std::min(selection.anchor, size);
+  state->buffer.move_to(std::min(selection.caret, size), true);
+}
+
 }  // namespace fotarium::app::ui::kit

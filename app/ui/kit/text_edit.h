@@ -39,5 +39,8 @@ struct TextSelection {
   friend bool operator==(const TextSelection&, const TextSelection&) = default;
 };
 std::optional<TextSelection> text_edit_selection(Context& ctx, Id id);
+// Moves the selection of the edit `id` (drawn at least once), each end held within its text:
+// a sheet that opens with part of a name chosen for the user to type over.
+void set_text_edit_selection(Context& ctx, Id id, TextSelection selection);
 
 }  // namespace fotarium::app::ui::kit

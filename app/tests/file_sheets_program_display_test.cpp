@@ -1,0 +1,120 @@
+// The whole program on a virtual display renaming, copying, moving and trashing files
+// through their sheets, driven by keys as a user without a mouse would: the files on disk,
+// the saved catalogue and the printed states must agree, and a clash, a bad name and each
+// way of cancelling must change nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/tests/program_process.h"
+#include "core/catalogue/library.h"
+#include "core/persist/json.h"
+#include "platform/files/mounts.h"
+#include "testing/run_command.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
+
+namespace fotarium::app {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string field(const std::string& report, std::string_view key) {
+  auto parsed = core::parse_json(report);
+  const core::Json* value = parsed ? parsed->find(key) : nullptr;
+  return value ? core::json_to_compact_text(*value) : "missing";
+}
+
+std::set<std::string> files_below(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) names.insert(fs::relative(entry.path(), folder).native());
+  }
+  return names;
+}
+
+TEST(FileSheetsProgram, RenameCopyMoveAndTrashThroughTheSheetsAgreeOnDiskInTheCatalogueAndInTheReports) {
+  core::TempFolder root;
+  fs::path photos = root / "photos";
+  fs::create_directories(photos / "sub");
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "sub/inside.jpg"}) {
+    ASSERT_EQ(core::run_command("convert -size 320x240 plasma:fractal " + core::shell_quoted(photos / name)).status, 0);
+  }
+  // The Trash of this run, in its own folder.
+  core::ScopedEnv xdg("XDG_DATA_HOME", (root / "xdg").string());
+
+  // The sheet's rows in Tab order: the project, its folder "sub", then the computer's disks,
+  // then "Other Folder…", the primary button and Cancel. The program sees the disks this
+  // test sees.
+  std::size_t disks = platform::files::writable_disks().size();
+  std::string to_primary;
+  for (std::size_t i = 0; i < disks + 2; ++i) to_primary += "key Tab\n";
+  // Choosing the row "sub" and pressing the primary button. Once the file menu is wired,
+  // a right click on the tile ("tap x y right") and a tap on "Copy To…" / "Move To…" /
+  // "Rename…" / "Move to Trash…" replace each "sheet …" line below.
+  std::string choose_sub = "wait 0.3\nkey Tab\nkey Tab\nkey Return\nwait 0.2\n" + to_primary + "key Return\n";
+  std::ofstream(root / "script.txt")
+      << "window 1280 800\nadd-folder " << photos.string() << "\nwait-scan\nsort name\n"
+      // 0: copy a.jpg into sub
+      << "select a.jpg\nsheet copy\n" << choose_sub << "wait-jobs\nwait 0.5\nprint-state\n"
+      // 1: move b.jpg into sub
+      << "select b.jpg\nsheet move\n" << choose_sub << "wait-jobs\nwait 0.5\nprint-state\n"
+      // 2: rename c.jpg: the stem is selected, typing replaces it
+      << "select c.jpg\nsheet rename\nwait 0.3\ntype Beach\nkey Return\nwait 0.3\nprint-state\n"
+      // 3: a name with a separator is refused and the sheet stays
+      << "select d.jpg\nsheet rename\nwait 0.3\nkey ctrl+a\ntype ../d.jpg\nkey Return\nwait 0.3\nprint-state\n"
+      << "key Escape\nwait 0.2\n"
+      // 4: a clash is refused and the sheet stays
+      << "sheet rename\nwait 0.3\nkey ctrl+a\ntype Beach.jpg\nkey Return\nwait 0.3\nprint-state\n"
+      << "key Escape\nwait 0.2\n"
+      // 5: typed, then cancelled
+      << "sheet rename\nwait 0.3\ntype zzz\nkey Escape\nwait 0.3\nprint-state\n"
+      // 6: Enter alone does not trash; 7: the focused danger button does
+      << "sheet trash\nwait 0.3\nkey Return\nwait 0.3\nprint-state\n"
+      << "key Tab\nkey Return\nwait-jobs\nwait 0.5\nprint-state\n"
+      // 8: a copy cancelled with Escape after choosing a row
+      << "select a.jpg\nsheet copy\nwait 0.3\nkey Tab\nkey Tab\nkey Return\nkey Escape\nwait 0.3\nprint-state\n"
+      << "quit\n";
+  Program program(root.path(), root / "script.txt");
+  std::vector<std::string> lines = program.lines_until_end(150s), reports;
+  EXPECT_EQ(program.wait(), 0) << ::testing::PrintToString(lines);
+  for (const std::string& line : lines) {
+    if (line.starts_with("{")) reports.push_back(line);
+    EXPECT_FALSE(line.starts_with("automation error")) << line;
+  }
+  ASSERT_EQ(reports.size(), 9u) << ::testing::PrintToString(lines);
+
+  const char* closed = R"("None")";
+  const char* rename_open = R"("Rename")";
+  EXPECT_EQ(field(reports[0], "sheet"), closed);
+  EXPECT_EQ(field(reports[1], "sheet"), closed);
+  EXPECT_EQ(field(reports[2], "sheet"), closed);
+  EXPECT_EQ(field(reports[2], "selected"), R"(["Beach.jpg"])") << reports[2];
+  EXPECT_EQ(field(reports[3], "sheet"), rename_open) << "a bad name keeps the sheet open";
+  EXPECT_EQ(field(reports[4], "sheet"), rename_open) << "a clash keeps the sheet open";
+  EXPECT_EQ(field(reports[5], "sheet"), closed);
+  EXPECT_EQ(field(reports[5], "selected"), R"(["d.jpg"])") << "nothing renamed";
+  EXPECT_EQ(field(reports[6], "sheet"), R"("TrashFiles")") << "Enter alone leaves the Trash sheet open";
+  EXPECT_EQ(field(reports[7], "sheet"), closed);
+  EXPECT_EQ(field(reports[8], "sheet"), closed);
+
+  const std::set<std::string> expected{"Beach.jpg", "a.jpg", "sub/a.jpg", "sub/b.jpg", "sub/inside.jpg"};
+  EXPECT_EQ(files_below(photos), expected);
+  EXPECT_TRUE(fs::exists(root / "xdg/Trash/files/d.jpg"));
+  EXPECT_EQ(field(reports[8], "shown"), std::to_string(expected.size())) << reports[8];
+
+  core::Library library = core::library_parse(root / "data/library.json");
+  ASSERT_EQ(library.projects.size(), 1u);
+  std::set<std::string> catalogued;
+  for (const core::MediaFile& file : library.projects[0].files) catalogued.insert(file.relative_path);
+  EXPECT_EQ(catalogued, expected);
+}
+
+}  // namespace
+}  // namespace fotarium::app
