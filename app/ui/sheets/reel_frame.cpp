@@ -42,9 +42,9 @@ ReelLayout reel_layout(float screen_height) {
 
 ReplanStep reel_replan_step(std::optional<double> changed_at, double now) {
   if (!changed_at) return {};
-  double waited = now - *changed_at;
-  if (waited >= reel_replan_quiet) return {true, std::nullopt};
-  return {false, reel_replan_quiet - waited};
+  double due = *changed_at + reel_replan_quiet;
+  if (now >= due) return {true, std::nullopt};
+  return {false, due - now};
 }
 
 std::string reel_subtitle(ReelSource source, std::uint64_t photos) {
@@ -86,9 +86,6 @@ void reel_sheet_frame(AppState& state, kit::Context& ctx, const std::shared_ptr<
     unreadable = sheet.preview->unreadable;
   }
 
-  // A focused field (the title) takes Space as text; otherwise it plays or pauses.
-  if (!ctx.interaction().any_focus() && ctx.input().key_pressed({}, SDLK_SPACE)) reel_preview_toggle(sheet);
-
   std::string subtitle;
   if (request) {
     ReelSource source = reel_source(*request);
@@ -110,7 +107,13 @@ void reel_sheet_frame(AppState& state, kit::Context& ctx, const std::shared_ptr<
   SheetParams params{std::string(reel_sheet_id), "Make a Reel", subtitle, sheet_width, sheet_color, sheet_body_height,
                      icon_reel};
   bool close = show_sheet(
-      ctx, params, [&](Ui& body) { reel_sheet_body(body, sheet, state, view); },
+      ctx, params,
+      [&](Ui& body) {
+        // The keys reach the sheet inside it. A focused field (the title) takes Space as text;
+        // otherwise Space plays or pauses the preview.
+        if (!ctx.interaction().any_focus() && ctx.input().key_pressed({}, SDLK_SPACE)) reel_preview_toggle(sheet);
+        reel_sheet_body(body, sheet, state, view);
+      },
       [&](Ui& footer) { reel_sheet_footer(footer, sheet, state, view); });
 
   if (view.make_pressed && !start_reel_job(sheet, state)) view.close_requested = true;
