@@ -207,6 +207,12 @@ std::vector<AutomationCommand> library_stand_in_commands() {
          if (!written) return std::unexpected(written.error());
          return std::nullopt;
        }},
+      {"sheet-checks", std::string(kSheetChecksUsage),
+       [](AutomationRunner&, AppState& s, std::string_view a) -> AutomationOutcome {
+         auto ran = sheet_checks_command(s, a);
+         if (!ran) return std::unexpected(ran.error());
+         return std::nullopt;
+       }},
       {"rate", "rate FILE STARS", rate},
       {"favorite", "favorite FILE", favorite},
   };

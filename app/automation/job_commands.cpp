@@ -121,4 +121,25 @@ std::expected<void, std::string> test_clip_command(AppState&, std::string_view a
   return {};
 }
 
+std::expected<void, std::string> sheet_checks_command(AppState&, std::string_view) {
+  return sheet_checks_command(selftest_reel_and_send);
+}
+
+std::expected<void, std::string> sheet_checks_command(const std::function<std::vector<SelfTestCheck>()>& checks) {
+  auto ran = run_and_wait([&] { return checks(); });
+  if (!ran) return std::unexpected(std::string("the checks stopped"));
+  std::size_t passed = 0, failed = 0;
+  for (const SelfTestCheck& check : *ran) {
+    if (check.passed) {
+      ++passed;
+      automation_print(fmt::format("automation: ok  {}", check.name));
+    } else {
+      ++failed;
+      automation_print(fmt::format("automation: FAILED {}: {}", check.name, check.detail));
+    }
+  }
+  automation_print(fmt::format("automation: sheet checks: {} passed, {} failed", passed, failed));
+  return {};
+}
+
 }  // namespace fotarium::app

@@ -7,8 +7,12 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/ui/sheets/reel_send_checks.h"
 
 namespace fotarium::app {
 
@@ -32,5 +36,16 @@ void jobs_wait_step(AppState& state);
 // them, give the usage text; the clip writer's own error text is passed on; "the clip
 // writer stopped" when its thread failed.
 std::expected<void, std::string> test_clip_command(AppState& state, std::string_view argument);
+
+inline constexpr std::string_view kSheetChecksUsage = "sheet-checks: run the reel and send sheets' self-test checks";
+
+// "sheet-checks": runs the reel and send sheets' checks on a thread of its own and prints
+// "automation: ok  {name}" or "automation: FAILED {name}: {detail}" for each, then
+// "automation: sheet checks: {passed} passed, {failed} failed"; failed checks still end in
+// success, the lines carry the verdict. "the checks stopped" when that thread failed. The
+// argument is not used.
+std::expected<void, std::string> sheet_checks_command(AppState& state, std::string_view argument);
+// The same with the checks to run given.
+std::expected<void, std::string> sheet_checks_command(const std::function<std::vector<SelfTestCheck>()>& checks);
 
 }  // namespace fotarium::app

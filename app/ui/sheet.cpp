@@ -20,6 +20,13 @@ float clamp_request(float requested, float limit, float minimum) {
 constexpr kit::Id kCloseRequestId = 0x5348454554434C53ull;  // per-frame flag of the sheet being drawn
 constexpr kit::Id kTopmostId = 0x534845455454504Full;      // the sheet drawn last in the previous frame
 
+struct Topmost {
+  kit::Id last = 0;  // drawn last in `frame`
+  std::uint64_t frame = 0;
+  kit::Id previous = 0;  // drawn last in `previous_frame`, the frame before
+  std::uint64_t previous_frame = 0;
+};
+
 }  // namespace
 
 SheetGeometry sheet_geometry(float width, float body_height, Vec2 screen) {
@@ -47,8 +54,14 @@ bool show_sheet(kit::Context& ctx, const SheetParams& spec, const std::function<
   drawn.frame = ctx.frame_number();
   // The sheet drawn last in the previous frame is the topmost one; a sheet that is alone (or
   // new) counts as topmost too.
-  auto& topmost = ctx.memory().kept<std::pair<kit::Id, std::uint64_t>>(kTopmostId);
-  bool is_topmost = topmost.first == sheet_id || topmost.second + 1 < ctx.frame_number();
+  // The record of this frame is written as sheets are drawn, so the previous frame's is
+  // kept beside it: a sheet drawn under another is never taken for the topmost one.
+  Topmost& topmost = ctx.memory().kept<Topmost>(kTopmostId);
+  if (topmost.frame != ctx.frame_number()) {
+    topmost.previous = topmost.last;
+    topmost.previous_frame = topmost.frame;
+  }
+  bool is_topmost = topmost.previous == sheet_id || topmost.previous_frame + 1 < ctx.frame_number();
   ctx.memory().frame<bool>(kCloseRequestId) = false;
   bool close = false;
 
@@ -139,7 +152,8 @@ bool show_sheet(kit::Context& ctx, const SheetParams& spec, const std::function<
   // The owner stops drawing a sheet that asked to close: the keyboard is free from the next frame.
   if (close) ctx.interaction().close_scope(sheet_id);
   // Recorded for the next frame: the sheet drawn last is the topmost one.
-  topmost = {sheet_id, ctx.frame_number()};
+  topmost.last = sheet_id;
+  topmost.frame = ctx.frame_number();
   return close;
 }
 

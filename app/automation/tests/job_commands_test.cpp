@@ -138,5 +138,43 @@ TEST(JobCommands, WaitStepTakesFinishedActivitiesOffTheBoard) {
   EXPECT_EQ(state.activities.notices[0].key, fmt::format("job-{}", finished.id));
 }
 
+TEST(SheetChecks, EachCheckIsPrintedThenTheSummaryAndFailuresStillSucceed) {
+  struct Case {
+    const char* what;
+    std::vector<SelfTestCheck> checks;
+    std::string printed;
+  } cases[] = {
+      {"one failing",
+       {{"titles", true, ""}, {"layout", false, "preview 400"}, {"tint", true, "128"}},
+       "automation: ok  titles\nautomation: FAILED layout: preview 400\nautomation: ok  tint\n"
+       "automation: sheet checks: 2 passed, 1 failed\n"},
+      {"none", {}, "automation: sheet checks: 0 passed, 0 failed\n"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    auto ran = sheet_checks_command([&] { return c.checks; });
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.what;
+    EXPECT_TRUE(ran.has_value()) << c.what;
+  }
+  // A failure inside the checks' thread ends as an error and nothing is printed.
+  testing::internal::CaptureStdout();
+  auto stopped = sheet_checks_command([]() -> std::vector<SelfTestCheck> { throw std::runtime_error("broken"); });
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(stopped, std::unexpected(std::string("the checks stopped")));
+}
+
+TEST(SheetChecks, TheSheetsOwnChecksPassThroughTheRegistry) {
+  for (const SelfTestCheck& check : selftest_reel_and_send()) EXPECT_TRUE(check.passed) << check.name << ": " << check.detail;
+  AutomationRunner runner;
+  runner.registry = automation_registry();
+  AppState state;
+  testing::internal::CaptureStdout();
+  auto outcome = run_automation_command(runner, state, "sheet-checks", "ignored words");
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(outcome.has_value());
+  EXPECT_NE(printed.find("automation: ok  a 3:2 picture in a 48 by 36 tile shows its middle\n"), std::string::npos);
+  EXPECT_NE(printed.find(" passed, 0 failed\n"), std::string::npos) << printed;
+}
+
 }  // namespace
 }  // namespace fotarium::app
