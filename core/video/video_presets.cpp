@@ -102,9 +102,11 @@ std::expected<Preset, std::string> video_presets_add(const std::filesystem::path
     const std::string* existing = entry_string(entry, "id");
     return existing != nullptr && *existing == preset.id;
   });
-  entries.push_back(Json(JsonObject{{"id", Json(preset.id)},
-                                    {"name", Json(preset.name)},
-                                    {"settings", encode_settings_json(preset.settings)}}));
+  JsonObject entry;
+  entry.emplace("id", preset.id);
+  entry.emplace("name", preset.name);
+  entry.emplace("settings", encode_settings_json(preset.settings));
+  entries.emplace_back(std::move(entry));
   if (auto written = write_entries(path, entries); !written) return std::unexpected(written.error());
   return preset;
 }
