@@ -224,6 +224,8 @@ VideoEncoders video_encoders_here() {
   return {media::hevc_encoder_available(), media::prores_encoder_available()};
 }
 
+kit::Id optimize_target_field_id() { return kTargetField; }
+
 OptimizeSheetState* optimize_sheet_state(kit::Context& ctx) {
   return ctx.memory().find_kept<OptimizeSheetState>(kStateKey);
 }

@@ -70,6 +70,9 @@ VideoEncoders video_encoders_here();
 // closed.
 OptimizeSheetState* optimize_sheet_state(kit::Context& ctx);
 
+// The "MB each" field, where automation and tests put the keyboard.
+kit::Id optimize_target_field_id();
+
 // Draws the sheet for one frame and applies what the user did; `ids` are the sheet's
 // arguments (the list the open `Named` sheet holds). Closing writes `None` into the state's
 // sheet.
