@@ -244,6 +244,11 @@ bool hevc_encoder_available() {
   return available;
 }
 
+bool prores_encoder_available() {
+  static const bool available = av::encoder_named("prores_ks");
+  return available;
+}
+
 std::string media_support_text(const MediaSupport& support) {
   auto yes_no = [](bool value) { return value ? "yes" : "no"; };
   std::string text = std::string("Pictures: HEIC ") + yes_no(support.heic) + ", WebP " + yes_no(support.webp) +

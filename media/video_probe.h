@@ -111,6 +111,10 @@ std::vector<av::AttributeStore> enum_transforms(av::TransformCategory category, 
 // Whether an HEVC encoder exists here; asked once per process.
 bool hevc_encoder_available();
 
+// Whether ProRes can be encoded here (FFmpeg's prores_ks, the encoder that writes every
+// ProRes profile); asked once per process.
+bool prores_encoder_available();
+
 // "Pictures: HEIC yes, …\nVideo decoders: …\nH.264 encoders: …"
 std::string media_support_text(const MediaSupport& support);
 

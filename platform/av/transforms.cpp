@@ -56,6 +56,8 @@ bool device_opens(const std::string& device) {
 
 }  // namespace
 
+bool encoder_named(const char* name) { return avcodec_find_encoder_by_name(name) != nullptr; }
+
 bool touch_hardware_device(const std::string& device) {
   quiet_ffmpeg_log();
   AVHWDeviceType type = av_hwdevice_find_type_by_name(device.c_str());

@@ -29,6 +29,9 @@ inline constexpr std::uint32_t kEnumAll = 0x3f;
 std::vector<AttributeStore> enum_transforms(TransformCategory category, std::uint32_t flags,
                                             std::optional<Guid> input_subtype, std::optional<Guid> output_subtype);
 
+// Whether FFmpeg here has an encoder of that name ("prores_ks", "libx265", ...).
+bool encoder_named(const char* name);
+
 // The hardware device types FFmpeg can open here, by FFmpeg's names ("cuda", "vaapi",
 // ...), tried in the order given; each is opened once per process.
 std::vector<std::string> openable_hardware_devices(const std::vector<std::string>& wanted);
