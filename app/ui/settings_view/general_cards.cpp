@@ -234,7 +234,9 @@ std::string lower_ascii(std::string text) {
   return text;
 }
 
-std::string move_hint(const core::TypeOptions& options, const std::vector<core::MediaProject>& projects) {
+}  // namespace
+
+std::string upload_move_hint(const core::TypeOptions& options, const std::vector<core::MediaProject>& projects) {
   if (!options.move_after) return "Leave in place";
   if (const auto* folder = std::get_if<core::MoveAfterFolder>(&*options.move_after)) {
     bool known = std::any_of(projects.begin(), projects.end(),
@@ -243,8 +245,6 @@ std::string move_hint(const core::TypeOptions& options, const std::vector<core::
   }
   return "Move to " + core::folder_path_label(*options.move_after, projects);
 }
-
-}  // namespace
 
 void after_upload_card(Ui& ui, Color text, Color dim, AppState& state) {
   strong_label(ui, "After uploading to " + domain, 14, text);
@@ -259,7 +259,7 @@ void after_upload_card(Ui& ui, Color text, Color dim, AppState& state) {
     bool changed = false;
     settings_row_separator(ui);
     ui.child(kit::Direction::top_down, Vec2(ui.available_width(), 0), [&](Ui& row) {
-      option_row(row, kind.plural, move_hint(options, state.library.projects), [&](Ui& control) {
+      option_row(row, kind.plural, upload_move_hint(options, state.library.projects), [&](Ui& control) {
         if (!had_target) return;
         Response leave = action_button(control, 10, "Leave in Place", ButtonLook::secondary, true);
         note_settings_control(control, std::string("leave-in-place:") + kind.key, leave.rect);
@@ -301,11 +301,8 @@ void appearance_card(Ui& ui, AppState& state) {
   std::size_t selected = current == "dark" ? 1 : current == "system" ? 2 : 0;
   option_row(ui, "Appearance", "", [&](Ui& control) {
     const std::vector<SegmentedOption> options = {{"Light", ""}, {"Dark", ""}, {"System", ""}};
-    std::optional<std::size_t> picked;
-    Rect choice = control.child(kit::Direction::left_to_right, Vec2(0, 0), [&](Ui& cells) {
-      picked = segmented_choice(cells, "appearance", options, selected);
-    });
-    note_settings_control(control, "appearance", choice);
+    std::optional<std::size_t> picked = segmented_choice(control, "appearance", options, selected);
+    note_settings_control(control, "appearance", control.layout().used());
     if (picked) {
       set_appearance_setting(state.settings, values[*picked]);
       mark_settings_dirty(state);

@@ -18,14 +18,12 @@ void thumbnails_card(Ui& ui, AppState& state) {
   core::LibrarySettings& library = state.settings.library;
   option_row(ui, "Thumbnail size", "Pinch or Ctrl+wheel in the grid changes it too.", [&](Ui& control) {
     float size = library.thumbnail_size;
-    Rect slider = control.child(kit::Direction::left_to_right, Vec2(0, 0), [&](Ui& cell) {
-      if (slider_f32(cell, cell.make_id("settings-thumbnail-size"), size, min_thumbnail_size, max_thumbnail_size,
-                     160)) {
-        library.thumbnail_size = std::clamp(size, min_thumbnail_size, max_thumbnail_size);
-        mark_settings_dirty(state);
-      }
-    });
-    note_settings_control(control, "thumbnail-size", slider);
+    if (slider_f32(control, control.make_id("settings-thumbnail-size"), size, min_thumbnail_size,
+                   max_thumbnail_size, 160)) {
+      library.thumbnail_size = std::clamp(size, min_thumbnail_size, max_thumbnail_size);
+      mark_settings_dirty(state);
+    }
+    note_settings_control(control, "thumbnail-size", control.layout().used());
   });
   settings_row_separator(ui);
   option_row(ui, "Stack RAW + JPEG pairs", "A RAW file and the JPEG the camera saved with it show as one tile.",

@@ -45,10 +45,6 @@ const SettingsActions& default_settings_actions() {
   return actions;
 }
 
-SettingsTab shown_settings_tab(std::uint8_t tab) {
-  return tab <= static_cast<std::uint8_t>(SettingsTab::about) ? static_cast<SettingsTab>(tab) : SettingsTab::general;
-}
-
 namespace {
 using ControlRects = std::map<std::string, Rect, std::less<>>;
 constexpr kit::Id control_rects_id = kit::id_combine(0, std::string_view("settings-control-rects"));
@@ -104,7 +100,7 @@ void settings_row_separator(Ui& ui) {
 
 void settings_sheet_body(Ui& ui, float content_width, std::uint8_t tab, AppState& state,
                          const SettingsActions& actions) {
-  SettingsTab shown = shown_settings_tab(tab);
+  SettingsTab shown = settings_tab(sheet::Settings{tab});
   float width = std::max(0.0f, content_width - 48);
   ui.child(kit::Direction::top_down, Vec2(width, 0), [&](Ui& body) {
     body.layout().spacing(Vec2(body.layout().spacing().x, 8));

@@ -13,12 +13,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/state/sheet.h"
-#include "app/updater_status.h"
-#include "core/settings.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/labels.h"
+#include "app/updater_status.h"
+#include "core/settings.h"
+#include "core/uploads.h"
 
 namespace fotarium::app {
 struct AppState;
@@ -40,8 +42,6 @@ inline constexpr std::string_view settings_sheet_id = "settings";
 inline constexpr float settings_sheet_width = 600;
 inline constexpr float settings_sheet_body_height = 560;
 
-// The tab a stored value shows: values outside the five tabs show General.
-SettingsTab shown_settings_tab(std::uint8_t tab);
 // The labels of the tab bar, in its order.
 inline constexpr const char* settings_tab_labels[] = {"General", "Library", "Conversions", "Phones", "About"};
 
@@ -81,6 +81,9 @@ std::string last_check_text(std::optional<double> last_check, double now);
 void updates_card(Ui& ui, AppState& state);
 void cull_options_card(Ui& ui, AppState& state);
 void library_options_card(Ui& ui, AppState& state);
+// The after-upload row's hint: "Leave in place", "Move to " and the folder, or that the
+// target's project was removed.
+std::string upload_move_hint(const core::TypeOptions& options, const std::vector<core::MediaProject>& projects);
 void after_upload_card(Ui& ui, Color text, Color dim, AppState& state);
 void appearance_card(Ui& ui, AppState& state);
 
