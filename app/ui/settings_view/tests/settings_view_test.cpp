@@ -28,6 +28,14 @@ namespace {
 
 using testing::UiHarness;
 
+core::MediaProject project(std::string id, std::string name, std::string path = {}) {
+  core::MediaProject p;
+  p.id = std::move(id);
+  p.name = std::move(name);
+  p.path = std::move(path);
+  return p;
+}
+
 class SettingsView : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,7 +110,7 @@ class SettingsView : public ::testing::Test {
     frame();
   }
 
-  testing::TempStorage storage;
+  app::testing::TempStorage storage;
   AppState state;
   UiHarness h{false, Vec2(1280, 2600)};
   SettingsActions actions;
@@ -206,8 +214,8 @@ TEST_F(SettingsView, DoneClosesWithoutUndoingAnything) {
 }
 
 TEST_F(SettingsView, EveryOptionWrittenThroughTheViewComesBackAfterARestart) {
-  state.library.projects.push_back({.id = "p-rome", .name = "Rome", .path = "/photos/rome"});
-  state.library.projects.push_back({.id = "p-oslo", .name = "Осло", .path = "/photos/oslo"});
+  state.library.projects.push_back(project("p-rome", "Rome", "/photos/rome"));
+  state.library.projects.push_back(project("p-oslo", "Осло", "/photos/oslo"));
   core::TypeOptions gallery{core::MoveAfterFolder{"p-rome", "done"}, false};
   core::TypeOptions sight{core::MoveAfterDisk{"/srv/sights"}, true};
   core::store_upload_move_option(state.settings, "gallery", gallery);
@@ -370,8 +378,8 @@ TEST_F(SettingsView, SwitchingReceivingOnWithoutAReceiverIsRefusedAndSaysWhy) {
 
 TEST(PhoneReceiveProject, TheChosenProjectWhileItExistsElseTheCurrentOne) {
   AppState state;
-  state.library.projects.push_back({.id = "a", .name = "A"});
-  state.library.projects.push_back({.id = "b", .name = "B"});
+  state.library.projects.push_back(project("a", "A"));
+  state.library.projects.push_back(project("b", "B"));
   struct Case {
     std::optional<const char*> chosen;
     std::optional<std::string> current;
@@ -432,8 +440,10 @@ TEST_F(SettingsView, TheFormatsAreFoundOncePerRunOnAThreadOfTheirOwn) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  std::lock_guard lock(slot->mutex);
-  EXPECT_EQ(slot->text, "Pictures: HEIC yes");
+  {
+    std::lock_guard lock(slot->mutex);
+    EXPECT_EQ(slot->text, "Pictures: HEIC yes");
+  }
   // The second visit finds the same slot and starts nothing.
   state.sheet = sheet::None{};
   frame();
@@ -506,7 +516,7 @@ namespace fotarium::app::ui {
 namespace {
 
 TEST(AfterUploadHint, NamesTheTargetOrSaysItsProjectIsGone) {
-  std::vector<core::MediaProject> projects = {{.id = "p1", .name = "Trips", .path = "/photos/trips"}};
+  std::vector<core::MediaProject> projects = {project("p1", "Trips", "/photos/trips")};
   struct Case {
     core::TypeOptions options;
     const char* hint;
