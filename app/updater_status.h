@@ -35,9 +35,9 @@ struct Failed {
 };
 }  // namespace update_status
 
-using UpdateStatus = std::variant<update_status::Idle, update_status::Checking, update_status::UpToDate,
-                                  update_status::Available, update_status::Downloading, update_status::Ready,
-                                  update_status::Failed>;
+using UpdateStatus =
+    std::variant<update_status::Idle, update_status::Checking, update_status::UpToDate, update_status::Available,
+                 update_status::Downloading, update_status::Ready, update_status::Failed>;
 
 // The host of the update site, a setting of the build, and the product's download page there.
 inline constexpr std::string_view update_site_host = "velporas.com";

@@ -56,8 +56,9 @@ class SettingsOnScreen : public ::testing::Test {
     core::store_upload_move_option(state.settings, "event", {core::MoveAfterDisk{"/srv/Ελλάδα"}, false});
     core::store_upload_move_option(state.settings, "velpora", {core::MoveAfterFolder{"gone", ""}, false});
     actions.probe_formats = [] {
-      return std::string("Pictures: HEIC yes, WebP yes, AVIF yes, RAW yes, JPEG XR no\n"
-                         "Video decoders: HEVC yes, AV1 yes, VP9 yes\nH.264 encoders: libx264 (software)");
+      return std::string(
+          "Pictures: HEIC yes, WebP yes, AVIF yes, RAW yes, JPEG XR no\n"
+          "Video decoders: HEVC yes, AV1 yes, VP9 yes\nH.264 encoders: libx264 (software)");
     };
     actions.open_folder = [](const std::filesystem::path&) {};
     actions.open_link = [](std::string_view) {};
@@ -69,15 +70,16 @@ class SettingsOnScreen : public ::testing::Test {
     const ui::ThemeColors& c = ui::theme_colors(ctx.dark());
     ctx.area("settings-gallery", ui::kit::Layer::background, ctx.screen_rect(), [&](Ui& page) {
       page.painter().rect_filled(ctx.screen_rect(), 0, c.background_alt);
-      page.layout() = ui::kit::Layout(Rect(10, 10 - offset, 10 + body_width - 48, 10000),
-                                      ui::kit::Direction::top_down, Vec2(8, 8));
+      page.layout() =
+          ui::kit::Layout(Rect(10, 10 - offset, 10 + body_width - 48, 10000), ui::kit::Direction::top_down, Vec2(8, 8));
       ui::settings_sheet_body(page, body_width, tab, state, actions);
     });
   }
 
   // The sheet as the host draws it, on the General tab.
   void sheet(ui::kit::Context& ctx) {
-    ui::SheetParams params{"settings", "Settings", "Velporas Fotarium", body_width, ui::kit::rgb(10, 100, 216), 560, 31};
+    ui::SheetParams params{"settings", "Settings", "Velporas Fotarium", body_width, ui::kit::rgb(10, 100, 216),
+                           560,        31};
     ui::show_sheet(
         ctx, params, [&](Ui& b) { ui::settings_sheet_body(b, body_width, 0, state, actions); },
         [&](Ui& footer) {
@@ -121,7 +123,8 @@ TEST_F(SettingsOnScreen, EveryTabDrawsInBothLooksAtOneAndTwoPixelsPerPoint) {
       const ui::ThemeColors& c = ui::theme_colors(dark);
       std::string look = dark ? "dark" : "light";
       for (std::uint8_t tab = 0; tab < 5; ++tab) {
-        std::string name = std::string("settings-") + ui::settings_tab_labels[tab] + "-" + look + "-" + scale.factor + "x";
+        std::string name =
+            std::string("settings-") + ui::settings_tab_labels[tab] + "-" + look + "-" + scale.factor + "x";
         // Wait for the formats text, so the About tab shows it rather than the spinner.
         if (tab == 4) {
           for (int i = 0; i < 200; ++i) {
@@ -134,13 +137,13 @@ TEST_F(SettingsOnScreen, EveryTabDrawsInBothLooksAtOneAndTwoPixelsPerPoint) {
         }
         for (int part = 0; part < (tab == 0 && scale.page < 1600 ? 2 : 1); ++part) {
           float offset = part * scale.page;
-          Screenshot shot = capture(*window, [&](ui::kit::Context& x) { body(x, tab, offset); },
-                                    name + (part ? "-2" : "") + ".png");
+          Screenshot shot = capture(
+              *window, [&](ui::kit::Context& x) { body(x, tab, offset); }, name + (part ? "-2" : "") + ".png");
           ASSERT_GT(shot.width, 0);
           // Beside the cards, the page; inside a card's right margin, the card's fill.
           expect_near(testing::pixel_at_point(shot, s, Vec2(10 + body_width - 48 + 8, 30)), c.background_alt,
                       name + " page");
-          const char* probe = tab == 0 ? (part ? "appearance" : "check-automatically")
+          const char* probe = tab == 0   ? (part ? "appearance" : "check-automatically")
                               : tab == 1 ? "stack-raw-pairs"
                               : tab == 3 ? "receive-enabled"
                               : tab == 4 ? "open-download-page"
@@ -152,13 +155,17 @@ TEST_F(SettingsOnScreen, EveryTabDrawsInBothLooksAtOneAndTwoPixelsPerPoint) {
                       ui::settings_card_fill(dark), name + " card");
         }
       }
-      Screenshot shot = capture(*window, [&](ui::kit::Context& x) {
-        body(x, 0, 0);
-        sheet(x);
-      }, std::string("settings-sheet-") + look + "-" + scale.factor + "x.png");
+      Screenshot shot = capture(
+          *window,
+          [&](ui::kit::Context& x) {
+            body(x, 0, 0);
+            sheet(x);
+          },
+          std::string("settings-sheet-") + look + "-" + scale.factor + "x.png");
       auto done = ui::settings_control_rect(ctx, "done");
       ASSERT_TRUE(done);
-      expect_near(testing::pixel_at_point(shot, s, Vec2(done->Min.x + 6, done->GetCenter().y)), c.accent, "Done");
+      expect_near(testing::pixel_at_point(shot, s, Vec2(done->Min.x + 6, done->GetCenter().y)),
+                  ui::kit::rgb(10, 100, 216), "Done");
     }
   }
 }

@@ -56,15 +56,18 @@ std::shared_ptr<FormatsSlot> formats_slot(kit::Context& ctx, const SettingsActio
 }
 
 void about_header_card(Ui& ui, const Palette& colors) {
-  ui.child(kit::Direction::left_to_right, Vec2(ui.available_width(), 0), [&](Ui& row) {
-    icon_tile(row, 26, 48, kit::rgb(0x0A, 0x64, 0xD8));
-    row.child(kit::Direction::top_down, Vec2(row.available_width(), 0), [&](Ui& lines) {
-      strong_label(lines, "Velporas Fotarium", 16, colors.text);
-      text_label(lines,
-                 "Version " + std::string(platform::system::product_version()) + " (build " + build_number + ")", 13,
-                 colors.text_dim);
-    });
-  }, [](kit::Layout& l) { l.cross(kit::Align::center, 48); });
+  ui.child(
+      kit::Direction::left_to_right, Vec2(ui.available_width(), 0),
+      [&](Ui& row) {
+        icon_tile(row, 26, 48, kit::rgb(0x0A, 0x64, 0xD8));
+        row.child(kit::Direction::top_down, Vec2(row.available_width(), 0), [&](Ui& lines) {
+          strong_label(lines, "Velporas Fotarium", 16, colors.text);
+          text_label(lines,
+                     "Version " + std::string(platform::system::product_version()) + " (build " + build_number + ")",
+                     13, colors.text_dim);
+        });
+      },
+      [](kit::Layout& l) { l.cross(kit::Align::center, 48); });
 }
 
 void formats_card(Ui& ui, const Palette& colors, FormatsSlot& slot) {
@@ -77,8 +80,10 @@ void formats_card(Ui& ui, const Palette& colors, FormatsSlot& slot) {
   if (!text && ui.ctx().time() - slot.started > formats_probe_patience) {
     text = formats_failure_text("finding them took too long");
   }
-  if (text) text_label(ui, *text, 12.5f, colors.text_dim);
-  else spinner(ui, 16);
+  if (text)
+    text_label(ui, *text, 12.5f, colors.text_dim);
+  else
+    spinner(ui, 16);
 }
 
 void download_page_card(Ui& ui, const Palette&, const SettingsActions& actions) {

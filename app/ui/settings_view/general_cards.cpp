@@ -128,14 +128,20 @@ void updates_card(Ui& ui, AppState& state) {
   bool busy = updates_busy(state);
   auto& restart_error = ui.ctx().memory().kept<std::optional<std::string>>(ui.make_id("update-restart-error"));
   if (!std::holds_alternative<update_status::Ready>(status)) restart_error.reset();
-  ui.child(kit::Direction::left_to_right, Vec2(ui.available_width(), 0), [&](Ui& row) {
-    line_label(row, update_status_text(status, state.settings.updates.last_check, seconds_since_1970()), 13, P.text);
-    row.child(kit::Direction::right_to_left, Vec2(row.available_width(), 0),
-              [&](Ui& right) { update_action_button(right, state, status, busy, restart_error); });
-  }, [](kit::Layout& l) { l.cross(kit::Align::center, 28); });
-  if (restart_error) note_settings_control(ui, "update-restart-error", text_label(ui, *restart_error, 12.5f, P.warning).rect);
+  ui.child(
+      kit::Direction::left_to_right, Vec2(ui.available_width(), 0),
+      [&](Ui& row) {
+        line_label(row, update_status_text(status, state.settings.updates.last_check, seconds_since_1970()), 13,
+                   P.text);
+        row.child(kit::Direction::right_to_left, Vec2(row.available_width(), 0),
+                  [&](Ui& right) { update_action_button(right, state, status, busy, restart_error); });
+      },
+      [](kit::Layout& l) { l.cross(kit::Align::center, 28); });
+  if (restart_error)
+    note_settings_control(ui, "update-restart-error", text_label(ui, *restart_error, 12.5f, P.warning).rect);
   bool automatic = state.settings.updates.check_automatically;
-  if (key_switch_row(ui, "check-automatically", "Check for updates automatically", "Shortly after launch, then once a day.", automatic)) {
+  if (key_switch_row(ui, "check-automatically", "Check for updates automatically",
+                     "Shortly after launch, then once a day.", automatic)) {
     state.settings.updates.check_automatically = automatic;
     set_automatic_update_checks(automatic);
     mark_settings_dirty(state);
@@ -173,8 +179,10 @@ void library_options_card(Ui& ui, AppState& state) {
                      "Photos much less sharp than the rest of the project get a grey “Blurry” hint. Only a hint: "
                      "nothing is flagged or hidden.",
                      hints)) {
-    if (hints) core::set_settings_value(settings, "cullHints", true);
-    else core::settings_remove_extra(settings, "cullHints");
+    if (hints)
+      core::set_settings_value(settings, "cullHints", true);
+    else
+      core::settings_remove_extra(settings, "cullHints");
     mark_settings_dirty(state);
   }
   settings_row_separator(ui);
@@ -191,11 +199,13 @@ void library_options_card(Ui& ui, AppState& state) {
   std::uint64_t marks = core::viewer_marks_size();
   option_row(ui, "Viewer flags",
              "Flags and stars given in the viewer to folders that aren’t projects are kept on this computer, not in "
-             "the folders (" + core::format_size(static_cast<std::int64_t>(marks)) + ").",
+             "the folders (" +
+                 core::format_size(static_cast<std::int64_t>(marks)) + ").",
              [&](Ui& control) {
                Response clear = action_button(control, no_icon, "Clear", ButtonLook::secondary, marks != 0);
                note_settings_control(control, "clear-viewer-marks", clear.rect);
-               control.ctx().tooltip(clear, "Forget the flags and stars given in the viewer to folders that aren’t projects");
+               control.ctx().tooltip(clear,
+                                     "Forget the flags and stars given in the viewer to folders that aren’t projects");
                if (clear.clicked) core::viewer_marks_clear();
              });
   settings_row_separator(ui);
@@ -203,8 +213,10 @@ void library_options_card(Ui& ui, AppState& state) {
   if (key_switch_row(ui, "hide-signed-out", "Hide " + domain + " features while signed out",
                      "The " + domain + " section, menus, filter and badges stay out of sight until you sign in.",
                      hide)) {
-    if (hide) core::set_settings_value(settings, "hideVelporasSignedOut", true);
-    else core::settings_remove_extra(settings, "hideVelporasSignedOut");
+    if (hide)
+      core::set_settings_value(settings, "hideVelporasSignedOut", true);
+    else
+      core::settings_remove_extra(settings, "hideVelporasSignedOut");
     mark_settings_dirty(state);
   }
 }
@@ -248,9 +260,9 @@ std::string upload_move_hint(const core::TypeOptions& options, const std::vector
 
 void after_upload_card(Ui& ui, Color text, Color dim, AppState& state) {
   strong_label(ui, "After uploading to " + domain, 14, text);
-  text_label(ui, "Choose a folder in the upload window. Files move only after " + domain +
-                     " confirms them; failed ones stay.",
-             12.5f, dim);
+  text_label(
+      ui, "Choose a folder in the upload window. Files move only after " + domain + " confirms them; failed ones stay.",
+      12.5f, dim);
   core::UploadOptions all = core::read_upload_options(state.settings);
   for (const PageKind& kind : page_kinds) {
     core::TypeOptions options;
@@ -270,13 +282,16 @@ void after_upload_card(Ui& ui, Color text, Color dim, AppState& state) {
         }
       });
       if (had_target) {
-        row.child(kit::Direction::left_to_right, Vec2(row.available_width(), 0), [&](Ui& line) {
-          line.add_space(16);
-          Response only = toggle_switch(line, options.only_when_creating);
-          note_settings_control(line, std::string("only-when-creating:") + kind.key, only.rect);
-          if (only.changed) changed = true;
-          line_label(line, std::string("Only when creating a new ") + kind.noun, 13, dim);
-        }, [](kit::Layout& l) { l.cross(kit::Align::center, 28); });
+        row.child(
+            kit::Direction::left_to_right, Vec2(row.available_width(), 0),
+            [&](Ui& line) {
+              line.add_space(16);
+              Response only = toggle_switch(line, options.only_when_creating);
+              note_settings_control(line, std::string("only-when-creating:") + kind.key, only.rect);
+              if (only.changed) changed = true;
+              line_label(line, std::string("Only when creating a new ") + kind.noun, 13, dim);
+            },
+            [](kit::Layout& l) { l.cross(kit::Align::center, 28); });
       }
     });
     if (changed) set_upload_move_option(state, kind.key, options);

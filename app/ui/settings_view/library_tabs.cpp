@@ -18,8 +18,8 @@ void thumbnails_card(Ui& ui, AppState& state) {
   core::LibrarySettings& library = state.settings.library;
   option_row(ui, "Thumbnail size", "Pinch or Ctrl+wheel in the grid changes it too.", [&](Ui& control) {
     float size = library.thumbnail_size;
-    if (slider_f32(control, control.make_id("settings-thumbnail-size"), size, min_thumbnail_size,
-                   max_thumbnail_size, 160)) {
+    if (slider_f32(control, control.make_id("settings-thumbnail-size"), size, min_thumbnail_size, max_thumbnail_size,
+                   160)) {
       library.thumbnail_size = std::clamp(size, min_thumbnail_size, max_thumbnail_size);
       mark_settings_dirty(state);
     }
@@ -72,17 +72,20 @@ void conversions_tab(Ui& ui) {
     splitter.Split(list, 2);
     splitter.SetCurrentChannel(list, 1);
     float width = ui.available_width();
-    Rect frame = ui.child(kit::Direction::top_down, Vec2(width, 0), [&](Ui& card) {
-      card.add_space(14);
-      card.child(kit::Direction::top_down, Vec2(width - 28, 0), [&](Ui& inner) {
-        inner.layout().spacing(Vec2(inner.layout().spacing().x, 2));
-        conversion_editor_card(inner, *editing);
-      });
-      card.add_space(14);
-    }, [&](kit::Layout& l) {
-      Rect b = l.bounds();
-      l = kit::Layout(Rect(b.Min.x + 14, b.Min.y, b.Max.x - 14, b.Max.y), kit::Direction::top_down, Vec2(0, 0));
-    });
+    Rect frame = ui.child(
+        kit::Direction::top_down, Vec2(width, 0),
+        [&](Ui& card) {
+          card.add_space(14);
+          card.child(kit::Direction::top_down, Vec2(width - 28, 0), [&](Ui& inner) {
+            inner.layout().spacing(Vec2(inner.layout().spacing().x, 2));
+            conversion_editor_card(inner, *editing);
+          });
+          card.add_space(14);
+        },
+        [&](kit::Layout& l) {
+          Rect b = l.bounds();
+          l = kit::Layout(Rect(b.Min.x + 14, b.Min.y, b.Max.x - 14, b.Max.y), kit::Direction::top_down, Vec2(l.spacing().x, 0));
+        });
     frame = Rect(frame.Min.x, frame.Min.y, frame.Min.x + width, frame.Max.y);
     splitter.SetCurrentChannel(list, 0);
     ui.painter().rect_filled(frame, 12, settings_card_fill(ui.dark()));

@@ -99,22 +99,27 @@ void phone_auto_import_card(Ui& ui, AppState& state, const SettingsActions& acti
   }
   if (mode != "automatic") return;
   std::string folder = core::settings_text(settings, "phones.autoImport.folder").value_or("");
-  ui.child(kit::Direction::left_to_right, Vec2(ui.available_width(), 0), [&](Ui& row) {
-    row.add_space(34);
-    float room = std::max(0.0f, row.available_width() - 110);
-    row.child(kit::Direction::top_down, Vec2(room, 0), [&](Ui& text) {
-      if (folder.empty()) text_label(text, "No folder chosen: it asks instead.", 13, P.warning);
-      else text_label(text, folder, 13, P.text);
-    });
-    Response choose = action_button(row, 1, "Choose…", ButtonLook::secondary, true);
-    note_settings_control(row, "auto-import-folder", choose.rect);
-    if (choose.clicked && actions.pick_folder) {
-      if (auto chosen = actions.pick_folder("Import Phones Automatically into")) {
-        core::set_settings_value(settings, "phones.autoImport.folder", core::decode_utf8_lossy(chosen->native()));
-        mark_settings_dirty(state);
-      }
-    }
-  }, [](kit::Layout& l) { l.cross(kit::Align::center, 36); });
+  ui.child(
+      kit::Direction::left_to_right, Vec2(ui.available_width(), 0),
+      [&](Ui& row) {
+        row.add_space(34);
+        float room = std::max(0.0f, row.available_width() - 110);
+        row.child(kit::Direction::top_down, Vec2(room, 0), [&](Ui& text) {
+          if (folder.empty())
+            text_label(text, "No folder chosen: it asks instead.", 13, P.warning);
+          else
+            text_label(text, folder, 13, P.text);
+        });
+        Response choose = action_button(row, 1, "Choose…", ButtonLook::secondary, true);
+        note_settings_control(row, "auto-import-folder", choose.rect);
+        if (choose.clicked && actions.pick_folder) {
+          if (auto chosen = actions.pick_folder("Import Phones Automatically into")) {
+            core::set_settings_value(settings, "phones.autoImport.folder", core::decode_utf8_lossy(chosen->native()));
+            mark_settings_dirty(state);
+          }
+        }
+      },
+      [](kit::Layout& l) { l.cross(kit::Align::center, 36); });
   bool by_month = core::settings_flag(settings, "phones.autoImport.byMonth").value_or(true);
   option_row(ui, "In folders by month", "Year and month subfolders, like 2026/11.", [&](Ui& control) {
     Response r = toggle_switch(control, by_month);

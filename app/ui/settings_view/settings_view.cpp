@@ -73,17 +73,20 @@ void settings_card(Ui& ui, const std::function<void(Ui&)>& content) {
   splitter.Split(list, 2);
   splitter.SetCurrentChannel(list, 1);
   float width = ui.available_width();
-  Rect frame = ui.child(kit::Direction::top_down, Vec2(width, 0), [&](Ui& card) {
-    card.add_space(12);
-    card.child(kit::Direction::top_down, Vec2(width - 24, 0), [&](Ui& inner) {
-      inner.layout().spacing(Vec2(inner.layout().spacing().x, 2));
-      content(inner);
-    });
-    card.add_space(12);
-  }, [&](kit::Layout& l) {
-    Rect b = l.bounds();
-    l = kit::Layout(Rect(b.Min.x + 12, b.Min.y, b.Max.x - 12, b.Max.y), kit::Direction::top_down, Vec2(0, 0));
-  });
+  Rect frame = ui.child(
+      kit::Direction::top_down, Vec2(width, 0),
+      [&](Ui& card) {
+        card.add_space(12);
+        card.child(kit::Direction::top_down, Vec2(width - 24, 0), [&](Ui& inner) {
+          inner.layout().spacing(Vec2(inner.layout().spacing().x, 2));
+          content(inner);
+        });
+        card.add_space(12);
+      },
+      [&](kit::Layout& l) {
+        Rect b = l.bounds();
+        l = kit::Layout(Rect(b.Min.x + 12, b.Min.y, b.Max.x - 12, b.Max.y), kit::Direction::top_down, Vec2(l.spacing().x, 0));
+      });
   frame = Rect(frame.Min.x, frame.Min.y, frame.Min.x + width, frame.Max.y);
   splitter.SetCurrentChannel(list, 0);
   kit::Painter p = ui.painter();
@@ -116,14 +119,22 @@ void settings_sheet_body(Ui& ui, float content_width, std::uint8_t tab, AppState
     body.child(kit::Direction::top_down, Vec2(width, 0), [&](Ui& cards) {
       cards.layout().spacing(Vec2(cards.layout().spacing().x, 6));
       switch (shown) {
-        case SettingsTab::general: general_tab(cards, state); break;
-        case SettingsTab::library: library_tab(cards, state, actions); break;
+        case SettingsTab::general:
+          general_tab(cards, state);
+          break;
+        case SettingsTab::library:
+          library_tab(cards, state, actions);
+          break;
         case SettingsTab::conversions:
           cards.layout().spacing(Vec2(cards.layout().spacing().x, 8));
           conversions_tab(cards);
           break;
-        case SettingsTab::phones: phones_tab(cards, state, actions); break;
-        case SettingsTab::about: about_tab(cards, actions); break;
+        case SettingsTab::phones:
+          phones_tab(cards, state, actions);
+          break;
+        case SettingsTab::about:
+          about_tab(cards, actions);
+          break;
       }
     });
   });

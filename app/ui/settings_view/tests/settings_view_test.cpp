@@ -173,9 +173,14 @@ TEST(SettingsTexts, StatusLineNamesTheUpdatersState) {
 TEST(SettingsTexts, AppearanceIsOneOfThreeExactWords) {
   core::Settings settings;
   EXPECT_EQ(appearance_setting(settings), "light");
-  for (auto [stored, read] : {std::pair<core::Json, const char*>{"dark", "dark"}, {"system", "system"},
-                              {"light", "light"}, {"Dark", "light"}, {" dark", "light"}, {"", "light"},
-                              {core::Json(true), "light"}, {core::Json(2), "light"}}) {
+  for (auto [stored, read] : {std::pair<core::Json, const char*>{"dark", "dark"},
+                              {"system", "system"},
+                              {"light", "light"},
+                              {"Dark", "light"},
+                              {" dark", "light"},
+                              {"", "light"},
+                              {core::Json(true), "light"},
+                              {core::Json(2), "light"}}) {
     core::set_settings_value(settings, "appearance", stored);
     EXPECT_EQ(appearance_setting(settings), read);
   }
@@ -359,8 +364,10 @@ TEST_F(SettingsView, AutomaticImportShowsItsFolderRowOnlyForTheExactWord) {
     bool folder_row;
   } cases[] = {{std::nullopt, false}, {"off", false}, {"ask", false}, {"Automatic", false}, {"automatic", true}};
   for (const Case& c : cases) {
-    if (c.stored) core::set_settings_value(state.settings, "phones.autoImport", *c.stored);
-    else core::settings_remove_extra(state.settings, "phones.autoImport");
+    if (c.stored)
+      core::set_settings_value(state.settings, "phones.autoImport", *c.stored);
+    else
+      core::settings_remove_extra(state.settings, "phones.autoImport");
     open_tab(SettingsTab::phones);
     EXPECT_EQ(drawn("auto-import-folder"), c.folder_row) << c.stored.value_or("(none)");
     EXPECT_EQ(drawn("auto-import-by-month"), c.folder_row);
@@ -385,11 +392,16 @@ TEST(PhoneReceiveProject, TheChosenProjectWhileItExistsElseTheCurrentOne) {
     std::optional<std::string> current;
     std::optional<std::string> receives;
   } cases[] = {
-      {"b", "a", "b"}, {"gone", "a", "a"}, {"gone", std::nullopt, std::nullopt}, {std::nullopt, "a", "a"},
+      {"b", "a", "b"},
+      {"gone", "a", "a"},
+      {"gone", std::nullopt, std::nullopt},
+      {std::nullopt, "a", "a"},
   };
   for (const Case& c : cases) {
-    if (c.chosen) core::set_settings_value(state.settings, "phones.receive.project", *c.chosen);
-    else core::settings_remove_extra(state.settings, "phones.receive.project");
+    if (c.chosen)
+      core::set_settings_value(state.settings, "phones.receive.project", *c.chosen);
+    else
+      core::settings_remove_extra(state.settings, "phones.receive.project");
     state.current_project = c.current;
     EXPECT_EQ(phone_receive_project(state), c.receives);
   }
@@ -480,8 +492,10 @@ std::vector<std::string> ffmpeg_coders(const char* which, std::string_view codec
     std::size_t description = line.find_first_not_of(' ', line.find(' ', name == std::string::npos ? 0 : name));
     if (name == std::string::npos || description == std::string::npos) continue;
     std::string rest = line.substr(description);
-    if (rest.size() > tag.size() && rest.ends_with(tag)) found.push_back(rest.substr(0, rest.size() - tag.size()));
-    else if (line.substr(name, line.find(' ', name) - name) == codec) found.push_back(rest);
+    if (rest.size() > tag.size() && rest.ends_with(tag))
+      found.push_back(rest.substr(0, rest.size() - tag.size()));
+    else if (line.substr(name, line.find(' ', name) - name) == codec)
+      found.push_back(rest);
   }
   return found;
 }
@@ -496,9 +510,8 @@ TEST(FormatsText, TheCodersNamedAreOnesThisSystemsFfmpegKnows) {
   for (const media::EncoderEntry& entry : support.h264_encoders) {
     EXPECT_NE(std::find(encoders.begin(), encoders.end(), entry.name), encoders.end()) << entry.name;
   }
-  bool ffmpeg_software = std::any_of(encoders.begin(), encoders.end(), [](const std::string& e) {
-    return e.starts_with("libx264 ");
-  });
+  bool ffmpeg_software =
+      std::any_of(encoders.begin(), encoders.end(), [](const std::string& e) { return e.starts_with("libx264 "); });
   bool reported_software = std::any_of(support.h264_encoders.begin(), support.h264_encoders.end(),
                                        [](const media::EncoderEntry& e) { return !e.hardware; });
   EXPECT_EQ(reported_software, ffmpeg_software);
