@@ -188,8 +188,6 @@ AutomationOutcome preview(AutomationRunner&, AppState& state, std::string_view a
 }
 
 
-std::string files_detail(const std::vector<std::string>& files) { return "files: " + std::to_string(files.size()); }
-
 AutomationOutcome open_sheet_command(AutomationRunner&, AppState& state, std::string_view argument) {
   Words words = automation_words(argument);
   std::string_view word = word_at(words, 0);

@@ -21,11 +21,6 @@ namespace fotarium::app::ui {
 
 namespace {
 
-std::map<std::string, std::vector<std::string>, std::less<>>& form_entries() {
-  thread_local std::map<std::string, std::vector<std::string>, std::less<>> entries;
-  return entries;
-}
-
 std::vector<core::Receiver<ExportFiles>>& export_channels() {
   thread_local std::vector<core::Receiver<ExportFiles>> channels;
   return channels;

@@ -112,9 +112,9 @@ TEST_F(ServiceEntries, RowsOpenThePendingSheetAndAskWhichFilesToUpload) {
   ++state.selection_generation;
   ++state.library.revision;
   click_at(row_y(1), menu);
-  ASSERT_TRUE(state.scope_question);
-  EXPECT_EQ(state.scope_question->label, "Upload to velporas.com");
-  answer_scope_question(state, ScopeAnswer::marked);
+  ASSERT_TRUE(state.marked_question);
+  EXPECT_EQ(state.marked_question->title, "Upload to velporas.com");
+  answer_marked_question(state, MarkedAnswer::marked);
   ASSERT_EQ(state.tool_requests.size(), 1u);
   EXPECT_EQ(state.tool_requests[0], (ToolRequest{"velporas-upload", {ids[0]}}));
 
@@ -124,8 +124,8 @@ TEST_F(ServiceEntries, RowsOpenThePendingSheetAndAskWhichFilesToUpload) {
     std::lock_guard lock(service_menu_shared().mutex);
     EXPECT_EQ(service_menu_shared().upload_form_kind, std::optional<ExistingPageKind>(ExistingPageKind::sight));
   }
-  ASSERT_TRUE(state.scope_question);
-  answer_scope_question(state, ScopeAnswer::cancel);
+  ASSERT_TRUE(state.marked_question);
+  answer_marked_question(state, MarkedAnswer::cancel);
   EXPECT_EQ(state.tool_requests.size(), 1u) << "a cancel opens nothing";
 
   // Signed out meanwhile: the sign-in prompt instead.

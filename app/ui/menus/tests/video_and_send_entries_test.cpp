@@ -187,9 +187,9 @@ TEST_F(VideoEntries, TheSharedFormUsesMarkedOrSelectedFiles) {
   EXPECT_EQ(send_smaller_file_count(state), 1u) << "the marked list counts when asking";
   click_at(row_y(2), menu);
   EXPECT_FALSE(sheet_open(state.sheet));
-  ASSERT_TRUE(state.scope_question);
-  EXPECT_EQ(state.scope_question->label, "Make Smaller to Send");
-  answer_scope_question(state, ScopeAnswer::cancel);
+  ASSERT_TRUE(state.marked_question);
+  EXPECT_EQ(state.marked_question->title, "Make Smaller to Send");
+  answer_marked_question(state, MarkedAnswer::cancel);
   EXPECT_FALSE(sheet_open(state.sheet));
 }
 
