@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/editor/photo_edits.h"
+#include "app/photo_editor/photo_edits.h"
 #include "app/ui/kit/context.h"
 #include "app/ui/widgets/icons.h"
 

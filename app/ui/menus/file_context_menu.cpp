@@ -256,8 +256,7 @@ void draw_submenu(AppState& state, Ui& ui, const FileMenuRow& row, const FileMen
                    [&](Ui& sub) { flag_rating_menu(state, t.target_ids, sub); });
       break;
     case E::send_to_phone:
-      submenu_item(ui, no_icon, row.label, true, send_to_phone_width,
-                   [&](Ui& sub) { send_to_phone_submenu(state, sub, t.target_ids); });
+      send_to_phone_entry(state, ui, t.target_ids);
       break;
     default:
       break;

@@ -1,4 +1,4 @@
-#include "app/editor/photo_edits.h"
+#include "app/photo_editor/photo_edits.h"
 #include "app/state/app_state.h"
 #include "app/state/sheet.h"
 #include "app/ui/menus/file_menu_entries.h"

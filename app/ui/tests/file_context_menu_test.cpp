@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/photo_edits.h"
+#include "app/photo_editor/photo_edits.h"
 #include "app/service/service_menu_access.h"
 #include "app/state/app_state.h"
 #include "app/state/selection.h"

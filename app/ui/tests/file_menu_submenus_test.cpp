@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/photo_edits.h"
+#include "app/photo_editor/photo_edits.h"
 #include "app/state/sheet.h"
 #include "app/ui/menus/edit_settings_menu.h"
 #include "app/ui/menus/flag_rating_menu.h"
@@ -97,7 +97,7 @@ std::vector<std::string> outline(const std::vector<EditSettingsRow>& rows) {
 core::Json recipe(std::string_view text) { return *core::parse_json(text); }
 
 TEST(EditSettingsMenu, RowsFollowTheEditsTheTargetsAndTheClipboard) {
-  edit_clipboard_clear();
+  edit_clipboard_put(std::nullopt);
   MenuFixture f;
   const std::string a = f.id("a.jpg"), b = f.id("b.jpg");
   EXPECT_EQ(outline(edit_settings_rows(f.state, a, {a}, false)),
@@ -119,11 +119,11 @@ TEST(EditSettingsMenu, RowsFollowTheEditsTheTargetsAndTheClipboard) {
             (std::vector<std::string>{"+Copy Edit Settings", "+Paste Edit Settings",
                                       "+Paste Edit Settings Selectively…", "+Revert to Original",
                                       "+Export Edited Copy"}));
-  edit_clipboard_clear();
+  edit_clipboard_put(std::nullopt);
 }
 
 TEST(EditSettingsMenu, RowsCopyOpenTheSelectiveSheetAndRevert) {
-  edit_clipboard_clear();
+  edit_clipboard_put(std::nullopt);
   MenuFixture f;
   const std::string a = f.id("a.jpg"), b = f.id("b.jpg");
   f.file("a.jpg").image_edit = recipe(R"({"exposure": 1, "crop": null})");
@@ -143,7 +143,7 @@ TEST(EditSettingsMenu, RowsCopyOpenTheSelectiveSheetAndRevert) {
   // With nothing left to revert no step is recorded.
   revert_recipes(f.state, targets);
   EXPECT_EQ(f.state.undo_stack.size(), 1u);
-  edit_clipboard_clear();
+  edit_clipboard_put(std::nullopt);
 }
 
 TEST(EditTemplates, LoadedInFileOrderAndAppliedToPhotosOnly) {

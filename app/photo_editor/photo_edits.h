@@ -1,8 +1,7 @@
-// What the library does with photo edits outside the editor: the process-wide edit
-// clipboard (shared with the editor, so a copy made in one place pastes in the other),
-// copying, reverting and applying saved templates, and the operations that render an
-// edited photo (pasting chosen groups, copying the edited picture, exporting an edited
-// copy), which the editor provides through hooks. An unset hook does nothing.
+// What the library does with photo edits outside the editor, beside the edit clipboard:
+// reverting, applying saved templates, and the operations that render an edited photo
+// (copying the edited picture, exporting an edited copy), which the editor provides
+// through hooks. An unset hook does nothing.
 #pragma once
 
 #include <functional>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/photo_editor/edit_clipboard.h"
 #include "core/recipe.h"
 
 namespace fotarium::app {
@@ -23,14 +23,6 @@ struct Template {
   friend bool operator==(const Template&, const Template&) = default;
 };
 
-// A copy of the recipe the clipboard holds; none when nothing was copied.
-std::optional<core::Recipe> edit_clipboard_get();
-void edit_clipboard_set(core::Recipe recipe);
-void edit_clipboard_clear();
-
-// The file's recipe replaces the clipboard's content; nothing when the file is not in the
-// current project or has no recipe.
-void copy_edit_settings(AppState& state, const std::string& file_id);
 // Every listed file of the current project loses its recipe, as one undo step "Revert to
 // Original"; nothing is recorded when none had one.
 void revert_recipes(AppState& state, const std::vector<std::string>& file_ids);
@@ -43,11 +35,6 @@ void apply_template(AppState& state, const std::vector<std::string>& file_ids, c
 std::vector<Template> load_templates();
 
 struct PhotoEditHooks {
-  // Pastes the clipboard's groups (all it has edited when none are listed; with crop,
-  // turn and flips when `geometry`) onto the photos among the files, one undo step.
-  std::function<void(AppState&, const std::vector<std::string>& file_ids,
-                     const std::optional<std::vector<core::RecipeGroup>>& groups, bool geometry)>
-      paste_edit_settings;
   // Renders the photo with its edits and puts the picture on the clipboard, in the background.
   std::function<void(AppState&, const std::string& file_id)> copy_photo_to_clipboard_start;
   // Writes an edited copy next to the photo on a worker ("Export Edited Copy").
@@ -56,9 +43,6 @@ struct PhotoEditHooks {
 // The hooks of this process; the editor sets them once at start, on the window's thread.
 PhotoEditHooks& photo_edit_hooks();
 
-// Nothing when the clipboard is empty; otherwise the hook's paste.
-void paste_edit_settings(AppState& state, const std::vector<std::string>& file_ids,
-                         const std::optional<std::vector<core::RecipeGroup>>& groups, bool geometry);
 // When the list is exactly one photo of the current project whose recipe changes the
 // picture, starts copying the edited picture; otherwise nothing.
 void copy_edited_photo(AppState& state, const std::vector<std::string>& file_ids);

@@ -1,6 +1,4 @@
-#include "app/editor/photo_edits.h"
-
-#include <mutex>
+#include "app/photo_editor/photo_edits.h"
 
 #include "app/state/library_edits.h"
 #include "app/state/view_cache.h"
@@ -13,44 +11,10 @@ namespace fotarium::app {
 
 namespace {
 
-struct EditClipboard {
-  std::mutex mutex;
-  std::optional<core::Recipe> recipe;
-};
-
-EditClipboard& edit_clipboard() {
-  static EditClipboard clipboard;
-  return clipboard;
-}
-
 // image-presets.json is a handful of templates; anything far larger is not one.
 constexpr std::size_t templates_read_limit = 16 * 1024 * 1024;
 
 }  // namespace
-
-std::optional<core::Recipe> edit_clipboard_get() {
-  EditClipboard& clipboard = edit_clipboard();
-  std::lock_guard lock(clipboard.mutex);
-  return clipboard.recipe;
-}
-
-void edit_clipboard_set(core::Recipe recipe) {
-  EditClipboard& clipboard = edit_clipboard();
-  std::lock_guard lock(clipboard.mutex);
-  clipboard.recipe = std::move(recipe);
-}
-
-void edit_clipboard_clear() {
-  EditClipboard& clipboard = edit_clipboard();
-  std::lock_guard lock(clipboard.mutex);
-  clipboard.recipe.reset();
-}
-
-void copy_edit_settings(AppState& state, const std::string& file_id) {
-  const core::MediaFile* file = current_project_file(state, file_id);
-  if (file == nullptr || !file->image_edit) return;
-  edit_clipboard_set(*file->image_edit);
-}
 
 void revert_recipes(AppState& state, const std::vector<std::string>& file_ids) {
   core::RecipeChanges changes;
@@ -94,12 +58,6 @@ std::vector<Template> load_templates() {
 PhotoEditHooks& photo_edit_hooks() {
   static PhotoEditHooks hooks;
   return hooks;
-}
-
-void paste_edit_settings(AppState& state, const std::vector<std::string>& file_ids,
-                         const std::optional<std::vector<core::RecipeGroup>>& groups, bool geometry) {
-  if (!edit_clipboard_get()) return;
-  if (photo_edit_hooks().paste_edit_settings) photo_edit_hooks().paste_edit_settings(state, file_ids, groups, geometry);
 }
 
 void copy_edited_photo(AppState& state, const std::vector<std::string>& file_ids) {
