@@ -15,7 +15,7 @@
 #include "app/ui/toolbar/toolbar_row.h"
 #include "app/ui/sheets/dates.h"
 #include "app/ui/sheets/radius.h"
-#include "app/ui/toolbar/toolbar_sheets.h"
+#include "app/ui/sheets/sheet_host.h"
 #include "app/ui/widgets/menus.h"
 #include "app/window.h"
 
@@ -165,7 +165,7 @@ TEST_P(ToolbarOnScreen, TheDatesAndRadiusSheetsInBothLooks) {
           ui.painter().rect_filled(ctx.screen_rect(), 0, c.background);
           ui::toolbar_row(ui, state);
         });
-        EXPECT_TRUE(ui::toolbar_sheet(ctx, state));
+        ui::draw_sheets(state, ctx);
       };
       for (int i = 0; i < 6; ++i) window->frame(draw);
       window->capture_next_frame();
@@ -177,7 +177,6 @@ TEST_P(ToolbarOnScreen, TheDatesAndRadiusSheetsInBothLooks) {
                          (dark ? "dark" : "light") + "-" + scale + "x.png";
       EXPECT_TRUE(stbi_write_png(file.c_str(), pixels.width, pixels.height, 4, pixels.rgba.data(), pixels.width * 4));
       state.sheet = sheet::None{};
-      window->frame([&](ui::kit::Context& ctx) { EXPECT_FALSE(ui::toolbar_sheet(ctx, state)); });
     }
   }
 }

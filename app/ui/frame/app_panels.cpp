@@ -6,13 +6,13 @@
 #include "app/ui/folders/folder_sheet.h"
 #include "app/ui/folders/folders_panel.h"
 #include "app/ui/inspector/inspector_panel.h"
+#include "app/ui/menus/send_smaller_menu.h"
 #include "app/ui/menus/top_bar.h"
 #include "app/ui/preview/copy_area.h"
 #include "app/ui/preview/viewer_frame.h"
 #include "app/ui/sidebar/sidebar.h"
 #include "app/ui/sidebar/sidebar_menus.h"
 #include "app/ui/toolbar/toolbar_row.h"
-#include "app/ui/toolbar/toolbar_sheets.h"
 
 namespace fotarium::app::ui {
 
@@ -32,7 +32,19 @@ AppPanels::AppPanels(AppState& state) : state_(state) {
   list_services_.drag_out = [this](AppState& s, const std::string& file_id) {
     drag_view_files_out(s, file_id, grid_host_);
   };
+  list_services_.menu = &file_menu_;
+  file_menu_services_.photo_editor_open = [this](AppState& s, kit::Context&, const std::string& file_id) {
+    if (shortcut_hooks_.photo_editor_open) shortcut_hooks_.photo_editor_open(s, file_id);
+  };
+  file_menu_services_.cinematic_possible = [this](AppState& s, const std::string& file_id) {
+    if (!job_hooks_.cinematic_sheet_for_file) return false;
+    return job_hooks_.cinematic_sheet_for_file(s, file_id) != nullptr;
+  };
 }
+
+void AppInspectorHost::send_smaller_menu(Ui& menu) { ui::send_smaller_menu(state_, menu); }
+
+void AppPanels::send_smaller_menu(Ui& submenu) { ui::send_smaller_menu(state_, submenu); }
 
 void AppPanels::frame_job_results(kit::Context& ctx) {
   ui::frame_job_results(state_, ctx, job_hooks_);
@@ -56,11 +68,6 @@ void AppPanels::top_bar_tools(Ui& row, MainMenuHost& menus, float search_width, 
 }
 
 void AppPanels::toolbar_row(Ui& ui) { ui::toolbar_row(ui, state_); }
-
-void AppPanels::sheets(kit::Context& ctx) {
-  toolbar_sheet(ctx, state_);
-  if (named_sheet_open(state_.sheet, kVirtualFolderSheet)) virtual_folder_sheet(state_, ctx);
-}
 
 void AppPanels::drop_overlay(kit::Context& ctx) { ui::drop_overlay(state_, ctx, drop_hooks_); }
 

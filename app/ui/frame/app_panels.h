@@ -15,6 +15,7 @@
 #include "app/ui/grid/grid_view.h"
 #include "app/ui/inspector/inspector_host.h"
 #include "app/ui/list/list_view.h"
+#include "app/ui/menus/file_context_menu.h"
 #include "app/ui/sidebar/sidebar_host.h"
 
 namespace fotarium::app::ui {
@@ -25,17 +26,31 @@ class AppSidebarHost : public SidebarHost {
   void folders_panel(Ui& ui, AppState& state, std::vector<ManualFolderRow>& manual_rows) override;
 };
 
-// The inspector with the grid's blur hints and the photo editor's opening.
+// The grid with the program's file context menu.
+class AppGridHost : public GridHost {
+ public:
+  explicit AppGridHost(FileContextMenu& menu) : menu_(menu) {}
+  FileContextMenu* file_menu() override { return &menu_; }
+
+ private:
+  FileContextMenu& menu_;
+};
+
+// The inspector with the grid's blur hints and file menu, the shared Make Smaller to Send
+// menu and the photo editor's opening.
 class AppInspectorHost : public InspectorHost {
  public:
-  AppInspectorHost(GridHost& grid, const FrameShortcutHooks& shortcuts) : grid_(grid), shortcuts_(shortcuts) {}
+  AppInspectorHost(AppState& state, GridHost& grid, const FrameShortcutHooks& shortcuts)
+      : state_(state), grid_(grid), shortcuts_(shortcuts) {}
   FileContextMenu* file_menu() override { return grid_.file_menu(); }
   bool blurry_hint(AppState& state, const core::MediaFile& file) override { return grid_.blurry_hint(state, file); }
+  void send_smaller_menu(Ui& menu) override;
   void photo_editor_open(AppState& state, const std::string& file_id) override {
     if (shortcuts_.photo_editor_open) shortcuts_.photo_editor_open(state, file_id);
   }
 
  private:
+  AppState& state_;
   GridHost& grid_;
   const FrameShortcutHooks& shortcuts_;
 };
@@ -52,7 +67,7 @@ class AppPanels : public LibraryPanels {
   void sidebar(Ui& ui) override;
   void top_bar_tools(Ui& row, MainMenuHost& menus, float search_width, bool compact) override;
   void toolbar_row(Ui& ui) override;
-  void sheets(kit::Context& ctx) override;
+  void send_smaller_menu(Ui& submenu) override;
   void drop_overlay(kit::Context& ctx) override;
   void library_content(Ui& ui, LibraryContent content) override;
   void inspector(Ui& ui, float width) override;
@@ -66,9 +81,11 @@ class AppPanels : public LibraryPanels {
   FrameShortcutHooks shortcut_hooks_;
   WindowDropHooks drop_hooks_;
   PhotoEditorHooks editor_hooks_;
-  GridHost grid_host_;
+  FileMenuServices file_menu_services_;
+  FileMenuCommands file_menu_{state_, file_menu_services_};
+  AppGridHost grid_host_{file_menu_};
   ListServices list_services_;
-  AppInspectorHost inspector_host_{grid_host_, shortcut_hooks_};
+  AppInspectorHost inspector_host_{state_, grid_host_, shortcut_hooks_};
   AppViewerHost viewer_host_{shortcut_hooks_};
 };
 

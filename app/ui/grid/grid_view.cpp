@@ -65,6 +65,7 @@ kit::Id grid_menu_id() { return kit::id_combine(0, "grid-file-menu"); }
 
 struct GridMenuTarget {
   Rect anchor;
+  std::string file;  // the tile that was clicked
 };
 
 std::string trimmed(std::string_view text) {
@@ -235,19 +236,19 @@ void paint_grid_rows(Ui& ui, AppState& state, GridHost& host, const RowsFrame& f
   }
 }
 
-void grid_context_menu(Ui& ui, AppState& state, GridHost& host, const GridFrameEvents& events) {
+void grid_context_menu(Ui& ui, GridHost& host, const GridFrameEvents& events) {
   kit::Context& ctx = ui.ctx();
   FileContextMenu* menu = host.file_menu();
   if (menu == nullptr) return;
   if (events.context_click) {
     Vec2 at = ctx.interaction().pointer().pos;
-    ctx.memory().kept<GridMenuTarget>(grid_menu_id()).anchor = Rect(at, at);
+    ctx.memory().kept<GridMenuTarget>(grid_menu_id()) = {Rect(at, at), *events.context_click};
     ctx.open_popup(grid_menu_id());
   }
   if (!ctx.popup_open(grid_menu_id())) return;
-  Rect anchor = ctx.memory().kept<GridMenuTarget>(grid_menu_id()).anchor;
-  std::vector<std::string> ids = selected_files(state);
-  ctx.popup(grid_menu_id(), anchor, 220, [&](Ui& body) { file_context_menu_body(*menu, body, ids); });
+  GridMenuTarget target = ctx.memory().kept<GridMenuTarget>(grid_menu_id());
+  ctx.popup(grid_menu_id(), target.anchor, file_menu_min_width,
+            [&](Ui& body) { file_context_menu_body(*menu, body, target.file); });
 }
 
 }  // namespace
@@ -386,7 +387,7 @@ void grid_view(Ui& ui, AppState& state, GridHost& host) {
   // The events change the view's list; the tiles are drawn, so the view may go.
   view.reset();
   apply_grid_events(state, events, host);
-  grid_context_menu(ui, state, host, events);
+  grid_context_menu(ui, host, events);
 }
 
 }  // namespace fotarium::app::ui

@@ -115,8 +115,7 @@ void inspector_file_actions_row(Ui& ui, AppState& state, std::span<const std::st
         row.ctx().popup(popup, more.rect, file_popup_width, [&](Ui& menu) {
           menu.layout().spacing(Vec2(menu.layout().spacing().x, 0));
           if (FileContextMenu* commands = host.file_menu(); commands && !ids.empty()) {
-            std::string first = ids.front();
-            file_context_menu_body(*commands, menu, std::span<const std::string>(&first, 1));
+            file_context_menu_body(*commands, menu, ids.front());
           }
         });
       },

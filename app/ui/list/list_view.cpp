@@ -201,10 +201,8 @@ void list_view(Ui& ui, AppState& state, const ListServices& services) {
       ctx.close_popup(menu_id);
       return;
     }
-    std::vector<std::string> files =
-        state.selection.contains(place.file) ? selected_files(state) : std::vector<std::string>{place.file};
-    ctx.popup(menu_id, Rect(place.at, place.at), 220,
-              [&](Ui& m) { file_context_menu_body(*services.menu, m, files); });
+    ctx.popup(menu_id, Rect(place.at, place.at), file_menu_min_width,
+              [&](Ui& m) { file_context_menu_body(*services.menu, m, place.file); });
   }
 }
 

@@ -299,11 +299,8 @@ void file_context_menu(AppState& state, Ui& ui, const std::string& clicked_id, c
   }
 }
 
-void FileMenuCommands::file_context_menu(Ui& menu, std::span<const std::string> file_ids) {
-  if (file_ids.empty()) return;
-  auto selected = std::ranges::find_if(file_ids, [&](const std::string& id) { return state_.selection.contains(id); });
-  const std::string& clicked = selected != file_ids.end() ? *selected : file_ids.front();
-  ui::file_context_menu(state_, menu, clicked, services_);
+void FileMenuCommands::file_context_menu(Ui& menu, const std::string& clicked_id) {
+  ui::file_context_menu(state_, menu, clicked_id, services_);
 }
 
 }  // namespace fotarium::app::ui

@@ -113,7 +113,7 @@ void file_context_menu(AppState& state, Ui& ui, const std::string& clicked_id, c
 class FileMenuCommands final : public FileContextMenu {
  public:
   FileMenuCommands(AppState& state, const FileMenuServices& services) : state_(state), services_(services) {}
-  void file_context_menu(Ui& menu, std::span<const std::string> file_ids) override;
+  void file_context_menu(Ui& menu, const std::string& clicked_id) override;
 
  private:
   AppState& state_;

@@ -22,16 +22,8 @@ inline constexpr float video_tools_width = 220;
 // The targets that are videos of the current project, in target order.
 std::vector<std::string> video_subset(AppState& state, std::span<const std::string> targets);
 
-// A job of the list has not finished.
-bool video_tool_job_running(ToolJobRegistry& registry);
-
-// What starts Remove Audio and Extract Audio on videos with the first built-in export
-// preset's settings, the sources always kept: the video tool runner sets it when it starts.
-// Its answer is the refusal, if any.
-using VideoToolStarter =
-    std::function<std::optional<std::string>(AppState& state, ToolKind kind, const std::vector<std::string>& videos)>;
-void set_video_tool_starter(VideoToolStarter starter);
-// Refuses while a tool runs or without videos, else hands over to the starter.
+// Starts Remove Audio or Extract Audio on the videos with the first built-in export preset's
+// settings, the sources always kept; the refusal, if any.
 std::optional<std::string> start_sound_tool(AppState& state, ToolKind kind, const std::vector<std::string>& videos);
 
 // The submenu's rows (the caller's submenu is at least `video_tools_width` wide). A

@@ -10,9 +10,21 @@
 #include "app/ui/folders/folder_sheet.h"
 #include "app/ui/quit_guard/quit_guard.h"
 #include "app/ui/sheets/marked_question_sheet.h"
+#include "app/ui/settings_view/settings_view.h"
+#include "app/ui/sheets/dates.h"
+#include "app/ui/sheets/duplicates_frame.h"
+#include "app/ui/sheets/find_music_frame.h"
+#include "app/ui/sheets/import_link.h"
+#include "app/ui/sheets/optimize.h"
+#include "app/ui/sheets/paste_edits.h"
+#include "app/ui/sheets/radius.h"
+#include "app/ui/sheets/reel_frame.h"
 #include "app/ui/sheets/remove_project_sheet.h"
+#include "app/ui/sheets/rename.h"
+#include "app/ui/sheets/send_frame.h"
+#include "app/ui/sheets/transfer.h"
+#include "app/ui/sheets/trash.h"
 #include "app/ui/sidebar/sidebar_menus.h"
-#include "app/ui/toolbar/toolbar_sheets.h"
 #include "app/viewer/viewer_link_sheet.h"
 #include "app/viewer/viewer_mode.h"
 
@@ -53,14 +65,8 @@ void settings_sheet(AppState& state, kit::Context& ctx, const sheet::Settings& s
   bool close_requested = false;
   bool close = show_sheet(
       ctx, settings_sheet_params(),
-      [&](Ui& body) {
-        // The settings view's body for `tab`, given the state and `close_requested`, goes here.
-        (void)body, (void)tab;
-      },
-      [&](Ui& footer) {
-        // The settings view's footer, given the state and `close_requested`, goes here.
-        (void)footer;
-      });
+      [&](Ui& body) { settings_sheet_body(body, body.available_width() + 48, static_cast<std::uint8_t>(tab), state); },
+      [&](Ui& footer) { settings_sheet_footer(footer, close_requested); });
   if (close || close_requested) state.sheet = sheet::None{};
 }
 
@@ -87,27 +93,34 @@ bool named(AppState& state, kit::Context& ctx, const sheet::Named& open) {
       virtual_folder_sheet(state, ctx);
       return true;
     case NamedSheetRoute::radius:
-      toolbar_sheet(ctx, state);
+      radius_sheet(state, ctx);
+      return true;
+    case NamedSheetRoute::paste_edits:
+      paste_edits_sheet(state, ctx, named_arguments(state.sheet));
+      return true;
+    case NamedSheetRoute::import_link:
+      import_link_sheet(state, ctx, open.args ? *open.args : std::vector<std::string>());
+      return true;
+    case NamedSheetRoute::optimize:
+      draw_optimize_sheet(state, ctx, open.args ? *open.args : std::vector<std::string>());
       return true;
     case NamedSheetRoute::viewer_link:
       viewer_link_sheet(state, ctx);
       return true;
-    // The sheets of other features. Each is routed here with what its row receives; until
-    // then the window's other sheets may draw it.
+    // The sheets of features still to come, each to be routed here with what its row
+    // receives. Until one draws, its sheet is closed as one that nothing draws.
     case NamedSheetRoute::phones:          // the phone sheets: the id and the arguments
     case NamedSheetRoute::service:         // the service sheets: the id and the arguments
     case NamedSheetRoute::vault_key:       // the vault key sheet: both arguments
     case NamedSheetRoute::watermark:       // the watermark sheet, not editing a preset: the arguments
     case NamedSheetRoute::cinematic:       // the cinematic clip sheet
     case NamedSheetRoute::vault_lock:      // the vault lock sheet: `first_argument(open)`
-    case NamedSheetRoute::paste_edits:     // the Paste Edit Settings sheet: the arguments
-    case NamedSheetRoute::import_link:     // the import link sheet: the arguments
     case NamedSheetRoute::vault_unlock:    // the vault unlock sheet: `first_argument(open)`
     case NamedSheetRoute::private_info:    // the private-information sheet: the arguments
     case NamedSheetRoute::export_images:   // the export images sheet: the arguments
     case NamedSheetRoute::convert_videos:  // the video conversion sheet: the id
     case NamedSheetRoute::watermark_edit:  // the watermark sheet, editing a preset: the arguments
-    case NamedSheetRoute::optimize:        // the Optimize Videos sheet: the arguments
+      close_unroutable(state, open);
       return false;
   }
   return false;
@@ -135,33 +148,32 @@ bool open_sheet(AppState& state, kit::Context& ctx, const SheetHostHooks& hooks,
           remove_project_sheet(state, ctx, value.project_id);
           return true;
         } else if constexpr (std::is_same_v<T, sheet::Dates>) {
-          // The dates sheet: `value.range` picks the custom range or the last days.
-          toolbar_sheet(ctx, state);
+          dates_sheet(state, ctx, value.range);
           return true;
         } else if constexpr (std::is_same_v<T, sheet::Named>) {
           return named(state, ctx, value);
         } else if constexpr (std::is_same_v<T, sheet::MakeReel>) {
-          // The Make a Reel sheet: `value.request`.
-          return false;
+          reel_sheet_frame(state, ctx, value.request);
+          return true;
         } else if constexpr (std::is_same_v<T, sheet::MakeSmaller>) {
-          // The Make Smaller to Send sheet: `value.request`.
-          return false;
+          send_sheet_frame(state, ctx, value.request);
+          return true;
         } else if constexpr (std::is_same_v<T, sheet::TrashRejects>) {
-          // The Trash sheet for rejects: `value.ids`, their count, true.
-          return false;
+          trash_sheet(state, ctx, value.ids, value.ids ? value.ids->size() : 0, true);
+          return true;
         } else if constexpr (std::is_same_v<T, sheet::TrashFiles>) {
-          // The Trash sheet for chosen files: `value.ids`, their count, false.
-          return false;
+          trash_sheet(state, ctx, value.ids, value.ids ? value.ids->size() : 0, false);
+          return true;
         } else if constexpr (std::is_same_v<T, sheet::Rename>) {
-          // The Rename sheet: `value.file_id`.
-          return false;
+          rename_sheet(state, ctx, value.file_id);
+          return true;
         } else if constexpr (std::is_same_v<T, sheet::Transfer>) {
-          // The Copy or Move To sheet: `value.move`, `value.ids` and their count.
-          return false;
+          transfer_sheet(state, ctx, value.ids, value.ids ? value.ids->size() : 0, value.move);
+          return true;
         } else {
           static_assert(std::is_same_v<T, sheet::Duplicates>);
-          // The Find Duplicates sheet.
-          return false;
+          duplicates_sheet_frame(state, ctx);
+          return true;
         }
       },
       open);
@@ -200,7 +212,8 @@ void draw_sheets(AppState& state, kit::Context& ctx, const SheetHostHooks& hooks
     const Sheet open = state.sheet;
     if (!open_sheet(state, ctx, hooks, open) && hooks.other_sheets) hooks.other_sheets(ctx);
   }
-  // The Find Music sheet, over the sheet it serves, goes here.
+  // The Find Music sheet stands over the sheet it serves.
+  find_music_frame(state, ctx);
 }
 
 void draw_sheets(AppState& state, kit::Context& ctx) { draw_sheets(state, ctx, SheetHostHooks{}); }

@@ -190,17 +190,16 @@ TEST(Menus, TheFileContextMenuBodyIsTheFileCommands) {
   struct Commands : FileContextMenu {
     std::vector<std::string> seen;
     int calls = 0;
-    void file_context_menu(Ui& menu, std::span<const std::string> file_ids) override {
+    void file_context_menu(Ui& menu, const std::string& clicked) override {
       ++calls;
-      seen.assign(file_ids.begin(), file_ids.end());
+      seen.push_back(clicked);
       menu_item(menu, no_icon, "Open", "", false, true, false);
     }
   } commands;
-  const std::vector<std::string> ids = {"p1:a.jpg", "p1:b.jpg"};
   UiHarness h;
-  h.frame([&](kit::Ui& ui) { file_context_menu_body(commands, ui, ids); });
+  h.frame([&](kit::Ui& ui) { file_context_menu_body(commands, ui, "p1:b.jpg"); });
   EXPECT_EQ(commands.calls, 1);
-  EXPECT_EQ(commands.seen, ids);
+  EXPECT_EQ(commands.seen, std::vector<std::string>{"p1:b.jpg"});
 }
 
 TEST(Menus, ActivatingARowClosesItsPopupAndADisabledRowDoesNot) {

@@ -140,8 +140,8 @@ Response dropdown_button(Ui& ui, Icon icon, std::string_view caption, std::strin
   return r;
 }
 
-void file_context_menu_body(FileContextMenu& commands, Ui& menu, std::span<const std::string> file_ids) {
-  commands.file_context_menu(menu, file_ids);
+void file_context_menu_body(FileContextMenu& commands, Ui& menu, const std::string& clicked_id) {
+  commands.file_context_menu(menu, clicked_id);
 }
 
 }  // namespace fotarium::app::ui

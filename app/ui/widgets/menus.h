@@ -22,17 +22,21 @@ void menu_heading(Ui& ui, std::string_view text);
 Response dropdown_button(Ui& ui, Icon icon, std::string_view caption, std::string_view value, bool active);
 
 // The file commands of the application (open, edit, copy, move, marks, sending, ...),
-// laid out into an open context menu for the files it acts on. The application state
-// provides them; grid, list and culling stage only open the menu.
+// laid out into an open context menu for the file that was clicked: they act on the
+// selection when it holds that file, else on the file alone. The application state
+// provides them; grid, list, culling stage and inspector only open the menu.
 class FileContextMenu {
  public:
   virtual ~FileContextMenu() = default;
-  virtual void file_context_menu(Ui& menu, std::span<const std::string> file_ids) = 0;
+  virtual void file_context_menu(Ui& menu, const std::string& clicked_id) = 0;
 };
 
-// The body of the file context menu that grid, list and culling stage share: the file
-// commands for `file_ids`, nothing of its own.
-void file_context_menu_body(FileContextMenu& commands, Ui& menu, std::span<const std::string> file_ids);
+// The width the grid's and the list's file menus open at, at least.
+inline constexpr float file_menu_min_width = 220;
+
+// The body of the file context menu that its callers share: the file commands for the
+// clicked file, nothing of its own.
+void file_context_menu_body(FileContextMenu& commands, Ui& menu, const std::string& clicked_id);
 // Where the label of a menu row starts, from the row's left edge.
 float menu_item_label_offset(bool check_column, bool has_icon);
 

@@ -171,12 +171,17 @@ TEST(ListView, RowClicksSelectAndADoubleClickOpensTheViewer) {
 }
 
 TEST(ListView, TheContextMenuActsOnTheSelectionOrTheFileAlone) {
+  // The menu is handed the clicked file; what it acts on follows from the selection.
   struct Commands : FileContextMenu {
     std::vector<std::string> files;
-    void file_context_menu(Ui&, std::span<const std::string> ids) override { files.assign(ids.begin(), ids.end()); }
+    AppState* state = nullptr;
+    void file_context_menu(Ui&, const std::string& clicked) override {
+      files = state->selection.contains(clicked) ? selected_files(*state) : std::vector<std::string>{clicked};
+    }
   } commands;
   ListFixture f(10);
   f.services.menu = &commands;
+  commands.state = f.state.get();
   f.frame();
   select_only(*f.state, file_at(*f.state, 2));
   click_select(*f.state, file_at(*f.state, 4), true, false);

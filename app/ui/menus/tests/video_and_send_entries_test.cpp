@@ -13,7 +13,6 @@ namespace {
 const SendRequest* send_request(const AppState& state) { return open_send_request(state.sheet); }
 
 struct VideoEntries : MenuEntriesFixture {
-  ~VideoEntries() override { set_video_tool_starter({}); }
   void select(std::initializer_list<std::size_t> which) {
     state.selection.clear();
     for (std::size_t i : which) state.selection.insert(ids[i]);
@@ -101,27 +100,18 @@ TEST_F(VideoEntries, VideoToolsWorkOnTheVideosAmongTheTargetsInTargetOrder) {
   ASSERT_TRUE(named_sheet_open(state.sheet, "optimize"));
   EXPECT_EQ(named_arguments(state.sheet), (std::vector<std::string>{ids[3]}));
 
-  // Remove Audio without a tool runner: the refusal is the "tools" notice.
+  // Remove Audio and Extract Audio reach the video tool start; its refusal is the "tools"
+  // notice titled with the row, and a second refusal replaces the first.
   click_at(row_y(1), menu);
   ASSERT_FALSE(state.activities.notices.empty());
   const Notice& refused = state.activities.notices.back();
   EXPECT_EQ(refused.key, "tools");
   EXPECT_EQ(refused.title, "Remove Audio");
   EXPECT_TRUE(refused.error);
-
-  // With a runner: it gets the kind and the videos, and its refusal replaces the notice.
-  std::vector<std::pair<ToolKind, std::vector<std::string>>> started;
-  set_video_tool_starter([&](AppState&, ToolKind kind, const std::vector<std::string>& videos) {
-    started.emplace_back(kind, videos);
-    return std::optional<std::string>("The disk is full.");
-  });
+  EXPECT_EQ(refused.detail, "Remove Audio isn’t available in this version yet.");
   click_at(row_y(2), menu);
-  ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0].first, ToolKind::ExtractAudio);
-  EXPECT_EQ(started[0].second, (std::vector<std::string>{ids[3]}));
   EXPECT_EQ(std::ranges::count(state.activities.notices, std::string("tools"), &Notice::key), 1);
   EXPECT_EQ(state.activities.notices.back().title, "Extract Audio");
-  EXPECT_EQ(state.activities.notices.back().detail, "The disk is full.");
 }
 
 TEST_F(VideoEntries, VideoToolsAreDisabledWithoutVideosOrWhileAToolRuns) {

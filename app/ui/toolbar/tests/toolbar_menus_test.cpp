@@ -14,7 +14,6 @@
 #include "app/ui/toolbar/toolbar_row.h"
 #include "app/ui/sheets/dates.h"
 #include "app/ui/sheets/radius.h"
-#include "app/ui/toolbar/toolbar_sheets.h"
 #include "app/ui/widgets/menus.h"
 
 namespace fotarium::app::ui {
