@@ -9,6 +9,7 @@
 #include "app/automation/input_commands.h"
 #include "app/state/app_state.h"
 #include "app/state/sheet.h"
+#include "app/ui/sheets/transfer.h"
 #include "app/ui/toolbar/toolbar_menus.h"
 #include "core/text/unicode.h"
 
@@ -228,6 +229,14 @@ AutomationOutcome open_sheet_command(AutomationRunner&, AppState& state, std::st
   return std::nullopt;
 }
 
+// The folder the next "Other Folder…" of the Copy or Move To sheet takes, or none.
+AutomationOutcome pick_folder_answer(AutomationRunner&, AppState&, std::string_view argument) {
+  if (argument.empty()) return std::unexpected("pick-folder <folder>|cancel");
+  if (argument == "cancel") ui::script_picked_folder(std::nullopt);
+  else ui::script_picked_folder(std::filesystem::path(argument));
+  return std::nullopt;
+}
+
 AutomationOutcome marked_answer(AutomationRunner&, AppState& state, std::string_view argument) {
   std::string_view word = word_at(automation_words(argument), 0);
   if (word == "marked") state.marked_answer = MarkedAnswer::marked;
@@ -266,6 +275,7 @@ std::vector<AutomationCommand> view_builtin_commands() {
                 "rename|dates [range]|duplicates|radius|paste-edits|none",
        open_sheet_command},
       {"marked-answer", "marked-answer marked|selected|cancel|off", marked_answer},
+      {"pick-folder", "pick-folder <folder>|cancel", pick_folder_answer},
   };
 }
 

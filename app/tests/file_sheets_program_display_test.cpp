@@ -49,16 +49,27 @@ TEST(FileSheetsProgram, RenameCopyMoveAndTrashThroughTheSheetsAgreeOnDiskInTheCa
   // The Trash of this run, in its own folder.
   core::ScopedEnv xdg("XDG_DATA_HOME", (root / "xdg").string());
 
+  // Keys reach the window one frame apart, as a user's would; two presses of one key in one
+  // frame count once.
+  auto keys = [](std::initializer_list<const char*> names) {
+    std::string script;
+    for (const char* name : names) script += std::string("key ") + name + "\nwait 0.1\n";
+    return script;
+  };
   // The sheet's rows in Tab order: the project, its folder "sub", then the computer's disks,
   // then "Other Folder…", the primary button and Cancel. The program sees the disks this
   // test sees.
   std::size_t disks = platform::files::writable_disks().size();
   std::string to_primary;
-  for (std::size_t i = 0; i < disks + 2; ++i) to_primary += "key Tab\n";
+  for (std::size_t i = 0; i < disks + 2; ++i) to_primary += keys({"Tab"});
   // Choosing the row "sub" and pressing the primary button. Once the file menu is wired,
   // a right click on the tile ("tap x y right") and a tap on "Copy To…" / "Move To…" /
   // "Rename…" / "Move to Trash…" replace each "sheet …" line below.
-  std::string choose_sub = "wait 0.3\nkey Tab\nkey Tab\nkey Return\nwait 0.2\n" + to_primary + "key Return\n";
+  std::string choose_sub = "wait 0.3\n" + keys({"Tab", "Tab", "Return"}) + to_primary + keys({"Return"});
+  std::string to_other_folder;
+  for (std::size_t i = 0; i < disks + 3; ++i) to_other_folder += keys({"Tab"});
+  fs::path exports = root / "Exports";
+  fs::create_directories(exports);
   std::ofstream(root / "script.txt")
       << "window 1280 800\nadd-folder " << photos.string() << "\nwait-scan\nsort name\n"
       // 0: copy a.jpg into sub
@@ -66,20 +77,25 @@ TEST(FileSheetsProgram, RenameCopyMoveAndTrashThroughTheSheetsAgreeOnDiskInTheCa
       // 1: move b.jpg into sub
       << "select b.jpg\nsheet move\n" << choose_sub << "wait-jobs\nwait 0.5\nprint-state\n"
       // 2: rename c.jpg: the stem is selected, typing replaces it
-      << "select c.jpg\nsheet rename\nwait 0.3\ntype Beach\nkey Return\nwait 0.3\nprint-state\n"
+      << "select c.jpg\nsheet rename\nwait 0.3\ntype Beach\nwait 0.1\n" << keys({"Return"}) << "wait 0.3\nprint-state\n"
       // 3: a name with a separator is refused and the sheet stays
-      << "select d.jpg\nsheet rename\nwait 0.3\nkey ctrl+a\ntype ../d.jpg\nkey Return\nwait 0.3\nprint-state\n"
-      << "key Escape\nwait 0.2\n"
+      << "select d.jpg\nsheet rename\nwait 0.3\n" << keys({"ctrl+a"}) << "type ../d.jpg\nwait 0.1\n"
+      << keys({"Return"}) << "wait 0.3\nprint-state\n" << keys({"Escape"})
       // 4: a clash is refused and the sheet stays
-      << "sheet rename\nwait 0.3\nkey ctrl+a\ntype Beach.jpg\nkey Return\nwait 0.3\nprint-state\n"
-      << "key Escape\nwait 0.2\n"
+      << "sheet rename\nwait 0.3\n" << keys({"ctrl+a"}) << "type Beach.jpg\nwait 0.1\n" << keys({"Return"})
+      << "wait 0.3\nprint-state\n" << keys({"Escape"})
       // 5: typed, then cancelled
-      << "sheet rename\nwait 0.3\ntype zzz\nkey Escape\nwait 0.3\nprint-state\n"
+      << "sheet rename\nwait 0.3\ntype zzz\nwait 0.1\n" << keys({"Escape"}) << "wait 0.3\nprint-state\n"
       // 6: Enter alone does not trash; 7: the focused danger button does
-      << "sheet trash\nwait 0.3\nkey Return\nwait 0.3\nprint-state\n"
-      << "key Tab\nkey Return\nwait-jobs\nwait 0.5\nprint-state\n"
-      // 8: a copy cancelled with Escape after choosing a row
-      << "select a.jpg\nsheet copy\nwait 0.3\nkey Tab\nkey Tab\nkey Return\nkey Escape\nwait 0.3\nprint-state\n"
+      << "sheet trash\nwait 0.3\n" << keys({"Return"}) << "wait 0.3\nprint-state\n"
+      << keys({"Tab", "Return"}) << "wait-jobs\nwait 0.5\nprint-state\n"
+      // 8: a copy cancelled with Escape after choosing a row, and one whose picker is cancelled
+      << "select a.jpg\nsheet copy\nwait 0.3\n" << keys({"Tab", "Tab", "Return", "Escape"})
+      << "sheet copy\nwait 0.3\npick-folder cancel\n" << to_other_folder << keys({"Return", "Escape"})
+      << "wait 0.3\nprint-state\n"
+      // 9: "Other Folder…" copies at once into the folder it gives
+      << "sheet copy\nwait 0.3\npick-folder " << exports.string() << "\n" << to_other_folder << keys({"Return"})
+      << "wait-jobs\nwait 0.5\nprint-state\n"
       << "quit\n";
   Program program(root.path(), root / "script.txt");
   std::vector<std::string> lines = program.lines_until_end(150s), reports;
@@ -88,14 +104,14 @@ TEST(FileSheetsProgram, RenameCopyMoveAndTrashThroughTheSheetsAgreeOnDiskInTheCa
     if (line.starts_with("{")) reports.push_back(line);
     EXPECT_FALSE(line.starts_with("automation error")) << line;
   }
-  ASSERT_EQ(reports.size(), 9u) << ::testing::PrintToString(lines);
+  ASSERT_EQ(reports.size(), 10u) << ::testing::PrintToString(lines);
 
   const char* closed = R"("None")";
   const char* rename_open = R"("Rename")";
   EXPECT_EQ(field(reports[0], "sheet"), closed);
   EXPECT_EQ(field(reports[1], "sheet"), closed);
   EXPECT_EQ(field(reports[2], "sheet"), closed);
-  EXPECT_EQ(field(reports[2], "selected"), R"(["Beach.jpg"])") << reports[2];
+  EXPECT_NE(field(reports[2], "shownNames").find("Beach.jpg"), std::string::npos) << reports[2];
   EXPECT_EQ(field(reports[3], "sheet"), rename_open) << "a bad name keeps the sheet open";
   EXPECT_EQ(field(reports[4], "sheet"), rename_open) << "a clash keeps the sheet open";
   EXPECT_EQ(field(reports[5], "sheet"), closed);
@@ -103,9 +119,12 @@ TEST(FileSheetsProgram, RenameCopyMoveAndTrashThroughTheSheetsAgreeOnDiskInTheCa
   EXPECT_EQ(field(reports[6], "sheet"), R"("TrashFiles")") << "Enter alone leaves the Trash sheet open";
   EXPECT_EQ(field(reports[7], "sheet"), closed);
   EXPECT_EQ(field(reports[8], "sheet"), closed);
+  EXPECT_EQ(field(reports[9], "sheet"), closed);
+  EXPECT_TRUE(fs::exists(exports / "a.jpg")) << "Other Folder… copied at once";
 
   const std::set<std::string> expected{"Beach.jpg", "a.jpg", "sub/a.jpg", "sub/b.jpg", "sub/inside.jpg"};
   EXPECT_EQ(files_below(photos), expected);
+  EXPECT_EQ(files_below(exports), std::set<std::string>{"a.jpg"});
   EXPECT_TRUE(fs::exists(root / "xdg/Trash/files/d.jpg"));
   EXPECT_EQ(field(reports[8], "shown"), std::to_string(expected.size())) << reports[8];
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "app/automation/automation_enabled.h"
 #include "app/state/app_state.h"
 #include "app/state/saving.h"
 #include "app/state/transfers.h"
@@ -33,6 +34,11 @@ constexpr double kDoubleClickSeconds = 0.4;
 std::optional<TransferServices>& services_slot() {
   static std::optional<TransferServices> slot;
   return slot;
+}
+
+std::optional<std::filesystem::path>& scripted_folder() {
+  static std::optional<std::filesystem::path> folder;
+  return folder;
 }
 
 TransferServices services() { return services_slot() ? *services_slot() : desktop_transfer_services(); }
@@ -140,8 +146,13 @@ void transfer_sheet_footer(Ui& ui, TransferFrame& frame, bool move) {
 
 }  // namespace
 
+void script_picked_folder(std::optional<std::filesystem::path> folder) { scripted_folder() = std::move(folder); }
+
 TransferServices desktop_transfer_services() {
-  return TransferServices{[](std::string_view title) { return platform::desktop::pick_folder(title); },
+  return TransferServices{[](std::string_view title) -> std::optional<std::filesystem::path> {
+                            if (automation_enabled()) return std::exchange(scripted_folder(), std::nullopt);
+                            return platform::desktop::pick_folder(title);
+                          },
                           [] { return platform::files::writable_disks(); }};
 }
 
@@ -230,6 +241,8 @@ void transfer_sheet(AppState& state, kit::Context& ctx, const SharedIds& ids, st
     }
   }
   auto finish = [&] {
+    // The rows keep their ids from one opening to the next; the keyboard starts afresh.
+    ctx.interaction().clear_focus();
     memory.forget<std::optional<std::string>>(transfer_target_key());
     memory.forget<LastClick>(kit::id_combine(transfer_target_key(), "click"));
     state.sheet = sheet::None{};

@@ -51,6 +51,9 @@ struct TransferServices {
 TransferServices desktop_transfer_services();
 // Replaces the services until the next call (none puts the desktop's back).
 void set_transfer_services(std::optional<TransferServices> services);
+// Under a script the desktop's picker never opens: "Other Folder…" takes the folder the
+// script gave last (once), else it counts as cancelled.
+void script_picked_folder(std::optional<std::filesystem::path> folder);
 
 // The rows, in order: each project and its disk folders, the recent folders that are still
 // folders (not links), then the disks.

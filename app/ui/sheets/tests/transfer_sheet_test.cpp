@@ -158,6 +158,22 @@ TEST_F(TransferSheet, ARowChosenByKeyboardAndTheCopyButtonCopyIntoTheProjectFold
   EXPECT_EQ(target(), std::nullopt);
 }
 
+// The sheet stands in the middle of the 1280 × 800 screen: its second row, the folder 2024,
+// lies 396 pt down.
+TEST_F(TransferSheet, ASingleClickOnlySelectsAndADoubleClickConfirms) {
+  frame();
+  f.click_at(draw(), {640, 396});
+  EXPECT_EQ(target(), (f.folder() / "2024").native());
+  EXPECT_TRUE(open_now());
+  f.h.press();
+  frame();
+  f.h.release();
+  frame();
+  EXPECT_FALSE(open_now()) << "the second click within the double-click time confirms";
+  f.wait_for_jobs();
+  EXPECT_TRUE(fs::exists(f.folder() / "2024/a.jpg"));
+}
+
 TEST_F(TransferSheet, OtherFolderMovesAtOnceAndRemembersTheFolder) {
   open(true);
   picked = f.storage / "Exports";
