@@ -112,6 +112,8 @@ class SheetHost : public ::testing::Test {
 };
 
 TEST_F(SheetHost, AnUnroutableNamedSheetIsClosedAndLogged) {
+  // A sheet nothing draws (an unknown id, a key sheet without both its texts, or the sheet of
+  // a feature this version does not have) could never be closed by the user: it is closed.
   struct Case {
     sheet::Named value;
     bool closed;
@@ -119,17 +121,18 @@ TEST_F(SheetHost, AnUnroutableNamedSheetIsClosedAndLogged) {
       {named_sheet("no-such-sheet"), true},
       {named_sheet("vault-key", {"/photos/Vault"}), true},
       {named_sheet("vault-key", {"/photos/Vault", "key", "extra"}), true},
-      {named_sheet("vault-key", {"/photos/Vault", "key"}), false},
-      {named_sheet("paste-edits", {"a", "b"}), false},
+      {named_sheet("vault-key", {"/photos/Vault", "key"}), true},
+      {named_sheet("radius"), false},
   };
   for (const Case& c : cases) {
     state.sheet = c.value;
+    others = 0;
     ::testing::internal::CaptureStderr();
     frame();
     std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(sheet_open(state.sheet), !c.closed) << c.value.id;
     EXPECT_EQ(log.find("\"" + c.value.id + "\"") != std::string::npos, c.closed) << log;
-    EXPECT_EQ(others, 1) << c.value.id << ": the window's other sheets are asked when the host draws none";
+    EXPECT_EQ(others, c.closed ? 1 : 0) << c.value.id << ": the window's other sheets are asked when the host draws none";
   }
 }
 
