@@ -140,15 +140,9 @@ std::optional<AppUrl> parse_app_url(std::string_view text) {
   while (host.ends_with('/')) host.remove_suffix(1);
   if (host != "viewer") return std::nullopt;
   AppUrl url;
-  while (!query.empty()) {
-    std::size_t amp = query.find('&');
-    std::string_view piece = query.substr(0, amp);
-    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-    if (piece.empty()) continue;
-    std::size_t equals = piece.find('=');
-    if (percent_decoded(piece.substr(0, equals)) != "path") continue;
-    url.paths.push_back(equals == std::string_view::npos ? std::string() : percent_decoded(piece.substr(equals + 1)));
-  }
+  for_each_query_pair(query, [&](std::string key, std::string value) {
+    if (key == "path") url.paths.push_back(std::move(value));
+  });
   return url;
 }
 

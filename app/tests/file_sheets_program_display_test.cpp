@@ -1,5 +1,5 @@
 // The whole program on a virtual display renaming, copying, moving and trashing files
-// through the file menu and their sheets, driven by keys and taps: the files on disk,
+// through the file menu, the keys and their sheets: the files on disk,
 // the saved catalogue and the printed states must agree, and a clash, a bad name and each
 // way of cancelling must change nothing.
 #include <gtest/gtest.h>
@@ -62,16 +62,10 @@ TEST(FileSheetsProgram, RenameCopyMoveAndTrashThroughTheSheetsAgreeOnDiskInTheCa
   std::size_t disks = platform::files::writable_disks().size();
   std::string to_primary;
   for (std::size_t i = 0; i < disks + 2; ++i) to_primary += keys({"Tab"});
-  // The file menu of one photo: a right click on its tile, then a tap on a row. The menu is
-  // taller than the 800-point window, so it starts at the window's top whatever tile was
-  // clicked: "Rename…" is its 13th row, "Copy To…" and "Move To…" follow. The tiles are
-  // 348 points apart, two to a row, the first at (425, 300).
-  auto menu_row = [](int column, int row, float row_y) {
-    float x = 425 + 348.0f * static_cast<float>(column), y = 300 + 270.0f * static_cast<float>(row);
-    return "tap " + std::to_string(x) + " " + std::to_string(y) + " right\nwait 0.3\ntap " + std::to_string(x + 80) +
-           " " + std::to_string(row_y) + "\n";
-  };
-  constexpr float rename_row = 440, copy_row = 474, move_row = 508;
+  // The file menu of the first tile (at (425, 300) in the fresh, sorted view): a right click,
+  // then a tap on "Copy To…". The menu is taller than the 800-point window, so it starts at
+  // the window's top: "Copy To…" is its 14th row, 474 points down.
+  const std::string copy_from_menu = "tap 425 300 right\nwait 0.3\ntap 505 474\n";
   // Choosing the row "sub" and pressing the primary button.
   std::string choose_sub = "wait 0.3\n" + keys({"Tab", "Tab", "Return"}) + to_primary + keys({"Return"});
   std::string to_other_folder;
@@ -81,11 +75,11 @@ TEST(FileSheetsProgram, RenameCopyMoveAndTrashThroughTheSheetsAgreeOnDiskInTheCa
   std::ofstream(root / "script.txt")
       << "window 1280 800\nadd-folder " << photos.string() << "\nwait-scan\nsort name\n"
       // 0: copy a.jpg (the first tile) into sub
-      << menu_row(0, 0, copy_row) << choose_sub << "wait-jobs\nwait 0.5\nprint-state\n"
-      // 1: move b.jpg (now the third tile, after the two a.jpg) into sub
-      << menu_row(0, 1, move_row) << choose_sub << "wait-jobs\nwait 0.5\nprint-state\n"
-      // 2: rename c.jpg (the fourth tile): the stem is selected, typing replaces it
-      << menu_row(1, 1, rename_row) << "wait 0.3\ntype Beach\nwait 0.1\n" << keys({"Return"}) << "wait 0.3\nprint-state\n"
+      << copy_from_menu << choose_sub << "wait-jobs\nwait 0.5\nprint-state\n"
+      // 1: move b.jpg into sub
+      << "select b.jpg\nsheet move\n" << choose_sub << "wait-jobs\nwait 0.5\nprint-state\n"
+      // 2: rename c.jpg with F2: the stem is selected, typing replaces it
+      << "select c.jpg\nwait 0.1\n" << keys({"F2"}) << "wait 0.3\ntype Beach\nwait 0.1\n" << keys({"Return"}) << "wait 0.3\nprint-state\n"
       // 3: a name with a separator is refused and the sheet stays
       << "select d.jpg\nsheet rename\nwait 0.3\n" << keys({"ctrl+a"}) << "type ../d.jpg\nwait 0.1\n"
       << keys({"Return"}) << "wait 0.3\nprint-state\n" << keys({"Escape"})

@@ -67,30 +67,7 @@ void conversions_tab(Ui& ui) {
   }
   if (auto editing = conversion_editor_state()) {
     // The editor's card: the view's card with a wider margin.
-    ImDrawList* list = ui.painter().draw_list();
-    ImDrawListSplitter splitter;
-    splitter.Split(list, 2);
-    splitter.SetCurrentChannel(list, 1);
-    float width = ui.available_width();
-    Rect frame = ui.child(
-        kit::Direction::top_down, Vec2(width, 0),
-        [&](Ui& card) {
-          card.add_space(14);
-          card.child(kit::Direction::top_down, Vec2(width - 28, 0), [&](Ui& inner) {
-            inner.layout().spacing(Vec2(inner.layout().spacing().x, 2));
-            conversion_editor_card(inner, *editing);
-          });
-          card.add_space(14);
-        },
-        [&](kit::Layout& l) {
-          Rect b = l.bounds();
-          l = kit::Layout(Rect(b.Min.x + 14, b.Min.y, b.Max.x - 14, b.Max.y), kit::Direction::top_down, Vec2(l.spacing().x, 0));
-        });
-    frame = Rect(frame.Min.x, frame.Min.y, frame.Min.x + width, frame.Max.y);
-    splitter.SetCurrentChannel(list, 0);
-    ui.painter().rect_filled(frame, 12, settings_card_fill(ui.dark()));
-    ui.painter().rect_stroke_inside(frame, 12, 1, settings_card_outline(ui.dark()));
-    splitter.Merge(list);
+    settings_card(ui, [&](Ui& inner) { conversion_editor_card(inner, *editing); }, 14);
     return;
   }
   for (const core::Profile& profile : conversion_profiles()) {

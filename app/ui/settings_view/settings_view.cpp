@@ -65,7 +65,7 @@ std::optional<Rect> settings_control_rect(kit::Context& ctx, std::string_view na
 Color settings_card_fill(bool dark) { return dark ? kit::rgb(0x2E, 0x2E, 0x30) : kit::rgb(0xFF, 0xFF, 0xFF); }
 Color settings_card_outline(bool dark) { return dark ? kit::rgb(0x3A, 0x3A, 0x3C) : kit::rgb(0xE2, 0xE2, 0xE4); }
 
-void settings_card(Ui& ui, const std::function<void(Ui&)>& content) {
+void settings_card(Ui& ui, const std::function<void(Ui&)>& content, float margin) {
   // The fill goes under the content, which is laid out first: the card paints into an earlier
   // channel of a splitter of its own (a sheet has split the draw list already).
   ImDrawList* list = ui.painter().draw_list();
@@ -76,16 +76,16 @@ void settings_card(Ui& ui, const std::function<void(Ui&)>& content) {
   Rect frame = ui.child(
       kit::Direction::top_down, Vec2(width, 0),
       [&](Ui& card) {
-        card.add_space(12);
-        card.child(kit::Direction::top_down, Vec2(width - 24, 0), [&](Ui& inner) {
+        card.add_space(margin);
+        card.child(kit::Direction::top_down, Vec2(width - 2 * margin, 0), [&](Ui& inner) {
           inner.layout().spacing(Vec2(inner.layout().spacing().x, 2));
           content(inner);
         });
-        card.add_space(12);
+        card.add_space(margin);
       },
       [&](kit::Layout& l) {
         Rect b = l.bounds();
-        l = kit::Layout(Rect(b.Min.x + 12, b.Min.y, b.Max.x - 12, b.Max.y), kit::Direction::top_down, Vec2(l.spacing().x, 0));
+        l = kit::Layout(Rect(b.Min.x + margin, b.Min.y, b.Max.x - margin, b.Max.y), kit::Direction::top_down, Vec2(l.spacing().x, 0));
       });
   frame = Rect(frame.Min.x, frame.Min.y, frame.Min.x + width, frame.Max.y);
   splitter.SetCurrentChannel(list, 0);

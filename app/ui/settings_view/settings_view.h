@@ -52,9 +52,9 @@ void settings_sheet_body(Ui& ui, float content_width, std::uint8_t tab, AppState
 // The footer: "Done" at the right end; sets `close` when pressed.
 void settings_sheet_footer(Ui& ui, bool& close);
 
-// A card of the view: 12-pt inner margins and corners, a 1-pt outline, the card fill; its
-// items 2 pt apart across the whole width.
-void settings_card(Ui& ui, const std::function<void(Ui&)>& content);
+// A card of the view: inner margins (12 pt unless told), 12-pt corners, a 1-pt outline, the
+// card fill; its items 2 pt apart across the whole width.
+void settings_card(Ui& ui, const std::function<void(Ui&)>& content, float margin = 12);
 // A full-width strip 1 pt high with a line through it.
 void settings_row_separator(Ui& ui);
 
