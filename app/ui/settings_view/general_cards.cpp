@@ -264,6 +264,8 @@ void after_upload_card(Ui& ui, Color text, Color dim, AppState& state) {
       ui, "Choose a folder in the upload window. Files move only after " + domain + " confirms them; failed ones stay.",
       12.5f, dim);
   core::UploadOptions all = core::read_upload_options(state.settings);
+  // "Leave in Place" with its icon is wider than the row's usual control.
+  constexpr float leave_in_place_room = 156;
   for (const PageKind& kind : page_kinds) {
     core::TypeOptions options;
     if (auto it = all.find(kind.key); it != all.end()) options = it->second;
@@ -280,7 +282,7 @@ void after_upload_card(Ui& ui, Color text, Color dim, AppState& state) {
           options.move_after.reset();
           changed = true;
         }
-      });
+      }, had_target ? leave_in_place_room : 120);
       if (had_target) {
         row.child(
             kit::Direction::left_to_right, Vec2(row.available_width(), 0),

@@ -4,13 +4,15 @@
 
 namespace fotarium::app::ui {
 
-void option_row(Ui& ui, std::string_view title, std::string_view description, const std::function<void(Ui&)>& control) {
+void option_row(Ui& ui, std::string_view title, std::string_view description, const std::function<void(Ui&)>& control,
+                float control_width) {
   const Palette& P = theme_colors(ui);
   float W = ui.available_width();
   ui.child(kit::Direction::left_to_right, Vec2(W, 0), [&](Ui& row) {
     float top = row.layout().bounds().Min.y;
-    // The text column keeps W − 120 whatever the control's width, so text wraps there.
-    Rect column = row.child(kit::Direction::top_down, Vec2(W - 120, 0), [&](Ui& text) {
+    // The text column keeps W less the control's room whatever the control draws, so text
+    // wraps there.
+    Rect column = row.child(kit::Direction::top_down, Vec2(W - control_width, 0), [&](Ui& text) {
       text.add_space(4);
       text.layout().spacing(Vec2(text.layout().spacing().x, 1));
       text_label(text, title, 14, P.text);

@@ -9,6 +9,9 @@
 
 namespace fotarium::app::ui {
 
-void option_row(Ui& ui, std::string_view title, std::string_view description, const std::function<void(Ui&)>& control);
+// `control_width`: the room kept for the control beside the text (120 pt unless a wider
+// control needs more).
+void option_row(Ui& ui, std::string_view title, std::string_view description, const std::function<void(Ui&)>& control,
+                float control_width = 120);
 
 }  // namespace fotarium::app::ui
