@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/tests/program_link_checks.h"
 #include "testing/run_command.h"
 
 namespace fotarium::app {
@@ -164,6 +168,18 @@ TEST(ProgramLinks, ImportLinksKeepAtMostFiveHundredPathsAndOtherHostsAreNoImport
     EXPECT_FALSE(parse_import_url(other)) << other;
   }
   EXPECT_FALSE(parse_app_url("velporas-fotarium://import?path=%2Fa"));
+}
+
+// Every link the fuzzer kept (seeds and the inputs of its past findings) passes its check.
+TEST(ProgramLinks, TheFuzzersKeptLinksPassItsCheck) {
+  std::size_t read = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(FOTARIUM_APP_FIXTURES "/program_link_fuzzer")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(program_link_fault(text), std::nullopt) << entry.path();
+    ++read;
+  }
+  EXPECT_GE(read, 3u);
 }
 
 }  // namespace

@@ -84,7 +84,12 @@ TEST(ImportLinkSheet, TextsCountTheAcceptedFilesAndShowTheSenderAsAClaim) {
   EXPECT_EQ(import_link_add_label(0), "Add 0 Files");
   EXPECT_EQ(import_link_add_label(1), "Add File");
   EXPECT_EQ(import_link_add_label(3), "Add 3 Files");
-  const std::pair<std::vector<std::string>, std::string> sources[] = {
+  struct Case {
+    std::vector<std::string> texts;
+    std::string shown;
+  };
+  const std::string long_name(100, 'x'), late_name = std::string(70, ' ').append("Late");
+  const std::vector<Case> sources = {
       {{}, "another app"},
       {{""}, "another app"},
       {{" \t"}, "another app"},
@@ -94,10 +99,10 @@ TEST(ImportLinkSheet, TextsCountTheAcceptedFilesAndShowTheSenderAsAClaim) {
       {{"\u2067Bank\u2069 \u200Fapp"}, "Bank app"},
       {{"Two\nLines\r\x1B[31m"}, "TwoLines[31m"},
       {{"\xFF\xFEScan"}, "\uFFFD\uFFFDScan"},
-      {{std::string(100, 'x')}, std::string(60, 'x')},
-      {{std::string(70, ' ') + "Late"}, "Late"},
+      {{long_name}, std::string(60, 'x')},
+      {{late_name}, "Late"},
   };
-  for (const auto& [texts, shown] : sources) EXPECT_EQ(import_link_source(texts), shown);
+  for (const Case& c : sources) EXPECT_EQ(import_link_source(c.texts), c.shown);
 }
 
 class ImportLinkOnHarness : public ::testing::Test {
