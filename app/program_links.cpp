@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/text/percent_encoding.h"
 #include "core/text/unicode.h"
 
 namespace fotarium::app {
@@ -17,21 +18,6 @@ struct PendingLink {
 PendingLink& pending_link() {
   static PendingLink pending;
   return pending;
-}
-
-void append_percent_encoded(std::string& out, std::string_view text) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  for (unsigned char c : text) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                 c == '_' || c == '~';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += digits[c >> 4];
-      out += digits[c & 15];
-    }
-  }
 }
 
 int hex_value(char c) {
@@ -179,7 +165,7 @@ std::string viewer_url_for_files(const std::vector<std::string>& paths) {
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (i > 0) url += '&';
     url += "path=";
-    append_percent_encoded(url, paths[i]);
+    url += core::percent_encode(paths[i]);
   }
   return url;
 }

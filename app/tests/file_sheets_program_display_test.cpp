@@ -25,12 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string field(const std::string& report, std::string_view key) {
-  auto parsed = core::parse_json(report);
-  const core::Json* value = parsed ? parsed->find(key) : nullptr;
-  return value ? core::json_to_compact_text(*value) : "missing";
-}
-
 std::set<std::string> files_below(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
@@ -111,25 +105,25 @@ TEST(FileSheetsProgram, RenameCopyMoveAndTrashThroughTheSheetsAgreeOnDiskInTheCa
 
   const char* closed = R"("None")";
   const char* rename_open = R"("Rename")";
-  EXPECT_EQ(field(reports[0], "sheet"), closed);
-  EXPECT_EQ(field(reports[1], "sheet"), closed);
-  EXPECT_EQ(field(reports[2], "sheet"), closed);
-  EXPECT_NE(field(reports[2], "shownNames").find("Beach.jpg"), std::string::npos) << reports[2];
-  EXPECT_EQ(field(reports[3], "sheet"), rename_open) << "a bad name keeps the sheet open";
-  EXPECT_EQ(field(reports[4], "sheet"), rename_open) << "a clash keeps the sheet open";
-  EXPECT_EQ(field(reports[5], "sheet"), closed);
-  EXPECT_EQ(field(reports[5], "selected"), R"(["d.jpg"])") << "nothing renamed";
-  EXPECT_EQ(field(reports[6], "sheet"), R"("TrashFiles")") << "Enter alone leaves the Trash sheet open";
-  EXPECT_EQ(field(reports[7], "sheet"), closed);
-  EXPECT_EQ(field(reports[8], "sheet"), closed);
-  EXPECT_EQ(field(reports[9], "sheet"), closed);
+  EXPECT_EQ(report_field(reports[0], "sheet"), closed);
+  EXPECT_EQ(report_field(reports[1], "sheet"), closed);
+  EXPECT_EQ(report_field(reports[2], "sheet"), closed);
+  EXPECT_NE(report_field(reports[2], "shownNames").find("Beach.jpg"), std::string::npos) << reports[2];
+  EXPECT_EQ(report_field(reports[3], "sheet"), rename_open) << "a bad name keeps the sheet open";
+  EXPECT_EQ(report_field(reports[4], "sheet"), rename_open) << "a clash keeps the sheet open";
+  EXPECT_EQ(report_field(reports[5], "sheet"), closed);
+  EXPECT_EQ(report_field(reports[5], "selected"), R"(["d.jpg"])") << "nothing renamed";
+  EXPECT_EQ(report_field(reports[6], "sheet"), R"("TrashFiles")") << "Enter alone leaves the Trash sheet open";
+  EXPECT_EQ(report_field(reports[7], "sheet"), closed);
+  EXPECT_EQ(report_field(reports[8], "sheet"), closed);
+  EXPECT_EQ(report_field(reports[9], "sheet"), closed);
   EXPECT_TRUE(fs::exists(exports / "a.jpg")) << "Other Folder… copied at once";
 
   const std::set<std::string> expected{"Beach.jpg", "a.jpg", "sub/a.jpg", "sub/b.jpg", "sub/inside.jpg"};
   EXPECT_EQ(files_below(photos), expected);
   EXPECT_EQ(files_below(exports), std::set<std::string>{"a.jpg"});
   EXPECT_TRUE(fs::exists(root / "xdg/Trash/files/d.jpg"));
-  EXPECT_EQ(field(reports[8], "shown"), std::to_string(expected.size())) << reports[8];
+  EXPECT_EQ(report_field(reports[8], "shown"), std::to_string(expected.size())) << reports[8];
 
   core::Library library = core::library_parse(root / "data/library.json");
   ASSERT_EQ(library.projects.size(), 1u);

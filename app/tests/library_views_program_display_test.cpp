@@ -23,12 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string field(const std::string& report, std::string_view key) {
-  auto parsed = core::parse_json(report);
-  const core::Json* value = parsed ? parsed->find(key) : nullptr;
-  return value ? core::json_to_compact_text(*value) : "missing";
-}
-
 TEST(LibraryViewsProgram, AScriptScrollsTheGridOpensTheListStepsRatesZoomsPlaysAndInspects) {
   core::TempFolder root;
   fs::path photos = root / "photos";
@@ -85,17 +79,17 @@ TEST(LibraryViewsProgram, AScriptScrollsTheGridOpensTheListStepsRatesZoomsPlaysA
                   fs::copy_options::overwrite_existing, ignored);
   }
 
-  EXPECT_EQ(field(reports[0], "shown"), "26") << reports[0];
-  EXPECT_EQ(field(reports[0], "preview"), "null");
-  EXPECT_NE(field(reports[1], "gridTop"), field(reports[0], "gridTop")) << "the grid scrolled";
-  EXPECT_EQ(field(reports[2], "view"), R"("list")");
-  EXPECT_NE(field(reports[3], "preview"), "null") << "the viewer is open";
-  EXPECT_EQ(field(reports[4], "selected"), R"(["p02.jpg"])") << "two steps from the first photo";
+  EXPECT_EQ(report_field(reports[0], "shown"), "26") << reports[0];
+  EXPECT_EQ(report_field(reports[0], "preview"), "null");
+  EXPECT_NE(report_field(reports[1], "gridTop"), report_field(reports[0], "gridTop")) << "the grid scrolled";
+  EXPECT_EQ(report_field(reports[2], "view"), R"("list")");
+  EXPECT_NE(report_field(reports[3], "preview"), "null") << "the viewer is open";
+  EXPECT_EQ(report_field(reports[4], "selected"), R"(["p02.jpg"])") << "two steps from the first photo";
   // A rating and a reject move on when the setting says so; the marks went to the third
   // photo and to the one after it either way.
-  EXPECT_EQ(field(reports[6], "counts").find(R"("rejects":1)") != std::string::npos, true) << reports[6];
-  EXPECT_EQ(field(reports[7], "selected"), R"(["zz.mp4"])") << "End reaches the last file, and Left the video before it";
-  EXPECT_EQ(field(reports[8], "preview"), "null") << "the viewer closed";
+  EXPECT_EQ(report_field(reports[6], "counts").find(R"("rejects":1)") != std::string::npos, true) << reports[6];
+  EXPECT_EQ(report_field(reports[7], "selected"), R"(["zz.mp4"])") << "End reaches the last file, and Left the video before it";
+  EXPECT_EQ(report_field(reports[8], "preview"), "null") << "the viewer closed";
   bool played = false;
   for (const std::string& line : lines) {
     // The video plays as it opens: a second later it is playing and frames have arrived.

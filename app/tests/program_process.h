@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/persist/json.h"
 #include "testing/canonical_json.h"
 
 namespace fotarium::app {
@@ -107,5 +108,12 @@ class Program {
   std::string buffer_;
   std::size_t searched_ = 0;  // bytes of the buffer known to hold no line end
 };
+
+// One key of a `print-state` line, as compact JSON text; "missing" when the line has none.
+inline std::string report_field(const std::string& report, std::string_view key) {
+  auto parsed = core::parse_json(report);
+  const core::Json* value = parsed ? parsed->find(key) : nullptr;
+  return value ? core::json_to_compact_text(*value) : "missing";
+}
 
 }  // namespace fotarium::app

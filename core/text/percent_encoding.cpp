@@ -9,15 +9,13 @@ bool unreserved(unsigned char byte) {
          byte == '-' || byte == '.' || byte == '_' || byte == '~';
 }
 
-}  // namespace
-
-std::string percent_encode(std::string_view text) {
+std::string encode(std::string_view text, bool keep_slash) {
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
-    if (unreserved(byte)) {
+    if (unreserved(byte) || (keep_slash && byte == '/')) {
       out.push_back(c);
     } else {
       out.push_back('%');
@@ -27,5 +25,10 @@ std::string percent_encode(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string percent_encode(std::string_view text) { return encode(text, false); }
+std::string percent_encode_path(std::string_view path) { return encode(path, true); }
 
 }  // namespace fotarium::core

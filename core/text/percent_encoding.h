@@ -10,5 +10,7 @@ namespace fotarium::core {
 // The bytes of `text` with only ASCII letters, digits, "-", ".", "_" and "~" kept; every
 // other byte (a "/", a space, each byte of a non-ASCII letter, "%", "+") becomes "%XX".
 std::string percent_encode(std::string_view text);
+// The same with every "/" kept, for a path written into a URI or a Trash record.
+std::string percent_encode_path(std::string_view path);
 
 }  // namespace fotarium::core

@@ -9,9 +9,6 @@
 
 namespace fotarium::platform::shell {
 
-// The path's bytes with every byte other than ASCII letters, digits, "-", ".", "_", "~"
-// and "/" written as "%" and two upper-case hexadecimal digits.
-std::string percent_encode_path(std::string_view path);
 
 // The whole record: "[Trash Info]\nPath={encoded}\nDeletionDate={YYYY-MM-DDThh:mm:ss}\n",
 // the date in the process's local time zone. `path` is absolute, or relative to the

@@ -25,18 +25,7 @@ void copy_to_pictures_entry(AppState& state, const FileMenuTargets& targets) {
   if (!copied) notice_post(state.activities, notice_error("photos-copy", "Not copied", copied.error()));
 }
 
-std::string default_viewer_link(std::string_view path) {
-  std::string link = "file://";
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string_view::npos) slash = path.size();
-    link += core::percent_encode(path.substr(start, slash - start));
-    if (slash < path.size()) link += '/';
-    start = slash + 1;
-  }
-  return link;
-}
+std::string default_viewer_link(std::string_view path) { return "file://" + core::percent_encode_path(path); }
 
 void open_in_default_viewer_entry(AppState& state, const FileMenuTargets& targets) {
   (void)state;

@@ -63,6 +63,15 @@ class UiHarness {
     pointer.down[0] = false;
     pointer.went_up[0] = true;
   }
+  // A primary click at `at` over three frames of `body`: the move, the press, the release.
+  void click(kit::Vec2 at, const std::function<void(kit::Ui&)>& body) {
+    move_to(at);
+    frame(body);
+    press();
+    frame(body);
+    release();
+    frame(body);
+  }
 
   static kit::KeyEvent key(kit::Key k, bool ctrl = false, bool shift = false, bool alt = false, bool pressed = true) {
     kit::KeyEvent e;

@@ -1,5 +1,7 @@
 #include "platform/shell/trash.h"
 
+#include "core/text/percent_encoding.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,9 +174,9 @@ TEST_F(HomeTrash, WhatCannotBeTrashedStaysWithItsSentence) {
 }
 
 TEST(TrashInfo, TheRecordsTextIsExact) {
-  EXPECT_EQ(percent_encode_path("/home/ana/Trip 2024/caf\xc3\xa9 #1?.jpg"),
+  EXPECT_EQ(core::percent_encode_path("/home/ana/Trip 2024/caf\xc3\xa9 #1?.jpg"),
             "/home/ana/Trip%202024/caf%C3%A9%20%231%3F.jpg");
-  EXPECT_EQ(percent_encode_path("a-b_c.d~e/%"), "a-b_c.d~e/%25");
+  EXPECT_EQ(core::percent_encode_path("a-b_c.d~e/%"), "a-b_c.d~e/%25");
   const std::time_t moment = 1700000000;
   std::tm local{};
   ::localtime_r(&moment, &local);

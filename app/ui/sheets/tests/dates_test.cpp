@@ -128,14 +128,6 @@ class DatesSheetOnHarness : public ::testing::Test {
       if (const auto* dates = std::get_if<sheet::Dates>(&state.sheet)) dates_sheet(state, c, dates->range);
     }, std::move(keys));
   }
-  void click(Vec2 at, const std::function<void(Ui&)>& body) {
-    h.move_to(at);
-    h.frame(body);
-    h.press();
-    h.frame(body);
-    h.release();
-    h.frame(body);
-  }
   UiHarness h;
   AppState state;
 };
@@ -151,16 +143,16 @@ TEST_F(DatesSheetOnHarness, TodayFillsTheLocalDayAndClearShowsOnlyWithText) {
   float today_w = measure_button_label(h.ctx.fonts(), no_icon, "Today", ButtonLook::quiet);
   Vec2 today(60 + 8 + 160 + 8 + today_w / 2, 18);
   std::string before = day_text_of_local_ms(core::now_local_ms());
-  click(today, body);
+  h.click(today, body);
   std::string after = day_text_of_local_ms(core::now_local_ms());
   EXPECT_TRUE(form.from_text == before || form.from_text == after) << form.from_text;
   EXPECT_TRUE(dates_form_result(form, true).has_value());
   Vec2 clear(today.x + today_w / 2 + 8 + 10, 18);
-  click(clear, body);
+  h.click(clear, body);
   EXPECT_EQ(form.from_text, "");
   // With the field empty there is no "Clear": the same click reaches nothing.
   form.until_text = "2026-10-03";
-  click(clear, body);
+  h.click(clear, body);
   EXPECT_EQ(form.until_text, "2026-10-03");
   EXPECT_EQ(form.from_text, "");
 }

@@ -45,14 +45,6 @@ class RadiusSheetOnHarness : public ::testing::Test {
       if (named_sheet_open(state.sheet, radius_sheet_id)) radius_sheet(state, c);
     }, std::move(keys));
   }
-  void click(Vec2 at, const std::function<void(Ui&)>& body) {
-    h.move_to(at);
-    h.frame(body);
-    h.press();
-    h.frame(body);
-    h.release();
-    h.frame(body);
-  }
   void click_sheet(Vec2 at) {
     h.move_to(at);
     sheets();
@@ -78,7 +70,7 @@ TEST_F(RadiusSheetOnHarness, TheSliderPicksSnappedDistances) {
   const std::pair<float, double> clicks[] = {{0.5f, 1000}, {0.25f, 100}, {0.0f, 10}, {1.0f, 100000}};
   for (auto [t, metres] : clicks) {
     input.picked.reset();
-    click(Vec2(9 + t * track, 12), body);
+    h.click(Vec2(9 + t * track, 12), body);
     ASSERT_TRUE(input.picked) << t;
     EXPECT_EQ(*input.picked, metres) << t;
   }

@@ -38,12 +38,7 @@ class ToolbarOnHarness : public ::testing::Test {
     h.frame(body, std::move(keys));
   }
   void click(Vec2 at, const std::function<void(Ui&)>& body) {
-    h.move_to(at);
-    frame(body);
-    h.press();
-    frame(body);
-    h.release();
-    frame(body);
+    h.click(at, body);
     frame(body);  // a popup opened by the click is measured, then shown
   }
   // The centre of a menu row `offset` below the top of the popup under `button`.
